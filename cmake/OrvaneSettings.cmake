@@ -1,0 +1,18 @@
+# One target that carries the language level, warnings and Qt strictness for all our code.
+add_library(orvane_settings INTERFACE)
+target_compile_features(orvane_settings INTERFACE cxx_std_20)
+target_compile_options(orvane_settings INTERFACE
+    -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
+target_compile_definitions(orvane_settings INTERFACE
+    QT_USE_QSTRINGBUILDER
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    ORVANE_VERSION="${ORVANE_VERSION}"
+    ORVANE_BUILD_NUMBER="${ORVANE_BUILD_NUMBER}"
+    ORVANE_SERVICE_URL="${ORVANE_SERVICE_URL}"
+    ORVANE_APP_ID="com.marrowfen.Orvane"
+    ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+if(ORVANE_SANITIZE)
+    target_compile_options(orvane_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(orvane_settings INTERFACE -fsanitize=address,undefined)
+endif()

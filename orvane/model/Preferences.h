@@ -1,0 +1,165 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QSettings;
+class QQmlEngine;
+class QJSEngine;
+
+// The application's one settings store. Every setting is kept in the settings file under a fixed
+// key; reading answers the stored value or the setting's default when the key holds nothing, and
+// writing stores at once. A text setting that holds nothing reads as a null QString, and writing a
+// null QString removes the key. Properties notify, so views bind to them directly.
+class Preferences : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isFirstLaunch READ isFirstLaunch WRITE setIsFirstLaunch NOTIFY isFirstLaunchChanged)
+    Q_PROPERTY(bool isGetStarted READ isGetStarted WRITE setIsGetStarted NOTIFY isGetStartedChanged)
+    Q_PROPERTY(bool isLaunchSilently READ isLaunchSilently WRITE setIsLaunchSilently NOTIFY isLaunchSilentlyChanged)
+    Q_PROPERTY(QString deviceId READ deviceId WRITE setDeviceId NOTIFY deviceIdChanged)
+    Q_PROPERTY(QString deviceToken READ deviceToken WRITE setDeviceToken NOTIFY deviceTokenChanged)
+    Q_PROPERTY(QString apnsToken READ apnsToken WRITE setApnsToken NOTIFY apnsTokenChanged)
+    Q_PROPERTY(QString currentLanguage READ currentLanguage WRITE setCurrentLanguage NOTIFY currentLanguageChanged)
+    Q_PROPERTY(QString desktopImageDirectory READ desktopImageDirectory WRITE setDesktopImageDirectory NOTIFY desktopImageDirectoryChanged)
+    Q_PROPERTY(QString desktopImageThumbDirectory READ desktopImageThumbDirectory WRITE setDesktopImageThumbDirectory NOTIFY desktopImageThumbDirectoryChanged)
+    Q_PROPERTY(QString desktopImageNotchDirectory READ desktopImageNotchDirectory WRITE setDesktopImageNotchDirectory NOTIFY desktopImageNotchDirectoryChanged)
+    Q_PROPERTY(bool isImportImageFromDesktopImageDirectory READ isImportImageFromDesktopImageDirectory WRITE setIsImportImageFromDesktopImageDirectory NOTIFY isImportImageFromDesktopImageDirectoryChanged)
+    Q_PROPERTY(bool isLaunchAtLogin READ isLaunchAtLogin WRITE setIsLaunchAtLogin NOTIFY isLaunchAtLoginChanged)
+    Q_PROPERTY(bool isUpdatesAutomatically READ isUpdatesAutomatically WRITE setIsUpdatesAutomatically NOTIFY isUpdatesAutomaticallyChanged)
+    Q_PROPERTY(bool isShowIconInDock READ isShowIconInDock WRITE setIsShowIconInDock NOTIFY isShowIconInDockChanged)
+    Q_PROPERTY(bool isRandomWallpaper READ isRandomWallpaper WRITE setIsRandomWallpaper NOTIFY isRandomWallpaperChanged)
+    Q_PROPERTY(qint64 randomWallpaperFrequency READ randomWallpaperFrequency WRITE setRandomWallpaperFrequency NOTIFY randomWallpaperFrequencyChanged)
+    Q_PROPERTY(bool isRandomWallpaperFromLocal READ isRandomWallpaperFromLocal WRITE setIsRandomWallpaperFromLocal NOTIFY isRandomWallpaperFromLocalChanged)
+    Q_PROPERTY(bool isShowStickyRandomWallpapers READ isShowStickyRandomWallpapers WRITE setIsShowStickyRandomWallpapers NOTIFY isShowStickyRandomWallpapersChanged)
+    Q_PROPERTY(bool isMakeTheNotchDisappear READ isMakeTheNotchDisappear WRITE setIsMakeTheNotchDisappear NOTIFY isMakeTheNotchDisappearChanged)
+    Q_PROPERTY(bool isEnableOnMacBookScreenOnly READ isEnableOnMacBookScreenOnly WRITE setIsEnableOnMacBookScreenOnly NOTIFY isEnableOnMacBookScreenOnlyChanged)
+    Q_PROPERTY(bool isSetWallpaperForScreens READ isSetWallpaperForScreens WRITE setIsSetWallpaperForScreens NOTIFY isSetWallpaperForScreensChanged)
+    Q_PROPERTY(qint64 lastRandomSetAt READ lastRandomSetAt WRITE setLastRandomSetAt NOTIFY lastRandomSetAtChanged)
+    Q_PROPERTY(qint64 showMoreRandomWallpaperFirstEventAt READ showMoreRandomWallpaperFirstEventAt WRITE setShowMoreRandomWallpaperFirstEventAt NOTIFY showMoreRandomWallpaperFirstEventAtChanged)
+
+public:
+    // The settings keys, as they stand in the settings file.
+    static constexpr char isFirstLaunchKey[] = "isFirstLaunch";
+    static constexpr char isGetStartedKey[] = "isGetStarted";
+    static constexpr char isLaunchSilentlyKey[] = "isLaunchSilently";
+    static constexpr char deviceIdKey[] = "device.id";
+    static constexpr char deviceTokenKey[] = "device.token";
+    static constexpr char apnsTokenKey[] = "device.apnsToken";
+    static constexpr char currentLanguageKey[] = "preferences.language";
+    static constexpr char desktopImageDirectoryKey[] = "preferences.desktopImageDirectory";
+    static constexpr char desktopImageThumbDirectoryKey[] = "preferences.desktopImageThumbDirectory";
+    static constexpr char desktopImageNotchDirectoryKey[] = "preferences.desktopImageNotchDirectory";
+    static constexpr char isImportImageFromDesktopImageDirectoryKey[] = "preferences.isImportImageFromDesktopImageDirectory";
+    static constexpr char isLaunchAtLoginKey[] = "preferences.isLaunchAtLogin";
+    static constexpr char isUpdatesAutomaticallyKey[] = "preferences.isUpdatesAutomatically";
+    static constexpr char isShowIconInDockKey[] = "preferences.isShowIconInDock";
+    static constexpr char isRandomWallpaperKey[] = "preferences.isRandomWallpaper";
+    static constexpr char randomWallpaperFrequencyKey[] = "preferences.randomWallpaperFrequency";
+    static constexpr char isRandomWallpaperFromLocalKey[] = "preferences.isRandomWallpaperFromLocal";
+    static constexpr char isShowStickyRandomWallpapersKey[] = "preferences.isShowStickyRandomWallpapers";
+    static constexpr char isMakeTheNotchDisappearKey[] = "preferences.isMakeTheNotchDisappear";
+    static constexpr char isEnableOnMacBookScreenOnlyKey[] = "preferences.isEnableOnMacBookScreenOnly";
+    static constexpr char isSetWallpaperForScreensKey[] = "preferences.isSetWallpaperForScreens";
+    static constexpr char lastRandomSetAtKey[] = "desktopImageManager.lastRandomSetAt";
+    static constexpr char showMoreRandomWallpaperFirstEventAtKey[] = "tip.showMoreRandomWallpaperFirstEventAt";
+
+    static Preferences *shared();
+    static Preferences *create(QQmlEngine *, QJSEngine *);
+
+    // A store over the given settings file (tests); the shared one uses the application's file.
+    explicit Preferences(const QString &settingsFile, QObject *parent = nullptr);
+    ~Preferences() override;
+
+    bool isFirstLaunch() const;
+    void setIsFirstLaunch(bool value);
+    bool isGetStarted() const;
+    void setIsGetStarted(bool value);
+    bool isLaunchSilently() const;
+    void setIsLaunchSilently(bool value);
+    QString deviceId() const;
+    void setDeviceId(const QString &value);
+    QString deviceToken() const;
+    void setDeviceToken(const QString &value);
+    QString apnsToken() const;
+    void setApnsToken(const QString &value);
+    QString currentLanguage() const;
+    void setCurrentLanguage(const QString &value);
+    QString desktopImageDirectory() const;
+    void setDesktopImageDirectory(const QString &value);
+    QString desktopImageThumbDirectory() const;
+    void setDesktopImageThumbDirectory(const QString &value);
+    QString desktopImageNotchDirectory() const;
+    void setDesktopImageNotchDirectory(const QString &value);
+    bool isImportImageFromDesktopImageDirectory() const;
+    void setIsImportImageFromDesktopImageDirectory(bool value);
+    bool isLaunchAtLogin() const;
+    void setIsLaunchAtLogin(bool value);
+    bool isUpdatesAutomatically() const;
+    void setIsUpdatesAutomatically(bool value);
+    bool isShowIconInDock() const;
+    void setIsShowIconInDock(bool value);
+    bool isRandomWallpaper() const;
+    void setIsRandomWallpaper(bool value);
+    qint64 randomWallpaperFrequency() const;
+    void setRandomWallpaperFrequency(qint64 value);
+    bool isRandomWallpaperFromLocal() const;
+    void setIsRandomWallpaperFromLocal(bool value);
+    bool isShowStickyRandomWallpapers() const;
+    void setIsShowStickyRandomWallpapers(bool value);
+    bool isMakeTheNotchDisappear() const;
+    void setIsMakeTheNotchDisappear(bool value);
+    bool isEnableOnMacBookScreenOnly() const;
+    void setIsEnableOnMacBookScreenOnly(bool value);
+    bool isSetWallpaperForScreens() const;
+    void setIsSetWallpaperForScreens(bool value);
+    qint64 lastRandomSetAt() const;
+    void setLastRandomSetAt(qint64 value);
+    qint64 showMoreRandomWallpaperFirstEventAt() const;
+    void setShowMoreRandomWallpaperFirstEventAt(qint64 value);
+
+    // Whether the key holds a value (false: the setting reads its default).
+    bool contains(const char *key) const;
+    // Removes the key, so that the setting reads its default again.
+    void remove(const char *key);
+    // Writes pending changes to disk.
+    void sync();
+    QString fileName() const;
+
+signals:
+    void isFirstLaunchChanged();
+    void isGetStartedChanged();
+    void isLaunchSilentlyChanged();
+    void deviceIdChanged();
+    void deviceTokenChanged();
+    void apnsTokenChanged();
+    void currentLanguageChanged();
+    void desktopImageDirectoryChanged();
+    void desktopImageThumbDirectoryChanged();
+    void desktopImageNotchDirectoryChanged();
+    void isImportImageFromDesktopImageDirectoryChanged();
+    void isLaunchAtLoginChanged();
+    void isUpdatesAutomaticallyChanged();
+    void isShowIconInDockChanged();
+    void isRandomWallpaperChanged();
+    void randomWallpaperFrequencyChanged();
+    void isRandomWallpaperFromLocalChanged();
+    void isShowStickyRandomWallpapersChanged();
+    void isMakeTheNotchDisappearChanged();
+    void isEnableOnMacBookScreenOnlyChanged();
+    void isSetWallpaperForScreensChanged();
+    void lastRandomSetAtChanged();
+    void showMoreRandomWallpaperFirstEventAtChanged();
+
+private:
+    QVariant read(const char *key) const;
+    bool write(const char *key, const QVariant &value); // true when the stored value changed
+
+    std::unique_ptr<QSettings> m_settings;
+    QString m_defaultLanguage;
+};
