@@ -10,19 +10,19 @@
 // spelling "enableOnMacbookScreenOnly".
 struct PreferencesInput
 {
-    InputField<bool> enableOnMacbookScreenOnly;
-    InputField<QString> language;
-    InputField<bool> launchAtLogin;
-    InputField<bool> localImagesEnabled;
-    InputField<QString> localStorage;
-    InputField<bool> makeTheNotchDisappear;
-    InputField<bool> randomWallpaper;
-    InputField<qint64> randomWallpaperFrequency;
-    InputField<bool> randomWallpaperFromMyLibrary;
-    InputField<bool> setWallpaperForScreens;
-    InputField<bool> showIconInDock;
-    InputField<bool> showStickyRandomWallpapers;
-    InputField<bool> updateAuto;
+    InputField<bool> enableOnMacbookScreenOnly{};
+    InputField<QString> language{};
+    InputField<bool> launchAtLogin{};
+    InputField<bool> localImagesEnabled{};
+    InputField<QString> localStorage{};
+    InputField<bool> makeTheNotchDisappear{};
+    InputField<bool> randomWallpaper{};
+    InputField<qint64> randomWallpaperFrequency{};
+    InputField<bool> randomWallpaperFromMyLibrary{};
+    InputField<bool> setWallpaperForScreens{};
+    InputField<bool> showIconInDock{};
+    InputField<bool> showStickyRandomWallpapers{};
+    InputField<bool> updateAuto{};
 
     // The JSON object sent: one member per field that was given.
     QJsonObject graphQLMap() const;
