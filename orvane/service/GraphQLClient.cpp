@@ -1,7 +1,7 @@
 #include "GraphQLClient.h"
 
 #include "CustomInterceptor.h"
-#include "Dispatch.h"
+#include "Scheduler.h"
 #include "GraphQLResponse.h"
 #include "Logging.h"
 
@@ -42,14 +42,19 @@ void GraphQLClient::send(const GraphQLOperation &operation, Handler handler)
     ++m_pending;
 
     auto timedOut = std::make_shared<bool>(false);
-    const Scheduler::TaskId timeout = Dispatch::after(m_timeoutMs, reply, [reply, timedOut] {
+    Scheduler *scheduler = Scheduler::shared();
+    const Scheduler::TaskId timeout = scheduler->schedule(m_timeoutMs, reply, [reply, timedOut] {
         *timedOut = true;
         reply->abort();
     });
     const GraphQLFields *selections = &operation.selections();
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, selections, timedOut, timeout, name = operation.operationName(), handler = std::move(handler)] {
-                Scheduler::shared()->cancel(timeout);
+            [this, reply, selections, timedOut, scheduler, timeout, name = operation.operationName(),
+             handler = std::move(handler)] {
+                // Only on the scheduler that holds it (tests swap schedulers); otherwise the step
+                // ends by itself with the reply, its context.
+                if (Scheduler::shared() == scheduler)
+                    scheduler->cancel(timeout);
                 finish(reply, *selections, name, *timedOut, handler);
             });
 }

@@ -3,6 +3,7 @@
 #include "Logging.h"
 
 #include <QHostAddress>
+#include <QMutex>
 
 namespace ServiceAddress {
 
@@ -26,7 +27,9 @@ QUrl fromEnvironment()
     if (isAcceptable(url))
         return url;
     // Warn once per value: the base is read for every address.
+    static QMutex mutex;
     static QString warned;
+    const QMutexLocker lock(&mutex);
     if (warned != text) {
         warned = text;
         qCWarning(lcNet) << "ignoring" << environmentVariable << text
