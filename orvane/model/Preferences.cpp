@@ -346,3 +346,27 @@ void Preferences::setShowMoreRandomWallpaperFirstEventAt(qint64 value)
     if (write(showMoreRandomWallpaperFirstEventAtKey, value))
         emit showMoreRandomWallpaperFirstEventAtChanged();
 }
+
+QString Preferences::apiEndpoint() const
+{
+    const QVariant v = read(apiEndpointKey);
+    return v.isValid() ? v.toString() : QString();
+}
+
+void Preferences::setApiEndpoint(const QString &value)
+{
+    if (write(apiEndpointKey, value))
+        emit apiEndpointChanged();
+}
+
+QString Preferences::apiUpdateFeedUrl() const
+{
+    const QVariant v = read(apiUpdateFeedUrlKey);
+    return v.isValid() ? v.toString() : QString();
+}
+
+void Preferences::setApiUpdateFeedUrl(const QString &value)
+{
+    if (write(apiUpdateFeedUrlKey, value))
+        emit apiUpdateFeedUrlChanged();
+}

@@ -42,6 +42,9 @@ class Preferences : public QObject
     Q_PROPERTY(bool isSetWallpaperForScreens READ isSetWallpaperForScreens WRITE setIsSetWallpaperForScreens NOTIFY isSetWallpaperForScreensChanged)
     Q_PROPERTY(qint64 lastRandomSetAt READ lastRandomSetAt WRITE setLastRandomSetAt NOTIFY lastRandomSetAtChanged)
     Q_PROPERTY(qint64 showMoreRandomWallpaperFirstEventAt READ showMoreRandomWallpaperFirstEventAt WRITE setShowMoreRandomWallpaperFirstEventAt NOTIFY showMoreRandomWallpaperFirstEventAtChanged)
+    // The service addresses that Network keeps (null when none is stored; Network supplies the defaults).
+    Q_PROPERTY(QString apiEndpoint READ apiEndpoint WRITE setApiEndpoint NOTIFY apiEndpointChanged)
+    Q_PROPERTY(QString apiUpdateFeedUrl READ apiUpdateFeedUrl WRITE setApiUpdateFeedUrl NOTIFY apiUpdateFeedUrlChanged)
 
 public:
     // The settings keys, as they stand in the settings file.
@@ -68,6 +71,8 @@ public:
     static constexpr char isSetWallpaperForScreensKey[] = "preferences.isSetWallpaperForScreens";
     static constexpr char lastRandomSetAtKey[] = "desktopImageManager.lastRandomSetAt";
     static constexpr char showMoreRandomWallpaperFirstEventAtKey[] = "tip.showMoreRandomWallpaperFirstEventAt";
+    static constexpr char apiEndpointKey[] = "api.endpoint";
+    static constexpr char apiUpdateFeedUrlKey[] = "api.update.feedurl";
 
     static Preferences *shared();
     static Preferences *create(QQmlEngine *, QJSEngine *);
@@ -122,6 +127,10 @@ public:
     void setLastRandomSetAt(qint64 value);
     qint64 showMoreRandomWallpaperFirstEventAt() const;
     void setShowMoreRandomWallpaperFirstEventAt(qint64 value);
+    QString apiEndpoint() const;
+    void setApiEndpoint(const QString &value);
+    QString apiUpdateFeedUrl() const;
+    void setApiUpdateFeedUrl(const QString &value);
 
     // Whether the key holds a value (false: the setting reads its default).
     bool contains(const char *key) const;
@@ -155,6 +164,8 @@ signals:
     void isSetWallpaperForScreensChanged();
     void lastRandomSetAtChanged();
     void showMoreRandomWallpaperFirstEventAtChanged();
+    void apiEndpointChanged();
+    void apiUpdateFeedUrlChanged();
 
 private:
     QVariant read(const char *key) const;

@@ -1,0 +1,14 @@
+#include "GraphQLOperation.h"
+
+#include <QJsonDocument>
+
+QByteArray GraphQLOperation::requestBody() const
+{
+    // QJsonObject keeps its keys sorted, so every level comes out in lexicographic order.
+    QJsonObject body;
+    body.insert(QStringLiteral("operationName"), operationName());
+    body.insert(QStringLiteral("query"), operationDefinition());
+    const auto vars = variables();
+    body.insert(QStringLiteral("variables"), vars ? QJsonValue(*vars) : QJsonValue(QJsonValue::Null));
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}

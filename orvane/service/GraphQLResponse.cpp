@@ -1,0 +1,39 @@
+#include "GraphQLResponse.h"
+
+#include "GraphQLValidator.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace GraphQLResponse {
+
+GraphQLResult<GraphQLObject> read(const QByteArray &body, const GraphQLFields &selections)
+{
+    using Result = GraphQLResult<GraphQLObject>;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return Result::failed(QStringLiteral("unreadable JSON: ") + parseError.errorString());
+    if (!document.isObject())
+        return Result::failed(QStringLiteral("the answer is not a JSON object"));
+
+    const QJsonObject answer = document.object();
+    Result result;
+    const QJsonValue errors = answer.value(QLatin1String("errors"));
+    if (errors.isArray())
+        result.errors = errors.toArray();
+
+    const QJsonValue data = answer.value(QLatin1String("data"));
+    if (data.isUndefined() || data.isNull())
+        return result;
+    if (!data.isObject())
+        return Result::failed(QStringLiteral("\"data\" is not an object"));
+    QString error;
+    const auto map = GraphQLValidator::validate(data.toObject(), selections, &error);
+    if (!map)
+        return Result::failed(QStringLiteral("the answer does not match the document: ") + error);
+    result.data = GraphQLObject(*map);
+    return result;
+}
+
+} // namespace GraphQLResponse

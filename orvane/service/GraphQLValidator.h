@@ -1,0 +1,19 @@
+#pragma once
+
+#include "GraphQLField.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// Checks an answer's "data" object against an operation's field list and converts its values:
+// every selected field must be present; null only in a nullable field; objects and lists must be
+// JSON objects and arrays; a scalar must convert to its type (text from a string or a whole number,
+// an integer from any number with its fraction cut off, a floating-point number from any number,
+// a flag from a boolean or the number 0 or 1). A number out of range for its type fails too.
+// Any failure fails the whole answer: none, with the reason in `error`.
+namespace GraphQLValidator {
+std::optional<QVariantMap> validate(const QJsonObject &object, const GraphQLFields &fields, QString *error);
+} // namespace GraphQLValidator

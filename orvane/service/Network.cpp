@@ -1,0 +1,192 @@
+#include "Network.h"
+
+#include "Logging.h"
+#include "Preferences.h"
+#include "ServiceAddress.h"
+#include "Shared.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+constexpr int configurationTimeoutMs = 60'000;
+
+// An optional text member: absent or null is none; anything but a string fails.
+bool readText(const QJsonObject &object, const QString &key, std::optional<QString> *out, QString *error)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isString()) {
+        *error = QStringLiteral("\"%1\" is not a text").arg(key);
+        return false;
+    }
+    *out = value.toString();
+    return true;
+}
+
+bool isJsonContentType(const QByteArray &contentType)
+{
+    const QByteArray mediaType = contentType.split(';').constFirst().trimmed().toLower();
+    return mediaType == "application/json";
+}
+
+} // namespace
+
+std::optional<Network::RootType> Network::RootType::decode(const QByteArray &json, QString *error)
+{
+    QString ignored;
+    QString &why = error ? *error : ignored;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        why = QStringLiteral("unreadable JSON: ") + parseError.errorString();
+        return std::nullopt;
+    }
+    if (!document.isObject()) {
+        why = QStringLiteral("the answer is not a JSON object");
+        return std::nullopt;
+    }
+    RootType root;
+    const QJsonValue data = document.object().value(QLatin1String("data"));
+    if (data.isUndefined() || data.isNull())
+        return root;
+    if (!data.isObject()) {
+        why = QStringLiteral("\"data\" is not an object");
+        return std::nullopt;
+    }
+    EndpointType endpoint;
+    if (!readText(data.toObject(), QStringLiteral("url"), &endpoint.url, &why)
+        || !readText(data.toObject(), QStringLiteral("feedurl"), &endpoint.feedurl, &why))
+        return std::nullopt;
+    root.data = endpoint;
+    return root;
+}
+
+Network *Network::shared()
+{
+    return Shared<Network>::instance();
+}
+
+Network::Network(QObject *parent)
+    : QObject(parent)
+    , m_http(new QNetworkAccessManager(this))
+{
+}
+
+Network::~Network() = default;
+
+QString Network::endpoint() const
+{
+    const QString stored = Preferences::shared()->apiEndpoint();
+    return stored.isNull() ? ServiceAddress::defaultEndpoint().toString() : stored;
+}
+
+QString Network::feedurl() const
+{
+    const QString stored = Preferences::shared()->apiUpdateFeedUrl();
+    if (!stored.isNull() && ServiceAddress::isAcceptable(stored))
+        return stored;
+    if (!stored.isNull())
+        qCInfo(lcNet) << "ignoring the stored update feed" << stored << "(not an https address)";
+    return ServiceAddress::defaultFeedUrl().toString();
+}
+
+bool Network::setFeedurl(const QString &feedurl)
+{
+    if (!ServiceAddress::isAcceptable(feedurl)) {
+        qCInfo(lcNet) << "ignoring the update feed" << feedurl << "(not an https address)";
+        return false;
+    }
+    Preferences::shared()->setApiUpdateFeedUrl(feedurl);
+    return true;
+}
+
+GraphQLClient *Network::client()
+{
+    if (m_clients.isEmpty())
+        adopt(makeClient());
+    return m_clients.constLast();
+}
+
+std::unique_ptr<GraphQLClient> Network::makeClient() const
+{
+    const QString text = endpoint();
+    QUrl url(text, QUrl::StrictMode);
+    if (!ServiceAddress::isAcceptable(url)) {
+        qCInfo(lcNet) << "the stored endpoint" << text << "is not an https address; using the default";
+        url = ServiceAddress::defaultEndpoint();
+    }
+    return std::make_unique<GraphQLClient>(url);
+}
+
+bool Network::setEndpoint(const QString &endpoint)
+{
+    if (endpoint == this->endpoint())
+        return false;
+    if (!ServiceAddress::isAcceptable(endpoint)) {
+        qCInfo(lcNet) << "ignoring the endpoint" << endpoint << "(not an https address)";
+        return false;
+    }
+    Preferences::shared()->setApiEndpoint(endpoint);
+    auto fresh = makeClient();
+    if (m_clients.size() >= 2)
+        m_clients.takeFirst()->retire();
+    adopt(std::move(fresh));
+    return true;
+}
+
+void Network::adopt(std::unique_ptr<GraphQLClient> client)
+{
+    client->setParent(this);
+    m_clients.append(client.release());
+}
+
+void Network::fetchEndpoint()
+{
+    QNetworkRequest request(ServiceAddress::configurationUrl());
+    request.setTransferTimeout(configurationTimeoutMs);
+    QNetworkReply *reply = m_http->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        handleEndpointReply(reply);
+    });
+}
+
+void Network::handleEndpointReply(QNetworkReply *reply)
+{
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QString error;
+    std::optional<RootType> root;
+    if (status == 0)
+        error = reply->errorString();
+    else if (status < 200 || status > 299)
+        error = QStringLiteral("HTTP status %1").arg(status);
+    else if (!isJsonContentType(reply->rawHeader("Content-Type")))
+        error = QStringLiteral("content type \"%1\"").arg(QString::fromLatin1(reply->rawHeader("Content-Type")));
+    else if (reply->error() != QNetworkReply::NoError)
+        error = reply->errorString();
+    else
+        root = RootType::decode(reply->readAll(), &error);
+
+    if (!root) {
+        qCInfo(lcNet).noquote() << "configuration fetch failed:" << error;
+        emit endpointFetched(false);
+        return;
+    }
+    if (root->data) {
+        const EndpointType &data = *root->data;
+        if (data.url) {
+            qCDebug(lcNet) << "configuration: url" << *data.url << "feedurl" << data.feedurl.value_or(QString());
+            setEndpoint(*data.url);
+        }
+        if (data.feedurl)
+            setFeedurl(*data.feedurl);
+    }
+    qCDebug(lcNet) << "Validation Successful";
+    emit endpointFetched(true);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
+
+// Every address of the photo service derives from one base address: the build-time default
+// (ORVANE_SERVICE_URL) unless the environment variable ORVANE_SERVICE_URL names an acceptable one
+// (tests and the demo point the whole application at the fixture service that way).
+namespace ServiceAddress {
+
+inline constexpr char environmentVariable[] = "ORVANE_SERVICE_URL";
+
+// True for an absolute https address with a host, or an http address whose host is a loopback
+// host. Only such addresses may receive the device token: anything else could carry it in clear
+// or, being relative, break every later request.
+bool isAcceptable(const QUrl &url);
+// The same for a text; false when the text does not form a URL at all.
+bool isAcceptable(const QString &text);
+
+QUrl base();
+QUrl defaultEndpoint();   // base + "/graphql"
+QUrl configurationUrl();  // base + "/api/endpoint"
+QUrl defaultFeedUrl();    // base + "/updates/appcast.xml"
+// A page of the product site: base + "/go/" + name, with the query, e.g. siteLink("home").
+QUrl siteLink(const QString &name, const QUrlQuery &query = {});
+
+// The hosts that receive the "token" cookie.
+QStringList cookieHosts();
+// Whether the "token" cookie is marked Secure (an https service).
+bool isSecure();
+// Whether a page belongs to the service (one of its hosts, over an acceptable scheme), so that it
+// may receive the device token.
+bool isServiceUrl(const QUrl &url);
+
+} // namespace ServiceAddress

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CheckinDeviceMutation.h"
+
+// The device update: a new push token or a changed settings snapshot. Same variables and answer
+// as the check-in.
+class UpdateDeviceMutation final : public GraphQLOperation, public DeviceMutationVariables
+{
+public:
+    struct Data : GraphQLObject
+    {
+        using GraphQLObject::GraphQLObject;
+
+        // typename "Device": the same fields as the check-in's answer.
+        struct UpdateDevice : CheckinDeviceMutation::Data::CheckinDevice
+        {
+            using CheckinDevice::CheckinDevice;
+        };
+
+        // typename "RootMutationType"
+        std::optional<UpdateDevice> updateDevice() const { return object<UpdateDevice>(QStringLiteral("updateDevice")); }
+        static const GraphQLFields &fields();
+    };
+
+    explicit UpdateDeviceMutation(DeviceMutationVariables variables = {}) : DeviceMutationVariables(std::move(variables)) {}
+
+    Kind kind() const override { return Kind::Mutation; }
+    QString operationName() const override { return QStringLiteral("UpdateDevice"); }
+    QString operationDefinition() const override;
+    std::optional<QJsonObject> variables() const override { return toJson(); }
+    const GraphQLFields &selections() const override { return Data::fields(); }
+    const char *typeName() const override { return "UpdateDeviceMutation"; }
+};

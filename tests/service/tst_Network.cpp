@@ -1,0 +1,268 @@
+#include "QtPrinters.h"
+
+#include "CustomInterceptor.h"
+#include "FakeScheduler.h"
+#include "FixtureData.h"
+#include "ListsQuery.h"
+#include "PhotosQuery.h"
+#include "ServiceTestScope.h"
+#include "TestUtil.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Collects the results handed to a handler.
+template <typename Data>
+struct Results
+{
+    QList<GraphQLResult<Data>> all;
+    auto handler()
+    {
+        return [this](const GraphQLResult<Data> &result) { all.append(result); };
+    }
+    bool waitForOne() { return waitUntil([this] { return !all.isEmpty(); }); }
+};
+
+} // namespace
+
+TEST(Network, ClientVersionIsTheShortestTextWithAFraction)
+{
+    const struct
+    {
+        double build;
+        const char *text;
+    } cases[] = {{123, "123.0"}, {456, "456.0"}, {123.5, "123.5"}, {-1, "-1.0"}, {0.1, "0.1"}, {1e16, "1e+16"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(CustomInterceptor::clientVersion(c.build), QByteArray(c.text)) << c.build;
+}
+
+// Every request carries the device's headers as they are when it is sent.
+TEST(Network, HeadersOfEveryRequest)
+{
+    const struct
+    {
+        const char *label;
+        std::optional<QString> token;
+        std::optional<QString> deviceId;
+        double build;
+        const char *authorization; // nullptr: no header
+        const char *did;
+        const char *clientVersion;
+    } cases[] = {
+        {"no token", std::nullopt, QStringLiteral("dev-1"), 123, nullptr, "dev-1", "123.0"},
+        {"empty token", QString(""), QStringLiteral("dev-1"), 123, "Bearer ", "dev-1", "123.0"},
+        {"token", QStringLiteral("tok-9"), QStringLiteral("dev-1"), 456, "Bearer tok-9", "dev-1", "456.0"},
+        {"no device identifier", QStringLiteral("tok-9"), std::nullopt, 123.5, "Bearer tok-9", nullptr, "123.5"},
+    };
+    for (const auto &c : cases) {
+        ServiceTestScope scope;
+        scope.preferences().setCurrentLanguage(QStringLiteral("fr"));
+        if (c.token)
+            scope.preferences().setDeviceToken(*c.token);
+        if (c.deviceId)
+            scope.preferences().setDeviceId(*c.deviceId);
+        Env::shared()->appBuildNumber = c.build;
+
+        Results<ListsQuery::Data> results;
+        Network::send(ListsQuery(), results.handler());
+        ASSERT_TRUE(results.waitForOne()) << c.label;
+
+        const FixtureRequest request = scope.service.requests().value(0);
+        EXPECT_EQ(request.method, "POST") << c.label;
+        EXPECT_EQ(request.path(), "/graphql") << c.label;
+        EXPECT_EQ(request.body, ListsQuery().requestBody()) << c.label;
+        EXPECT_EQ(request.header("Content-Type"), "application/json") << c.label;
+        EXPECT_EQ(request.header("authorization"), c.authorization ? QByteArray(c.authorization) : QByteArray())
+            << c.label;
+        EXPECT_EQ(request.header("did"), c.did ? QByteArray(c.did) : QByteArray()) << c.label;
+        EXPECT_EQ(request.header("client-version"), QByteArray(c.clientVersion)) << c.label;
+        EXPECT_EQ(request.header("locale"), "fr") << c.label;
+        EXPECT_FALSE(request.hasHeader("Cookie")) << c.label;
+    }
+}
+
+TEST(Network, HeadersAreReadAgainForEachRequest)
+{
+    ServiceTestScope scope;
+    Results<ListsQuery::Data> results;
+    Network::send(ListsQuery(), results.handler());
+    ASSERT_TRUE(results.waitForOne());
+    scope.preferences().setDeviceToken(QStringLiteral("fresh"));
+    Network::send(ListsQuery(), results.handler());
+    ASSERT_TRUE(waitUntil([&] { return results.all.size() == 2; }));
+    EXPECT_FALSE(scope.service.requests().at(0).hasHeader("authorization"));
+    EXPECT_EQ(scope.service.requests().at(1).header("authorization"), "Bearer fresh");
+}
+
+TEST(Network, ClientListKeepsAtMostTwo)
+{
+    ServiceTestScope scope;
+    Network *network = Network::shared();
+    GraphQLClient *first = network->client();
+    EXPECT_EQ(network->client(), first);
+    EXPECT_EQ(network->clients().size(), 1);
+    EXPECT_EQ(first->endpoint(), QUrl(scope.base() + "/graphql"));
+
+    EXPECT_FALSE(network->setEndpoint(scope.base() + "/graphql")); // the stored (default) one
+    EXPECT_EQ(network->clients().size(), 1);
+
+    const QStringList moves{scope.base() + "/v2/graphql", scope.base() + "/v3/graphql", scope.base() + "/v4/graphql"};
+    for (const QString &endpoint : moves)
+        EXPECT_TRUE(network->setEndpoint(endpoint));
+    ASSERT_EQ(network->clients().size(), 2);
+    EXPECT_EQ(network->clients().at(0)->endpoint(), QUrl(moves[1]));
+    EXPECT_EQ(network->client()->endpoint(), QUrl(moves[2]));
+    EXPECT_EQ(scope.preferences().apiEndpoint(), moves[2]);
+}
+
+// Only an absolute https address (http only to a loopback host) may receive the bearer token.
+TEST(Network, EndpointAndFeedAreAcceptedOnlyWhenSafe)
+{
+    const struct
+    {
+        QString text;
+        bool accepted;
+    } cases[] = {
+        {"https://api.example.test/graphql", true},
+        {"http://127.0.0.1:9/graphql", true},
+        {"http://localhost/graphql", true},
+        {"http://api.example.test/graphql", false},
+        {"ftp://api.example.test/graphql", false},
+        {"/graphql", false},
+        {"graphql", false},
+        {"https:///graphql", false},
+        {"https://api example.test/graphql", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        ServiceTestScope scope;
+        Network *network = Network::shared();
+        GraphQLClient *current = network->client();
+        const QString endpointBefore = network->endpoint(), feedBefore = network->feedurl();
+
+        EXPECT_EQ(network->setEndpoint(c.text), c.accepted) << c.text.toStdString();
+        EXPECT_EQ(network->setFeedurl(c.text), c.accepted) << c.text.toStdString();
+        EXPECT_EQ(network->endpoint(), c.accepted ? c.text : endpointBefore) << c.text.toStdString();
+        EXPECT_EQ(network->feedurl(), c.accepted ? c.text : feedBefore) << c.text.toStdString();
+        EXPECT_EQ(network->client() == current, !c.accepted) << c.text.toStdString();
+    }
+}
+
+// A stored address edited outside the program is not trusted either.
+TEST(Network, StoredAddressesThatAreNotSafeFallBackToTheDefaults)
+{
+    ServiceTestScope scope;
+    scope.preferences().setApiEndpoint(QStringLiteral("http://api.example.test/graphql"));
+    scope.preferences().setApiUpdateFeedUrl(QStringLiteral("feed.xml"));
+    EXPECT_EQ(Network::shared()->client()->endpoint(), QUrl(scope.base() + "/graphql"));
+    EXPECT_EQ(Network::shared()->feedurl(), scope.base() + "/updates/appcast.xml");
+}
+
+// A replaced client stays alive until its reply has come, so its handler still runs, once.
+TEST(Network, ReplacedClientStillCompletes)
+{
+    ServiceTestScope scope;
+    scope.service.script("Lists", FixtureFault::hold(), 1);
+    Results<ListsQuery::Data> results;
+    Network::send(ListsQuery(), results.handler());
+    QPointer<GraphQLClient> first = Network::shared()->client();
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+
+    Network::shared()->setEndpoint(scope.base() + "/v2/graphql");
+    Network::shared()->setEndpoint(scope.base() + "/v3/graphql");
+    EXPECT_FALSE(Network::shared()->clients().contains(first.data()));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->pendingCount(), 1);
+
+    scope.service.release();
+    ASSERT_TRUE(results.waitForOne());
+    EXPECT_TRUE(results.all.at(0).hasData());
+    EXPECT_TRUE(waitUntil([&] { return first.isNull(); }));
+    EXPECT_EQ(results.all.size(), 1);
+}
+
+TEST(Network, TimesOutAfterTwentySeconds)
+{
+    ServiceTestScope scope;
+    ScopedFakeTime time;
+    scope.service.script("Lists", FixtureFault::hold());
+    Results<ListsQuery::Data> results;
+    Network::send(ListsQuery(), results.handler());
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+
+    time.scheduler().advance(GraphQLClient::defaultTimeoutMs - 1);
+    EXPECT_TRUE(results.all.isEmpty());
+    time.scheduler().advance(1);
+    ASSERT_EQ(results.all.size(), 1);
+    EXPECT_TRUE(results.all.at(0).isFailure());
+
+    scope.service.release();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(results.all.size(), 1);
+}
+
+// What each kind of bad answer becomes. A failure never carries partial data.
+TEST(Network, FaultsOfTheServiceReachTheHandler)
+{
+    enum Outcome { Failure, NoData, Data };
+    const struct
+    {
+        const char *label;
+        FixtureFault fault;
+        Outcome outcome;
+    } cases[] = {
+        {"HTTP 500", FixtureFault::httpStatus(500), Failure},
+        {"HTTP 503", FixtureFault::httpStatus(503), Failure},
+        {"malformed JSON", FixtureFault::malformedJson(), Failure},
+        {"HTML page", FixtureFault::answer(200, "text/html", "<html>down</html>"), Failure},
+        {"connection reset", FixtureFault::reset(), Failure},
+        {"GraphQL error", FixtureFault::graphQLErrors("busy"), NoData},
+        {"null root", FixtureFault::nullRoot(), Data},
+        {"missing field", FixtureFault::removeField("data.lists.1.description"), Failure},
+        {"wrong type", FixtureFault::setField("data.lists.0.position", "first"), Failure},
+        {"slow answer", FixtureFault::delay(30), Data},
+    };
+    for (const auto &c : cases) {
+        ServiceTestScope scope;
+        scope.service.script("Lists", c.fault);
+        Results<ListsQuery::Data> results;
+        Network::send(ListsQuery(), results.handler());
+        ASSERT_TRUE(results.waitForOne()) << c.label;
+        const auto &result = results.all.at(0);
+        EXPECT_EQ(result.isFailure(), c.outcome == Failure) << c.label;
+        EXPECT_EQ(result.data.has_value(), c.outcome == Data) << c.label;
+        if (c.outcome == NoData) {
+            EXPECT_EQ(result.errors.size(), 1) << c.label;
+        }
+    }
+}
+
+TEST(Network, PhotoPagesReadThroughTheTypedResult)
+{
+    ServiceTestScope scope;
+    Results<PhotosQuery::Data> first, portrait;
+    Network::send(PhotosQuery({}, {}, QString(FixtureData::photosListId), PhotosFiltersInput{}), first.handler());
+    Network::send(PhotosQuery({}, {}, QString(FixtureData::photosListId),
+                              PhotosFiltersInput{.orien = QStringLiteral("po")}),
+                  portrait.handler());
+    ASSERT_TRUE(first.waitForOne() && portrait.waitForOne());
+
+    const auto page = first.all.at(0).data->photos();
+    ASSERT_TRUE(page && page->entries());
+    EXPECT_EQ(page->after(), "after-5");
+    EXPECT_EQ(page->before(), std::nullopt);
+    ASSERT_EQ(page->entries()->size(), FixtureData::pageSize);
+    const auto entry = *page->entries()->at(0);
+    EXPECT_EQ(entry.id(), "photo-01");
+    EXPECT_EQ(entry.width(), 1920);
+    EXPECT_EQ(entry.linkable(), true);
+    EXPECT_EQ(entry.urls()->thumb(), scope.base() + "/img/thumb/photo-01");
+
+    QStringList ids;
+    const auto entries = portrait.all.at(0).data->photos()->entries();
+    for (const auto &e : *entries)
+        ids << e->id().value_or("");
+    EXPECT_EQ(ids, (QStringList{"photo-03", "photo-06", "photo-09", "photo-12"}));
+}

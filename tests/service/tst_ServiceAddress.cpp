@@ -1,0 +1,76 @@
+#include "QtPrinters.h"
+
+#include "ServiceAddress.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct ScopedBase
+{
+    explicit ScopedBase(const char *value)
+    {
+        if (value)
+            qputenv(ServiceAddress::environmentVariable, value);
+        else
+            qunsetenv(ServiceAddress::environmentVariable);
+    }
+    ~ScopedBase() { qunsetenv(ServiceAddress::environmentVariable); }
+};
+} // namespace
+
+// The environment may move the whole service, but only to an address that may carry the token.
+TEST(ServiceAddress, EnvironmentOverrideIsAcceptedOnlyWhenSafe)
+{
+    const QUrl builtIn(QStringLiteral(ORVANE_SERVICE_URL));
+    const struct
+    {
+        const char *value;
+        QUrl base;
+    } cases[] = {
+        {nullptr, builtIn},
+        {"", builtIn},
+        {"https://photos.example.test", QUrl("https://photos.example.test")},
+        {"http://127.0.0.1:8080", QUrl("http://127.0.0.1:8080")},
+        {"http://localhost:9", QUrl("http://localhost:9")},
+        {"http://[::1]:9", QUrl("http://[::1]:9")},
+        {"http://photos.example.test", builtIn},
+        {"http://127.0.0.1.example.test", builtIn},
+        {"ftp://127.0.0.1", builtIn},
+        {"/relative/path", builtIn},
+        {"https://", builtIn},
+        {"https://bad host", builtIn},
+    };
+    for (const auto &c : cases) {
+        ScopedBase env(c.value);
+        EXPECT_EQ(ServiceAddress::base(), c.base) << (c.value ? c.value : "(unset)");
+    }
+}
+
+TEST(ServiceAddress, EveryAddressDerivesFromTheBase)
+{
+    ScopedBase env("https://photos.example.test/svc/");
+    EXPECT_EQ(ServiceAddress::defaultEndpoint(), QUrl("https://photos.example.test/svc/graphql"));
+    EXPECT_EQ(ServiceAddress::configurationUrl(), QUrl("https://photos.example.test/svc/api/endpoint"));
+    EXPECT_EQ(ServiceAddress::defaultFeedUrl(), QUrl("https://photos.example.test/svc/updates/appcast.xml"));
+    QUrlQuery from;
+    from.addQueryItem(QStringLiteral("from"), QStringLiteral("dev 1"));
+    EXPECT_EQ(ServiceAddress::siteLink(QStringLiteral("shareapp"), from).toString(),
+              "https://photos.example.test/svc/go/shareapp?from=dev 1");
+    EXPECT_EQ(ServiceAddress::siteLink(QStringLiteral("home")), QUrl("https://photos.example.test/svc/go/home"));
+    EXPECT_EQ(ServiceAddress::cookieHosts(), QStringList{"photos.example.test"});
+    EXPECT_TRUE(ServiceAddress::isSecure());
+}
+
+TEST(ServiceAddress, ServicePagesAreTheServiceHostsOverAcceptableSchemes)
+{
+    {
+        ScopedBase env("https://photos.example.test");
+        EXPECT_TRUE(ServiceAddress::isServiceUrl(QUrl("https://photos.example.test/web/app")));
+        EXPECT_FALSE(ServiceAddress::isServiceUrl(QUrl("http://photos.example.test/web/app")));
+        EXPECT_FALSE(ServiceAddress::isServiceUrl(QUrl("https://evil.example.test/web/app")));
+        EXPECT_FALSE(ServiceAddress::isServiceUrl(QUrl("https://photos.example.test.evil.test/")));
+    }
+    ScopedBase env("http://127.0.0.1:4000");
+    EXPECT_FALSE(ServiceAddress::isSecure());
+    EXPECT_TRUE(ServiceAddress::isServiceUrl(QUrl("http://127.0.0.1:4000/web/app")));
+}
