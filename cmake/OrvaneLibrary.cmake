@@ -12,6 +12,7 @@ function(orvane_library name)
         file(WRITE ${stub} "// ${name}\n")
     endif()
     qt_add_library(${name} STATIC ${sources} ${stub})
+    orvane_track_sources(${name} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/orvane)
     target_link_libraries(${name} PUBLIC orvane_settings ${ARG_LIBS})
     if(ARG_URI)
@@ -22,5 +23,19 @@ function(orvane_library name)
             VERSION 1.0
             QML_FILES ${qml_files}
             NO_PLUGIN_OPTIONAL)
+    endif()
+endfunction()
+
+# With globbed sources, AUTOMOC in an existing build folder (CMake 3.25, Ninja) does not notice a
+# new header; when the source list changes, its stamp is dropped so that it scans again.
+function(orvane_track_sources target)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(old "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} old)
+    endif()
+    if(NOT old STREQUAL "${ARGN}")
+        file(WRITE ${list_file} "${ARGN}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
     endif()
 endfunction()
