@@ -8,11 +8,7 @@
 
 L10n *L10n::shared()
 {
-    return Shared<L10n>::instance([] {
-        auto l = std::make_unique<L10n>();
-        l->follow();
-        return l;
-    });
+    return Shared<L10n>::instance([] { return std::unique_ptr<L10n>(new L10n); });
 }
 
 L10n *L10n::create(QQmlEngine *, QJSEngine *)
@@ -22,7 +18,7 @@ L10n *L10n::create(QQmlEngine *, QJSEngine *)
     return l;
 }
 
-void L10n::follow()
+L10n::L10n()
 {
     connect(Preferences::shared(), &Preferences::currentLanguageChanged, this, &L10n::languageChanged);
 }

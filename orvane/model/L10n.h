@@ -31,5 +31,7 @@ signals:
     void languageChanged();
 
 private:
-    void follow();
+    // Not default-constructible from outside: QML would otherwise make its own instance instead
+    // of asking create() for the shared one.
+    L10n();
 };
