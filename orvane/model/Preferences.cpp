@@ -375,36 +375,42 @@ void Preferences::setShowMoreRandomWallpaperFirstEventAt(qint64 value)
         emit showMoreRandomWallpaperFirstEventAtChanged();
 }
 
-void Preferences::emitFoldersChanged()
+Preferences::Folders Preferences::folders() const
 {
-    emit desktopImageDirectoryChanged();
-    emit desktopImageThumbDirectoryChanged();
-    emit desktopImageNotchDirectoryChanged();
+    return {desktopImageDirectory(), desktopImageThumbDirectory(), desktopImageNotchDirectory()};
+}
+
+void Preferences::announceFolders(const Folders &before)
+{
+    const Folders now = folders();
+    if (now.folder != before.folder)
+        emit desktopImageDirectoryChanged();
+    if (now.thumb != before.thumb)
+        emit desktopImageThumbDirectoryChanged();
+    if (now.notch != before.notch)
+        emit desktopImageNotchDirectoryChanged();
+}
+
+bool Preferences::makePictureFolders(const QString &folder)
+{
+    for (const QString &f : {folder, subfolder(folder, ".thumb"), subfolder(folder, ".notch")}) {
+        FileError error;
+        if (!FileManager::createDirectoryIfNeeded(f, true, &error)) {
+            qCWarning(lcModel).noquote() << "Cannot make the picture folder" << f << "-" << error.message;
+            return false;
+        }
+    }
+    return true;
 }
 
 void Preferences::storeFolders(const QString &folder)
 {
-    const QString before = desktopImageDirectory();
-    const QString thumbBefore = desktopImageThumbDirectory();
-    const QString notchBefore = desktopImageNotchDirectory();
+    const Folders before = folders();
     m_folderInForce.reset();
     write(desktopImageDirectoryKey, folder);
     write(desktopImageThumbDirectoryKey, subfolder(folder, ".thumb"));
     write(desktopImageNotchDirectoryKey, subfolder(folder, ".notch"));
-    if (before != desktopImageDirectory())
-        emit desktopImageDirectoryChanged();
-    if (thumbBefore != desktopImageThumbDirectory())
-        emit desktopImageThumbDirectoryChanged();
-    if (notchBefore != desktopImageNotchDirectory())
-        emit desktopImageNotchDirectoryChanged();
-}
-
-void Preferences::setFolderInForce(const std::optional<QString> &folder)
-{
-    if (m_folderInForce == folder)
-        return;
-    m_folderInForce = folder;
-    emitFoldersChanged();
+    announceFolders(before);
 }
 
 QString Preferences::defaultDesktopImageDirectory()
@@ -417,28 +423,19 @@ QString Preferences::defaultDesktopImageDirectory()
 
 bool Preferences::createDesktopImageDirectories(const QString &path)
 {
-    for (const QString &folder : {path, subfolder(path, ".thumb"), subfolder(path, ".notch")}) {
-        FileError error;
-        if (!FileManager::createDirectoryIfNeeded(folder, true, &error)) {
-            qCWarning(lcModel).noquote() << "Cannot make the picture folder" << folder << "-" << error.message;
-            return false;
-        }
-    }
-    const QString thumbBefore = desktopImageThumbDirectory();
-    const QString notchBefore = desktopImageNotchDirectory();
+    if (!makePictureFolders(path))
+        return false;
+    const Folders before = folders();
     write(desktopImageThumbDirectoryKey, subfolder(path, ".thumb"));
     write(desktopImageNotchDirectoryKey, subfolder(path, ".notch"));
-    if (thumbBefore != desktopImageThumbDirectory())
-        emit desktopImageThumbDirectoryChanged();
-    if (notchBefore != desktopImageNotchDirectory())
-        emit desktopImageNotchDirectoryChanged();
+    announceFolders(before);
     return true;
 }
 
 void Preferences::resetDesktopImageDirectory()
 {
     const QString folder = defaultDesktopImageDirectory();
-    createDesktopImageDirectories(folder); // the default is used even when it cannot be made yet
+    makePictureFolders(folder); // the default is used even when it cannot be made yet
     storeFolders(folder);
 }
 
@@ -451,15 +448,7 @@ bool Preferences::setDesktopImageDirectory(const QString &path)
     const QString folder = QDir::cleanPath(path);
     if (m_watch)
         m_watch->stop();
-    bool made = true;
-    for (const QString &f : {folder, subfolder(folder, ".thumb"), subfolder(folder, ".notch")}) {
-        FileError error;
-        if (!FileManager::createDirectoryIfNeeded(f, true, &error)) {
-            qCWarning(lcModel).noquote() << "Cannot make the picture folder" << f << "-" << error.message;
-            made = false;
-            break;
-        }
-    }
+    const bool made = makePictureFolders(folder);
     if (made)
         storeFolders(folder);
     if (m_watch)
@@ -484,12 +473,10 @@ void Preferences::startFolderSettings()
     // folder for this run and try the stored one again at the next start.
     qCDebug(lcModel) << "isAccessingOfDirectory false";
     const QString fallback = defaultDesktopImageDirectory();
-    for (const QString &f : {fallback, subfolder(fallback, ".thumb"), subfolder(fallback, ".notch")}) {
-        FileError error;
-        if (!FileManager::createDirectoryIfNeeded(f, true, &error))
-            qCWarning(lcModel).noquote() << "Cannot make the picture folder" << f << "-" << error.message;
-    }
-    setFolderInForce(fallback);
+    makePictureFolders(fallback);
+    const Folders before = folders();
+    m_folderInForce = fallback;
+    announceFolders(before);
 }
 
 void Preferences::startLoginItem()

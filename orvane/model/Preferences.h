@@ -131,8 +131,9 @@ public:
     // The start-up work, run once by the application (tests build stores without it): the device
     // identifier made once, the auto-change frequency -1 made 1, the picture folder checked and its
     // subfolders made, the login item registered when wanted, and the device token read from the
-    // keyring, waiting at most `tokenWaitMs` for it.
-    void start(int tokenWaitMs = 3000);
+    // keyring, waiting at most `tokenWaitMs` for it (events are processed meanwhile; a later
+    // answer is still taken).
+    void start(int tokenWaitMs = 2000);
 
     // Makes `path` the picture folder: stops the folder watch, makes the folder with its ".thumb"
     // and ".notch" subfolders, stores the three paths and starts the watch again. When a folder
@@ -189,9 +190,14 @@ signals:
 private:
     QVariant read(const char *key) const;
     bool write(const char *key, const QVariant &value); // true when the stored value changed
-    void storeFolders(const QString &folder);            // the three folder settings, together
-    void setFolderInForce(const std::optional<QString> &folder);
-    void emitFoldersChanged();
+    struct Folders
+    {
+        QString folder, thumb, notch;
+    };
+    Folders folders() const;
+    void announceFolders(const Folders &before); // notifies the folder settings that changed
+    static bool makePictureFolders(const QString &folder);
+    void storeFolders(const QString &folder);    // the three folder settings, together
     void startFolderSettings();
     void startLoginItem();
 

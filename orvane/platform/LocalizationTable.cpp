@@ -39,7 +39,7 @@ std::optional<QHash<QString, QString>> loadFolder(const QString &root, const QSt
         QFile file(dir.filePath(name));
         QString error;
         if (!file.open(QIODevice::ReadOnly) || !LocalizationTable::parse(file.readAll(), table, &error))
-            qCWarning(lcCore) << "Localization table" << file.fileName() << "is damaged:" << error;
+            qCWarning(lcPlatform) << "Localization table" << file.fileName() << "is damaged:" << error;
     }
     return table;
 }
