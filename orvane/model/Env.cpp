@@ -1,8 +1,17 @@
 #include "Env.h"
 
+#include "FileManager.h"
+#include "HardwareInfo.h"
 #include "Shared.h"
 
-#include <QByteArray>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSysInfo>
+
+#include <cmath>
 
 Env *Env::shared()
 {
@@ -10,8 +19,70 @@ Env *Env::shared()
 }
 
 Env::Env()
+    : appVersion(QStringLiteral(ORVANE_VERSION))
+    , appBuildNumber(parseBuildNumber(QStringLiteral(ORVANE_BUILD_NUMBER)))
+    , deviceModel(HardwareInfo().model())
+    , deviceName(QSysInfo::machineHostName())
+    , osVer(kernelVersion(QSysInfo::kernelVersion()))
+    , bundle(QStringLiteral(ORVANE_APP_ID))
+    , cwd(QDir::currentPath())
+    , executablePath(FileManager::executablePath())
 {
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        screens = screenFrames(QGuiApplication::screens(), QGuiApplication::primaryScreen());
+}
+
+QString Env::formatDouble(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value); // "nan", "inf", "-inf"
+    const double magnitude = std::fabs(value);
+    // Plain digits in the range where they stay short; an exponent beyond it.
+    if (magnitude != 0 && (magnitude < 1e-4 || magnitude >= 1e16))
+        return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    if (!text.contains(u'.'))
+        text += u".0";
+    return text;
+}
+
+double Env::parseBuildNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(\A[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\z)"));
+    if (!number.match(text).hasMatch())
+        return -1;
     bool ok = false;
-    const double build = QByteArray(ORVANE_BUILD_NUMBER).toDouble(&ok);
-    appBuildNumber = ok ? build : -1;
+    const double value = text.toDouble(&ok);
+    return ok ? value : -1;
+}
+
+QString Env::kernelVersion(const QString &release)
+{
+    static const QRegularExpression parts(QStringLiteral(R"(\A(\d+)(?:\.(\d+))?(?:\.(\d+))?)"));
+    const QRegularExpressionMatch m = parts.match(release);
+    const auto part = [&](int i) { return QString::number(m.captured(i).toULongLong()); };
+    if (!m.hasMatch())
+        return QStringLiteral("0.0.0");
+    return part(1) + u'.' + part(2) + u'.' + part(3);
+}
+
+QString Env::frameText(const QRect &frame, const QRect &primary)
+{
+    const double x = frame.x() - primary.x();
+    const double y = (primary.y() + primary.height()) - (frame.y() + frame.height());
+    return QStringList{formatDouble(x), formatDouble(y), formatDouble(frame.width()), formatDouble(frame.height())}
+        .join(u',');
+}
+
+QStringList Env::screenFrames(const QList<QScreen *> &all, QScreen *primary)
+{
+    QStringList out;
+    if (!primary)
+        return out;
+    out << frameText(primary->geometry(), primary->geometry());
+    for (QScreen *s : all) {
+        if (s != primary)
+            out << frameText(s->geometry(), primary->geometry());
+    }
+    return out;
 }

@@ -1,13 +1,48 @@
 #pragma once
 
-// The description of the running installation. Only the build number is kept here for now.
+#include <QList>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QScreen;
+
+// What this installation is: version and build, machine, system, place and screens. Made once, on
+// first use, and only read afterwards (tests may set members of the shared one).
 class Env
 {
 public:
     static Env *shared();
 
-    // The build number as a floating-point value; -1 when the build gives none.
-    double appBuildNumber;
+    Env(); // describes the running program
 
-    Env();
+    QString buildConfiguration = QStringLiteral("debug");
+    QString appVersion;
+    double appBuildNumber = -1; // the build number, -1 when it is not a number
+    QString deviceModel;        // hardware model, empty when unknown
+    QString deviceName;         // host name
+    QString osName = QStringLiteral("Linux");
+    QString osVer;              // kernel major.minor.patch
+    QString bundle;             // the application id
+    QString cwd;
+    QString executablePath;
+    qint64 distr = 1;           // distribution channel: 1 directly, 2 app store
+    QStringList screens;        // "x,y,width,height" of each screen, the primary first
+
+    // A double in its shortest text that reads back to the same value, always with a fractional
+    // part or an exponent: 123 -> "123.0", 1512.5 -> "1512.5", -1 -> "-1.0".
+    static QString formatDouble(double value);
+
+    // A build number text read as a double: the whole text must be a decimal number (sign,
+    // fraction and exponent allowed, no blanks); anything else gives -1.
+    static double parseBuildNumber(const QString &text);
+
+    // "6.1.0-18-amd64" -> "6.1.0"; missing parts count as 0 ("6.1" -> "6.1.0").
+    static QString kernelVersion(const QString &release);
+
+    // A screen frame as the service expects it: x, y, width and height with the origin at the
+    // primary screen's bottom-left corner and y growing upwards.
+    static QString frameText(const QRect &frame, const QRect &primary);
+    // The frames of the given screens, the primary one first.
+    static QStringList screenFrames(const QList<QScreen *> &all, QScreen *primary);
 };

@@ -1,11 +1,49 @@
 #include "Preferences.h"
 
+#include "AccessFileManager.h"
 #include "AppPaths.h"
+#include "DeviceTokenStore.h"
+#include "Dispatch.h"
+#include "FileManager.h"
+#include "Localize.h"
+#include "Logging.h"
+#include "LoginItem.h"
+#include "PictureFolderWatch.h"
 #include "Shared.h"
+#include "UID.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJSEngine>
 #include <QSettings>
+#include <QStandardPaths>
+
+namespace {
+
+constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The settings file holds the device token when no keyring runs: it is made readable by its
+// owner only before anything is written to it (later saves keep the mode of the existing file).
+std::unique_ptr<QSettings> openPrivate(const QString &fileName)
+{
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    QFile file(fileName);
+    if (!file.exists()) {
+        if (!file.open(QIODevice::WriteOnly, ownerOnly))
+            qCWarning(lcModel) << "Cannot create the settings file" << fileName << file.errorString();
+    } else if (file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) {
+        file.setPermissions(ownerOnly);
+    }
+    return std::make_unique<QSettings>(fileName, QSettings::IniFormat);
+}
+
+QString subfolder(const QString &folder, const char *name)
+{
+    return QDir::cleanPath(folder + u'/' + QLatin1String(name));
+}
+
+} // namespace
 
 Preferences *Preferences::shared()
 {
@@ -21,9 +59,13 @@ Preferences *Preferences::create(QQmlEngine *, QJSEngine *)
 
 Preferences::Preferences(const QString &settingsFile, QObject *parent)
     : QObject(parent)
-    , m_settings(std::make_unique<QSettings>(settingsFile, QSettings::IniFormat))
-    , m_defaultLanguage(QStringLiteral("en"))
+    , m_settings(openPrivate(settingsFile))
+    , m_defaultLanguage(Localize::currentLanguage())
 {
+    m_tokens = new DeviceTokenStore({[this] { return read(deviceTokenKey).toString(); },
+                                     [this](const QString &token) { write(deviceTokenKey, token); }},
+                                    this);
+    connect(m_tokens, &DeviceTokenStore::tokenChanged, this, &Preferences::deviceTokenChanged);
 }
 
 Preferences::~Preferences() = default;
@@ -47,7 +89,7 @@ bool Preferences::write(const char *key, const QVariant &value)
         m_settings->setValue(k, value);
     }
     m_settings->sync();
-    QFile::setPermissions(m_settings->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(m_settings->fileName(), ownerOnly);
     return true;
 }
 
@@ -121,14 +163,12 @@ void Preferences::setDeviceId(const QString &value)
 
 QString Preferences::deviceToken() const
 {
-    const QVariant v = read(deviceTokenKey);
-    return v.isValid() ? v.toString() : QString();
+    return m_tokens->token();
 }
 
 void Preferences::setDeviceToken(const QString &value)
 {
-    if (write(deviceTokenKey, value))
-        emit deviceTokenChanged();
+    m_tokens->setToken(value); // notifies through tokenChanged
 }
 
 QString Preferences::apnsToken() const
@@ -157,38 +197,26 @@ void Preferences::setCurrentLanguage(const QString &value)
 
 QString Preferences::desktopImageDirectory() const
 {
+    if (m_folderInForce)
+        return *m_folderInForce;
     const QVariant v = read(desktopImageDirectoryKey);
     return v.isValid() ? v.toString() : QString();
 }
 
-void Preferences::setDesktopImageDirectory(const QString &value)
-{
-    if (write(desktopImageDirectoryKey, value))
-        emit desktopImageDirectoryChanged();
-}
-
 QString Preferences::desktopImageThumbDirectory() const
 {
+    if (m_folderInForce)
+        return subfolder(*m_folderInForce, ".thumb");
     const QVariant v = read(desktopImageThumbDirectoryKey);
     return v.isValid() ? v.toString() : QString();
 }
 
-void Preferences::setDesktopImageThumbDirectory(const QString &value)
-{
-    if (write(desktopImageThumbDirectoryKey, value))
-        emit desktopImageThumbDirectoryChanged();
-}
-
 QString Preferences::desktopImageNotchDirectory() const
 {
+    if (m_folderInForce)
+        return subfolder(*m_folderInForce, ".notch");
     const QVariant v = read(desktopImageNotchDirectoryKey);
     return v.isValid() ? v.toString() : QString();
-}
-
-void Preferences::setDesktopImageNotchDirectory(const QString &value)
-{
-    if (write(desktopImageNotchDirectoryKey, value))
-        emit desktopImageNotchDirectoryChanged();
 }
 
 bool Preferences::isImportImageFromDesktopImageDirectory() const
@@ -369,4 +397,132 @@ void Preferences::setApiUpdateFeedUrl(const QString &value)
 {
     if (write(apiUpdateFeedUrlKey, value))
         emit apiUpdateFeedUrlChanged();
+}
+
+Preferences::Folders Preferences::folders() const
+{
+    return {desktopImageDirectory(), desktopImageThumbDirectory(), desktopImageNotchDirectory()};
+}
+
+void Preferences::announceFolders(const Folders &before)
+{
+    const Folders now = folders();
+    if (now.folder != before.folder)
+        emit desktopImageDirectoryChanged();
+    if (now.thumb != before.thumb)
+        emit desktopImageThumbDirectoryChanged();
+    if (now.notch != before.notch)
+        emit desktopImageNotchDirectoryChanged();
+}
+
+bool Preferences::makePictureFolders(const QString &folder)
+{
+    for (const QString &f : {folder, subfolder(folder, ".thumb"), subfolder(folder, ".notch")}) {
+        FileError error;
+        if (!FileManager::createDirectoryIfNeeded(f, true, &error)) {
+            qCWarning(lcModel).noquote() << "Cannot make the picture folder" << f << "-" << error.message;
+            return false;
+        }
+    }
+    return true;
+}
+
+void Preferences::storeFolders(const QString &folder)
+{
+    const Folders before = folders();
+    m_folderInForce.reset();
+    write(desktopImageDirectoryKey, folder);
+    write(desktopImageThumbDirectoryKey, subfolder(folder, ".thumb"));
+    write(desktopImageNotchDirectoryKey, subfolder(folder, ".notch"));
+    announceFolders(before);
+}
+
+QString Preferences::defaultDesktopImageDirectory()
+{
+    QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (pictures.isEmpty())
+        pictures = FileManager::realHomeDirectory() + u"/Pictures";
+    return QDir::cleanPath(pictures + u"/Orvane");
+}
+
+bool Preferences::createDesktopImageDirectories(const QString &path)
+{
+    if (!makePictureFolders(path))
+        return false;
+    const Folders before = folders();
+    write(desktopImageThumbDirectoryKey, subfolder(path, ".thumb"));
+    write(desktopImageNotchDirectoryKey, subfolder(path, ".notch"));
+    announceFolders(before);
+    return true;
+}
+
+void Preferences::resetDesktopImageDirectory()
+{
+    const QString folder = defaultDesktopImageDirectory();
+    makePictureFolders(folder); // the default is used even when it cannot be made yet
+    storeFolders(folder);
+}
+
+bool Preferences::setDesktopImageDirectory(const QString &path)
+{
+    if (path.isEmpty() || !QDir::isAbsolutePath(path)) {
+        qCWarning(lcModel).noquote() << "Not an absolute folder path:" << path;
+        return false;
+    }
+    const QString folder = QDir::cleanPath(path);
+    if (m_watch)
+        m_watch->stop();
+    const bool made = makePictureFolders(folder);
+    if (made)
+        storeFolders(folder);
+    if (m_watch)
+        m_watch->start(); // on the new folder, or again on the old one
+    return made;
+}
+
+void Preferences::startFolderSettings()
+{
+    const QString stored = read(desktopImageDirectoryKey).toString();
+    if (stored.isEmpty()) {
+        resetDesktopImageDirectory();
+        return;
+    }
+    AccessFileManager::shared(); // remembers the folders chosen earlier before one is tested
+    if (AccessFileManager::isDirectoryListable(stored)) {
+        qCDebug(lcModel) << "isAccessingOfDirectory true";
+        createDesktopImageDirectories(stored);
+        return;
+    }
+    // An unmounted disk at login must not make the user's choice go away: use the default
+    // folder for this run and try the stored one again at the next start.
+    qCDebug(lcModel) << "isAccessingOfDirectory false";
+    const QString fallback = defaultDesktopImageDirectory();
+    makePictureFolders(fallback);
+    const Folders before = folders();
+    m_folderInForce = fallback;
+    announceFolders(before);
+}
+
+void Preferences::startLoginItem()
+{
+    qCDebug(lcModel).noquote() << "isLaunchAtLogin" << (isLaunchAtLogin() ? "true" : "false");
+    LoginItem *item = LoginItem::shared();
+    if (!isLaunchAtLogin() || item->enabled())
+        return;
+    item->setEnabled(true);
+    Dispatch::after(10'000, this, [this] { setIsLaunchAtLogin(LoginItem::shared()->enabled()); });
+}
+
+void Preferences::start(int tokenWaitMs)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    if (deviceId().isNull())
+        setDeviceId(UID::makeDeviceIdentifier(UID::platformSerialNumber()));
+    if (randomWallpaperFrequency() == -1)
+        setRandomWallpaperFrequency(1);
+    startFolderSettings();
+    startLoginItem();
+    m_tokens->load(tokenWaitMs);
 }

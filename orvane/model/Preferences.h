@@ -5,15 +5,21 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
+class DeviceTokenStore;
+class PictureFolderWatch;
 class QSettings;
 class QQmlEngine;
 class QJSEngine;
 
-// The application's one settings store. Every setting is kept in the settings file under a fixed
-// key; reading answers the stored value or the setting's default when the key holds nothing, and
-// writing stores at once. A text setting that holds nothing reads as a null QString, and writing a
-// null QString removes the key. Properties notify, so views bind to them directly.
+// The application's one settings store. Every setting is kept in the settings file (mode 0600) under
+// a fixed key; reading answers the stored value or the setting's default when the key holds
+// nothing, and writing stores at once. A text setting that holds nothing reads as a null QString,
+// and writing a null QString removes the key. Properties notify, so views bind to them directly.
+// The device token is the exception: it lives in the keyring when one answers (see
+// DeviceTokenStore). The three picture-folder settings change together, only through the folder
+// operations below.
 class Preferences : public QObject
 {
     Q_OBJECT
@@ -26,9 +32,9 @@ class Preferences : public QObject
     Q_PROPERTY(QString deviceToken READ deviceToken WRITE setDeviceToken NOTIFY deviceTokenChanged)
     Q_PROPERTY(QString apnsToken READ apnsToken WRITE setApnsToken NOTIFY apnsTokenChanged)
     Q_PROPERTY(QString currentLanguage READ currentLanguage WRITE setCurrentLanguage NOTIFY currentLanguageChanged)
-    Q_PROPERTY(QString desktopImageDirectory READ desktopImageDirectory WRITE setDesktopImageDirectory NOTIFY desktopImageDirectoryChanged)
-    Q_PROPERTY(QString desktopImageThumbDirectory READ desktopImageThumbDirectory WRITE setDesktopImageThumbDirectory NOTIFY desktopImageThumbDirectoryChanged)
-    Q_PROPERTY(QString desktopImageNotchDirectory READ desktopImageNotchDirectory WRITE setDesktopImageNotchDirectory NOTIFY desktopImageNotchDirectoryChanged)
+    Q_PROPERTY(QString desktopImageDirectory READ desktopImageDirectory NOTIFY desktopImageDirectoryChanged)
+    Q_PROPERTY(QString desktopImageThumbDirectory READ desktopImageThumbDirectory NOTIFY desktopImageThumbDirectoryChanged)
+    Q_PROPERTY(QString desktopImageNotchDirectory READ desktopImageNotchDirectory NOTIFY desktopImageNotchDirectoryChanged)
     Q_PROPERTY(bool isImportImageFromDesktopImageDirectory READ isImportImageFromDesktopImageDirectory WRITE setIsImportImageFromDesktopImageDirectory NOTIFY isImportImageFromDesktopImageDirectoryChanged)
     Q_PROPERTY(bool isLaunchAtLogin READ isLaunchAtLogin WRITE setIsLaunchAtLogin NOTIFY isLaunchAtLoginChanged)
     Q_PROPERTY(bool isUpdatesAutomatically READ isUpdatesAutomatically WRITE setIsUpdatesAutomatically NOTIFY isUpdatesAutomaticallyChanged)
@@ -95,12 +101,11 @@ public:
     void setApnsToken(const QString &value);
     QString currentLanguage() const;
     void setCurrentLanguage(const QString &value);
+    // The picture folder in force and its ".thumb" and ".notch" subfolders (absolute paths, no
+    // trailing slash).
     QString desktopImageDirectory() const;
-    void setDesktopImageDirectory(const QString &value);
     QString desktopImageThumbDirectory() const;
-    void setDesktopImageThumbDirectory(const QString &value);
     QString desktopImageNotchDirectory() const;
-    void setDesktopImageNotchDirectory(const QString &value);
     bool isImportImageFromDesktopImageDirectory() const;
     void setIsImportImageFromDesktopImageDirectory(bool value);
     bool isLaunchAtLogin() const;
@@ -131,6 +136,32 @@ public:
     void setApiEndpoint(const QString &value);
     QString apiUpdateFeedUrl() const;
     void setApiUpdateFeedUrl(const QString &value);
+
+    // The start-up work, run once by the application (tests build stores without it): the device
+    // identifier made once, the auto-change frequency -1 made 1, the picture folder checked and its
+    // subfolders made, the login item registered when wanted, and the device token read from the
+    // keyring, waiting at most `tokenWaitMs` for it (events are processed meanwhile; a later
+    // answer is still taken).
+    void start(int tokenWaitMs = 2000);
+
+    // Makes `path` the picture folder: stops the folder watch, makes the folder with its ".thumb"
+    // and ".notch" subfolders, stores the three paths and starts the watch again. When a folder
+    // cannot be made the old folder stays in force, nothing is stored, and the result is false.
+    Q_INVOKABLE bool setDesktopImageDirectory(const QString &path);
+
+    // Makes the folder and its ".thumb" and ".notch" subfolders; stores the two subfolder paths
+    // when all three exist. False (with the reason logged) when one could not be made.
+    bool createDesktopImageDirectories(const QString &path);
+
+    // Makes the default folder the picture folder (its folders made as far as possible).
+    void resetDesktopImageDirectory();
+
+    // "Orvane" in the Pictures folder (the real home's "Pictures" when the system names none).
+    static QString defaultDesktopImageDirectory();
+
+    // The wallpaper engine's folder watch, stopped and started around a change of folder. The
+    // registrant unregisters (nullptr) before it goes away.
+    void setPictureFolderWatch(PictureFolderWatch *watch) { m_watch = watch; }
 
     // Whether the key holds a value (false: the setting reads its default).
     bool contains(const char *key) const;
@@ -170,7 +201,22 @@ signals:
 private:
     QVariant read(const char *key) const;
     bool write(const char *key, const QVariant &value); // true when the stored value changed
+    struct Folders
+    {
+        QString folder, thumb, notch;
+    };
+    Folders folders() const;
+    void announceFolders(const Folders &before); // notifies the folder settings that changed
+    static bool makePictureFolders(const QString &folder);
+    void storeFolders(const QString &folder);    // the three folder settings, together
+    void startFolderSettings();
+    void startLoginItem();
 
     std::unique_ptr<QSettings> m_settings;
     QString m_defaultLanguage;
+    DeviceTokenStore *m_tokens = nullptr;
+    PictureFolderWatch *m_watch = nullptr;
+    // A folder used for this run instead of the stored one (which could not be listed at start).
+    std::optional<QString> m_folderInForce;
+    bool m_started = false;
 };

@@ -5,7 +5,6 @@
 #include "Logging.h"
 #include "Preferences.h"
 
-#include <QLocale>
 #include <QNetworkRequest>
 
 void CustomInterceptor::intercept(QNetworkRequest &request, const GraphQLOperation &operation)
@@ -24,9 +23,5 @@ void CustomInterceptor::intercept(QNetworkRequest &request, const GraphQLOperati
 
 QByteArray CustomInterceptor::clientVersion(double buildNumber)
 {
-    QByteArray text = QByteArray::number(buildNumber, 'g', QLocale::FloatingPointShortest);
-    const bool plainWhole = !text.contains('.') && !text.contains('e') && !text.contains("inf") && !text.contains("nan");
-    if (plainWhole)
-        text += ".0";
-    return text;
+    return Env::formatDouble(buildNumber).toUtf8();
 }

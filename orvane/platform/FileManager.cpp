@@ -1,0 +1,165 @@
+#include "FileManager.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+FileError errnoError(int code, const QString &path)
+{
+    return {code, QString::fromLocal8Bit(std::strerror(code)) + u": " + path};
+}
+
+void report(FileError *out, FileError e)
+{
+    if (out)
+        *out = std::move(e);
+}
+
+// Sums the regular files below the open folder `fd` (which this takes over). Returns the errno of
+// the first failure, 0 on success.
+int sumFolder(int fd, quint64 &total, QString &failedPath, const QByteArray &path)
+{
+    DIR *dir = fdopendir(fd);
+    if (!dir) {
+        const int err = errno;
+        close(fd);
+        failedPath = QFile::decodeName(path);
+        return err;
+    }
+    int result = 0;
+    errno = 0;
+    while (dirent *entry = readdir(dir)) {
+        const char *name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const QByteArray childPath = path + '/' + name;
+        struct stat st {};
+        if (fstatat(dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            result = errno;
+            failedPath = QFile::decodeName(childPath);
+            break;
+        }
+        if (S_ISREG(st.st_mode)) {
+            total += quint64(st.st_blocks) * 512;
+        } else if (S_ISDIR(st.st_mode)) {
+            const int child = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) {
+                result = errno;
+                failedPath = QFile::decodeName(childPath);
+                break;
+            }
+            result = sumFolder(child, total, failedPath, childPath);
+            if (result != 0)
+                break;
+        }
+        errno = 0;
+    }
+    if (result == 0 && errno != 0) {
+        result = errno;
+        failedPath = QFile::decodeName(path);
+    }
+    closedir(dir);
+    return result;
+}
+
+} // namespace
+
+QString FileManager::executablePath()
+{
+    // /proc/self/exe names the running program; readlink gives no length up front, so grow the
+    // buffer until the whole target fits.
+    std::vector<char> buffer(1024);
+    for (;;) {
+        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (n < 0)
+            return QString();
+        if (size_t(n) < buffer.size())
+            return QFile::decodeName(QByteArray(buffer.data(), n));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::optional<quint64> FileManager::allocatedSizeOfDirectory(const QString &folder, FileError *error)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const int fd = open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        report(error, errnoError(errno, folder));
+        return std::nullopt;
+    }
+    quint64 total = 0;
+    QString failedPath;
+    if (const int err = sumFolder(fd, total, failedPath, path)) {
+        report(error, errnoError(err, failedPath));
+        return std::nullopt;
+    }
+    return total;
+}
+
+bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withIntermediateDirectories, FileError *error)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st {};
+    if (stat(path.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        report(error, {notADirectoryCode, QString::fromLatin1(notADirectoryText)});
+        return false;
+    }
+    if (withIntermediateDirectories) {
+        // Walk down from the root so that the first failing component gives the error.
+        const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+        const QStringList parts = clean.split(u'/', Qt::SkipEmptyParts);
+        QString current;
+        for (const QString &part : parts) {
+            current += u'/' + part;
+            const QByteArray p = QFile::encodeName(current);
+            if (mkdir(p.constData(), 0777) == 0)
+                continue;
+            int err = errno;
+            struct stat existing {};
+            if (err == EEXIST) {
+                if (stat(p.constData(), &existing) == 0) {
+                    if (S_ISDIR(existing.st_mode))
+                        continue;
+                    // Something else lies in the way: the wanted folder itself, or a parent.
+                    if (current == clean)
+                        report(error, {notADirectoryCode, QString::fromLatin1(notADirectoryText)});
+                    else
+                        report(error, errnoError(ENOTDIR, current));
+                    return false;
+                }
+                err = errno;
+            }
+            report(error, errnoError(err, current));
+            return false;
+        }
+        return true;
+    }
+    if (mkdir(path.constData(), 0777) != 0) {
+        report(error, errnoError(errno, folder));
+        return false;
+    }
+    return true;
+}
+
+QString FileManager::realHomeDirectory()
+{
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd *found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
+        && found->pw_dir[0] != '\0')
+        return QFile::decodeName(found->pw_dir);
+    return QDir::homePath();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "FileError.h"
+
+#include <QString>
+#include <optional>
+
+// Small additions to the file system that several parts share.
+class FileManager
+{
+public:
+    // The code and text of the error given when a folder is wanted where something else lies.
+    static constexpr int notADirectoryCode = 100017;
+    static constexpr char notADirectoryText[] = "URL already exists but is not a directory";
+
+    // The absolute path of the running executable.
+    static QString executablePath();
+
+    // The bytes that the regular files under `folder` (hidden ones and subfolders included)
+    // occupy on disk: st_blocks * 512 of each, links not followed. Stops at the first error.
+    static std::optional<quint64> allocatedSizeOfDirectory(const QString &folder, FileError *error = nullptr);
+
+    // Makes sure a folder exists at `folder`. An existing folder is left alone; anything else in
+    // the way is the notADirectoryCode error.
+    static bool createDirectoryIfNeeded(const QString &folder, bool withIntermediateDirectories = true,
+                                        FileError *error = nullptr);
+
+    // The account's home folder from the user database (not $HOME, which a sandbox may change).
+    static QString realHomeDirectory();
+};

@@ -1,0 +1,226 @@
+#include "LocalizationTable.h"
+
+#include "Logging.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+struct Tables
+{
+    QMutex mutex;
+    QString root = QStringLiteral(":/l10n");
+    QHash<QString, std::optional<QHash<QString, QString>>> byFolder; // none: no such folder
+};
+
+Tables &tables()
+{
+    static Tables t;
+    return t;
+}
+
+bool isFolderName(const QString &language)
+{
+    return !language.isEmpty() && language != u"." && language != u".." && !language.contains(u'/');
+}
+
+std::optional<QHash<QString, QString>> loadFolder(const QString &root, const QString &folder)
+{
+    const QDir dir(root + u'/' + folder);
+    if (!isFolderName(folder) || !dir.exists())
+        return std::nullopt;
+    QHash<QString, QString> table;
+    const QStringList files = dir.entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        QFile file(dir.filePath(name));
+        QString error;
+        if (!file.open(QIODevice::ReadOnly) || !LocalizationTable::parse(file.readAll(), table, &error))
+            qCWarning(lcPlatform) << "Localization table" << file.fileName() << "is damaged:" << error;
+    }
+    return table;
+}
+
+// The table of the folder, loaded on first use. Callers hold the mutex.
+const std::optional<QHash<QString, QString>> &folderTable(Tables &t, const QString &folder)
+{
+    auto it = t.byFolder.find(folder);
+    if (it == t.byFolder.end())
+        it = t.byFolder.insert(folder, loadFolder(t.root, folder));
+    return *it;
+}
+
+class Reader
+{
+public:
+    explicit Reader(const QString &text) : m_text(text) {}
+
+    bool atEnd() { skipBlanks(); return m_pos >= m_text.size(); }
+    int line() const { return m_line; }
+
+    bool expect(QChar c)
+    {
+        skipBlanks();
+        if (m_pos < m_text.size() && m_text.at(m_pos) == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+
+    std::optional<QString> quoted()
+    {
+        if (!expect(u'"'))
+            return std::nullopt;
+        QString out;
+        while (m_pos < m_text.size()) {
+            const QChar c = m_text.at(m_pos++);
+            if (c == u'"')
+                return out;
+            if (c == u'\n')
+                ++m_line;
+            if (c != u'\\') {
+                out += c;
+                continue;
+            }
+            if (m_pos >= m_text.size())
+                return std::nullopt;
+            const QChar e = m_text.at(m_pos++);
+            switch (e.unicode()) {
+            case 'n': out += u'\n'; break;
+            case 't': out += u'\t'; break;
+            case 'r': out += u'\r'; break;
+            case 'u':
+            case 'U': {
+                bool ok = false;
+                const uint code = m_text.mid(m_pos, 4).toUInt(&ok, 16);
+                if (!ok || m_pos + 4 > m_text.size())
+                    return std::nullopt;
+                m_pos += 4;
+                out += QChar(char16_t(code));
+                break;
+            }
+            default: out += e; break; // \" \\ \' and any other character stand for themselves
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (m_pos < m_text.size()) {
+            const QChar c = m_text.at(m_pos);
+            if (c == u'\n') {
+                ++m_line;
+                ++m_pos;
+            } else if (c.isSpace()) {
+                ++m_pos;
+            } else if (m_text.mid(m_pos, 2) == u"//") {
+                while (m_pos < m_text.size() && m_text.at(m_pos) != u'\n')
+                    ++m_pos;
+            } else if (m_text.mid(m_pos, 2) == u"/*") {
+                const qsizetype end = m_text.indexOf(u"*/", m_pos + 2);
+                const qsizetype stop = end < 0 ? m_text.size() : end + 2;
+                m_line += int(m_text.mid(m_pos, stop - m_pos).count(u'\n'));
+                m_pos = stop;
+            } else {
+                return;
+            }
+        }
+    }
+
+    const QString &m_text;
+    qsizetype m_pos = 0;
+    int m_line = 1;
+};
+
+} // namespace
+
+bool LocalizationTable::parse(const QByteArray &bytes, QHash<QString, QString> &entries, QString *error)
+{
+    const QString text = QString::fromUtf8(bytes);
+    Reader reader(text);
+    while (!reader.atEnd()) {
+        const int line = reader.line();
+        const std::optional<QString> key = reader.quoted();
+        std::optional<QString> value;
+        if (key && reader.expect(u'='))
+            value = reader.quoted();
+        if (!value || !reader.expect(u';')) {
+            if (error)
+                *error = QStringLiteral("line %1: expected \"key\" = \"value\";").arg(line);
+            return false;
+        }
+        entries.insert(*key, *value);
+    }
+    return true;
+}
+
+std::optional<QString> LocalizationTable::find(const QString &key, const QString &language)
+{
+    Tables &t = tables();
+    QMutexLocker lock(&t.mutex);
+    const auto *table = &folderTable(t, language);
+    if (!*table)
+        table = &folderTable(t, QString::fromLatin1(baseFolder));
+    if (!*table)
+        return std::nullopt;
+    const auto it = (*table)->constFind(key);
+    if (it == (*table)->constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QString LocalizationTable::text(const QString &key, const QString &language)
+{
+    return find(key, language).value_or(key);
+}
+
+QStringList LocalizationTable::languages()
+{
+    QStringList out = QDir(root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    out.removeAll(QString::fromLatin1(baseFolder));
+    return out;
+}
+
+QString LocalizationTable::systemLanguage()
+{
+    return systemLanguage(QLocale::system().uiLanguages());
+}
+
+QString LocalizationTable::systemLanguage(const QStringList &preferred)
+{
+    const QStringList available = languages();
+    for (QString code : preferred) {
+        code.replace(u'_', u'-');
+        // "zh-Hans-CN" tries "zh-Hans-CN", then "zh-Hans", then "zh"; codes compare exactly.
+        for (;;) {
+            if (available.contains(code))
+                return code;
+            const qsizetype dash = code.lastIndexOf(u'-');
+            if (dash <= 0)
+                break;
+            code.truncate(dash);
+        }
+    }
+    return QStringLiteral("en");
+}
+
+void LocalizationTable::setRoot(const QString &root)
+{
+    Tables &t = tables();
+    QMutexLocker lock(&t.mutex);
+    t.root = root.isEmpty() ? QStringLiteral(":/l10n") : root;
+    t.byFolder.clear();
+}
+
+QString LocalizationTable::root()
+{
+    Tables &t = tables();
+    QMutexLocker lock(&t.mutex);
+    return t.root;
+}

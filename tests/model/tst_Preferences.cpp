@@ -1,0 +1,284 @@
+#include "FakeScheduler.h"
+#include "FakeSecretStore.h"
+#include "Localize.h"
+#include "LoginItem.h"
+#include "PictureFolderWatch.h"
+#include "Preferences.h"
+#include "QtPrinters.h"
+#include "Shared.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+class PreferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_login = std::make_unique<LoginItem>(m_dir.filePath(QStringLiteral("autostart")), QStringLiteral("/opt/orvane/orvane"));
+        Shared<LoginItem>::replace(m_login.get());
+    }
+    void TearDown() override { Shared<LoginItem>::reset(); }
+
+    QString settingsFile() const { return m_dir.filePath(QStringLiteral("orvane.conf")); }
+    std::unique_ptr<Preferences> makeStore() { return std::make_unique<Preferences>(settingsFile()); }
+    // What the file holds under a key, read past the store.
+    QVariant stored(const char *key) const { return QSettings(settingsFile(), QSettings::IniFormat).value(QLatin1String(key)); }
+    QByteArray fileBytes() const
+    {
+        QFile f(settingsFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    int fileMode() const
+    {
+        struct stat st {};
+        return stat(QFile::encodeName(settingsFile()).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    }
+    QString path(const QString &rel) const { return m_dir.filePath(rel); }
+
+    QTemporaryDir m_dir;
+    FakeSecretStore m_keyring;
+    std::unique_ptr<LoginItem> m_login;
+};
+
+// Records the order in which the folder watch is stopped and started, and on which folder.
+struct RecordingWatch final : PictureFolderWatch
+{
+    explicit RecordingWatch(Preferences *p) : prefs(p) {}
+    void stop() override { calls << QStringLiteral("stop"); }
+    void start() override { calls << QStringLiteral("start ") + prefs->desktopImageDirectory(); }
+    Preferences *prefs;
+    QStringList calls;
+};
+
+} // namespace
+
+TEST_F(PreferencesTest, EveryKeyAnswersItsDefaultOnAnEmptyStore)
+{
+    const auto prefs = makeStore();
+    const struct { const char *property; QVariant value; } cases[] = {
+        {"isFirstLaunch", true}, {"isGetStarted", false}, {"isLaunchSilently", false},
+        {"deviceId", QString()}, {"deviceToken", QString()}, {"apnsToken", QString()},
+        {"currentLanguage", Localize::currentLanguage()},
+        {"desktopImageDirectory", QString()}, {"desktopImageThumbDirectory", QString()},
+        {"desktopImageNotchDirectory", QString()},
+        {"isImportImageFromDesktopImageDirectory", true}, {"isLaunchAtLogin", true},
+        {"isUpdatesAutomatically", true}, {"isShowIconInDock", false}, {"isRandomWallpaper", false},
+        {"randomWallpaperFrequency", qint64(-1)}, {"isRandomWallpaperFromLocal", false},
+        {"isShowStickyRandomWallpapers", true}, {"isMakeTheNotchDisappear", false},
+        {"isEnableOnMacBookScreenOnly", true}, {"isSetWallpaperForScreens", false},
+        {"lastRandomSetAt", qint64(0)}, {"showMoreRandomWallpaperFirstEventAt", qint64(0)},
+    };
+    EXPECT_EQ(std::size(cases), 23u);
+    for (const auto &c : cases) {
+        const QVariant v = prefs->property(c.property);
+        EXPECT_EQ(v, c.value) << c.property;
+        if (c.value.typeId() == QMetaType::QString && c.value.toString().isNull()) {
+            EXPECT_TRUE(v.toString().isNull()) << c.property << " reads as a null text";
+        }
+    }
+    EXPECT_EQ(Localize::currentLanguage(), QStringLiteral("en"));
+}
+
+TEST_F(PreferencesTest, FirstLaunchMakesIdentifierFrequencyFoldersAndLoginItem)
+{
+    const auto prefs = makeStore();
+    prefs->start();
+
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(prefs->deviceId()).hasMatch());
+    EXPECT_EQ(prefs->randomWallpaperFrequency(), 1);
+    const QString folder = QDir::homePath() + u"/Pictures/Orvane";
+    EXPECT_EQ(Preferences::defaultDesktopImageDirectory(), folder);
+    EXPECT_EQ(prefs->desktopImageDirectory(), folder);
+    EXPECT_EQ(prefs->desktopImageThumbDirectory(), folder + u"/.thumb");
+    EXPECT_EQ(prefs->desktopImageNotchDirectory(), folder + u"/.notch");
+    EXPECT_TRUE(QFileInfo(folder + u"/.thumb").isDir());
+    EXPECT_TRUE(QFileInfo(folder + u"/.notch").isDir());
+    EXPECT_EQ(stored(Preferences::desktopImageDirectoryKey).toString(), folder);
+    EXPECT_TRUE(prefs->isLaunchAtLogin());
+    EXPECT_TRUE(m_login->enabled());
+
+    // The next start keeps what the first one made.
+    const QString id = prefs->deviceId();
+    prefs->setRandomWallpaperFrequency(3);
+    const auto again = makeStore();
+    again->start();
+    EXPECT_EQ(again->deviceId(), id);
+    EXPECT_EQ(again->randomWallpaperFrequency(), 3);
+}
+
+TEST_F(PreferencesTest, AStoredIdentifierIsNeverReplaced)
+{
+    makeStore()->setDeviceId(QStringLiteral("0123456789abcdef0123456789abcdef"));
+    const auto prefs = makeStore();
+    prefs->start();
+    EXPECT_EQ(prefs->deviceId(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+}
+
+TEST_F(PreferencesTest, AListableStoredFolderStaysAndGetsItsSubfoldersBack)
+{
+    const QString chosen = path(QStringLiteral("My Pictures/Orvane"));
+    QDir().mkpath(chosen);
+    makeStore()->setDesktopImageDirectory(chosen);
+    QDir(chosen + u"/.thumb").removeRecursively();
+
+    const auto prefs = makeStore();
+    prefs->start();
+    EXPECT_EQ(prefs->desktopImageDirectory(), chosen);
+    EXPECT_EQ(prefs->desktopImageThumbDirectory(), chosen + u"/.thumb");
+    EXPECT_TRUE(QFileInfo(chosen + u"/.thumb").isDir());
+}
+
+TEST_F(PreferencesTest, AnUnlistableFolderFallsBackForThisRunOnlyAndKeepsTheChoice)
+{
+    const QString chosen = path(QStringLiteral("usb-disk/Orvane"));
+    QDir().mkpath(chosen);
+    makeStore()->setDesktopImageDirectory(chosen);
+    QDir(path(QStringLiteral("usb-disk"))).removeRecursively(); // not mounted at this login
+
+    {
+        const auto prefs = makeStore();
+        prefs->start();
+        const QString fallback = Preferences::defaultDesktopImageDirectory();
+        EXPECT_EQ(prefs->desktopImageDirectory(), fallback);
+        EXPECT_EQ(prefs->desktopImageThumbDirectory(), fallback + u"/.thumb");
+        EXPECT_EQ(prefs->desktopImageNotchDirectory(), fallback + u"/.notch");
+        EXPECT_TRUE(QFileInfo(fallback + u"/.notch").isDir());
+        EXPECT_EQ(stored(Preferences::desktopImageDirectoryKey).toString(), chosen);
+        EXPECT_EQ(stored(Preferences::desktopImageThumbDirectoryKey).toString(), chosen + u"/.thumb");
+        EXPECT_FALSE(QFileInfo::exists(chosen)); // nothing is made on the missing disk
+    }
+
+    QDir().mkpath(chosen); // mounted again
+    const auto prefs = makeStore();
+    prefs->start();
+    EXPECT_EQ(prefs->desktopImageDirectory(), chosen);
+}
+
+TEST_F(PreferencesTest, ChangingTheFolderStopsAndRestartsTheWatchInOrder)
+{
+    const auto prefs = makeStore();
+    prefs->start();
+    const QString old = prefs->desktopImageDirectory();
+    QFile keep(old + u"/picture.heic");
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.close();
+    RecordingWatch watch(prefs.get());
+    prefs->setPictureFolderWatch(&watch);
+
+    const QString next = path(QStringLiteral("elsewhere/Orvane"));
+    EXPECT_TRUE(prefs->setDesktopImageDirectory(next + u"/"));
+    EXPECT_EQ(watch.calls, (QStringList{QStringLiteral("stop"), QStringLiteral("start ") + next}));
+    EXPECT_EQ(prefs->desktopImageDirectory(), next);
+    EXPECT_EQ(prefs->desktopImageThumbDirectory(), next + u"/.thumb");
+    EXPECT_EQ(prefs->desktopImageNotchDirectory(), next + u"/.notch");
+    EXPECT_TRUE(QFileInfo(next + u"/.thumb").isDir() && QFileInfo(next + u"/.notch").isDir());
+    EXPECT_TRUE(QFile::exists(old + u"/picture.heic"));
+    prefs->setPictureFolderWatch(nullptr);
+}
+
+TEST_F(PreferencesTest, AFailedChangeKeepsTheOldFolder)
+{
+    const auto prefs = makeStore();
+    prefs->start();
+    const QString old = prefs->desktopImageDirectory();
+    QFile blocker(path(QStringLiteral("a-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QDir().mkpath(path(QStringLiteral("half/Orvane")));
+    QFile notch(path(QStringLiteral("half/Orvane/.notch"))); // the last subfolder cannot be made
+    ASSERT_TRUE(notch.open(QIODevice::WriteOnly));
+    notch.close();
+
+    RecordingWatch watch(prefs.get());
+    prefs->setPictureFolderWatch(&watch);
+    const QStringList restarted = {QStringLiteral("stop"), QStringLiteral("start ") + old};
+    const struct { QString path; QStringList watchCalls; } cases[] = {
+        {blocker.fileName() + u"/Orvane", restarted},  // a file where a parent should be
+        {path(QStringLiteral("half/Orvane")), restarted}, // ".notch" cannot be made
+        {QStringLiteral("relative/Orvane"), {}},         // refused before anything is touched
+        {QString(), {}},
+    };
+    for (const auto &c : cases) {
+        watch.calls.clear();
+        EXPECT_FALSE(prefs->setDesktopImageDirectory(c.path)) << c.path.toStdString();
+        EXPECT_EQ(watch.calls, c.watchCalls) << c.path.toStdString();
+        EXPECT_EQ(prefs->desktopImageDirectory(), old);
+        EXPECT_EQ(prefs->desktopImageNotchDirectory(), old + u"/.notch");
+        EXPECT_EQ(stored(Preferences::desktopImageDirectoryKey).toString(), old);
+    }
+    prefs->setPictureFolderWatch(nullptr);
+}
+
+TEST_F(PreferencesTest, LoginItemIsOnlyEverSwitchedOnAndTheSettingFollowsItsState)
+{
+    {   // off: a registered item is left alone
+        const auto prefs = makeStore();
+        prefs->setIsLaunchAtLogin(false);
+        m_login->setEnabled(true);
+        prefs->start();
+        EXPECT_TRUE(m_login->enabled());
+        EXPECT_FALSE(prefs->isLaunchAtLogin());
+        m_login->setEnabled(false);
+    }
+    {   // on, but the registration fails: ten seconds later the setting says so
+        ScopedFakeTime time;
+        QFile blocker(path(QStringLiteral("blocked")));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        LoginItem failing(blocker.fileName(), QStringLiteral("/opt/orvane/orvane"));
+        Shared<LoginItem>::replace(&failing);
+        QFile::remove(settingsFile());
+        const auto prefs = makeStore();
+        prefs->start();
+        EXPECT_TRUE(prefs->isLaunchAtLogin());
+        time.scheduler().advance(9'999);
+        EXPECT_TRUE(prefs->isLaunchAtLogin());
+        time.scheduler().advance(1);
+        EXPECT_FALSE(prefs->isLaunchAtLogin());
+        Shared<LoginItem>::replace(m_login.get());
+    }
+}
+
+TEST_F(PreferencesTest, TheTokenStaysOutOfTheSettingsFileWhileAKeyringRuns)
+{
+    {
+        const auto prefs = makeStore();
+        EXPECT_EQ(fileMode(), 0600); // before anything is written
+        prefs->start();
+        prefs->setDeviceToken(QStringLiteral("tok-3f9a"));
+        EXPECT_EQ(prefs->deviceToken(), QStringLiteral("tok-3f9a"));
+        QCoreApplication::processEvents();
+        prefs->setApnsToken(QStringLiteral("abcd")); // another write of the file
+        EXPECT_EQ(m_keyring.secrets.value(QStringLiteral("device.token")), QStringLiteral("tok-3f9a"));
+        EXPECT_FALSE(fileBytes().contains("tok-3f9a"));
+        EXPECT_FALSE(stored(Preferences::deviceTokenKey).isValid());
+        EXPECT_EQ(fileMode(), 0600);
+    }
+    const auto prefs = makeStore();
+    prefs->start();
+    EXPECT_EQ(prefs->deviceToken(), QStringLiteral("tok-3f9a"));
+}
+
+TEST_F(PreferencesTest, WithoutAKeyringTheTokenIsKeptInTheOwnerOnlyFile)
+{
+    QFile loose(settingsFile());
+    ASSERT_TRUE(loose.open(QIODevice::WriteOnly));
+    loose.close();
+    loose.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    m_keyring.available = false;
+    const auto prefs = makeStore();
+    EXPECT_EQ(fileMode(), 0600);
+    prefs->start();
+    prefs->setDeviceToken(QStringLiteral("tok-3f9a"));
+    EXPECT_EQ(stored(Preferences::deviceTokenKey).toString(), QStringLiteral("tok-3f9a"));
+    EXPECT_EQ(fileMode(), 0600);
+}

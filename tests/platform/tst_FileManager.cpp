@@ -1,0 +1,100 @@
+#include "FileManager.h"
+#include "QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void writeFile(const QString &path, qsizetype bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(bytes, 'x'));
+}
+
+quint64 blocksOf(const QString &path)
+{
+    struct stat st {};
+    EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &st), 0);
+    return quint64(st.st_blocks) * 512;
+}
+
+} // namespace
+
+TEST(FileManager, AllocatedSizeCountsDiskBlocksOfRegularFilesOnly)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(FileManager::allocatedSizeOfDirectory(dir.path()), 0u);
+
+    const QString a = dir.filePath(QStringLiteral("a.heic"));
+    writeFile(a, 10);
+    QDir(dir.path()).mkpath(QStringLiteral(".thumb/deeper"));
+    const QString b = dir.filePath(QStringLiteral(".thumb/deeper/b.heic"));
+    writeFile(b, 70000);
+    QDir(dir.path()).mkdir(QStringLiteral(".notch"));
+    const QString c = dir.filePath(QStringLiteral(".notch/c"));
+    writeFile(c, 5000);
+    // A link (even to a big file elsewhere) adds nothing and is not followed.
+    QTemporaryDir outside;
+    writeFile(outside.filePath(QStringLiteral("big")), 1 << 20);
+    QFile::link(outside.path(), dir.filePath(QStringLiteral("linked-folder")));
+
+    const quint64 expected = blocksOf(a) + blocksOf(b) + blocksOf(c);
+    EXPECT_GT(blocksOf(a), 10u); // a whole number of blocks, not the length
+    EXPECT_EQ(FileManager::allocatedSizeOfDirectory(dir.path()), expected);
+}
+
+TEST(FileManager, AllocatedSizeReportsTheFirstError)
+{
+    QTemporaryDir dir;
+    FileError error;
+    EXPECT_EQ(FileManager::allocatedSizeOfDirectory(dir.filePath(QStringLiteral("missing")), &error), std::nullopt);
+    EXPECT_EQ(error.code, ENOENT);
+
+    const QString file = dir.filePath(QStringLiteral("file"));
+    writeFile(file, 1);
+    EXPECT_EQ(FileManager::allocatedSizeOfDirectory(file, &error), std::nullopt);
+    EXPECT_EQ(error.code, ENOTDIR);
+}
+
+TEST(FileManager, CreateDirectoryIfNeeded)
+{
+    QTemporaryDir dir;
+    const QString existing = dir.path();
+    const QString file = dir.filePath(QStringLiteral("file"));
+    writeFile(file, 1);
+    const QString chain = dir.filePath(QStringLiteral("p/q/r"));
+
+    FileError error;
+    EXPECT_TRUE(FileManager::createDirectoryIfNeeded(existing, true, &error));
+
+    EXPECT_FALSE(FileManager::createDirectoryIfNeeded(file, true, &error));
+    EXPECT_EQ(error.code, 100017);
+    EXPECT_EQ(error.message, QStringLiteral("URL already exists but is not a directory"));
+
+    EXPECT_FALSE(FileManager::createDirectoryIfNeeded(chain, false, &error));
+    EXPECT_EQ(error.code, ENOENT);
+    EXPECT_FALSE(QFileInfo::exists(chain));
+
+    EXPECT_TRUE(FileManager::createDirectoryIfNeeded(chain, true, &error));
+    EXPECT_TRUE(QFileInfo(chain).isDir());
+
+    EXPECT_FALSE(FileManager::createDirectoryIfNeeded(file + u"/below", true, &error));
+    EXPECT_EQ(error.code, ENOTDIR);
+}
+
+TEST(FileManager, ExecutablePathAndRealHome)
+{
+    EXPECT_EQ(FileManager::executablePath(), QCoreApplication::applicationFilePath());
+    // HOME points into the test's sandbox; the real home comes from the user database.
+    EXPECT_EQ(FileManager::realHomeDirectory(), QFile::decodeName(getpwuid(getuid())->pw_dir));
+    EXPECT_NE(FileManager::realHomeDirectory(), QDir::homePath());
+}
