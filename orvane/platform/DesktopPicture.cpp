@@ -10,7 +10,7 @@
 #include "XfceDesktopPicture.h"
 
 #include <QFileInfo>
-#include <QImageReader>
+#include <QFile>
 
 bool DesktopPicture::set(const ScreenInfo &screen, const QString &file, QString *error)
 {
@@ -39,11 +39,11 @@ QString DesktopPicture::checkFile(const QString &file)
         return QStringLiteral("'%1' is not an absolute path").arg(file);
     if (!info.exists())
         return QStringLiteral("'%1' does not exist").arg(file);
-    if (!info.isFile() || !info.isReadable())
+    // Opening tells the truth about permissions (also for root, whom isReadable() flatters).
+    // The content is left to whoever decodes it: several desktops read formats Qt cannot.
+    QFile probe(file);
+    if (!info.isFile() || !probe.open(QIODevice::ReadOnly))
         return QStringLiteral("'%1' is not a readable file").arg(file);
-    QImageReader reader(file);
-    if (!reader.canRead())
-        return QStringLiteral("'%1' is not a picture").arg(file);
     return {};
 }
 

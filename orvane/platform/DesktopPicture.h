@@ -40,7 +40,8 @@ public:
     // The file the screen shows, when known.
     std::optional<QString> current(const ScreenInfo &screen);
 
-    // Why the file cannot be a desktop picture, or an empty text when it can.
+    // Why the file cannot be handed to a desktop (not an absolute path, missing, not a readable
+    // regular file), or an empty text when it can.
     static QString checkFile(const QString &file);
 
     // The backend for the session: ORVANE_DESKTOP_BACKEND when it names one, else sway when

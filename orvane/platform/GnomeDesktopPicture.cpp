@@ -151,8 +151,9 @@ bool copyAtomically(const QString &from, const QString &to, QString *error)
 }
 
 // One image spanning the bounding box of all screens, each screen's picture in its rectangle.
-bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString> &files, const QString &to,
-                  QString *error)
+// The picture of `required` must decode; another screen whose earlier file is gone shows black.
+bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString> &files, const QString &required,
+                  const QString &to, QString *error)
 {
     QRect bounds;
     qreal scale = 1;
@@ -169,9 +170,11 @@ bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString
         const QString file = files.value(s.id);
         if (file.isEmpty())
             continue;
-        const QImage picture = PictureComposer::load(file, nullptr);
+        const QImage picture = PictureComposer::load(file, s.id == required ? error : nullptr);
+        if (picture.isNull() && s.id == required)
+            return false;
         if (picture.isNull())
-            continue; // a screen whose earlier file is gone shows black rather than failing the set
+            continue;
         const QPointF at = QPointF(s.geometry.topLeft() - bounds.topLeft()) * scale;
         const QRect rect(qRound(at.x()), qRound(at.y()), qRound(s.geometry.width() * scale),
                          qRound(s.geometry.height() * scale));
@@ -264,7 +267,7 @@ bool GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString &file, Q
     } else {
         options = "spanned";
         const QString composed = nextCacheFile(pathFor(shownValue), QStringLiteral("jpg"));
-        if (!writeSpanned(screens, files, composed, error))
+        if (!writeSpanned(screens, files, screen.id, composed, error))
             return false;
         value = valueFor(composed);
     }

@@ -52,15 +52,10 @@ TEST(DesktopPicture, TheBackendFollowsTheSession)
 TEST(DesktopPicture, EveryBackendRefusesFilesItCannotShow)
 {
     QTemporaryDir dir;
-    QFile text(dir.filePath("notes.jpg"));
-    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("plain text, not a picture");
-    text.close();
     const struct { QString file; const char *reason; } cases[] = {
         {dir.filePath("missing.png"), "does not exist"},
         {QStringLiteral("relative/picture.png"), "is not an absolute path"},
         {dir.path(), "is not a readable file"},
-        {text.fileName(), "is not a picture"},
         {QString(), "is not an absolute path"},
     };
     ScreenInfo screen;

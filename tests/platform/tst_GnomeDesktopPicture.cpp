@@ -193,6 +193,17 @@ TEST_F(GnomeDesktopPictureTest, RefusedFilesChangeNothing)
     EXPECT_TRUE(error.contains(u"does not exist")) << error.toStdString();
     EXPECT_EQ(gsettingsGet("picture-uri"), uri(good));
     EXPECT_EQ(desktop.current(panel), good);
+
+    // A file that has to be composed must decode.
+    screens.source.setScreens({panel, external});
+    QFile text(pictures.filePath("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    EXPECT_FALSE(set(desktop, external, text.fileName(), &error));
+    EXPECT_TRUE(error.contains(u"cannot be decoded")) << error.toStdString();
+    EXPECT_EQ(gsettingsGet("picture-uri"), uri(good));
+    EXPECT_EQ(desktop.current(panel), good);
 }
 
 // The relatives write their own schemas, and say so when theirs is not installed.
