@@ -1,0 +1,228 @@
+#include "EventStream.h"
+
+#include "Dispatch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uint32_t itemEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB;
+constexpr uint32_t selfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
+
+quint32 itemKind(const QString &path, bool isDir)
+{
+    struct stat st;
+    if (lstat(QFile::encodeName(path).constData(), &st) == 0) {
+        if (S_ISLNK(st.st_mode))
+            return FileEventFlags::ItemIsSymlink;
+        if (S_ISDIR(st.st_mode))
+            return FileEventFlags::ItemIsDir;
+        return FileEventFlags::ItemIsFile;
+    }
+    return isDir ? FileEventFlags::ItemIsDir : FileEventFlags::ItemIsFile;
+}
+
+QString parentOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+EventStream::EventStream(const QStringList &paths, quint32 creationFlags, double latency,
+                         FileSystemWatcher::Handler handler, QObject *parent)
+    : QObject(parent)
+    , m_id(QUuid::createUuid())
+    , m_paths(paths)
+    , m_flags(creationFlags)
+    , m_latency(latency)
+    , m_handler(std::move(handler))
+{
+}
+
+EventStream::~EventStream()
+{
+    stop();
+}
+
+bool EventStream::create()
+{
+    m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    return m_fd >= 0;
+}
+
+bool EventStream::start()
+{
+    for (const QString &root : m_paths) {
+        if (!addTree(root, true, false))
+            return false;
+    }
+    m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &EventStream::readEvents);
+    return true;
+}
+
+void EventStream::stop()
+{
+    m_notifier.reset();
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+    if (m_timer)
+        Scheduler::shared()->cancel(m_timer);
+    m_timer = 0;
+    m_pending.clear();
+    m_pendingIndex.clear();
+}
+
+bool EventStream::addTree(const QString &dir, bool isRoot, bool reportContents)
+{
+    // Below the roots, links are not followed: a link to a folder is an item, not a subtree.
+    const uint32_t mask = itemEvents | selfEvents | (isRoot ? 0 : IN_ONLYDIR | IN_DONT_FOLLOW);
+    const int wd = inotify_add_watch(m_fd, QFile::encodeName(dir).constData(), mask);
+    if (wd < 0)
+        return !isRoot; // a subfolder gone already is no failure
+    m_dirs.insert(wd, dir);
+    if (isRoot)
+        m_roots.insert(wd, dir);
+    const QFileInfoList entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString path = entry.filePath();
+        if (reportContents)
+            note(path, FileEventFlags::ItemCreated | itemKind(path, entry.isDir()));
+        if (entry.isDir() && !entry.isSymLink())
+            addTree(path, false, reportContents);
+    }
+    return true;
+}
+
+void EventStream::dropTree(const QString &dir)
+{
+    const QString below = dir + u'/';
+    for (auto it = m_dirs.begin(); it != m_dirs.end();) {
+        if (!m_roots.contains(it.key()) && (it.value() == dir || it.value().startsWith(below))) {
+            inotify_rm_watch(m_fd, it.key());
+            it = m_dirs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void EventStream::readEvents()
+{
+    alignas(inotify_event) char buffer[64 * 1024];
+    bool any = false;
+    for (;;) {
+        const ssize_t n = read(m_fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + e->len);
+            any = true;
+            if (e->mask & IN_Q_OVERFLOW) {
+                for (const QString &root : std::as_const(m_paths))
+                    note(root, FileEventFlags::MustScanSubDirs | FileEventFlags::KernelDropped);
+                continue;
+            }
+            const QString dir = m_dirs.value(e->wd);
+            if (e->mask & IN_IGNORED) {
+                m_dirs.remove(e->wd);
+                m_roots.remove(e->wd);
+                continue;
+            }
+            if (dir.isEmpty())
+                continue;
+            if (e->mask & selfEvents) {
+                if (m_roots.contains(e->wd) && (m_flags & FileSystemWatcher::watchRoot))
+                    note(dir, FileEventFlags::RootChanged);
+                continue;
+            }
+            if (e->mask & IN_UNMOUNT) {
+                note(dir, FileEventFlags::Unmount);
+                continue;
+            }
+            const QString path = e->len ? dir + u'/' + QFile::decodeName(e->name) : dir;
+            const bool isDir = e->mask & IN_ISDIR;
+            quint32 flags = itemKind(path, isDir);
+            if (e->mask & IN_CREATE)
+                flags |= FileEventFlags::ItemCreated;
+            if (e->mask & IN_DELETE)
+                flags |= FileEventFlags::ItemRemoved;
+            if (e->mask & (IN_MOVED_FROM | IN_MOVED_TO))
+                flags |= FileEventFlags::ItemRenamed;
+            if (e->mask & IN_CLOSE_WRITE)
+                flags |= FileEventFlags::ItemModified;
+            if (e->mask & IN_ATTRIB)
+                flags |= FileEventFlags::ItemInodeMetaMod;
+            if (isDir && (e->mask & IN_MOVED_FROM))
+                dropTree(path);
+            note(path, flags);
+            // A new folder is watched at once; what appeared in it before that is reported.
+            if (isDir && (e->mask & (IN_CREATE | IN_MOVED_TO)))
+                addTree(path, false, true);
+        }
+    }
+    if (any)
+        batchReady();
+}
+
+void EventStream::note(const QString &path, quint32 flags)
+{
+    QString target = path;
+    // Without per-file events, only the folder that changed is named, with no flags.
+    if (!(m_flags & FileSystemWatcher::fileEvents)
+        && !(flags & (FileEventFlags::MustScanSubDirs | FileEventFlags::RootChanged | FileEventFlags::Unmount))) {
+        target = parentOf(path);
+        flags = 0;
+    }
+    const auto it = m_pendingIndex.constFind(target);
+    if (it != m_pendingIndex.cend()) {
+        FileSystemEvent &e = m_pending[*it];
+        e = FileSystemEvent::make(target, e.rawFlags() | flags);
+        return;
+    }
+    m_pendingIndex.insert(target, m_pending.size());
+    m_pending << FileSystemEvent::make(target, flags);
+}
+
+void EventStream::batchReady()
+{
+    if (m_latency <= 0) {
+        deliver();
+        return;
+    }
+    if (m_timer)
+        return; // the batch goes out when the running latency ends
+    if (m_flags & FileSystemWatcher::noDefer)
+        deliver(); // the first event after a quiet spell goes at once
+    m_timer = Dispatch::after(qint64(m_latency * 1000), this, [this] { endOfLatency(); });
+}
+
+void EventStream::endOfLatency()
+{
+    m_timer = 0;
+    if (m_pending.isEmpty())
+        return;
+    deliver();
+    if (m_flags & FileSystemWatcher::noDefer) // still busy: stay deferred for another spell
+        m_timer = Dispatch::after(qint64(m_latency * 1000), this, [this] { endOfLatency(); });
+}
+
+void EventStream::deliver()
+{
+    if (m_pending.isEmpty())
+        return;
+    const QList<FileSystemEvent> batch = std::exchange(m_pending, {});
+    m_pendingIndex.clear();
+    const auto handler = m_handler; // the handler may end this watch
+    handler(batch);
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "FileSystemWatcher.h"
+#include "Scheduler.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+
+class QSocketNotifier;
+
+// One watch of FileSystemWatcher: an inotify instance with a watch on every folder of its trees,
+// read by a socket notifier on the owning thread. Events are gathered into batches (one entry per
+// path, flags merged) and handed over after the latency.
+class EventStream : public QObject
+{
+    Q_OBJECT
+public:
+    EventStream(const QStringList &paths, quint32 creationFlags, double latency, FileSystemWatcher::Handler handler,
+                QObject *parent);
+    ~EventStream() override;
+
+    bool create();
+    bool start();
+    void stop();
+
+    QUuid id() const { return m_id; }
+    const QStringList &paths() const { return m_paths; }
+    quint32 creationFlags() const { return m_flags; }
+
+private:
+    void readEvents();
+    bool addTree(const QString &dir, bool isRoot, bool reportContents);
+    void dropTree(const QString &dir);
+    void note(const QString &path, quint32 flags);
+    void batchReady();
+    void endOfLatency();
+    void deliver();
+
+    QUuid m_id;
+    QStringList m_paths;
+    quint32 m_flags;
+    double m_latency;
+    FileSystemWatcher::Handler m_handler;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QHash<int, QString> m_dirs; // watch descriptor -> folder
+    QHash<int, QString> m_roots;
+    QList<FileSystemEvent> m_pending;
+    QHash<QString, qsizetype> m_pendingIndex;
+    Scheduler::TaskId m_timer = 0;
+};

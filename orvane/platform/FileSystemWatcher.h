@@ -1,0 +1,82 @@
+#pragma once
+
+#include "FileSystemEvent.h"
+
+#include <QFlags>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class EventStream;
+
+// A small registry of folder watches over inotify. Each watch covers one or more folders and
+// every folder below them (including ones made later), and hands batches of decoded events to
+// its handler on the thread that asked for the watch (the GUI thread here; it needs an event
+// loop). The watcher knows nothing of pictures: the handler decides everything.
+//
+// What inotify cannot tell is not made up:
+//  - events caused by this process are not marked: `isOurOwnEvent` is always false and
+//    `ignoreSelf` has no effect;
+//  - mounts below a watched folder, Finder information, extended attributes apart from other
+//    metadata, ownership changes, clones and hard links are not reported (a change of
+//    attributes or extended attributes reads as "ItemInodeMetaMod");
+//  - a watched folder that is deleted or moved away ends its watch; with `watchRoot` the
+//    handler hears of it once as "RootChanged"; a move of a folder above it goes unnoticed;
+//  - a lost batch (the kernel queue overflowed) is reported for each watched folder as
+//    "MustScanSubDirs" and "KernelDropped".
+// A file counts as modified when it is closed after writing.
+class FileSystemWatcher : public QObject
+{
+    Q_OBJECT
+public:
+    using Event = FileSystemEvent;
+    using Handler = std::function<void(const QList<Event> &events)>;
+
+    enum Flag : quint32 {
+        noDefer = 0x02,    // deliver the first event of a quiet spell at once, the rest after the latency
+        watchRoot = 0x04,  // report when a watched folder itself goes away
+        ignoreSelf = 0x08, // accepted for compatibility; inotify cannot tell whose change it was
+        fileEvents = 0x10, // one event per item; without it, one flag-less event per changed folder
+    };
+    Q_DECLARE_FLAGS(Flags, Flag)
+    static constexpr quint32 acceptedFlags = 0x1E;
+    // The two bits every stream carries besides the caller's ("paths as texts", "mark own events").
+    static constexpr quint32 streamFlags = 0x21;
+
+    struct Error
+    {
+        enum Kind { notAFile, unsupportedFlags, couldNotCreateEventStream, couldNotStartEventStream };
+        Kind kind = notAFile;
+        QUrl url;       // notAFile
+        Flags badFlags; // unsupportedFlags: the rejected bits alone
+
+        QString text() const;
+        QString localizedDescription() const;
+        bool operator==(const Error &) const = default;
+    };
+
+    explicit FileSystemWatcher(QObject *parent = nullptr);
+    ~FileSystemWatcher() override;
+
+    // Starts a watch of the folders; `latency` (seconds) gathers events into batches. Returns the
+    // watch's id, or nothing (and the error) when it could not start; nothing is then registered.
+    std::optional<QUuid> watch(const QList<QUrl> &urls, Flags flags, double latency, Handler handler,
+                               Error *error = nullptr);
+    std::optional<QUuid> watch(const QUrl &url, Flags flags, double latency, Handler handler, Error *error = nullptr);
+    // Ends the watch; an unknown id does nothing.
+    void unwatch(const QUuid &id);
+
+    QList<QUuid> watches() const { return m_streams.keys(); }
+    // The flag word the watch's stream was made with (the caller's flags plus streamFlags).
+    quint32 streamFlagsOf(const QUuid &id) const;
+
+private:
+    QHash<QUuid, EventStream *> m_streams;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(FileSystemWatcher::Flags)

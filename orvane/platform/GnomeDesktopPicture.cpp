@@ -1,0 +1,313 @@
+#include "GnomeDesktopPicture.h"
+
+#include "AppPaths.h"
+#include "PictureComposer.h"
+#include "ScreenSource.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <algorithm>
+
+// GIO's headers use "signals" as a field name, which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+struct Keys
+{
+    const char *schema;
+    const char *picture;
+    const char *dark; // nullptr when the flavour has none
+    const char *options;
+};
+
+Keys keysFor(GnomeDesktopPicture::Flavour flavour)
+{
+    switch (flavour) {
+    case GnomeDesktopPicture::Flavour::Cinnamon:
+        return {"org.cinnamon.desktop.background", "picture-uri", nullptr, "picture-options"};
+    case GnomeDesktopPicture::Flavour::Mate:
+        return {"org.mate.background", "picture-filename", nullptr, "picture-options"};
+    case GnomeDesktopPicture::Flavour::Gnome:
+        break;
+    }
+    return {"org.gnome.desktop.background", "picture-uri", "picture-uri-dark", "picture-options"};
+}
+
+// One GSettings object over an installed schema; made and dropped on the calling thread.
+class Settings
+{
+public:
+    explicit Settings(const char *schemaId)
+    {
+        GSettingsSchemaSource *source = g_settings_schema_source_get_default();
+        m_schema = source ? g_settings_schema_source_lookup(source, schemaId, TRUE) : nullptr;
+        if (m_schema)
+            m_settings = g_settings_new_full(m_schema, nullptr, nullptr);
+    }
+    ~Settings()
+    {
+        if (m_settings)
+            g_object_unref(m_settings);
+        if (m_schema)
+            g_settings_schema_unref(m_schema);
+    }
+    Settings(const Settings &) = delete;
+    Settings &operator=(const Settings &) = delete;
+
+    bool isValid() const { return m_settings != nullptr; }
+    bool hasKey(const char *key) const { return key && m_schema && g_settings_schema_has_key(m_schema, key); }
+    QString get(const char *key) const
+    {
+        gchar *v = g_settings_get_string(m_settings, key);
+        const QString out = QString::fromUtf8(v);
+        g_free(v);
+        return out;
+    }
+    bool set(const char *key, const QString &value)
+    {
+        return g_settings_set_string(m_settings, key, value.toUtf8().constData());
+    }
+    void sync() { g_settings_sync(); }
+
+private:
+    GSettingsSchema *m_schema = nullptr;
+    GSettings *m_settings = nullptr;
+};
+
+// What we last set: the settings value and the file each screen shows with it.
+struct Record
+{
+    QString value;
+    QHash<QString, QString> screens;
+
+    static Record load(const QString &file)
+    {
+        QFile f(file);
+        Record r;
+        if (!f.open(QIODevice::ReadOnly))
+            return r;
+        const QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+        r.value = o.value(u"value").toString();
+        const QJsonObject s = o.value(u"screens").toObject();
+        for (auto it = s.begin(); it != s.end(); ++it)
+            r.screens.insert(it.key(), it.value().toString());
+        return r;
+    }
+
+    bool save(const QString &file) const
+    {
+        QJsonObject s;
+        for (auto it = screens.begin(); it != screens.end(); ++it)
+            s.insert(it.key(), it.value());
+        QSaveFile f(file);
+        return f.open(QIODevice::WriteOnly)
+            && f.write(QJsonDocument(QJsonObject{{QStringLiteral("value"), value}, {QStringLiteral("screens"), s}})
+                           .toJson(QJsonDocument::Compact)) >= 0
+            && f.commit();
+    }
+};
+
+// The cache file to write next: of the two names, the one the desktop does not show now.
+QString nextCacheFile(const QString &shownPath, const QString &suffix)
+{
+    const QString dir = AppPaths::cacheDir();
+    const QString a = dir + u"/desktop-picture-a";
+    const QString b = dir + u"/desktop-picture-b";
+    const QString base = shownPath.startsWith(a) ? b : a;
+    // Drop what an earlier picture left under this name with another suffix.
+    const QFileInfo baseInfo(base);
+    const QStringList stale = QDir(dir).entryList({baseInfo.fileName() + u".*"}, QDir::Files);
+    for (const QString &name : stale)
+        QFile::remove(dir + u'/' + name);
+    return suffix.isEmpty() ? base : base + u'.' + suffix;
+}
+
+bool copyAtomically(const QString &from, const QString &to, QString *error)
+{
+    QFile in(from);
+    QSaveFile out(to);
+    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
+                break;
+        }
+        if (in.atEnd() && out.commit())
+            return true;
+    }
+    *error = QStringLiteral("cannot copy '%1' into the cache folder").arg(from);
+    return false;
+}
+
+// One image spanning the bounding box of all screens, each screen's picture in its rectangle.
+// The picture of `required` must decode; another screen whose earlier file is gone shows black.
+bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString> &files, const QString &required,
+                  const QString &to, QString *error)
+{
+    QRect bounds;
+    qreal scale = 1;
+    for (const ScreenInfo &s : screens) {
+        bounds |= s.geometry;
+        scale = std::max(scale, s.backingScale);
+    }
+    // Keep within the texture size every GPU the desktop runs on can hold.
+    constexpr int maxSide = 8192;
+    scale = std::min(scale, qreal(maxSide) / std::max(bounds.width(), bounds.height()));
+    QImage canvas(qRound(bounds.width() * scale), qRound(bounds.height() * scale), QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    for (const ScreenInfo &s : screens) {
+        const QString file = files.value(s.id);
+        if (file.isEmpty())
+            continue;
+        const QImage picture = PictureComposer::load(file, s.id == required ? error : nullptr);
+        if (picture.isNull() && s.id == required)
+            return false;
+        if (picture.isNull())
+            continue;
+        const QPointF at = QPointF(s.geometry.topLeft() - bounds.topLeft()) * scale;
+        const QRect rect(qRound(at.x()), qRound(at.y()), qRound(s.geometry.width() * scale),
+                         qRound(s.geometry.height() * scale));
+        PictureComposer::paintFilled(canvas, rect, picture);
+    }
+    QSaveFile out(to);
+    if (out.open(QIODevice::WriteOnly) && canvas.save(&out, "JPG", 95) && out.commit())
+        return true;
+    *error = QStringLiteral("cannot write the spanned picture into the cache folder");
+    return false;
+}
+
+} // namespace
+
+GnomeDesktopPicture::GnomeDesktopPicture(Flavour flavour, const QString &name)
+    : m_flavour(flavour)
+    , m_name(name)
+{
+}
+
+QString GnomeDesktopPicture::schemaId() const
+{
+    return QString::fromLatin1(keysFor(m_flavour).schema);
+}
+
+QString GnomeDesktopPicture::valueFor(const QString &path) const
+{
+    if (m_flavour == Flavour::Mate)
+        return path;
+    return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+}
+
+QString GnomeDesktopPicture::pathFor(const QString &value) const
+{
+    if (m_flavour == Flavour::Mate)
+        return value;
+    const QUrl url = QUrl::fromEncoded(value.toUtf8());
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+QString GnomeDesktopPicture::recordFile() const
+{
+    return AppPaths::cacheDir() + u"/desktop-pictures-" + schemaId() + u".json";
+}
+
+bool GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QString *error)
+{
+    const Keys keys = keysFor(m_flavour);
+    Settings settings(keys.schema);
+    if (!settings.isValid() || !settings.hasKey(keys.picture) || !settings.hasKey(keys.options)) {
+        *error = QStringLiteral("the GSettings schema %1 is not installed").arg(schemaId());
+        return false;
+    }
+
+    QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    const auto known = std::find_if(screens.begin(), screens.end(), [&](const ScreenInfo &s) { return s.id == screen.id; });
+    if (known == screens.end())
+        screens << screen;
+    else
+        *known = screen;
+
+    // What each screen shows now: our record while our value is set, else the desktop's one file.
+    const QString shownValue = settings.get(keys.picture);
+    Record record = Record::load(recordFile());
+    const bool ours = !shownValue.isEmpty() && shownValue == record.value;
+    QHash<QString, QString> files;
+    for (const ScreenInfo &s : screens) {
+        const QString shown = ours ? record.screens.value(s.id) : pathFor(shownValue);
+        if (!shown.isEmpty())
+            files.insert(s.id, shown);
+    }
+    files.insert(screen.id, file);
+
+    bool oneFile = true;
+    for (const ScreenInfo &s : screens)
+        oneFile = oneFile && files.value(s.id) == file;
+
+    QString value;
+    const char *options;
+    if (oneFile) {
+        options = "zoom";
+        value = valueFor(file);
+        if (value == shownValue) {
+            // Same value: the desktop would not look at the file again.
+            const QString copy = nextCacheFile(pathFor(shownValue), QFileInfo(file).suffix());
+            if (!copyAtomically(file, copy, error))
+                return false;
+            value = valueFor(copy);
+        }
+    } else {
+        options = "spanned";
+        const QString composed = nextCacheFile(pathFor(shownValue), QStringLiteral("jpg"));
+        if (!writeSpanned(screens, files, screen.id, composed, error))
+            return false;
+        value = valueFor(composed);
+    }
+
+    bool written = settings.set(keys.picture, value) && settings.set(keys.options, QString::fromLatin1(options));
+    if (written && settings.hasKey(keys.dark))
+        written = settings.set(keys.dark, value);
+    settings.sync();
+    if (!written) {
+        *error = QStringLiteral("the settings of %1 cannot be written").arg(schemaId());
+        return false;
+    }
+
+    record.value = value;
+    record.screens.clear();
+    for (const ScreenInfo &s : screens) {
+        if (files.contains(s.id))
+            record.screens.insert(s.id, files.value(s.id));
+    }
+    if (!record.save(recordFile())) {
+        *error = QStringLiteral("cannot write %1").arg(recordFile());
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> GnomeDesktopPicture::readBack(const ScreenInfo &screen)
+{
+    const Keys keys = keysFor(m_flavour);
+    Settings settings(keys.schema);
+    if (!settings.isValid() || !settings.hasKey(keys.picture))
+        return std::nullopt;
+    const QString value = settings.get(keys.picture);
+    const Record record = Record::load(recordFile());
+    QString path;
+    if (!value.isEmpty() && value == record.value)
+        path = record.screens.value(screen.id);
+    else
+        path = pathFor(value);
+    if (path.isEmpty())
+        return std::nullopt;
+    return path;
+}

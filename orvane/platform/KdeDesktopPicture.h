@@ -1,0 +1,25 @@
+#pragma once
+
+#include "DesktopPicture.h"
+
+// KDE Plasma: a script handed to the shell's evaluateScript over D-Bus sets the "Image" of the
+// image wallpaper of every desktop on the screen (found by its position, since Plasma numbers its
+// screens itself). The file's URL travels inside the script as an escaped string literal.
+class KdeDesktopPicture final : public DesktopPicture
+{
+public:
+    static constexpr char service[] = "org.kde.plasmashell";
+    static constexpr char path[] = "/PlasmaShell";
+    static constexpr char interface[] = "org.kde.PlasmaShell";
+    static constexpr char method[] = "evaluateScript";
+
+    QString name() const override { return QStringLiteral("kde"); }
+    Capabilities capabilities() const override { return Capability::PerScreen | Capability::ReadBack; }
+
+    // The text as a JavaScript string literal that no content can end early.
+    static QString javaScriptString(const QString &text);
+
+protected:
+    bool apply(const ScreenInfo &screen, const QString &file, QString *error) override;
+    std::optional<QString> readBack(const ScreenInfo &screen) override;
+};

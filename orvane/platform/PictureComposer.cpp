@@ -1,0 +1,44 @@
+#include "PictureComposer.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QtMath>
+
+#include <algorithm>
+
+namespace PictureComposer {
+
+QImage load(const QString &file, QString *error)
+{
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull() && error)
+        *error = QStringLiteral("'%1' cannot be decoded: %2").arg(file, reader.errorString());
+    return image;
+}
+
+QImage filled(const QImage &picture, const QSize &size)
+{
+    if (picture.isNull() || size.isEmpty())
+        return {};
+    if (picture.size() == size)
+        return picture;
+    const qreal ratio = std::max(qreal(size.width()) / picture.width(), qreal(size.height()) / picture.height());
+    // Never below the target: floating-point error must not leave a one-pixel gap.
+    const QSize scaledSize(std::max(size.width(), int(std::floor(picture.width() * ratio))),
+                           std::max(size.height(), int(std::floor(picture.height() * ratio))));
+    const QImage scaled = picture.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPoint origin(int(std::floor((scaledSize.width() - size.width()) * 0.5)),
+                        int(std::floor((scaledSize.height() - size.height()) * 0.5)));
+    return scaled.copy(QRect(origin, size));
+}
+
+void paintFilled(QImage &canvas, const QRect &rect, const QImage &picture)
+{
+    QPainter painter(&canvas);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(rect.topLeft(), filled(picture, rect.size()));
+}
+
+} // namespace PictureComposer

@@ -1,0 +1,52 @@
+#include "RecordingDesktopPicture.h"
+
+#include "Dispatch.h"
+
+#include <QThread>
+
+DesktopPicture::Capabilities RecordingDesktopPicture::capabilities() const
+{
+    return Capability::PerScreen | Capability::PerWorkspace | Capability::ReadBack;
+}
+
+QList<RecordingDesktopPicture::Call> RecordingDesktopPicture::calls() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_calls;
+}
+
+void RecordingDesktopPicture::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_calls.clear();
+    m_current.clear();
+    m_failing.clear();
+}
+
+void RecordingDesktopPicture::failOn(const QString &screenId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_failing.insert(screenId);
+}
+
+bool RecordingDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QString *error)
+{
+    QMutexLocker lock(&m_mutex);
+    const bool accepted = !m_failing.contains(screen.id);
+    m_calls.append({screen, file, QThread::currentThread(), Dispatch::isMainThread(), accepted});
+    if (!accepted) {
+        *error = QStringLiteral("the desktop refused the picture");
+        return false;
+    }
+    m_current.insert(screen.id, file);
+    return true;
+}
+
+std::optional<QString> RecordingDesktopPicture::readBack(const ScreenInfo &screen)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_current.constFind(screen.id);
+    if (it == m_current.cend())
+        return std::nullopt;
+    return *it;
+}

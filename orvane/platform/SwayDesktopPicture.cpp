@@ -1,0 +1,102 @@
+#include "SwayDesktopPicture.h"
+
+#include "SwayIpc.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+SwayDesktopPicture::SwayDesktopPicture(const QString &socketPath)
+    : m_socketPath(socketPath.isEmpty() ? qEnvironmentVariable("SWAYSOCK") : socketPath)
+{
+}
+
+QString SwayDesktopPicture::quotedPath(const QString &path)
+{
+    // For wordexp: single quotes keep everything literal. A single quote, a double quote, "$" and
+    // blanks are written outside them, each escaped by a backslash: "$" so that sway's own
+    // variable expansion skips it, blanks so that no two ever meet (sway rewrites a double blank),
+    // double quotes so that sway's command quoting below is never ended.
+    QString word = QStringLiteral("'");
+    for (const QChar c : path) {
+        if (c == u'\'' || c == u'"' || c == u'$' || c == u' ') {
+            word += u'\'';
+            word += u'\\';
+            word += c;
+            word += u'\'';
+        } else {
+            word += c;
+        }
+    }
+    word += u'\'';
+    // For sway's command language: one double-quoted argument, so that ";", "," and blanks
+    // inside neither end the command nor split the argument.
+    return u'"' + word + u'"';
+}
+
+std::optional<QString> SwayDesktopPicture::outputName(const ScreenInfo &screen, QString *error) const
+{
+    const auto reply = SwayIpc(m_socketPath).request(SwayIpc::GetOutputs, {}, error);
+    if (!reply)
+        return std::nullopt;
+    const QJsonArray outputs = QJsonDocument::fromJson(*reply).array();
+    QString byPosition;
+    for (const QJsonValue &v : outputs) {
+        const QJsonObject o = v.toObject();
+        const QString name = o.value(u"name").toString();
+        if (name == screen.id)
+            return name;
+        // Under XWayland our screens carry XWayland's names: find the output by its position.
+        const QJsonObject rect = o.value(u"rect").toObject();
+        if (o.value(u"active").toBool(true) && rect.value(u"x").toInt() == screen.geometry.x()
+            && rect.value(u"y").toInt() == screen.geometry.y())
+            byPosition = name;
+    }
+    if (byPosition.isEmpty())
+        *error = QStringLiteral("sway has no output for screen %1").arg(screen.id);
+    else
+        return byPosition;
+    return std::nullopt;
+}
+
+bool SwayDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QString *error)
+{
+    if (m_socketPath.isEmpty()) {
+        *error = QStringLiteral("SWAYSOCK is not set");
+        return false;
+    }
+    const auto output = outputName(screen, error);
+    if (!output)
+        return false;
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.:-]+$"));
+    if (!plainName.match(*output).hasMatch()) {
+        *error = QStringLiteral("sway output name %1 is not a connector name").arg(*output);
+        return false;
+    }
+    const QString command = u"output " + *output + u" bg " + quotedPath(file) + u" fill";
+    const auto reply = SwayIpc(m_socketPath).request(SwayIpc::RunCommand, command.toUtf8(), error);
+    if (!reply)
+        return false;
+    const QJsonArray results = QJsonDocument::fromJson(*reply).array();
+    if (results.isEmpty()) {
+        *error = QStringLiteral("sway sent no result");
+        return false;
+    }
+    for (const QJsonValue &r : results) {
+        if (!r.toObject().value(u"success").toBool()) {
+            *error = QStringLiteral("sway refused the picture: %1").arg(r.toObject().value(u"error").toString());
+            return false;
+        }
+    }
+    m_current.insert(screen.id, file);
+    return true;
+}
+
+std::optional<QString> SwayDesktopPicture::readBack(const ScreenInfo &screen)
+{
+    const auto it = m_current.constFind(screen.id);
+    if (it == m_current.cend())
+        return std::nullopt;
+    return *it;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "DesktopPicture.h"
+
+#include <QHash>
+
+// sway: the IPC command `output NAME bg "FILE" fill`. sway reads FILE twice, first as a quoted
+// argument of its command language, then through wordexp(3) (which would expand "$(...)",
+// variables and globs); the path is quoted for both, so it always stays a plain file name.
+// Every set starts a new swaybg, so a rewritten file is loaded again. sway cannot tell which
+// picture an output shows: read-back answers from the sets made through this object.
+class SwayDesktopPicture final : public DesktopPicture
+{
+public:
+    // The socket of $SWAYSOCK, or the given one (tests).
+    explicit SwayDesktopPicture(const QString &socketPath = QString());
+
+    QString name() const override { return QStringLiteral("sway"); }
+    Capabilities capabilities() const override { return Capability::PerScreen; }
+
+    // The path as one argument of a sway command, safe from both of sway's readings.
+    static QString quotedPath(const QString &path);
+
+protected:
+    bool apply(const ScreenInfo &screen, const QString &file, QString *error) override;
+    std::optional<QString> readBack(const ScreenInfo &screen) override;
+
+private:
+    std::optional<QString> outputName(const ScreenInfo &screen, QString *error) const;
+
+    QString m_socketPath;
+    QHash<QString, QString> m_current;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Dispatch.h"
+#include "TestUtil.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <gtest/gtest.h>
+
+// File names that would turn into code if a path were pasted into a command or a script.
+inline QStringList hostileFileNames()
+{
+    return {
+        QStringLiteral("it's.png"),
+        QStringLiteral("say \"cheese\".png"),
+        QStringLiteral("back\\slash\\.png"),
+        QStringLiteral("semi;colon, comma.png"),
+        QStringLiteral("new\nline.png"),
+        QStringLiteral("$(touch pwned).png"),
+        QStringLiteral("`touch pwned`.png"),
+        QStringLiteral("$HOME and $mod.png"),
+        QStringLiteral("two  spaces\ttab.png"),
+        QStringLiteral("'; exec rm -rf ~; '.png"),
+        QStringLiteral("\"); print(\"pwned\"); (\".png"),
+        QStringLiteral("percent%20hash#query?.png"),
+        QStringLiteral("glob*[a].png"),
+        QStringLiteral("ünïcödé \u2028 line.png"),
+        QStringLiteral("trailing\\"),
+    };
+}
+
+// Writes a solid picture and returns its path.
+inline QString writePicture(const QString &path, const QColor &color, const QSize &size = QSize(64, 48))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    EXPECT_TRUE(image.save(path, "PNG")) << path.toStdString();
+    return path;
+}
+
+// Runs `fn` on a worker thread (where the engine applies pictures) and waits for it.
+template <typename T>
+T onWorker(std::function<T()> fn)
+{
+    std::atomic<bool> done = false;
+    T result{};
+    Dispatch::global([&] {
+        result = fn();
+        done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done.load(); }, 60000));
+    return result;
+}

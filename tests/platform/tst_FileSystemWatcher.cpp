@@ -1,0 +1,342 @@
+#include "QtPrinters.h"
+#include "FakeScheduler.h"
+#include "FileSystemWatcher.h"
+#include "TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using Event = FileSystemWatcher::Event;
+using Error = FileSystemWatcher::Error;
+
+namespace {
+
+QStringList descriptions(const auto &items)
+{
+    QStringList out;
+    for (const auto &i : items)
+        out << i.description();
+    return out;
+}
+
+// The log lines written while it lives.
+class LogCapture
+{
+public:
+    LogCapture() { previous = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous); }
+    static inline QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext &, const QString &text) { lines << text; }
+    QtMessageHandler previous;
+};
+
+// Collects the batches a watch hands over.
+struct Batches
+{
+    QList<QList<Event>> batches;
+    FileSystemWatcher::Handler handler()
+    {
+        return [this](const QList<Event> &events) { batches << events; };
+    }
+    QList<Event> all() const
+    {
+        QList<Event> out;
+        for (const auto &b : batches)
+            out << b;
+        return out;
+    }
+    // The merged flags of every event for the path so far.
+    quint32 flagsOf(const QString &path) const
+    {
+        quint32 f = 0;
+        for (const Event &e : all()) {
+            if (e.url.toLocalFile() == path || e.url.toLocalFile() == path + u'/')
+                f |= e.rawFlags();
+        }
+        return f;
+    }
+    bool has(const QString &path, quint32 flags) const { return (flagsOf(path) & flags) == flags; }
+};
+
+void writeFile(const QString &path, const QByteArray &data = "x")
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QUrl folderUrl(const QTemporaryDir &dir)
+{
+    return QUrl::fromLocalFile(dir.path());
+}
+
+using F = FileEventFlags;
+
+} // namespace
+
+TEST(FileSystemWatcher, FlagDescriptions)
+{
+    const struct { quint32 raw; const char *text; } cases[] = {
+        {0, "None"},
+        {0x100 | 0x10000, "ItemCreated,ItemIsFile"},
+        {0x20000, "ItemIsDirectory"},
+        {0x40000 | 0x800, "ItemRenamed,ItemIsSymLink"},
+        {0x80000 | 0x200000 | 0x100000 | 0x1, "MustScanSubDirs,ItemIsHardLink,ItemIsLastHardLink,OwnEvent"},
+        {0x400000, ""},
+        {0x800000 | 0x80000000, ""},
+        {0x7fffff,
+         "MustScanSubDirs,UserDropped,KernelDropped,EventIdsWrapped,HistoryDone,RootChanged,Mount,Unmount,"
+         "ItemCreated,ItemRemoved,ItemInodeMetaMod,ItemRenamed,ItemModified,ItemFinderInfoMod,ItemChangeOwner,"
+         "ItemXattrMod,ItemIsFile,ItemIsDirectory,ItemIsSymLink,ItemIsHardLink,ItemIsLastHardLink,OwnEvent"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FileEventFlags{c.raw}.description(), QLatin1String(c.text)) << std::hex << c.raw;
+}
+
+TEST(FileSystemWatcher, EventDecoding)
+{
+    const struct { quint32 raw; QStringList events, items; } cases[] = {
+        {0, {}, {}},
+        {0x1, {".mustRescan(userDropped: false, kernelDropped: false)"}, {}},
+        {0x1 | 0x2 | 0x4, {".mustRescan(userDropped: true, kernelDropped: true)"}, {}},
+        {0x8 | 0x10, {}, {}},
+        {0x400 | 0x8000, {".metadataModified(inode: true, finder: false, xAttributes: true)"}, {}},
+        {0x2000, {".metadataModified(inode: false, finder: true, xAttributes: false)"}, {}},
+        {0x4000 | 0x400000, {".cloned", ".ownerChanged"}, {}},
+        {0x1000 | 0x800 | 0x200 | 0x100 | 0x80 | 0x40 | 0x20,
+         {".rootChanged", ".mounted", ".unmounted", ".created", ".removed", ".renamed", ".modified"}, {}},
+        {0x4000 | 0x400 | 0x1000, {".modified", ".metadataModified(inode: true, finder: false, xAttributes: false)", ".ownerChanged"}, {}},
+        {0x70000, {}, {".file", ".directory", ".symbolicLink"}},
+        {0x100000 | 0x10000, {}, {".file", ".hardLink(isLastHardLink: false)"}},
+        {0x300000, {}, {".hardLink(isLastHardLink: true)"}},
+        {0x200000, {}, {}},
+    };
+    for (const auto &c : cases) {
+        const Event e = Event::make(QStringLiteral("/tmp/x"), c.raw);
+        EXPECT_EQ(descriptions(e.eventTypes()), c.events) << std::hex << c.raw;
+        EXPECT_EQ(descriptions(e.itemTypes()), c.items) << std::hex << c.raw;
+        EXPECT_EQ(e.isOurOwnEvent(), false);
+    }
+    EXPECT_TRUE(Event::make(QStringLiteral("/tmp/x"), 0x80000).isOurOwnEvent());
+    EXPECT_EQ(Event::make(QStringLiteral("/tmp/x"), 0x20000).url, QUrl(QStringLiteral("file:///tmp/x/")));
+    EXPECT_EQ(Event::make(QStringLiteral("/tmp/x"), 0x10000).url, QUrl(QStringLiteral("file:///tmp/x")));
+}
+
+TEST(FileSystemWatcher, EventDescription)
+{
+    EXPECT_EQ(Event::make(QStringLiteral("/tmp/a b.png"), 0x100 | 0x10000).description(),
+              QStringLiteral("Event(rawFlags: 65792 [ItemCreated,ItemIsFile])\n"
+                             "      url: file:///tmp/a%20b.png\n"
+                             "      eventTypes: [.created]\n"
+                             "      itemTypes: [.file]\n"
+                             "      isOurOwnEvent: false"));
+    EXPECT_EQ(Event::make(QStringLiteral("/tmp/d"), 0x20000 | 0x80000 | 0x400 | 0x1).description(),
+              QStringLiteral("Event(rawFlags: 656385 [MustScanSubDirs,ItemInodeMetaMod,ItemIsDirectory,OwnEvent])\n"
+                             "      url: file:///tmp/d/\n"
+                             "      eventTypes: [.mustRescan(userDropped: false, kernelDropped: false), "
+                             ".metadataModified(inode: true, finder: false, xAttributes: false)]\n"
+                             "      itemTypes: [.directory]\n"
+                             "      isOurOwnEvent: true"));
+}
+
+TEST(FileSystemWatcher, RefusedWatchesRegisterAndLogNothing)
+{
+    QTemporaryDir dir;
+    const QUrl web(QStringLiteral("https://example.invalid/pictures"));
+    const QUrl bare(QStringLiteral("pictures"));
+    const struct { QList<QUrl> urls; quint32 flags; Error error; const char *text, *description; } cases[] = {
+        {{folderUrl(dir), web, bare}, 0x21, {Error::notAFile, web, {}},
+         "'https://example.invalid/pictures' is not a file URL",
+         "Error.notAFile(url: https://example.invalid/pictures): 'https://example.invalid/pictures' is not a file URL"},
+        {{bare}, 0x10, {Error::notAFile, bare, {}}, "'pictures' is not a file URL", nullptr},
+        {{folderUrl(dir)}, 0x21, {Error::unsupportedFlags, {}, FileSystemWatcher::Flags::fromInt(33)},
+         "Unsupported flags, rawValue: 33",
+         "Error.unsupportedFlags(badFlags: Flags(rawValue: 33)): Unsupported flags, rawValue: 33"},
+        {{folderUrl(dir)}, 0x14 | 0x100, {Error::unsupportedFlags, {}, FileSystemWatcher::Flags::fromInt(0x100)},
+         "Unsupported flags, rawValue: 256", nullptr},
+        {{folderUrl(dir), QUrl::fromLocalFile(dir.filePath("missing"))}, 0x10, {Error::couldNotStartEventStream, {}, {}},
+         "Could not start the FSEventStream",
+         "Error.couldNotStartEventStream: Could not start the FSEventStream"},
+    };
+    FileSystemWatcher watcher;
+    for (const auto &c : cases) {
+        LogCapture log;
+        LogCapture::lines.clear();
+        Error error;
+        bool called = false;
+        EXPECT_EQ(watcher.watch(c.urls, FileSystemWatcher::Flags::fromInt(c.flags), 0, [&](auto &) { called = true; }, &error),
+                  std::nullopt);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(error.text(), QLatin1String(c.text));
+        if (c.description) {
+            EXPECT_EQ(error.localizedDescription(), QLatin1String(c.description));
+        }
+        EXPECT_TRUE(watcher.watches().isEmpty());
+        EXPECT_TRUE(LogCapture::lines.isEmpty()) << LogCapture::lines.join(u'\n').toStdString();
+    }
+    EXPECT_EQ((Error{Error::couldNotCreateEventStream, {}, {}}).text(), QStringLiteral("Could not create the FSEventStream"));
+}
+
+TEST(FileSystemWatcher, WatchAndUnwatchAreLogged)
+{
+    QTemporaryDir a, b;
+    FileSystemWatcher watcher;
+    LogCapture log;
+    LogCapture::lines.clear();
+    const auto id = watcher.watch({folderUrl(a), folderUrl(b)}, FileSystemWatcher::watchRoot | FileSystemWatcher::fileEvents, 0,
+                                  [](auto &) {});
+    ASSERT_TRUE(id);
+    EXPECT_EQ(watcher.streamFlagsOf(*id), 0x35u);
+    EXPECT_EQ(watcher.watches(), QList<QUuid>{*id});
+    const QString idText = id->toString(QUuid::WithoutBraces).toUpper();
+    EXPECT_EQ(LogCapture::lines, (QStringList{u"FileSystemWatcher: started watching as " + idText,
+                                              u"FileSystemWatcher: ..." + folderUrl(a).toString(),
+                                              u"FileSystemWatcher: ..." + folderUrl(b).toString()}));
+    LogCapture::lines.clear();
+    watcher.unwatch(*id);
+    watcher.unwatch(*id);
+    EXPECT_EQ(LogCapture::lines, QStringList{u"FileSystemWatcher: stopped watching " + idText});
+    EXPECT_TRUE(watcher.watches().isEmpty());
+}
+
+TEST(FileSystemWatcher, ReportsCreateRenameAndDelete)
+{
+    QTemporaryDir dir;
+    FileSystemWatcher watcher;
+    Batches got;
+    ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents, 0, got.handler()));
+    const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+
+    writeFile(a);
+    ASSERT_TRUE(waitUntil([&] { return got.has(a, F::ItemCreated | F::ItemModified | F::ItemIsFile); }));
+    ASSERT_TRUE(QFile::rename(a, b));
+    ASSERT_TRUE(waitUntil([&] { return got.has(a, F::ItemRenamed) && got.has(b, F::ItemRenamed | F::ItemIsFile); }));
+    ASSERT_TRUE(QFile::remove(b));
+    ASSERT_TRUE(waitUntil([&] { return got.has(b, F::ItemRemoved); }));
+    for (const Event &e : got.all())
+        EXPECT_EQ(e.flags.intersects(F::ItemIsDir | F::OwnEvent), false) << e.description().toStdString();
+}
+
+TEST(FileSystemWatcher, FoldersMadeLaterAreWatchedToo)
+{
+    QTemporaryDir dir;
+    FileSystemWatcher watcher;
+    Batches got;
+    ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents, 0, got.handler()));
+
+    const QString sub = dir.filePath("sub"), deep = dir.filePath("sub/deeper");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(waitUntil([&] { return got.has(sub, F::ItemCreated | F::ItemIsDir); }));
+    writeFile(deep + u"/late.jpg");
+    ASSERT_TRUE(waitUntil([&] { return got.has(deep + u"/late.jpg", F::ItemCreated | F::ItemIsFile); }));
+
+    // A folder filled elsewhere and moved in: its contents are reported and watched.
+    QTemporaryDir outside(dir.path() + u"/../outside-XXXXXX");
+    writeFile(outside.filePath("inside.png"));
+    const QString moved = dir.filePath("moved");
+    ASSERT_TRUE(QDir().rename(outside.path(), moved));
+    ASSERT_TRUE(waitUntil([&] { return got.has(moved, F::ItemRenamed | F::ItemIsDir)
+                                       && got.has(moved + u"/inside.png", F::ItemCreated | F::ItemIsFile); }));
+    writeFile(moved + u"/after.png");
+    ASSERT_TRUE(waitUntil([&] { return got.has(moved + u"/after.png", F::ItemCreated); }));
+    const QList<Event> events = got.all();
+    const auto dirEvent = std::find_if(events.begin(), events.end(), [&](const Event &e) { return e.rawFlags() & F::ItemIsDir; });
+    ASSERT_NE(dirEvent, events.end());
+    EXPECT_TRUE(dirEvent->url.path().endsWith(u'/'));
+}
+
+TEST(FileSystemWatcher, WithoutFileEventsOnlyTheChangedFolderIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    FileSystemWatcher watcher;
+    Batches got;
+    ASSERT_TRUE(watcher.watch(folderUrl(dir), {}, 0, got.handler()));
+    writeFile(dir.filePath("sub/a.png"));
+    ASSERT_TRUE(waitUntil([&] { return !got.batches.isEmpty(); }));
+    EXPECT_EQ(got.all().first().url, QUrl::fromLocalFile(dir.filePath("sub")));
+    EXPECT_EQ(got.all().first().rawFlags(), 0u);
+}
+
+TEST(FileSystemWatcher, BatchesFollowTheLatency)
+{
+    ScopedFakeTime time;
+    QTemporaryDir dir;
+    FileSystemWatcher watcher;
+    Batches got;
+    ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents, 2.0, got.handler()));
+    writeFile(dir.filePath("a.png"));
+    writeFile(dir.filePath("b.png"));
+    ASSERT_TRUE(waitUntil([&] { return time.scheduler().pendingCount() == 1; }));
+    time.scheduler().advance(1999);
+    EXPECT_TRUE(got.batches.isEmpty());
+    time.scheduler().advance(1);
+    ASSERT_EQ(got.batches.size(), 1);
+    // One entry per path, its flags merged.
+    ASSERT_EQ(got.batches[0].size(), 2);
+    EXPECT_EQ(got.batches[0][0].rawFlags(), quint32(F::ItemCreated | F::ItemModified | F::ItemIsFile));
+}
+
+TEST(FileSystemWatcher, NoDeferHandsOverTheFirstEventAtOnce)
+{
+    ScopedFakeTime time;
+    QTemporaryDir dir;
+    FileSystemWatcher watcher;
+    Batches got;
+    ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents | FileSystemWatcher::noDefer, 1.0, got.handler()));
+    writeFile(dir.filePath("first.png"));
+    ASSERT_TRUE(waitUntil([&] { return got.has(dir.filePath("first.png"), F::ItemModified); }));
+    const qsizetype atOnce = got.batches.size();
+    writeFile(dir.filePath("second.png"));
+    QTemporaryDir sync; // a second, unrelated watch tells when the kernel has passed the write on
+    Batches marker;
+    ASSERT_TRUE(watcher.watch(folderUrl(sync), FileSystemWatcher::fileEvents, 0, marker.handler()));
+    writeFile(sync.filePath("m"));
+    ASSERT_TRUE(waitUntil([&] { return !marker.batches.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(got.has(dir.filePath("second.png"), F::ItemCreated)) << "deferred until the latency ends";
+    time.scheduler().advance(1000);
+    EXPECT_TRUE(got.has(dir.filePath("second.png"), F::ItemCreated | F::ItemModified));
+    EXPECT_EQ(got.batches.size(), atOnce + 1);
+}
+
+TEST(FileSystemWatcher, WatchRootReportsTheFolderGoing)
+{
+    QTemporaryDir parent;
+    const QString root = parent.filePath("watched");
+    ASSERT_TRUE(QDir().mkdir(root));
+    FileSystemWatcher watcher;
+    Batches withRoot, withoutRoot;
+    ASSERT_TRUE(watcher.watch(QUrl::fromLocalFile(root), FileSystemWatcher::fileEvents | FileSystemWatcher::watchRoot, 0,
+                              withRoot.handler()));
+    ASSERT_TRUE(watcher.watch(QUrl::fromLocalFile(root), FileSystemWatcher::fileEvents, 0, withoutRoot.handler()));
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    ASSERT_TRUE(waitUntil([&] { return withRoot.has(root, F::RootChanged); }));
+    EXPECT_EQ(withoutRoot.flagsOf(root) & F::RootChanged, 0u);
+}
+
+TEST(FileSystemWatcher, AHandlerMayEndItsOwnWatch)
+{
+    QTemporaryDir dir;
+    FileSystemWatcher watcher;
+    int calls = 0;
+    std::optional<QUuid> id;
+    id = watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents, 0, [&](const QList<Event> &) {
+        ++calls;
+        watcher.unwatch(*id);
+    });
+    ASSERT_TRUE(id);
+    writeFile(dir.filePath("a.png"));
+    ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
+    writeFile(dir.filePath("b.png"));
+    QTemporaryDir other; // as above: proof that later writes had their chance to arrive
+    Batches marker;
+    ASSERT_TRUE(watcher.watch(folderUrl(other), FileSystemWatcher::fileEvents, 0, marker.handler()));
+    writeFile(other.filePath("m"));
+    ASSERT_TRUE(waitUntil([&] { return !marker.batches.isEmpty(); }));
+    EXPECT_EQ(calls, 1);
+}

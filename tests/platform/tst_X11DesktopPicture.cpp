@@ -1,0 +1,172 @@
+// test-options: xvfb monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0
+#include "QtPrinters.h"
+#include "PlatformTestUtil.h"
+#include "ScreenSource.h"
+#include "X11DesktopPicture.h"
+#include "XcbConnection.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+ScreenInfo screenNamed(const char *id)
+{
+    for (const ScreenInfo &s : ScreenSource::shared()->screens()) {
+        if (s.id == QLatin1String(id))
+            return s;
+    }
+    ADD_FAILURE() << "no screen " << id;
+    return {};
+}
+
+// The colour the root window shows at a point, read back from the X server.
+QColor rootPixel(int x, int y)
+{
+    XcbConnection c;
+    EXPECT_TRUE(c.isValid());
+    auto *r = xcb_get_image_reply(c.get(), xcb_get_image(c.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, c.root(), int16_t(x),
+                                                         int16_t(y), 1, 1, ~0u), nullptr);
+    if (!r)
+        return {};
+    quint32 pixel = 0;
+    memcpy(&pixel, xcb_get_image_data(r), 4);
+    free(r);
+    return QColor::fromRgb(pixel & 0xffffff);
+}
+
+// Samples the corners and the centre of a rectangle of the root window.
+QList<QColor> rootSamples(const QRect &r)
+{
+    QList<QColor> out;
+    for (const QPoint p : {r.topLeft(), r.topRight(), r.center(), r.bottomLeft(), r.bottomRight()})
+        out << rootPixel(p.x(), p.y());
+    return out;
+}
+
+QList<QColor> all(const QColor &c)
+{
+    return QList<QColor>(5, c);
+}
+
+quint32 rootPixmap()
+{
+    XcbConnection c;
+    return c.property32(c.root(), c.atom("_XROOTPMAP_ID"));
+}
+
+bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
+{
+    return onWorker<bool>([&] { return desktop.set(screen, file, error); });
+}
+
+const QRect eDP(0, 0, 1280, 800);
+const QRect hdmi(1280, 0, 640, 480);
+
+} // namespace
+
+TEST(X11DesktopPicture, EachMonitorShowsItsOwnPicture)
+{
+    QTemporaryDir dir;
+    const QString red = writePicture(dir.filePath("red.png"), Qt::red, {300, 200});
+    const QString blue = writePicture(dir.filePath("blue.png"), Qt::blue, {50, 400});
+    X11DesktopPicture desktop;
+    const ScreenInfo panel = screenNamed("eDP-1"), external = screenNamed("HDMI-1");
+
+    ASSERT_TRUE(set(desktop, panel, red));
+    ASSERT_TRUE(set(desktop, external, blue));
+
+    EXPECT_EQ(rootSamples(eDP), all(Qt::red));
+    EXPECT_EQ(rootSamples(hdmi), all(Qt::blue));
+    EXPECT_EQ(rootPixel(1500, 700), QColor(Qt::black)); // root area that no monitor covers
+    EXPECT_EQ(desktop.current(panel), red);
+    EXPECT_EQ(desktop.current(external), blue);
+
+    XcbConnection c;
+    const quint32 pixmap = rootPixmap();
+    EXPECT_NE(pixmap, 0u);
+    EXPECT_EQ(c.property32(c.root(), c.atom("ESETROOT_PMAP_ID")), pixmap);
+    EXPECT_EQ(c.geometry(pixmap)->size, QSize(1920, 1080));
+}
+
+TEST(X11DesktopPicture, ARewrittenFileIsShownAgainAndThePreviousPixmapFreed)
+{
+    QTemporaryDir dir;
+    const QString file = writePicture(dir.filePath("picture.png"), Qt::green);
+    X11DesktopPicture desktop;
+    const ScreenInfo panel = screenNamed("eDP-1");
+    ASSERT_TRUE(set(desktop, panel, file));
+    const quint32 first = rootPixmap();
+
+    writePicture(file, Qt::yellow);
+    ASSERT_TRUE(set(desktop, panel, file));
+    EXPECT_EQ(rootSamples(eDP), all(Qt::yellow));
+    EXPECT_EQ(desktop.current(panel), file);
+    XcbConnection c;
+    EXPECT_NE(rootPixmap(), first);
+    EXPECT_FALSE(c.geometry(first)) << "the previous background pixmap is still allocated";
+}
+
+TEST(X11DesktopPicture, RefusedFilesLeaveTheScreenAsItWas)
+{
+    QTemporaryDir dir;
+    const QString good = writePicture(dir.filePath("good.png"), Qt::magenta);
+    QFile text(dir.filePath("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    const QString unreadable = writePicture(dir.filePath("locked.png"), Qt::cyan);
+    QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
+    const bool permissionsApply = !QFileInfo(unreadable).isReadable(); // root reads anything
+
+    X11DesktopPicture desktop;
+    const ScreenInfo panel = screenNamed("eDP-1");
+    ASSERT_TRUE(set(desktop, panel, good));
+    const quint32 pixmap = rootPixmap();
+
+    QStringList refused = {dir.filePath("missing.png"), text.fileName(), QStringLiteral("relative.png"), dir.path()};
+    if (permissionsApply)
+        refused << unreadable;
+    for (const QString &file : refused) {
+        QString error;
+        EXPECT_FALSE(set(desktop, panel, file, &error)) << file.toStdString();
+        EXPECT_TRUE(error.contains(file)) << error.toStdString();
+        EXPECT_EQ(rootPixmap(), pixmap);
+        EXPECT_EQ(rootSamples(eDP), all(Qt::magenta));
+        EXPECT_EQ(desktop.current(panel), good);
+    }
+}
+
+TEST(X11DesktopPicture, ReadBackReturnsHostileNamesExactly)
+{
+    QTemporaryDir dir;
+    X11DesktopPicture desktop;
+    const ScreenInfo external = screenNamed("HDMI-1");
+    for (const QString &name : hostileFileNames()) {
+        const QString file = writePicture(dir.filePath(name), Qt::darkGreen);
+        ASSERT_TRUE(set(desktop, external, file)) << name.toStdString();
+        EXPECT_EQ(desktop.current(external), file);
+    }
+}
+
+// Only a pixmap left behind by a setter (announced in both properties) is freed: one that a
+// running program still owns is not, and that program keeps its connection.
+TEST(X11DesktopPicture, LeavesOtherProgramsPixmapsAlone)
+{
+    XcbConnection other;
+    const xcb_pixmap_t theirs = xcb_generate_id(other.get());
+    xcb_create_pixmap(other.get(), other.screen()->root_depth, theirs, other.root(), 1920, 1080);
+    other.setProperty32(other.root(), other.atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, theirs);
+    other.setProperty32(other.root(), other.atom("ESETROOT_PMAP_ID"), XCB_ATOM_PIXMAP, 0);
+    ASSERT_TRUE(other.sync(nullptr));
+
+    QTemporaryDir dir;
+    X11DesktopPicture desktop;
+    ASSERT_TRUE(set(desktop, screenNamed("HDMI-1"), writePicture(dir.filePath("p.png"), Qt::gray)));
+    EXPECT_TRUE(other.sync(nullptr));
+    EXPECT_TRUE(other.geometry(theirs));
+    // A picture set by someone else since ours means our record no longer tells what is shown.
+    EXPECT_EQ(desktop.current(screenNamed("eDP-1")), std::nullopt);
+}
