@@ -1,5 +1,7 @@
 #include "Env.h"
 
+#include "ScreenSource.h"
+
 #include "FileManager.h"
 #include "HardwareInfo.h"
 #include "Shared.h"
@@ -29,7 +31,7 @@ Env::Env()
     , executablePath(FileManager::executablePath())
 {
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        screens = screenFrames(QGuiApplication::screens(), QGuiApplication::primaryScreen());
+        screens = screenFrames(ScreenSource::shared()->screens());
 }
 
 QString Env::formatDouble(double value)
@@ -66,23 +68,17 @@ QString Env::kernelVersion(const QString &release)
     return part(1) + u'.' + part(2) + u'.' + part(3);
 }
 
-QString Env::frameText(const QRect &frame, const QRect &primary)
+QString Env::frameText(const QRectF &frame)
 {
-    const double x = frame.x() - primary.x();
-    const double y = (primary.y() + primary.height()) - (frame.y() + frame.height());
-    return QStringList{formatDouble(x), formatDouble(y), formatDouble(frame.width()), formatDouble(frame.height())}
+    return QStringList{formatDouble(frame.x()), formatDouble(frame.y()), formatDouble(frame.width()),
+                       formatDouble(frame.height())}
         .join(u',');
 }
 
-QStringList Env::screenFrames(const QList<QScreen *> &all, QScreen *primary)
+QStringList Env::screenFrames(const QList<ScreenInfo> &screens)
 {
     QStringList out;
-    if (!primary)
-        return out;
-    out << frameText(primary->geometry(), primary->geometry());
-    for (QScreen *s : all) {
-        if (s != primary)
-            out << frameText(s->geometry(), primary->geometry());
-    }
+    for (const ScreenInfo &s : screens)
+        out << frameText(s.frame);
     return out;
 }

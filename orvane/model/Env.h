@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-class QScreen;
+#include "ScreenInfo.h"
+
 
 // What this installation is: version and build, machine, system, place and screens. Made once, on
 // first use, and only read afterwards (tests may set members of the shared one).
@@ -42,7 +43,7 @@ public:
 
     // A screen frame as the service expects it: x, y, width and height with the origin at the
     // primary screen's bottom-left corner and y growing upwards.
-    static QString frameText(const QRect &frame, const QRect &primary);
-    // The frames of the given screens, the primary one first.
-    static QStringList screenFrames(const QList<QScreen *> &all, QScreen *primary);
+    // `frame` is already in those coordinates (ScreenInfo::frame).
+    static QString frameText(const QRectF &frame);
+    static QStringList screenFrames(const QList<ScreenInfo> &screens);
 };

@@ -1,4 +1,5 @@
 #include "Env.h"
+#include "ScreenInfo.h"
 #include "FileManager.h"
 #include "QtPrinters.h"
 
@@ -48,7 +49,7 @@ TEST(Env, ScreenFramesHaveTheirOriginAtThePrimaryBottomLeft)
         {QRect(0, 982, 1280, 800), "0.0,-800.0,1280.0,800.0"},           // below
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Env::frameText(c.frame, primary), QString::fromLatin1(c.text)) << c.text;
+        EXPECT_EQ(Env::frameText(ScreenInfo::flipped(c.frame, primary)), QString::fromLatin1(c.text)) << c.text;
 }
 
 TEST(Env, DescribesThisInstallation)
@@ -63,5 +64,5 @@ TEST(Env, DescribesThisInstallation)
     EXPECT_EQ(env.executablePath, QCoreApplication::applicationFilePath());
     ASSERT_EQ(env.screens.size(), QGuiApplication::screens().size());
     const QRect g = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(env.screens.first(), Env::frameText(g, g));
+    EXPECT_EQ(env.screens.first(), Env::frameText(QRectF(0, 0, g.width(), g.height())));
 }
