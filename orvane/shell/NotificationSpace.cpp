@@ -15,7 +15,7 @@
 
 NotificationSpace *NotificationSpace::shared()
 {
-    return Shared<NotificationSpace>::instance();
+    return Shared<NotificationSpace>::instance([] { return std::make_unique<NotificationSpace>(&ShellText::text); });
 }
 
 NotificationSpace *NotificationSpace::create(QQmlEngine *, QJSEngine *)
@@ -27,7 +27,7 @@ NotificationSpace *NotificationSpace::create(QQmlEngine *, QJSEngine *)
 
 NotificationSpace::NotificationSpace(Aps::TextLookup localized, QObject *parent)
     : QObject(parent)
-    , m_localized(localized ? std::move(localized) : Aps::TextLookup(&ShellText::text))
+    , m_localized(std::move(localized))
     , m_isAppActive(QGuiApplication::applicationState() == Qt::ApplicationActive)
 {
     auto *center = AppNotificationCenter::shared();

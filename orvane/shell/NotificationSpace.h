@@ -34,8 +34,9 @@ public:
 
     // Starts active when the application already is (so that pushes are not held until the next
     // activation) and observes the activation notifications from then on. `localized` gives the
-    // texts of a notification in the language current when it is shown.
-    explicit NotificationSpace(Aps::TextLookup localized = {}, QObject *parent = nullptr);
+    // texts of a notification in the language current when it is shown. (No default constructor:
+    // QML would make its singleton with it instead of taking the shared one through create().)
+    explicit NotificationSpace(Aps::TextLookup localized, QObject *parent = nullptr);
     ~NotificationSpace() override;
 
     bool isShow() const { return m_isShow; }

@@ -16,6 +16,11 @@
 
 namespace {
 
+QString keysAsTexts(const QString &key)
+{
+    return key;
+}
+
 // Stands in for the browser and every other opener of addresses.
 class UrlRecorder : public QObject
 {
@@ -77,7 +82,7 @@ protected:
 
 TEST_F(NotificationSpaceTest, ShowsOneAtATimeInArrivalOrderWhileActive)
 {
-    NotificationSpace space;
+    NotificationSpace space(keysAsTexts);
     post(NotificationName::ApplicationDidBecomeActive);
     for (const char *title : {"first", "second", "second"})
         space.enqueue(payload(QString::fromLatin1(title)));
@@ -106,7 +111,7 @@ TEST_F(NotificationSpaceTest, ShowsOneAtATimeInArrivalOrderWhileActive)
 
 TEST_F(NotificationSpaceTest, HoldsPayloadsWhileInactive)
 {
-    NotificationSpace space;
+    NotificationSpace space(keysAsTexts);
     space.enqueue(payload("held"));
     tick();
     tick();
@@ -129,7 +134,7 @@ TEST_F(NotificationSpaceTest, HoldsPayloadsWhileInactive)
 TEST_F(NotificationSpaceTest, CreatedWhileTheApplicationIsActiveKnowsIt)
 {
     setApplicationActive(true);
-    NotificationSpace space;
+    NotificationSpace space(keysAsTexts);
     EXPECT_TRUE(space.isAppActive());
     space.enqueue(payload("at once"));
     tick();
@@ -139,7 +144,7 @@ TEST_F(NotificationSpaceTest, CreatedWhileTheApplicationIsActiveKnowsIt)
 
 TEST_F(NotificationSpaceTest, ActivationNotificationsPublishAsTheyShould)
 {
-    NotificationSpace space;
+    NotificationSpace space(keysAsTexts);
     QSignalSpy changes(&space, &NotificationSpace::isAppActiveChanged);
     post(NotificationName::ApplicationDidBecomeActive);
     post(NotificationName::ApplicationDidBecomeActive);
@@ -183,7 +188,7 @@ TEST_F(NotificationSpaceTest, ActionsByCategory)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        NotificationSpace space;
+        NotificationSpace space(keysAsTexts);
         post(NotificationName::ApplicationDidBecomeActive);
         space.enqueue(c.payload);
         tick();
@@ -207,7 +212,7 @@ TEST_F(NotificationSpaceTest, ActionsByCategory)
 
 TEST_F(NotificationSpaceTest, ActionWithoutNotificationOnlyCloses)
 {
-    NotificationSpace space;
+    NotificationSpace space(keysAsTexts);
     space.setIsShow(true);
     RecordingAnalytics analytics;
     space.performAction();
