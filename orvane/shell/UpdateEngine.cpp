@@ -9,8 +9,8 @@
 #include "UpdateActions.h"
 #include "UpdateDownloader.h"
 #include "UpdateFeedPolicy.h"
+#include "UpdateFeedReader.h"
 #include "UpdateInstaller.h"
-#include "UpdateRequest.h"
 #include "UpdateVerifier.h"
 #include "UpdaterDelegate.h"
 #include "WidgetUpdateDialogs.h"
@@ -22,8 +22,6 @@
 #include <QNetworkReply>
 
 namespace {
-
-constexpr qint64 maxFeedBytes = 4 << 20;
 
 QString currentVersion()
 {
@@ -148,13 +146,9 @@ void UpdateEngine::beginSession(bool visible)
         fail(UpdateDialogs::Error::FeedRefused, QStringLiteral("the feed address is not https: refused"));
         return;
     }
-    QNetworkReply *reply = UpdateRequest::get(m_network, url);
-    m_feedReply = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxFeedBytes)
-            reply->abort();
+    m_feedReply = UpdateFeedReader::read(m_network, url, this, [this, generation](const UpdateFeedReader::Result &result) {
+        onFeedRead(result, generation);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, generation] { onFeedFinished(reply, generation); });
 }
 
 void UpdateEngine::endSession()
@@ -168,25 +162,16 @@ void UpdateEngine::endSession()
     setInProgress(false);
 }
 
-void UpdateEngine::onFeedFinished(QNetworkReply *reply, quint64 generation)
+void UpdateEngine::onFeedRead(const UpdateFeedReader::Result &result, quint64 generation)
 {
-    reply->deleteLater();
     if (generation != m_generation)
         return;
     m_feedReply = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        fail(UpdateDialogs::Error::CheckFailed,
-             QStringLiteral("feed request failed (HTTP %1): %2").arg(status).arg(reply->errorString()));
+    if (!result.feed) {
+        fail(result.error, result.detail);
         return;
     }
-    QString error;
-    const auto feed = Appcast::parse(reply->readAll(), reply->url(), &error);
-    if (!feed) {
-        fail(UpdateDialogs::Error::FeedInvalid, QStringLiteral("the feed cannot be read: %1").arg(error));
-        return;
-    }
-    const auto item = feed->newestNewerThan(currentBuild());
+    const auto item = result.feed->newestNewerThan(currentBuild());
     if (!item) {
         if (delegate())
             delegate()->didNotFindUpdate();

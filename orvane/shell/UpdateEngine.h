@@ -4,6 +4,7 @@
 #include "Scheduler.h"
 #include "UpdateController.h"
 #include "UpdateDialogs.h"
+#include "UpdateFeedReader.h"
 #include "UpdateSettings.h"
 
 #include <QPointer>
@@ -66,7 +67,7 @@ private:
     void beginSession(bool visible);
     void endSession();
     void setInProgress(bool on);
-    void onFeedFinished(QNetworkReply *reply, quint64 generation);
+    void onFeedRead(const UpdateFeedReader::Result &result, quint64 generation);
     void offer(const AppcastItem &item);
     void download(const AppcastItem &item);
     void onDownloaded(const AppcastItem &item, const QString &path, const QString &error, quint64 generation);
