@@ -1,7 +1,7 @@
 #include "Appcast.h"
 
 #include "Logging.h"
-#include "UpdateFeedPolicy.h"
+#include "ServiceAddress.h"
 
 #include <QXmlStreamReader>
 
@@ -33,7 +33,7 @@ std::optional<AppcastItem> toItem(const RawItem &raw, const QUrl &feedUrl)
         return std::nullopt;
     const QUrl url(raw.url.trimmed(), QUrl::StrictMode);
     item.url = feedUrl.resolved(url);
-    if (!url.isValid() || !UpdateFeedPolicy::isAcceptable(item.url)) {
+    if (!url.isValid() || !ServiceAddress::isAcceptable(item.url)) {
         qCWarning(lcShell) << "update feed: leaving out an item whose file is not on an https address";
         return std::nullopt;
     }

@@ -8,7 +8,7 @@
 #include "Logging.h"
 #include "UpdateActions.h"
 #include "UpdateDownloader.h"
-#include "UpdateFeedPolicy.h"
+#include "ServiceAddress.h"
 #include "UpdateFeedReader.h"
 #include "UpdateInstaller.h"
 #include "UpdateVerifier.h"
@@ -123,7 +123,7 @@ void UpdateEngine::setAutomaticallyDownloadsUpdates(bool on)
 
 QUrl UpdateEngine::currentFeedUrl() const
 {
-    return delegate() ? delegate()->feedUrl() : m_settings.feedUrl();
+    return delegate() ? delegate()->feedUrl() : ServiceAddress::defaultFeedUrl();
 }
 
 void UpdateEngine::setInProgress(bool on)
@@ -142,7 +142,7 @@ void UpdateEngine::beginSession(bool visible)
     m_settings.setLastCheckAt(Clock::shared()->now());
 
     const QUrl url = currentFeedUrl();
-    if (!UpdateFeedPolicy::isAcceptable(url)) {
+    if (!ServiceAddress::isAcceptable(url)) {
         fail(UpdateDialogs::Error::FeedRefused, QStringLiteral("the feed address is not https: refused"));
         return;
     }

@@ -7,7 +7,7 @@ class QNetworkReply;
 
 namespace UpdateRequest {
 
-// A GET for the updater: redirects are followed only to addresses the feed policy accepts, and a
+// A GET for the updater: redirects are followed only to https addresses (or http on a loopback host), and a
 // transfer that stalls for 30 s ends with a timeout error.
 QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url);
 

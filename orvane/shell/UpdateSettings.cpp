@@ -1,7 +1,6 @@
 #include "UpdateSettings.h"
 
 #include "AppPaths.h"
-#include "UpdateFeedPolicy.h"
 
 #include <QFile>
 #include <QSettings>
@@ -28,17 +27,6 @@ void UpdateSettings::write(const char *key, const QVariant &value)
         settings.remove(QLatin1String(key));
     settings.sync();
     QFile::setPermissions(m_file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-QUrl UpdateSettings::feedUrl() const
-{
-    const QString stored = read(feedUrlKey).toString();
-    return stored.isEmpty() ? UpdateFeedPolicy::defaultFeedUrl() : QUrl(stored, QUrl::StrictMode);
-}
-
-void UpdateSettings::setFeedUrl(const QUrl &url)
-{
-    write(feedUrlKey, url.isEmpty() ? QVariant() : QVariant(url.toString(QUrl::FullyEncoded)));
 }
 
 QByteArray UpdateSettings::publicKey() const

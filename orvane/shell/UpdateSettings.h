@@ -2,10 +2,9 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QUrl>
 
-// The updater's settings, kept in the application's settings file beside the other settings:
-//   "api.update.feedurl"                      the feed (the configuration fetch may store another)
+// The updater's own settings, kept in the application's settings file beside the other settings
+// (the feed address is Preferences' "api.update.feedurl"):
 //   "updater.publicEDKey"                     base64 Ed25519 public key (build-time default)
 //   "updater.automaticallyChecksForUpdates"   scheduled checks on or off (default off)
 //   "updater.automaticallyDownloadsUpdates"   silent checks download and stage updates (default off)
@@ -13,7 +12,6 @@
 class UpdateSettings
 {
 public:
-    static constexpr char feedUrlKey[] = "api.update.feedurl";
     static constexpr char publicKeyKey[] = "updater.publicEDKey";
     static constexpr char automaticallyChecksKey[] = "updater.automaticallyChecksForUpdates";
     static constexpr char automaticallyDownloadsKey[] = "updater.automaticallyDownloadsUpdates";
@@ -21,10 +19,6 @@ public:
 
     // Over the application's settings file; tests may name another.
     explicit UpdateSettings(QString settingsFile = QString());
-
-    // The stored feed address as it stands, or the default one when none is stored.
-    QUrl feedUrl() const;
-    void setFeedUrl(const QUrl &url);
 
     // The raw 32-byte public key; empty when the stored text is not a valid key.
     QByteArray publicKey() const;

@@ -1,5 +1,7 @@
 #include "UpdaterManager.h"
 
+#include "Preferences.h"
+#include "ServiceAddress.h"
 #include "Shared.h"
 #include "UpdateController.h"
 #include "UpdateEngine.h"
@@ -72,7 +74,10 @@ bool UpdaterManager::isSessionInProgress() const
 
 QUrl UpdaterManager::feedurl() const
 {
-    return m_settings.feedUrl();
+    // As stored, so that an address the engine does not accept is refused with an error rather
+    // than silently swapped for the default.
+    const QString stored = Preferences::shared()->apiUpdateFeedUrl();
+    return stored.isNull() ? ServiceAddress::defaultFeedUrl() : QUrl(stored, QUrl::StrictMode);
 }
 
 QUrl UpdaterManager::feedUrl() const

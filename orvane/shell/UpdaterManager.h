@@ -1,6 +1,5 @@
 #pragma once
 
-#include "UpdateSettings.h"
 #include "UpdaterDelegate.h"
 
 #include <QObject>
@@ -53,6 +52,7 @@ public:
     bool isSilently() const { return m_isSilently; }
     bool hasImmediateInstallHandler() const { return bool(m_immediateInstallHandler); }
 
+    // The update feed: "api.update.feedurl", or the service's default feed while none is stored.
     QUrl feedurl() const;
     UpdateController *updaterController() const { return m_controller.get(); }
 
@@ -67,7 +67,6 @@ private:
     void didNotFindUpdate() override;
     void willInstallUpdateOnQuit(const AppcastItem &item, std::function<void()> installNow) override;
 
-    UpdateSettings m_settings;
     std::unique_ptr<UpdateController> m_controller;
     bool m_isUpdateAvailable = false;
     bool m_isWillInstallUpdateOnQuit = false;

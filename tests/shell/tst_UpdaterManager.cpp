@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 #include "RecordingUpdateController.h"
-#include "UpdateFeedPolicy.h"
-#include "UpdateSettings.h"
+#include "Preferences.h"
+#include "ServiceAddress.h"
 #include "UpdaterManager.h"
 
 #include <QSignalSpy>
@@ -16,7 +16,7 @@ struct Fixture
         , manager(std::unique_ptr<UpdateController>(controller))
     {
     }
-    ~Fixture() { UpdateSettings().setFeedUrl(QUrl()); }
+    ~Fixture() { Preferences::shared()->setApiUpdateFeedUrl(QString()); }
 
     // Plays the controller telling its owner that a staged update waits for quitting.
     void stageUpdate() { controller->owner()->willInstallUpdateOnQuit(AppcastItem{}, [this] { ++installs; }); }
@@ -32,12 +32,16 @@ TEST(UpdaterManager, StartsTheControllerAndAnswersItsQuestions)
 {
     Fixture f;
     EXPECT_EQ(f.controller->calls, QStringList{"start"});
-    EXPECT_EQ(f.controller->owner()->feedUrl(), UpdateFeedPolicy::defaultFeedUrl());
+    EXPECT_EQ(f.controller->owner()->feedUrl(), ServiceAddress::defaultFeedUrl());
 
     // The configuration fetch stores another feed; the next question gets it.
-    UpdateSettings().setFeedUrl(QUrl("https://feeds.example.test/orvane.xml"));
+    Preferences::shared()->setApiUpdateFeedUrl("https://feeds.example.test/orvane.xml");
     EXPECT_EQ(f.controller->owner()->feedUrl(), QUrl("https://feeds.example.test/orvane.xml"));
     EXPECT_EQ(f.manager.feedurl(), QUrl("https://feeds.example.test/orvane.xml"));
+
+    // An address the engine will refuse is given as it stands, not swapped for the default.
+    Preferences::shared()->setApiUpdateFeedUrl("http://feeds.example.test/orvane.xml");
+    EXPECT_EQ(f.controller->owner()->feedUrl(), QUrl("http://feeds.example.test/orvane.xml"));
 }
 
 TEST(UpdaterManager, VisibleAndSilentChecksSetTheAutomaticBehaviour)
@@ -107,51 +111,4 @@ TEST(UpdaterManager, RelaunchPermissionIsOptional)
     EXPECT_EQ(f.manager.isRelaunchAuto(), std::optional<bool>(false));
     f.manager.setIsRelaunchAuto(std::nullopt);
     EXPECT_EQ(f.manager.isRelaunchAuto(), std::nullopt);
-}
-
-TEST(UpdateFeedPolicy, AcceptsHttpsAndLoopbackHttpOnly)
-{
-    const struct
-    {
-        const char *url;
-        bool accepted;
-    } cases[] = {
-        {"https://updates.example.test/appcast.xml", true},
-        {"http://127.0.0.1:8080/appcast.xml", true},
-        {"http://127.0.0.2/appcast.xml", true},
-        {"http://[::1]:9000/a", true},
-        {"http://localhost/a", true},
-        {"http://updates.example.test/appcast.xml", false},
-        {"http://127.0.0.1.example.test/a", false},
-        {"ftp://127.0.0.1/a", false},
-        {"file:///tmp/appcast.xml", false},
-        {"https://user:secret@updates.example.test/a", false},
-        {"/appcast.xml", false},
-        {"https:///appcast.xml", false},
-        {"", false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(UpdateFeedPolicy::isAcceptable(QUrl(QString::fromLatin1(c.url))), c.accepted) << c.url;
-}
-
-TEST(UpdateFeedPolicy, DefaultFeedDerivesFromTheServiceAddress)
-{
-    const struct
-    {
-        const char *env;
-        QUrl feed;
-    } cases[] = {
-        {nullptr, QUrl(QStringLiteral(ORVANE_SERVICE_URL "/appcast.xml"))},
-        {"http://127.0.0.1:4567/base/", QUrl("http://127.0.0.1:4567/base/appcast.xml")},
-        {"https://service.example.test", QUrl("https://service.example.test/appcast.xml")},
-        {"http://service.example.test", QUrl(QStringLiteral(ORVANE_SERVICE_URL "/appcast.xml"))},
-    };
-    for (const auto &c : cases) {
-        if (c.env)
-            qputenv("ORVANE_SERVICE_URL", c.env);
-        else
-            qunsetenv("ORVANE_SERVICE_URL");
-        EXPECT_EQ(UpdateFeedPolicy::defaultFeedUrl(), c.feed) << (c.env ? c.env : "(unset)");
-    }
-    qunsetenv("ORVANE_SERVICE_URL");
 }
