@@ -2,10 +2,10 @@
 
 #include "Analytics.h"
 #include "AppNotificationCenter.h"
+#include "Localize.h"
 #include "Logging.h"
 #include "PayloadMember.h"
 #include "Shared.h"
-#include "ShellText.h"
 #include "UpdaterManager.h"
 
 #include <QDesktopServices>
@@ -15,7 +15,7 @@
 
 NotificationSpace *NotificationSpace::shared()
 {
-    return Shared<NotificationSpace>::instance([] { return std::make_unique<NotificationSpace>(&ShellText::text); });
+    return Shared<NotificationSpace>::instance([] { return std::make_unique<NotificationSpace>([](const QString &key) { return Localize::text(key); }); });
 }
 
 NotificationSpace *NotificationSpace::create(QQmlEngine *, QJSEngine *)
@@ -74,7 +74,7 @@ void NotificationSpace::showNextIfPossible()
     if (!m_isAppActive || m_isShow || m_queue.isEmpty())
         return;
     // The notification is set before the banner shows, so whoever sees isShow finds it.
-    m_notif = Notif::fromPayload(m_queue.dequeue(), m_localized);
+    m_notif = Notif::fromPayload(*m_queue.dequeue(), m_localized);
     emit notifChanged();
     setIsShow(true);
 }

@@ -2,10 +2,10 @@
 
 #include "Aps.h"
 #include "Notif.h"
+#include "Queue.h"
 #include "Scheduler.h"
 
 #include <QObject>
-#include <QQueue>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -45,7 +45,7 @@ public:
     Notif notif() const { return m_notif.value_or(Notif()); }
     bool hasNotif() const { return m_notif.has_value(); }
     const std::optional<Notif> &currentNotif() const { return m_notif; }
-    qsizetype queuedCount() const { return m_queue.size(); }
+    qsizetype queuedCount() const { return m_queue.elements.size(); }
 
     // Queues a push payload, unchanged, to be shown later.
     void enqueue(const QVariantMap &payload);
@@ -74,6 +74,6 @@ private:
     bool m_isShow = false;
     bool m_isAppActive = false;
     std::optional<Notif> m_notif;
-    QQueue<QVariantMap> m_queue;
+    Queue<QVariantMap> m_queue;
     SchedulerTimer m_taskTimer;
 };

@@ -1,15 +1,29 @@
 #include "WidgetUpdateDialogs.h"
 
-#include "ShellText.h"
+#include "Localize.h"
 
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 
 namespace {
-QString text(const char *key)
+QString errorText(UpdateDialogs::Error error)
 {
-    return ShellText::text(QString::fromLatin1(key));
+    switch (error) {
+    case UpdateDialogs::Error::CheckFailed:
+        break;
+    case UpdateDialogs::Error::FeedRefused:
+        return Localize::text(QStringLiteral("ui.update_error_feed_refused"));
+    case UpdateDialogs::Error::FeedInvalid:
+        return Localize::text(QStringLiteral("ui.update_error_feed_invalid"));
+    case UpdateDialogs::Error::DownloadFailed:
+        return Localize::text(QStringLiteral("ui.update_error_download"));
+    case UpdateDialogs::Error::VerificationFailed:
+        return Localize::text(QStringLiteral("ui.update_error_verify"));
+    case UpdateDialogs::Error::InstallFailed:
+        return Localize::text(QStringLiteral("ui.update_error_install"));
+    }
+    return Localize::text(QStringLiteral("ui.update_error_check"));
 }
 } // namespace
 
@@ -30,7 +44,7 @@ QMessageBox *WidgetUpdateDialogs::message(const QString &title, const QString &b
 
 void WidgetUpdateDialogs::showUpToDate(const QString &currentVersion)
 {
-    QMessageBox *box = message(text("ui.update_up_to_date_title"), text("ui.update_up_to_date_message").arg(currentVersion));
+    QMessageBox *box = message(Localize::text(QStringLiteral("ui.update_up_to_date_title")), Localize::text(QStringLiteral("ui.update_up_to_date_message")).arg(currentVersion));
     box->setStandardButtons(QMessageBox::Ok);
     box->show();
 }
@@ -38,12 +52,14 @@ void WidgetUpdateDialogs::showUpToDate(const QString &currentVersion)
 void WidgetUpdateDialogs::askToInstall(const AppcastItem &item, const QString &currentVersion, bool installsInPlace,
                                        std::function<void(bool install)> answer)
 {
-    const QString body = text(installsInPlace ? "ui.update_available_message" : "ui.update_available_download_message")
+    const QString body = (installsInPlace ? Localize::text(QStringLiteral("ui.update_available_message"))
+                                          : Localize::text(QStringLiteral("ui.update_available_download_message")))
                              .arg(item.version, currentVersion);
-    QMessageBox *box = message(text("ui.update_available_title"), body);
-    QPushButton *yes = box->addButton(text(installsInPlace ? "ui.update_install_and_relaunch" : "ui.update_download"),
+    QMessageBox *box = message(Localize::text(QStringLiteral("ui.update_available_title")), body);
+    QPushButton *yes = box->addButton(installsInPlace ? Localize::text(QStringLiteral("ui.update_install_and_relaunch"))
+                                                      : Localize::text(QStringLiteral("ui.update_download")),
                                       QMessageBox::AcceptRole);
-    box->addButton(text("ui.update_later"), QMessageBox::RejectRole);
+    box->addButton(Localize::text(QStringLiteral("ui.update_later")), QMessageBox::RejectRole);
     box->setDefaultButton(yes);
     // finished() also comes when the window is closed, which counts as "later"; the answer once.
     QObject::connect(box, &QMessageBox::finished, box, [box, yes, answer = std::move(answer)]() mutable {
@@ -59,7 +75,7 @@ void WidgetUpdateDialogs::askToInstall(const AppcastItem &item, const QString &c
 void WidgetUpdateDialogs::beginProgress(std::function<void()> cancel)
 {
     delete m_progress;
-    auto *dialog = new QProgressDialog(text("ui.update_downloading"), text("ui.update_cancel"), 0, 100);
+    auto *dialog = new QProgressDialog(Localize::text(QStringLiteral("ui.update_downloading")), Localize::text(QStringLiteral("ui.update_cancel")), 0, 100);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setMinimumDuration(0);
     dialog->setAutoClose(false);
@@ -88,28 +104,7 @@ void WidgetUpdateDialogs::endProgress()
 
 void WidgetUpdateDialogs::showError(Error error)
 {
-    const char *key = "ui.update_error_check";
-    switch (error) {
-    case Error::CheckFailed:
-        key = "ui.update_error_check";
-        break;
-    case Error::FeedRefused:
-        key = "ui.update_error_feed_refused";
-        break;
-    case Error::FeedInvalid:
-        key = "ui.update_error_feed_invalid";
-        break;
-    case Error::DownloadFailed:
-        key = "ui.update_error_download";
-        break;
-    case Error::VerificationFailed:
-        key = "ui.update_error_verify";
-        break;
-    case Error::InstallFailed:
-        key = "ui.update_error_install";
-        break;
-    }
-    QMessageBox *box = message(text("ui.update_error_title"), text(key));
+    QMessageBox *box = message(Localize::text(QStringLiteral("ui.update_error_title")), errorText(error));
     box->setIcon(QMessageBox::Warning);
     box->setStandardButtons(QMessageBox::Ok);
     box->show();
