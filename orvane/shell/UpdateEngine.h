@@ -1,0 +1,97 @@
+#pragma once
+
+#include "AppcastItem.h"
+#include "Scheduler.h"
+#include "UpdateController.h"
+#include "UpdateDialogs.h"
+#include "UpdateFeedReader.h"
+#include "UpdateSettings.h"
+
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class UpdateActions;
+class UpdateDownloader;
+
+// The update controller for Linux. A check reads the appcast feed; an item with a higher build
+// than ours is an update. A check the user asked for shows "up to date", "a new version is
+// available" (install and relaunch, or later), the download progress and errors; a silent check
+// shows nothing and, when automatic downloads are on and we run as an AppImage, downloads and
+// verifies the update and keeps it to be installed on quit (or at once through the install-now
+// step it hands to its delegate).
+//
+// Nothing is installed unverified: the download must have the announced length and carry a valid
+// Ed25519 signature from the configured public key, and the copy put in place is verified again.
+// An AppImage ($APPIMAGE) is replaced atomically and relaunched; any other installation gets the
+// verified file in the user's downloads folder, shown in the file manager, and is left untouched.
+class UpdateEngine final : public UpdateController
+{
+    Q_OBJECT
+public:
+    // Scheduled checks: looked at hourly, run once a day while automatic checks are on.
+    static constexpr qint64 scheduleTickMs = 3600'000;
+    static constexpr qint64 scheduledCheckInterval = 86'400;
+
+    UpdateEngine(std::unique_ptr<UpdateDialogs> dialogs, std::unique_ptr<UpdateActions> actions,
+                 const UpdateSettings &settings = UpdateSettings(), QObject *parent = nullptr);
+    ~UpdateEngine() override;
+
+    // The engine of the running application: widget dialogs, real relaunch and file manager.
+    static std::unique_ptr<UpdateEngine> makeDefault();
+
+    void start() override;
+    void checkForUpdates() override;
+    void checkForUpdatesInBackground() override;
+    bool automaticallyChecksForUpdates() const override;
+    void setAutomaticallyChecksForUpdates(bool on) override;
+    bool automaticallyDownloadsUpdates() const override;
+    void setAutomaticallyDownloadsUpdates(bool on) override;
+    bool sessionInProgress() const override { return m_inProgress; }
+
+    // A verified update waits to be installed on quit.
+    bool hasStagedUpdate() const { return m_staged.has_value(); }
+    // Installs the staged update now, without relaunching (what quitting does).
+    bool installStagedUpdate();
+
+private:
+    struct Staged
+    {
+        AppcastItem item;
+        QString path;
+    };
+
+    void beginSession(bool visible);
+    void endSession();
+    void setInProgress(bool on);
+    void onFeedRead(const UpdateFeedReader::Result &result, quint64 generation);
+    void offer(const AppcastItem &item);
+    void download(const AppcastItem &item);
+    void onDownloaded(const AppcastItem &item, const QString &path, const QString &error, quint64 generation);
+    void onVerified(const AppcastItem &item, const QString &path, bool valid, quint64 generation);
+    void install(const AppcastItem &item, const QString &path, bool relaunch);
+    void onInstalled(const AppcastItem &item, const QString &path, const QString &target, const QString &error,
+                     bool relaunch);
+    void installNowAndRelaunch();
+    void handOver(const AppcastItem &item, const QString &path);
+    void fail(UpdateDialogs::Error error, const QString &detail);
+    void onScheduleTick();
+    QUrl currentFeedUrl() const;
+
+    std::unique_ptr<UpdateDialogs> m_dialogs;
+    std::unique_ptr<UpdateActions> m_actions;
+    UpdateSettings m_settings;
+    QNetworkAccessManager *m_network;
+    SchedulerTimer m_schedule;
+    QPointer<QNetworkReply> m_feedReply;
+    UpdateDownloader *m_downloader = nullptr;
+    quint64 m_generation = 0;
+    bool m_inProgress = false;
+    bool m_visible = false;
+    bool m_installing = false;
+    std::optional<Staged> m_staged;
+    QString m_installedImage; // set once an update replaced the image
+};

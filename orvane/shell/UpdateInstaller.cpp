@@ -1,0 +1,116 @@
+#include "UpdateInstaller.h"
+
+#include "UpdateVerifier.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace UpdateInstaller {
+
+namespace {
+
+bool fail(QString *error, const QString &reason)
+{
+    if (error)
+        *error = reason;
+    return false;
+}
+
+void syncDirectory(const QString &dir)
+{
+    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QString safeFileName(const AppcastItem &item)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._+-]{0,127}$"));
+    const QString last = item.url.path().section(u'/', -1);
+    return plain.match(last).hasMatch() ? last : QStringLiteral("Orvane-update");
+}
+
+} // namespace
+
+QString runningAppImage()
+{
+    const QString path = qEnvironmentVariable("APPIMAGE");
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isAbsolute() || !info.isFile())
+        return {};
+    return path;
+}
+
+bool replaceAppImage(const QString &source, const QString &target, const AppcastItem &item,
+                     const QByteArray &publicKey, QString *error)
+{
+    // A link to the image keeps pointing at the replaced file.
+    const QFileInfo targetInfo(QFileInfo(target).canonicalFilePath());
+    if (!targetInfo.exists() || !targetInfo.isFile())
+        return fail(error, QStringLiteral("the installed image is not a file"));
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot read the download"));
+
+    QTemporaryFile staged(targetInfo.absolutePath() + QStringLiteral("/.orvane-update-XXXXXX"));
+    if (!staged.open())
+        return fail(error, QStringLiteral("cannot write next to the installed image: %1").arg(staged.errorString()));
+    QByteArray buffer;
+    while (!in.atEnd()) {
+        buffer = in.read(1 << 20);
+        if (buffer.isEmpty() || staged.write(buffer) != buffer.size())
+            return fail(error, QStringLiteral("cannot copy the update: %1").arg(staged.errorString()));
+    }
+    if (!staged.flush() || ::fsync(staged.handle()) != 0)
+        return fail(error, QStringLiteral("cannot write the update to disk"));
+    staged.setPermissions(targetInfo.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                          | QFileDevice::ExeOwner);
+    staged.close();
+
+    // What gets renamed is what was verified, whatever happened to the download meanwhile.
+    const auto verdict = UpdateVerifier::verify(staged.fileName(), item.length, item.signature, publicKey);
+    if (verdict != UpdateVerifier::Verdict::Valid)
+        return fail(error, QStringLiteral("the staged update is not valid: %1").arg(QLatin1String(UpdateVerifier::describe(verdict))));
+
+    if (std::rename(QFile::encodeName(staged.fileName()).constData(),
+                    QFile::encodeName(targetInfo.filePath()).constData()) != 0)
+        return fail(error, QStringLiteral("cannot replace the installed image: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    staged.setAutoRemove(false);
+    syncDirectory(targetInfo.absolutePath());
+    return true;
+}
+
+std::optional<QString> handOver(const QString &source, const AppcastItem &item, QString *error)
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    if (!QDir().mkpath(dir)) {
+        fail(error, QStringLiteral("cannot make the downloads folder"));
+        return std::nullopt;
+    }
+    const QString name = safeFileName(item);
+    const QString base = QFileInfo(name).completeBaseName();
+    const QString suffix = QFileInfo(name).suffix();
+    QString dest = dir + u'/' + name;
+    for (int n = 1; QFileInfo::exists(dest); ++n)
+        dest = dir + u'/' + base + u'-' + QString::number(n) + (suffix.isEmpty() ? QString() : QString(u'.' + suffix));
+    if (!QFile::rename(source, dest)) {
+        fail(error, QStringLiteral("cannot move the update into the downloads folder"));
+        return std::nullopt;
+    }
+    return dest;
+}
+
+} // namespace UpdateInstaller

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace UpdateRequest {
+
+// A GET for the updater: redirects are followed only to https addresses (or http on a loopback host), and a
+// transfer that stalls for 30 s ends with a timeout error.
+QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url);
+
+} // namespace UpdateRequest

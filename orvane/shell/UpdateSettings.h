@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The updater's own settings, kept in the application's settings file beside the other settings
+// (the feed address is Preferences' "api.update.feedurl"):
+//   "updater.publicEDKey"                     base64 Ed25519 public key (build-time default)
+//   "updater.automaticallyChecksForUpdates"   scheduled checks on or off (default off)
+//   "updater.automaticallyDownloadsUpdates"   silent checks download and stage updates (default off)
+//   "updater.lastCheckAt"                     whole Unix seconds of the last check
+class UpdateSettings
+{
+public:
+    static constexpr char publicKeyKey[] = "updater.publicEDKey";
+    static constexpr char automaticallyChecksKey[] = "updater.automaticallyChecksForUpdates";
+    static constexpr char automaticallyDownloadsKey[] = "updater.automaticallyDownloadsUpdates";
+    static constexpr char lastCheckAtKey[] = "updater.lastCheckAt";
+
+    // Over the application's settings file; tests may name another.
+    explicit UpdateSettings(QString settingsFile = QString());
+
+    // The raw 32-byte public key; empty when the stored text is not a valid key.
+    QByteArray publicKey() const;
+    void setPublicKey(const QByteArray &rawKey);
+
+    bool automaticallyChecks() const;
+    void setAutomaticallyChecks(bool on);
+    bool automaticallyDownloads() const;
+    void setAutomaticallyDownloads(bool on);
+    qint64 lastCheckAt() const;
+    void setLastCheckAt(qint64 seconds);
+
+private:
+    QVariant read(const char *key) const;
+    void write(const char *key, const QVariant &value);
+
+    QString m_file;
+};

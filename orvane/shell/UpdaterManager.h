@@ -1,0 +1,76 @@
+#pragma once
+
+#include "UpdaterDelegate.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QQmlEngine;
+class QJSEngine;
+class UpdateController;
+
+// The one software-update controller of the application. It owns the update controller, answers
+// its questions (the feed address) and publishes what the views show: whether an update is
+// available and whether a downloaded update waits to be installed on quit. A silent check keeps
+// the install-now step of a staged update for later (the idle install of the housekeeping, or the
+// next check the user asks for); a check the user sees installs it at once.
+class UpdaterManager : public QObject, private UpdaterDelegate
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isUpdateAvailable READ isUpdateAvailable WRITE setIsUpdateAvailable NOTIFY isUpdateAvailableChanged)
+    Q_PROPERTY(bool isWillInstallUpdateOnQuit READ isWillInstallUpdateOnQuit NOTIFY isWillInstallUpdateOnQuitChanged)
+    Q_PROPERTY(bool isSessionInProgress READ isSessionInProgress NOTIFY isSessionInProgressChanged)
+
+public:
+    static UpdaterManager *shared();
+    static UpdaterManager *create(QQmlEngine *, QJSEngine *);
+
+    // Takes the controller and starts it at once.
+    explicit UpdaterManager(std::unique_ptr<UpdateController> controller, QObject *parent = nullptr);
+    ~UpdaterManager() override;
+
+    // The check the user asked for (menu, settings, notification banner, idle install).
+    Q_INVOKABLE void checkForUpdates();
+    // The silent check after a check-in that reports an update.
+    Q_INVOKABLE void checkForUpdatesInBackground();
+
+    bool isUpdateAvailable() const { return m_isUpdateAvailable; }
+    void setIsUpdateAvailable(bool value);
+    bool isWillInstallUpdateOnQuit() const { return m_isWillInstallUpdateOnQuit; }
+    // A check, download or installation is under way.
+    bool isSessionInProgress() const;
+
+    // The service allows an automatic relaunch to install (the check-in's "rs").
+    std::optional<bool> isRelaunchAuto() const { return m_isRelaunchAuto; }
+    void setIsRelaunchAuto(std::optional<bool> value) { m_isRelaunchAuto = value; }
+    bool isSilently() const { return m_isSilently; }
+    bool hasImmediateInstallHandler() const { return bool(m_immediateInstallHandler); }
+
+    // The update feed: "api.update.feedurl", or the service's default feed while none is stored.
+    QUrl feedurl() const;
+    UpdateController *updaterController() const { return m_controller.get(); }
+
+signals:
+    void isUpdateAvailableChanged();
+    void isWillInstallUpdateOnQuitChanged();
+    void isSessionInProgressChanged();
+
+private:
+    QUrl feedUrl() const override;
+    void didFindValidUpdate(const AppcastItem &item) override;
+    void didNotFindUpdate() override;
+    void willInstallUpdateOnQuit(const AppcastItem &item, std::function<void()> installNow) override;
+
+    std::unique_ptr<UpdateController> m_controller;
+    bool m_isUpdateAvailable = false;
+    bool m_isWillInstallUpdateOnQuit = false;
+    std::optional<bool> m_isRelaunchAuto = false;
+    bool m_isSilently = true;
+    std::function<void()> m_immediateInstallHandler;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "AppcastItem.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <sodium.h>
+
+// A signing key pair made for one test, and the pieces of a signed update.
+struct TestSigner
+{
+    TestSigner()
+    {
+        if (sodium_init() < 0)
+            abort();
+        publicKey.resize(crypto_sign_PUBLICKEYBYTES);
+        secretKey.resize(crypto_sign_SECRETKEYBYTES);
+        crypto_sign_keypair(reinterpret_cast<unsigned char *>(publicKey.data()),
+                            reinterpret_cast<unsigned char *>(secretKey.data()));
+    }
+
+    QByteArray sign(const QByteArray &bytes) const
+    {
+        QByteArray sig(crypto_sign_BYTES, Qt::Uninitialized);
+        crypto_sign_detached(reinterpret_cast<unsigned char *>(sig.data()), nullptr,
+                             reinterpret_cast<const unsigned char *>(bytes.constData()), quint64(bytes.size()),
+                             reinterpret_cast<const unsigned char *>(secretKey.constData()));
+        return sig;
+    }
+
+    // An item offering `bytes`, signed with this key.
+    AppcastItem item(const QByteArray &bytes, const QUrl &url, const QString &build = QStringLiteral("999")) const
+    {
+        AppcastItem i;
+        i.build = build;
+        i.version = QStringLiteral("9.9.9");
+        i.url = url;
+        i.length = bytes.size();
+        i.signature = sign(bytes);
+        return i;
+    }
+
+    QByteArray publicKey;
+    QByteArray secretKey;
+};
+
+inline bool writeFile(const QString &path, const QByteArray &bytes, QFileDevice::Permissions permissions = {})
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return false;
+    f.close();
+    return permissions ? f.setPermissions(permissions) : true;
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Bytes that look like an application image of some size.
+inline QByteArray imageBytes(char fill, int size = 300'000)
+{
+    QByteArray b(size, fill);
+    b.replace(0, 4, "\x7f" "ELF");
+    return b;
+}

@@ -1,0 +1,227 @@
+#include "QtPrinters.h"
+#include "AppNotificationCenter.h"
+#include "FakeScheduler.h"
+#include "NotificationSpace.h"
+#include "RecordingAnalytics.h"
+#include "Shared.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QString keysAsTexts(const QString &key)
+{
+    return key;
+}
+
+// The banner alone in an offscreen window, as the popover root would present it.
+class BannerHost
+{
+public:
+    explicit BannerHost(NotificationSpace *space, const QVariantMap &properties)
+    {
+        engine.addImportPath(QStringLiteral("qrc:/")); // where our QML modules keep their files
+        window.resize(400, 200);
+        QQmlComponent component(&engine);
+        component.setData("import Orvane.Shell\nNotificationView {}", QUrl(QStringLiteral("qrc:/banner-test.qml")));
+        if (!component.isReady()) {
+            ADD_FAILURE() << component.errorString().toStdString();
+            return;
+        }
+        QVariantMap initial = properties;
+        initial.insert(QStringLiteral("space"), QVariant::fromValue(space));
+        banner.reset(qobject_cast<QQuickItem *>(component.createWithInitialProperties(initial)));
+        EXPECT_TRUE(banner) << component.errorString().toStdString();
+        if (!banner)
+            return;
+        banner->setParentItem(window.contentItem());
+        banner->setPosition(QPointF(origin));
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+
+    QQuickItem *item(const char *name) const { return banner->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+    // A point of an inner item, in window coordinates.
+    QPoint at(const char *name, QPointF local = {-1, -1}) const
+    {
+        QQuickItem *i = item(name);
+        if (local.x() < 0)
+            local = QPointF(i->width() / 2, i->height() / 2);
+        return i->mapToScene(local).toPoint();
+    }
+    QRectF rectOf(const char *name) const
+    {
+        QQuickItem *i = item(name);
+        return QRectF(i->mapToItem(banner.get(), QPointF(0, 0)), i->size());
+    }
+    void moveTo(QPoint p) { QTest::mouseMove(&window, p); }
+    void click(QPoint p) { QTest::mouseClick(&window, Qt::LeftButton, {}, p); }
+
+    const QPoint origin{80, 60};
+    const bool softwareRendering = [] {
+        static const bool once = (QQuickWindow::setGraphicsApi(QSGRendererInterface::Software), true);
+        return once;
+    }();
+    QQmlEngine engine;
+    QQuickWindow window;
+    std::unique_ptr<QQuickItem> banner;
+};
+
+QString longText(int words)
+{
+    QStringList out;
+    for (int i = 0; i < words; ++i)
+        out << QStringLiteral("wallpaper%1").arg(i);
+    return out.join(u' ');
+}
+
+} // namespace
+
+TEST(NotificationView, IsExactly230WideAndAtLeast32High)
+{
+    ScopedFakeTime time;
+    NotificationSpace space(keysAsTexts);
+    const struct
+    {
+        const char *name;
+        QVariantMap properties;
+    } cases[] = {
+        {"action only", {{"actionTitle", "OK"}}},
+        {"nothing at all", {}},
+        {"short texts", {{"title", "Hi"}, {"content", "New set"}, {"actionTitle", "Update"}}},
+        {"long texts", {{"title", longText(60)}, {"subtitle", longText(60)}, {"content", longText(60)},
+                        {"launchImage", "star"}, {"actionImage", "arrowshape.turn.up.forward.fill"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        BannerHost host(&space, c.properties);
+        ASSERT_TRUE(host.banner);
+        EXPECT_EQ(host.banner->width(), 230);
+        EXPECT_EQ(host.rectOf("capsule").width(), 230);
+        EXPECT_GE(host.banner->height(), 32);
+        // Texts stay inside the capsule, left of the action, at most 3 lines each.
+        const QRectF texts = host.rectOf("texts");
+        EXPECT_GE(texts.left(), 12);
+        if (host.item("actionView")->isVisible()) {
+            EXPECT_LE(texts.right() + 12, host.rectOf("actionView").left() + 0.5);
+        }
+        for (const char *line : {"titleText", "subtitleText", "contentText"})
+            EXPECT_LE(host.item(line)->property("lineCount").toInt(), 3) << line;
+        EXPECT_LE(texts.bottom(), host.banner->height());
+    }
+}
+
+TEST(NotificationView, LeadingEdgeDependsOnTheImage)
+{
+    ScopedFakeTime time;
+    NotificationSpace space(keysAsTexts);
+    {
+        BannerHost host(&space, {{"title", longText(40)}, {"actionTitle", "OK"}});
+        EXPECT_FALSE(host.item("launchImage")->isVisible());
+        EXPECT_EQ(host.rectOf("texts").left(), 22) << "text that fills the row starts 22 from the edge";
+    }
+    {
+        BannerHost host(&space, {{"title", longText(40)}, {"launchImage", "star"}, {"actionTitle", "OK"}});
+        EXPECT_TRUE(host.item("launchImage")->isVisible());
+        EXPECT_EQ(host.rectOf("launchImage"), QRectF(12, host.rectOf("launchImage").top(), 24, 24));
+    }
+}
+
+TEST(NotificationView, ActionShowsTitleOrSymbol)
+{
+    ScopedFakeTime time;
+    NotificationSpace space(keysAsTexts);
+    const struct
+    {
+        QVariantMap properties;
+        bool title, symbol;
+    } cases[] = {
+        {{{"actionTitle", "Update"}}, true, false},
+        {{{"actionImage", "arrowshape.turn.up.forward.fill"}}, false, true},
+        {{{"actionTitle", "OK"}, {"actionImage", "arrowshape.turn.up.forward.fill"}}, true, false},
+    };
+    for (const auto &c : cases) {
+        BannerHost host(&space, c.properties);
+        EXPECT_EQ(host.item("actionTitle")->isVisible(), c.title);
+        EXPECT_EQ(host.item("actionImage")->isVisible(), c.symbol);
+    }
+}
+
+TEST(NotificationView, HoverShowsCloseControlAndDimsTheAction)
+{
+    ScopedFakeTime time;
+    NotificationSpace space(keysAsTexts);
+    BannerHost host(&space, {{"title", "Hello"}, {"actionTitle", "OK"}});
+    QQuickItem *close = host.item("closeControl");
+    EXPECT_FALSE(close->isVisible());
+
+    host.moveTo(host.at("texts"));
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_EQ(host.rectOf("closeControl"), QRectF(0, 0, 16, 16)) << "at the top-left corner";
+    EXPECT_EQ(host.item("actionBackground")->opacity(), 1.0);
+
+    host.moveTo(host.at("actionView"));
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_DOUBLE_EQ(host.item("actionBackground")->opacity(), 0.7);
+
+    host.moveTo(QPoint(5, 5));
+    EXPECT_FALSE(close->isVisible());
+    EXPECT_EQ(host.item("actionBackground")->opacity(), 1.0);
+}
+
+TEST(NotificationView, ButtonsCloseAndAct)
+{
+    ScopedFakeTime time;
+    NotificationSpace space(keysAsTexts);
+    RecordingAnalytics analytics;
+    BannerHost host(&space, {{"title", "Hello"}, {"actionTitle", "OK"}});
+
+    space.setIsShow(true);
+    host.moveTo(host.at("texts"));
+    host.click(host.at("closeControl"));
+    EXPECT_FALSE(space.isShow());
+    EXPECT_EQ(analytics.names(), QStringList{"close_notification_view"});
+
+    space.setIsShow(true);
+    analytics.events.clear();
+    host.click(host.at("actionView"));
+    EXPECT_FALSE(space.isShow());
+    EXPECT_EQ(analytics.names(), QStringList{"action_notification"});
+}
+
+TEST(NotificationView, BannerFollowsTheSharedCentre)
+{
+    ScopedFakeTime time;
+    NotificationSpace space(keysAsTexts);
+    Shared<NotificationSpace>::replace(&space);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import Orvane.Shell\nNotificationBanner {}", QUrl(QStringLiteral("qrc:/banner-host.qml")));
+    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
+    std::unique_ptr<QObject> banner(component.create());
+    ASSERT_TRUE(banner) << component.errorString().toStdString();
+    EXPECT_FALSE(banner->property("shown").toBool());
+
+    AppNotificationCenter::shared()->post(QString::fromLatin1(NotificationName::ApplicationDidBecomeActive));
+    space.enqueue({{"aps", QVariantMap{{"alert", QVariantMap{{"title", "Fresh"}}}, {"category", "LINK"}}}});
+    time.scheduler().advance(NotificationSpace::presenterIntervalMs);
+    ASSERT_TRUE(space.isShow());
+    EXPECT_TRUE(banner->property("shown").toBool());
+    auto *view = banner->findChild<QQuickItem *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("title").toString(), "Fresh");
+    EXPECT_EQ(view->property("actionImage").toString(), "arrowshape.turn.up.forward.fill");
+
+    QMetaObject::invokeMethod(banner.get(), "dismissRequested");
+    EXPECT_FALSE(space.isShow());
+    EXPECT_FALSE(banner->property("shown").toBool());
+    Shared<NotificationSpace>::reset();
+}

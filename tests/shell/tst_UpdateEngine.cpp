@@ -1,0 +1,371 @@
+// test-options: timeout=180
+#include "QtPrinters.h"
+#include "AppPaths.h"
+#include "FakeScheduler.h"
+#include "FixtureService.h"
+#include "FixtureUpdateFeed.h"
+#include "Preferences.h"
+#include "TestUtil.h"
+#include "UpdateActions.h"
+#include "UpdateDialogs.h"
+#include "UpdateEngine.h"
+#include "UpdateSettings.h"
+#include "UpdateTestKit.h"
+#include "UpdaterManager.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Error = UpdateDialogs::Error;
+
+const QString currentBuild = QStringLiteral(ORVANE_BUILD_NUMBER);
+const QString newerBuild = QString::number(currentBuild.toLongLong() + 1);
+const QString olderBuild = QString::number(currentBuild.toLongLong() - 1);
+
+// What the user would have seen, in order; the answer to "a new version is available" is set by
+// the test and given a moment later, as a person would.
+class RecordingDialogs final : public UpdateDialogs
+{
+public:
+    void showUpToDate(const QString &version) override { log << QStringLiteral("up to date ") + version; }
+    void askToInstall(const AppcastItem &item, const QString &, bool inPlace, std::function<void(bool)> answer) override
+    {
+        log << QStringLiteral("ask ") + item.build + (inPlace ? QStringLiteral(" install") : QStringLiteral(" download"));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [answer, yes = install] { answer(yes); }, Qt::QueuedConnection);
+    }
+    void beginProgress(std::function<void()>) override { log << QStringLiteral("progress"); }
+    void updateProgress(qint64 received, qint64 total) override { lastProgress = {received, total}; }
+    void endProgress() override {}
+    void showError(Error error) override { errors << error; }
+
+    bool install = true;
+    QStringList log;
+    QList<Error> errors;
+    QPair<qint64, qint64> lastProgress;
+};
+
+class RecordingActions final : public UpdateActions
+{
+public:
+    void relaunch(const QString &image) override { relaunched << image; }
+    void openFolder(const QString &folder) override { opened << folder; }
+    QStringList relaunched, opened;
+};
+
+QStringList filesIn(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden);
+}
+
+class UpdateEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.start());
+        settings.setPublicKey(signer.publicKey);
+        setFeed(feed.feedUrl().toString());
+        settings.setLastCheckAt(0);
+        qunsetenv("APPIMAGE");
+        QDir(downloads()).removeRecursively();
+        QDir(cacheFolder()).removeRecursively();
+        makeManager();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        qunsetenv("APPIMAGE");
+        setFeed(QString());
+        settings.setPublicKey(QByteArray());
+    }
+
+    void makeManager()
+    {
+        auto d = std::make_unique<RecordingDialogs>();
+        auto a = std::make_unique<RecordingActions>();
+        dialogs = d.get();
+        actions = a.get();
+        manager = std::make_unique<UpdaterManager>(std::make_unique<UpdateEngine>(std::move(d), std::move(a)));
+    }
+
+    static void setFeed(const QString &url) { Preferences::shared()->setApiUpdateFeedUrl(url); }
+
+    // An installed AppImage that updates replace; $APPIMAGE points at it.
+    QString installAppImage()
+    {
+        const QString path = apps.filePath(QStringLiteral("Orvane-x86_64.AppImage"));
+        EXPECT_TRUE(writeFile(path, installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        qputenv("APPIMAGE", path.toLocal8Bit());
+        return path;
+    }
+
+    FixtureUpdateFeed::Release release(const QString &build, const QByteArray &bytes)
+    {
+        return {build, QStringLiteral("9.") + build, QStringLiteral("Orvane-") + build + QStringLiteral(".AppImage"),
+                bytes, signer.sign(bytes), -1};
+    }
+
+    bool settle() { return waitUntil([&] { return !manager->isSessionInProgress(); }); }
+    int feedRequests() const { return int(service.requests(feed.feedPath()).size()); }
+    int fileRequests() const { return int(service.requests(feed.filesPath()).size()); }
+    static QString downloads() { return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation); }
+    static QString cacheFolder() { return AppPaths::cacheDir() + QStringLiteral("/updates"); }
+
+    FixtureService service;
+    FixtureUpdateFeed feed{&service};
+    TestSigner signer;
+    UpdateSettings settings;
+    QTemporaryDir apps;
+    const QByteArray installed = imageBytes('o');
+    const QByteArray update = imageBytes('n', 500'000);
+    std::unique_ptr<UpdaterManager> manager;
+    RecordingDialogs *dialogs = nullptr;
+    RecordingActions *actions = nullptr;
+};
+
+} // namespace
+
+TEST_F(UpdateEngineTest, FindsOnlyANewerBuild)
+{
+    const struct
+    {
+        QStringList builds;
+        bool available;
+        QStringList visibleLog;
+    } cases[] = {
+        {{olderBuild, newerBuild}, true, {"ask " + newerBuild + " download"}},
+        {{currentBuild}, false, {"up to date " ORVANE_VERSION}},
+        {{olderBuild}, false, {"up to date " ORVANE_VERSION}},
+        {{}, false, {"up to date " ORVANE_VERSION}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.builds.join(u',').toStdString());
+        feed.clear();
+        for (const QString &b : c.builds)
+            feed.offer(release(b, update));
+        manager->setIsUpdateAvailable(!c.available);
+
+        manager->checkForUpdatesInBackground();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(manager->isUpdateAvailable(), c.available) << "silent check";
+
+        dialogs->install = false;
+        dialogs->log.clear();
+        manager->checkForUpdates();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(dialogs->log, c.visibleLog);
+        EXPECT_TRUE(dialogs->errors.isEmpty());
+    }
+    EXPECT_EQ(fileRequests(), 0) << "nothing is downloaded without an AppImage or a yes";
+}
+
+TEST_F(UpdateEngineTest, BadFeedChangesNothing)
+{
+    const QString image = installAppImage();
+    feed.offer(release(newerBuild, update));
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        int status;
+        Error error;
+    } cases[] = {
+        {"not XML", "this is not xml <<", 200, Error::FeedInvalid},
+        {"a web page", "<html><body>Maintenance</body></html>", 200, Error::FeedInvalid},
+        {"cut short", QByteArray("<?xml version=\"1.0\"?><rss><channel><item><sparkle:version>"), 200, Error::FeedInvalid},
+        {"server error", "oops", 500, Error::CheckFailed},
+        {"missing", "gone", 404, Error::CheckFailed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool available : {false, true}) {
+            if (c.status == 200)
+                feed.setFeedText(c.text);
+            else
+                service.script(feed.feedPath(), FixtureFault::answer(c.status, "text/plain", c.text), 2);
+            manager->setIsUpdateAvailable(available);
+            dialogs->errors.clear();
+
+            manager->checkForUpdatesInBackground();
+            ASSERT_TRUE(settle());
+            manager->checkForUpdates();
+            ASSERT_TRUE(settle());
+
+            EXPECT_EQ(manager->isUpdateAvailable(), available);
+            EXPECT_EQ(dialogs->errors, QList<Error>{c.error}) << "shown once, for the visible check only";
+            service.clearScripts();
+        }
+    }
+    feed.setFeedText(QByteArray());
+    EXPECT_EQ(fileRequests(), 0);
+    EXPECT_EQ(readFile(image), installed);
+    EXPECT_FALSE(manager->isWillInstallUpdateOnQuit());
+}
+
+TEST_F(UpdateEngineTest, BadSignatureOrLengthNeverInstalls)
+{
+    const TestSigner stranger;
+    QByteArray altered = update;
+    altered[4242] = 'X';
+    const struct
+    {
+        const char *name;
+        FixtureUpdateFeed::Release release;
+        Error error;
+    } cases[] = {
+        {"signed by another key", {newerBuild, "9", "a.AppImage", update, stranger.sign(update), -1}, Error::VerificationFailed},
+        {"altered after signing", {newerBuild, "9", "b.AppImage", altered, signer.sign(update), -1}, Error::VerificationFailed},
+        {"signature of a different file", {newerBuild, "9", "c.AppImage", update, signer.sign(installed), -1}, Error::VerificationFailed},
+        {"longer than announced", {newerBuild, "9", "d.AppImage", update, signer.sign(update), update.size() - 100}, Error::DownloadFailed},
+        {"shorter than announced", {newerBuild, "9", "e.AppImage", update, signer.sign(update), update.size() + 100}, Error::DownloadFailed},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool appImage : {true, false}) {
+            const QString image = installAppImage();
+            if (!appImage)
+                qunsetenv("APPIMAGE");
+            feed.clear();
+            feed.offer(c.release);
+            dialogs->errors.clear();
+
+            manager->checkForUpdates();
+            ASSERT_TRUE(settle());
+
+            EXPECT_EQ(dialogs->errors, QList<Error>{c.error});
+            EXPECT_EQ(readFile(image), installed) << "the installed image is byte-identical";
+            EXPECT_EQ(filesIn(apps.path()), QStringList{"Orvane-x86_64.AppImage"});
+            EXPECT_TRUE(actions->relaunched.isEmpty());
+            EXPECT_TRUE(actions->opened.isEmpty());
+            EXPECT_TRUE(filesIn(cacheFolder()).isEmpty()) << "a rejected download is removed";
+            EXPECT_TRUE(filesIn(downloads()).isEmpty()) << "nothing is handed over";
+        }
+    }
+}
+
+TEST_F(UpdateEngineTest, GoodUpdateReplacesTheAppImageAndRelaunches)
+{
+    const QString image = installAppImage();
+    feed.offer(release(newerBuild, update));
+
+    manager->checkForUpdates();
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(dialogs->log, (QStringList{"ask " + newerBuild + " install", "progress"}));
+    EXPECT_EQ(dialogs->lastProgress, qMakePair(qint64(update.size()), qint64(update.size())));
+    EXPECT_TRUE(dialogs->errors.isEmpty());
+    EXPECT_EQ(readFile(image), update);
+    EXPECT_TRUE(QFileInfo(image).isExecutable());
+    EXPECT_EQ(actions->relaunched, QStringList{image});
+    EXPECT_EQ(filesIn(apps.path()), QStringList{"Orvane-x86_64.AppImage"});
+    EXPECT_TRUE(filesIn(cacheFolder()).isEmpty());
+}
+
+TEST_F(UpdateEngineTest, SilentUpdateWaitsForTheInstallStep)
+{
+    const QString image = installAppImage();
+    feed.offer(release(newerBuild, update));
+
+    manager->checkForUpdatesInBackground();
+    ASSERT_TRUE(waitUntil([&] { return manager->isWillInstallUpdateOnQuit(); }));
+    EXPECT_TRUE(manager->isUpdateAvailable());
+    EXPECT_TRUE(dialogs->log.isEmpty() && dialogs->errors.isEmpty()) << "a silent check shows nothing";
+    EXPECT_EQ(readFile(image), installed) << "staged, not installed";
+    EXPECT_TRUE(actions->relaunched.isEmpty());
+
+    // The idle install, or the user's next check, runs the stored step.
+    manager->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !actions->relaunched.isEmpty(); }));
+    EXPECT_EQ(readFile(image), update);
+    EXPECT_EQ(actions->relaunched, QStringList{image});
+    EXPECT_EQ(feedRequests(), 1) << "installing the staged update needs no new check";
+}
+
+TEST_F(UpdateEngineTest, StagedUpdateIsInstalledOnQuit)
+{
+    const QString image = installAppImage();
+    feed.offer(release(newerBuild, update));
+    manager->checkForUpdatesInBackground();
+    ASSERT_TRUE(waitUntil([&] { return manager->isWillInstallUpdateOnQuit(); }));
+
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(readFile(image), update);
+    EXPECT_TRUE(actions->relaunched.isEmpty()) << "quitting installs without relaunching";
+}
+
+TEST_F(UpdateEngineTest, OtherInstallationsGetTheVerifiedFileHandedOver)
+{
+    feed.offer(release(newerBuild, update));
+
+    manager->checkForUpdatesInBackground();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(manager->isUpdateAvailable());
+    EXPECT_EQ(fileRequests(), 0) << "without an AppImage a silent check downloads nothing";
+
+    manager->checkForUpdates();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(dialogs->log.value(0), "ask " + newerBuild + " download");
+    EXPECT_EQ(actions->opened, QStringList{downloads()});
+    EXPECT_EQ(filesIn(downloads()), QStringList{"Orvane-" + newerBuild + ".AppImage"});
+    EXPECT_EQ(readFile(downloads() + "/Orvane-" + newerBuild + ".AppImage"), update);
+    EXPECT_TRUE(actions->relaunched.isEmpty());
+}
+
+TEST_F(UpdateEngineTest, HttpFeedIsRefused)
+{
+    const QString image = installAppImage();
+    for (const char *url : {"http://updates.example.test/appcast.xml", "ftp://127.0.0.1/appcast.xml", "not a url"}) {
+        SCOPED_TRACE(url);
+        setFeed(QString::fromLatin1(url));
+        dialogs->errors.clear();
+        manager->checkForUpdates();
+        EXPECT_FALSE(manager->isSessionInProgress()) << "refused before any request";
+        EXPECT_EQ(dialogs->errors, QList<Error>{Error::FeedRefused});
+    }
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_EQ(readFile(image), installed);
+}
+
+TEST_F(UpdateEngineTest, ChangedFeedAddressIsUsedByTheNextCheck)
+{
+    FixtureUpdateFeed other(&service, QStringLiteral("moved"));
+    feed.offer(release(currentBuild, update));
+    other.offer(release(newerBuild, update));
+
+    manager->checkForUpdatesInBackground();
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(manager->isUpdateAvailable());
+
+    setFeed(other.feedUrl().toString()); // as the configuration fetch stores it
+    manager->checkForUpdatesInBackground();
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(manager->isUpdateAvailable());
+    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_EQ(service.requests(other.feedPath()).size(), 1);
+}
+
+TEST_F(UpdateEngineTest, ScheduledChecksRunDailyWhileAutomaticChecksAreOn)
+{
+    ScopedFakeTime time;
+    makeManager(); // its schedule runs on the fake time
+    feed.offer(release(newerBuild, update));
+    manager->updaterController()->setAutomaticallyChecksForUpdates(false);
+    time.scheduler().advance(2 * UpdateEngine::scheduleTickMs);
+    EXPECT_EQ(feedRequests(), 0);
+
+    manager->updaterController()->setAutomaticallyChecksForUpdates(true);
+    time.scheduler().advance(UpdateEngine::scheduleTickMs);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_TRUE(manager->isUpdateAvailable());
+
+    time.scheduler().advance(23 * UpdateEngine::scheduleTickMs);
+    EXPECT_EQ(feedRequests(), 1) << "not again within a day";
+    time.scheduler().advance(UpdateEngine::scheduleTickMs);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(feedRequests(), 2);
+}

@@ -1,0 +1,137 @@
+#include "QtPrinters.h"
+#include "UpdateInstaller.h"
+#include "UpdateTestKit.h"
+#include "UpdateVerifier.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using Verdict = UpdateVerifier::Verdict;
+
+TEST(UpdateVerifier, AcceptsOnlyTheAnnouncedSignedBytes)
+{
+    const TestSigner signer, stranger;
+    QTemporaryDir dir;
+    const QByteArray bytes = imageBytes('a');
+    const QString path = dir.filePath("download");
+    ASSERT_TRUE(writeFile(path, bytes));
+    const QByteArray good = signer.sign(bytes);
+    QByteArray flipped = good;
+    flipped[10] = char(flipped[10] ^ 1);
+    QByteArray tamperedBytes = bytes;
+    tamperedBytes[1000] = 'b';
+    ASSERT_TRUE(writeFile(dir.filePath("tampered"), tamperedBytes));
+
+    const struct
+    {
+        const char *name;
+        QString path;
+        qint64 length;
+        QByteArray signature, key;
+        Verdict verdict;
+    } cases[] = {
+        {"valid", path, bytes.size(), good, signer.publicKey, Verdict::Valid},
+        {"longer than announced", path, bytes.size() - 1, good, signer.publicKey, Verdict::WrongLength},
+        {"shorter than announced", path, bytes.size() + 1, good, signer.publicKey, Verdict::WrongLength},
+        {"altered signature", path, bytes.size(), flipped, signer.publicKey, Verdict::BadSignature},
+        {"altered file", dir.filePath("tampered"), bytes.size(), good, signer.publicKey, Verdict::BadSignature},
+        {"another key", path, bytes.size(), good, stranger.publicKey, Verdict::BadSignature},
+        {"no key configured", path, bytes.size(), good, QByteArray(), Verdict::NoPublicKey},
+        {"missing file", dir.filePath("nothing"), bytes.size(), good, signer.publicKey, Verdict::Unreadable},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UpdateVerifier::verify(c.path, c.length, c.signature, c.key), c.verdict) << c.name;
+}
+
+TEST(UpdateInstaller, ReplacesTheImageOnlyWithVerifiedBytes)
+{
+    const TestSigner signer, stranger;
+    const QByteArray installed = imageBytes('o');
+    const QByteArray update = imageBytes('n', 400'000);
+    const struct
+    {
+        const char *name;
+        QByteArray downloaded; // what lies in the download file
+        AppcastItem item;
+        bool replaced;
+    } cases[] = {
+        {"good update", update, signer.item(update, QUrl("https://a.test/u")), true},
+        {"signed by another key", update, stranger.item(update, QUrl("https://a.test/u")), false},
+        {"altered after signing", imageBytes('x', 400'000), signer.item(update, QUrl("https://a.test/u")), false},
+        {"cut short", update.left(1000), signer.item(update, QUrl("https://a.test/u")), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir apps, cache;
+        const QString target = apps.filePath("Orvane.AppImage");
+        ASSERT_TRUE(writeFile(target, installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                      | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+        const QString download = cache.filePath("download-1");
+        ASSERT_TRUE(writeFile(download, c.downloaded));
+
+        QString error;
+        EXPECT_EQ(UpdateInstaller::replaceAppImage(download, target, c.item, signer.publicKey, &error), c.replaced)
+            << error.toStdString();
+        EXPECT_EQ(readFile(target), c.replaced ? update : installed) << "an image is replaced whole or not at all";
+        EXPECT_TRUE(QFileInfo(target).isExecutable());
+        EXPECT_TRUE(QFileInfo(target).permissions() & QFileDevice::ExeGroup);
+        EXPECT_EQ(QDir(apps.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Orvane.AppImage"})
+            << "nothing is left beside the image";
+    }
+}
+
+TEST(UpdateInstaller, ReplacesTheFileALinkPointsAt)
+{
+    const TestSigner signer;
+    QTemporaryDir apps;
+    const QString real = apps.filePath("Orvane-1.0.AppImage");
+    const QString link = apps.filePath("Orvane.AppImage");
+    ASSERT_TRUE(writeFile(real, imageBytes('o'), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    ASSERT_TRUE(QFile::link(real, link));
+    const QByteArray update = imageBytes('n');
+    ASSERT_TRUE(writeFile(apps.filePath("dl"), update));
+
+    QString error;
+    ASSERT_TRUE(UpdateInstaller::replaceAppImage(apps.filePath("dl"), link, signer.item(update, QUrl("https://a.test/u")),
+                                                 signer.publicKey, &error))
+        << error.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readFile(real), update);
+}
+
+TEST(UpdateInstaller, HandsTheDownloadOverUnderASafeUnusedName)
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    ASSERT_TRUE(downloads.startsWith(QDir::homePath())) << "tests run in a throwaway home";
+    QDir(downloads).removeRecursively();
+
+    const struct
+    {
+        const char *url;
+        const char *name;
+    } cases[] = {
+        {"https://a.test/releases/Orvane-1.1.0_amd64.deb", "Orvane-1.1.0_amd64.deb"},
+        {"https://a.test/releases/Orvane-1.1.0_amd64.deb", "Orvane-1.1.0_amd64-1.deb"},
+        {"https://a.test/releases/..", "Orvane-update"},
+        {"https://a.test/releases/.hidden", "Orvane-update-1"},
+        {"https://a.test/get?file=x", "get"},
+        {"https://a.test/a%2F..%2Fb", "b"},
+        {"https://a.test/a%2F..%2F..", "Orvane-update-2"},
+        {"https://a.test/", "Orvane-update-3"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir cache;
+        ASSERT_TRUE(writeFile(cache.filePath("dl"), "bytes"));
+        AppcastItem item;
+        item.url = QUrl(QString::fromLatin1(c.url));
+        QString error;
+        const auto path = UpdateInstaller::handOver(cache.filePath("dl"), item, &error);
+        ASSERT_TRUE(path) << error.toStdString();
+        EXPECT_EQ(*path, QString(downloads + u'/' + QString::fromLatin1(c.name))) << c.url;
+        EXPECT_EQ(readFile(*path), "bytes");
+        EXPECT_FALSE(QFile::exists(cache.filePath("dl")));
+    }
+}
