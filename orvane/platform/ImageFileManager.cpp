@@ -88,7 +88,7 @@ QImage ImageFileManager::readImage(const QString &path, const QSize &fitIn, QStr
         QImage image = HeifCodec::decode(file.readAll(), error);
         const QSize target = fitted(image.size(), fitIn);
         if (!image.isNull() && target != image.size())
-            image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); // already fitted
         return image;
     }
     QImageReader reader(&file);
