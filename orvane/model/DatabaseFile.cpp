@@ -93,7 +93,7 @@ sqlite3 *open(const QString &path, QString *error)
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                    nullptr);
-    std::unique_ptr<sqlite3, int (*)(sqlite3 *)> db(raw, sqlite3_close_v2);
+    std::unique_ptr<sqlite3, void (*)(sqlite3 *)> db(raw, &SqlStatement::close);
     if (rc != SQLITE_OK) {
         *error = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory");
         return nullptr;

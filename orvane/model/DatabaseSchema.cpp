@@ -55,6 +55,14 @@ QString quoted(const QString &identifier)
     return u'"' + out.replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
+QString selectSql(const RecordSchema &schema, const QString &alias)
+{
+    QStringList columns{alias + u".\"_key\""};
+    for (const RecordSchema::Field &f : schema.fields)
+        columns << alias + u'.' + quoted(f.name);
+    return u"SELECT " % columns.join(u", ") % u" FROM " % quoted(schema.typeName) % u' ' % alias;
+}
+
 bool isEmpty(sqlite3 *db, bool *empty, QString *error)
 {
     SqlStatement count(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"));
@@ -80,7 +88,7 @@ bool migrate(sqlite3 *db, const QList<const RecordSchema *> &records, int stored
                        u" \"photo\" INTEGER NOT NULL REFERENCES \"Photo\"(\"_key\") ON DELETE CASCADE,"
                        u" PRIMARY KEY (\"library\", \"position\"))",
              error)
-        || !run(db, u"CREATE INDEX IF NOT EXISTS \"Library_photos_photo\" ON " % list % u" (\"photo\")", error))
+        || !run(db, u"CREATE INDEX IF NOT EXISTS \"Library_photos_photo\" ON " % list % u" (\"photo\", \"library\")", error))
         return false;
 
     if (!newFile && !migrateLists(db, storedVersion, error))

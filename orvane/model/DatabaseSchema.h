@@ -29,5 +29,7 @@ bool migrate(sqlite3 *db, const QList<const RecordSchema *> &records, int stored
 bool migrateLists(sqlite3 *db, int oldSchemaVersion, QString *error);
 
 QString quoted(const QString &identifier);
+// SELECT of the key and every stored field of the table, named `alias` in the query.
+QString selectSql(const RecordSchema &schema, const QString &alias);
 
 } // namespace DatabaseSchema

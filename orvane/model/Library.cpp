@@ -7,6 +7,8 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 using Kind = RecordSchema::Kind;
 
@@ -133,7 +135,7 @@ bool Library::addPhoto(const PhotoPtr &photo)
         ok = shared->write([&] { shared->add(photo); });
     if (photo->id().isEmpty())
         return false;
-    if (!positionsOf([&](const QString &id) { return id == photo->id(); }).isEmpty())
+    if (isListed(photo->id()))
         return ok;
 
     RealmManager *realm = this->realm();
@@ -156,6 +158,16 @@ bool Library::addPhotos(const QList<PhotoPtr> &photos)
     for (const PhotoPtr &photo : photos)
         ok = addPhoto(photo) && ok;
     return ok;
+}
+
+bool Library::isListed(const QString &id) const
+{
+    RealmManager *realm = this->realm();
+    if (!realm) {
+        return std::any_of(m_unmanagedPhotos.cbegin(), m_unmanagedPhotos.cend(),
+                           [&](const PhotoPtr &p) { return p->id() == id; });
+    }
+    return !isInvalidated() && realm->listHolds(row(), id);
 }
 
 QList<int> Library::positionsOf(const std::function<bool(const QString &)> &matches) const

@@ -62,6 +62,7 @@ public:
 
 private:
     explicit Library(std::shared_ptr<RecordRow> row);
+    bool isListed(const QString &id) const;
     QList<int> positionsOf(const std::function<bool(const QString &)> &matches) const;
     bool removeEntries(const QList<int> &positions);
 

@@ -17,6 +17,16 @@ bool run(SqlStatement &statement, QString *error)
 }
 } // namespace
 
+bool holds(sqlite3 *db, qint64 library, const QString &photoId)
+{
+    // Written so that the (photo, library) index answers it without walking the list.
+    SqlStatement query(db, QStringLiteral(
+        "SELECT 1 FROM \"Library_photos\" WHERE \"photo\" IN (SELECT \"_key\" FROM \"Photo\" WHERE \"id\" = ?)"
+        " AND \"library\" = ? LIMIT 1"));
+    query.bind({photoId, library});
+    return query.next();
+}
+
 bool append(sqlite3 *db, qint64 library, qint64 photo, QString *error)
 {
     SqlStatement insert(db, QStringLiteral(

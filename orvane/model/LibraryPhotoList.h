@@ -11,6 +11,8 @@ struct sqlite3;
 // photo or a library removes its entries (foreign keys).
 namespace LibraryPhotoList {
 
+// Whether the list holds an entry for the photo with this id.
+bool holds(sqlite3 *db, qint64 library, const QString &photoId);
 bool append(sqlite3 *db, qint64 library, qint64 photo, QString *error);
 // Removes the entries at the given places of the list (0 is the first entry).
 bool removeAt(sqlite3 *db, qint64 library, const QList<int> &indexes, QString *error);

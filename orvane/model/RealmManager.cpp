@@ -76,12 +76,23 @@ bool RealmManager::shouldCompact(qint64 totalBytes, qint64 usedBytes)
 RealmManager::RealmManager(sqlite3 *db, const QString &path)
     : m_db(db)
     , m_path(path)
+    , m_reader(db, this)
 {
+}
+
+RealmManager::RowPtr RealmManager::findRow(const RecordSchema &schema, const QString &id)
+{
+    return onGuiThread("lookup") ? m_reader.find(schema, id) : RowPtr();
+}
+
+QList<RealmManager::RowPtr> RealmManager::queryRows(const RecordSchema &schema, const Predicate &where)
+{
+    return onGuiThread("query") ? m_reader.query(schema, where) : QList<RowPtr>();
 }
 
 RealmManager::~RealmManager()
 {
-    sqlite3_close_v2(m_db);
+    SqlStatement::close(m_db);
 }
 
 QList<const RecordSchema *> RealmManager::recordSchemas()
@@ -159,7 +170,7 @@ void RealmManager::finishWrite(bool committed)
     // rollback (a record whose row is gone answers "deleted").
     for (auto it = tx->touched.cbegin(); it != tx->touched.cend(); ++it) {
         for (const QString &id : it.value())
-            reload(*it.key(), id);
+            m_reader.reload(*it.key(), id);
     }
     if (!committed)
         return;
@@ -170,102 +181,6 @@ void RealmManager::finishWrite(bool committed)
         QStringList sorted(ids.cbegin(), ids.cend());
         sorted.sort();
         emit changed(schema->typeName, sorted);
-    }
-}
-
-QString RealmManager::selectSql(const RecordSchema &schema, const QString &alias) const
-{
-    QStringList columns{alias + u".\"_key\""};
-    for (const RecordSchema::Field &f : schema.fields)
-        columns << alias + u'.' + quoted(f.name);
-    return u"SELECT " % columns.join(u", ") % u" FROM " % quoted(schema.typeName) % u' ' % alias;
-}
-
-RealmManager::RowPtr RealmManager::rowFromStatement(const RecordSchema &schema, const SqlStatement &statement,
-                                                    int firstColumn)
-{
-    QVariantList values;
-    values.reserve(schema.fields.size());
-    for (int i = 0; i < schema.fields.size(); ++i)
-        values << RecordSchema::fromColumn(schema.fields.at(i).kind, statement.value(firstColumn + 1 + i));
-    RowPtr row = canonicalRow(schema, values.value(0).toString());
-    if (!row) {
-        row = std::make_shared<RecordRow>();
-        row->schema = &schema;
-        row->values = values;
-        registerRow(row);
-    }
-    row->values = values;
-    row->key = statement.intValue(firstColumn);
-    row->realm = this;
-    row->invalidated = false;
-    return row;
-}
-
-RealmManager::RowPtr RealmManager::canonicalRow(const RecordSchema &schema, const QString &id) const
-{
-    return m_rows.value(&schema).value(id).lock();
-}
-
-void RealmManager::registerRow(const RowPtr &row)
-{
-    auto &rows = m_rows[row->schema];
-    if (rows.size() >= 1024 && rows.size() % 1024 == 0) // drop entries of records nobody holds
-        rows.removeIf([](const auto &entry) { return entry.value().expired(); });
-    rows.insert(row->values.value(0).toString(), row);
-}
-
-RealmManager::RowPtr RealmManager::findRow(const RecordSchema &schema, const QString &id)
-{
-    if (!onGuiThread("lookup"))
-        return {};
-    SqlStatement statement(m_db, selectSql(schema, QStringLiteral("t")) + u" WHERE t.\"id\" = ?");
-    statement.bind(1, id);
-    if (statement.next())
-        return rowFromStatement(schema, statement, 0);
-    if (statement.failed())
-        qCWarning(lcDb) << "DB: lookup failed:" << statement.errorMessage();
-    return {};
-}
-
-bool RealmManager::validFields(const RecordSchema &schema, const Predicate &where) const
-{
-    for (const QString &field : where.fields()) {
-        if (schema.indexOf(field) < 0) {
-            qCWarning(lcDb) << "DB:" << schema.typeName << "has no field" << field;
-            return false;
-        }
-    }
-    return true;
-}
-
-QList<RealmManager::RowPtr> RealmManager::queryRows(const RecordSchema &schema, const Predicate &where)
-{
-    QList<RowPtr> rows;
-    if (!onGuiThread("query") || !validFields(schema, where))
-        return rows;
-    const QString alias = QStringLiteral("t");
-    SqlStatement statement(m_db, selectSql(schema, alias) % u" WHERE " % where.sql(alias) % u" ORDER BY t.\"_key\"");
-    statement.bind(where.arguments());
-    while (statement.next())
-        rows << rowFromStatement(schema, statement, 0);
-    if (statement.failed())
-        qCWarning(lcDb) << "DB: query failed:" << statement.errorMessage();
-    return rows;
-}
-
-void RealmManager::reload(const RecordSchema &schema, const QString &id)
-{
-    const RowPtr row = canonicalRow(schema, id);
-    if (!row)
-        return;
-    SqlStatement statement(m_db, selectSql(schema, QStringLiteral("t")) + u" WHERE t.\"id\" = ?");
-    statement.bind(1, id);
-    if (statement.next()) {
-        rowFromStatement(schema, statement, 0);
-    } else if (!statement.failed()) {
-        row->invalidated = true;
-        m_rows[&schema].remove(id);
     }
 }
 
@@ -314,12 +229,12 @@ bool RealmManager::addRecord(const std::shared_ptr<RecordObject> &record)
     if (!upsert(*previous, &key))
         return false;
 
-    RowPtr canonical = canonicalRow(schema, id);
+    RowPtr canonical = m_reader.cached(schema, id);
     if (!canonical) {
         canonical = std::make_shared<RecordRow>();
         canonical->schema = &schema;
         canonical->values = previous->values;
-        registerRow(canonical);
+        m_reader.adopt(canonical);
     }
     canonical->values = previous->values;
     canonical->key = key;
@@ -377,7 +292,7 @@ RealmManager::RowPtr RealmManager::createRow(const RecordSchema &schema, const Q
         return {};
     }
 
-    if (const RowPtr existing = findRow(schema, id)) {
+    if (const RowPtr existing = m_reader.find(schema, id)) {
         QStringList sets;
         QVariantList arguments;
         QList<int> changedFields;
@@ -413,7 +328,7 @@ RealmManager::RowPtr RealmManager::createRow(const RecordSchema &schema, const Q
         return {};
     made->key = key;
     made->realm = this;
-    registerRow(made);
+    m_reader.adopt(made);
     touch(schema, id);
     return made;
 }
@@ -449,7 +364,7 @@ bool RealmManager::removeAllRows(const RecordSchema &schema)
         for (const QString &id : LibraryPhotoList::libraryIdsHolding(m_db, 0))
             touch(Library::schema(), id);
     }
-    for (const RowPtr &row : queryRows(schema, {})) {
+    for (const RowPtr &row : m_reader.query(schema, {})) {
         row->invalidated = true;
         touch(schema, row->values.value(0).toString());
     }
@@ -480,38 +395,9 @@ void RealmManager::writeField(RecordRow &row, int index, const QVariant &value)
     touch(schema, row.values.value(0).toString());
 }
 
-QList<RealmManager::RowPtr> RealmManager::listRows(const RecordRow &library, const Predicate &where)
+bool RealmManager::listHolds(const RecordRow &library, const QString &photoId)
 {
-    QList<RowPtr> rows;
-    const RecordSchema &photo = Photo::schema();
-    if (!onGuiThread("query") || !validFields(photo, where))
-        return rows;
-    const QString alias = QStringLiteral("p");
-    const QString sql = selectSql(photo, alias)
-        % u" JOIN \"Library_photos\" lp ON lp.\"photo\" = p.\"_key\" WHERE lp.\"library\" = ? AND "
-        % where.sql(alias) % u" ORDER BY lp.\"position\"";
-    SqlStatement statement(m_db, sql);
-    statement.bind(QVariantList{library.key} + where.arguments());
-    while (statement.next())
-        rows << rowFromStatement(photo, statement, 0);
-    if (statement.failed())
-        qCWarning(lcDb) << "DB: query failed:" << statement.errorMessage();
-    return rows;
-}
-
-QList<RealmManager::RowPtr> RealmManager::linkingLibraries(const RecordRow &photo)
-{
-    QList<RowPtr> rows;
-    const RecordSchema &library = Library::schema();
-    if (!onGuiThread("query"))
-        return rows;
-    SqlStatement statement(m_db, selectSql(library, QStringLiteral("l"))
-                                     % u" JOIN \"Library_photos\" lp ON lp.\"library\" = l.\"_key\""
-                                       u" WHERE lp.\"photo\" = ? ORDER BY l.\"_key\", lp.\"position\"");
-    statement.bind(1, photo.key);
-    while (statement.next())
-        rows << rowFromStatement(library, statement, 0);
-    return rows;
+    return onGuiThread("query") && LibraryPhotoList::holds(m_db, library.key, photoId);
 }
 
 bool RealmManager::appendToList(const RecordRow &library, const RecordRow &photo)

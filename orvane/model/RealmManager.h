@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Predicate.h"
+#include "RecordReader.h"
 #include "RecordObject.h"
 
 #include <QHash>
@@ -13,7 +14,6 @@
 #include <memory>
 
 struct sqlite3;
-class SqlStatement;
 
 // The one handle on the application's database ("default.realm" in the data folder), opened on
 // first use on the GUI thread and kept until the process ends. Records, queries and writes belong
@@ -145,14 +145,8 @@ private:
     void touch(const RecordSchema &schema, const QString &id);
     void finishWrite(bool committed);
 
-    QString selectSql(const RecordSchema &schema, const QString &alias) const;
-    RowPtr rowFromStatement(const RecordSchema &schema, const SqlStatement &statement, int firstColumn);
-    RowPtr canonicalRow(const RecordSchema &schema, const QString &id) const;
-    void registerRow(const RowPtr &row);
     RowPtr findRow(const RecordSchema &schema, const QString &id);
     QList<RowPtr> queryRows(const RecordSchema &schema, const Predicate &where);
-    bool validFields(const RecordSchema &schema, const Predicate &where) const;
-    void reload(const RecordSchema &schema, const QString &id);
 
     bool addRecord(const std::shared_ptr<RecordObject> &record);
     bool upsert(RecordRow &row, qint64 *key);
@@ -161,18 +155,25 @@ private:
     void writeField(RecordRow &row, int index, const QVariant &value);
 
     // The library's ordered photo list (used by Library and Photo).
-    QList<RowPtr> listRows(const RecordRow &library, const Predicate &where);
+    QList<RowPtr> listRows(const RecordRow &library, const Predicate &where)
+    {
+        return onGuiThread("query") ? m_reader.listed(library, where) : QList<RowPtr>();
+    }
+    bool listHolds(const RecordRow &library, const QString &photoId);
     bool appendToList(const RecordRow &library, const RecordRow &photo);
     bool removeFromList(const RecordRow &library, const QList<int> &positions);
     bool replaceList(const RecordRow &library, const QList<RowPtr> &photos);
     bool listWrite(const RecordRow &library, const std::function<bool(QString *)> &change);
-    QList<RowPtr> linkingLibraries(const RecordRow &photo);
+    QList<RowPtr> linkingLibraries(const RecordRow &photo)
+    {
+        return onGuiThread("query") ? m_reader.librariesListing(photo) : QList<RowPtr>();
+    }
     void touchLibrariesOf(const RecordRow &photo);
 
     sqlite3 *m_db;
     QString m_path;
     std::unique_ptr<Transaction> m_tx;
-    QHash<const RecordSchema *, QHash<QString, std::weak_ptr<RecordRow>>> m_rows;
+    RecordReader m_reader;
 
     friend class RecordObject;
     friend class Library;

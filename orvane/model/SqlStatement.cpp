@@ -1,21 +1,74 @@
 #include "SqlStatement.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <sqlite3.h>
+
+namespace {
+struct Kept
+{
+    sqlite3_stmt *statement = nullptr;
+    bool inUse = false;
+};
+struct KeptStatements
+{
+    QMutex mutex;
+    QHash<sqlite3 *, QHash<QString, Kept>> byConnection; // per connection, per SQL text
+};
+// Never destroyed: a database closed during static destruction still finds it.
+KeptStatements &keptStatements()
+{
+    static auto *kept = new KeptStatements;
+    return *kept;
+}
+} // namespace
 
 SqlStatement::SqlStatement(sqlite3 *db, const QString &sql)
     : m_db(db)
+    , m_sql(sql)
 {
+    KeptStatements &all = keptStatements();
+    QMutexLocker lock(&all.mutex);
+    Kept &kept = all.byConnection[db][sql];
+    if (kept.statement && !kept.inUse) {
+        m_stmt = kept.statement;
+        kept.inUse = m_kept = true;
+        return;
+    }
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK) {
+    const unsigned flags = kept.statement ? 0 : SQLITE_PREPARE_PERSISTENT;
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), flags, &m_stmt, nullptr) != SQLITE_OK) {
         m_stmt = nullptr;
         fail();
+        return;
+    }
+    if (!kept.statement) { // the same text already running (a nested use) gets a statement of its own
+        kept.statement = m_stmt;
+        kept.inUse = m_kept = true;
     }
 }
 
 SqlStatement::~SqlStatement()
 {
-    sqlite3_finalize(m_stmt);
+    if (!m_kept) {
+        sqlite3_finalize(m_stmt);
+        return;
+    }
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    KeptStatements &all = keptStatements();
+    QMutexLocker lock(&all.mutex);
+    all.byConnection[m_db][m_sql].inUse = false;
+}
+
+void SqlStatement::close(sqlite3 *db)
+{
+    KeptStatements &all = keptStatements();
+    QMutexLocker lock(&all.mutex);
+    for (const Kept &k : all.byConnection.take(db))
+        sqlite3_finalize(k.statement);
+    sqlite3_close_v2(db);
 }
 
 SqlStatement &SqlStatement::bind(const QVariantList &values)

@@ -8,7 +8,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // One prepared SQLite statement. Values reach SQL only as bound parameters; an invalid QVariant
-// or a null QString binds NULL.
+// or a null QString binds NULL. Prepared statements are kept per connection and reused (preparing
+// costs more than running most of ours); a connection is closed with close(), which drops them.
+// A connection and its statements belong to one thread.
 class SqlStatement
 {
 public:
@@ -35,11 +37,16 @@ public:
     qint64 intValue(int column) const;
     QString textValue(int column) const;
 
+    // Finalizes the kept statements of the connection and closes it.
+    static void close(sqlite3 *db);
+
 private:
     void fail();
 
     sqlite3 *m_db;
+    QString m_sql;
     sqlite3_stmt *m_stmt = nullptr;
+    bool m_kept = false; // m_stmt belongs to the connection's kept statements
     bool m_failed = false;
     QString m_error;
 };
