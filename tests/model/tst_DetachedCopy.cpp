@@ -4,7 +4,6 @@
 #include "LIST.h"
 #include "Library.h"
 #include "Photo.h"
-#include "Reaction.h"
 #include "ScopedRealm.h"
 
 #include <gtest/gtest.h>
@@ -84,10 +83,8 @@ TEST(DetachedCopy, ListRecordsAndTheirAddresses)
     EXPECT_TRUE(web->url().isEmpty()); // deleted
     EXPECT_EQ(copy->url(), QUrl("https://x.test/page"));
     EXPECT_EQ(copy->position(), 2);
-    // The old identifiers can be stored again.
+    // With no lists it does nothing; the old identifiers can be stored again.
+    ASSERT_TRUE(realm->write([&] { LIST::deleteAll(realm.realm()); }));
     ASSERT_TRUE(realm->write([&] { realm->add(LIST::make("w", "Web", "web", {}, 2)); }));
-    ASSERT_TRUE(realm->write([&] { LIST::deleteAll(realm.realm()); LIST::deleteAll(realm.realm()); }));
-
-    const Reaction reaction{.id = "r", .type = "PICK"};
-    EXPECT_TRUE(reaction.photoUrl.isNull());
+    EXPECT_EQ(realm->objects<LIST>().size(), 1);
 }

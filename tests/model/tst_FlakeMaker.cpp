@@ -5,11 +5,11 @@
 #include "FlakeMaker.h"
 #include "InProcessFlakeMaker.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -24,13 +24,12 @@ Parts split(qint64 id)
     return {qint64(bits >> 22), int((bits >> 10) & 0xFFF), int(bits & 0x3FF)};
 }
 
-// Runs `fn` on a thread of its own and waits for it; thread-local generators end with the thread.
+// Runs `fn` on a thread of its own and waits until the thread is gone, thread-local generators
+// included (join returns only after them).
 template <class Fn>
 void onThread(Fn fn)
 {
-    std::unique_ptr<QThread> thread(QThread::create(fn));
-    thread->start();
-    thread->wait();
+    std::thread(fn).join();
 }
 } // namespace
 

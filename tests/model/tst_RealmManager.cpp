@@ -272,7 +272,7 @@ TEST(RealmManager, RefusesWhatWouldBreakAWrite)
 
     const struct { const char *name; std::function<void()> block; } cases[] = {
         {"photo without id", [&] { realm->add(std::make_shared<Photo>()); }},
-        {"photo with empty id", [&] { realm->add(photo("x")), realm->create<Photo>({{"id", ""}}); }},
+        {"empty id after a good add", [&] { realm->add(photo("x")), realm->create<Photo>({{"id", ""}}); }},
         {"create without id", [&] { realm->create<Photo>({{"heading", "x"}}); }},
         {"unknown field", [&] { realm->create<Photo>({{"id", "p"}, {"nope", 1}}); }},
         {"wrong value type", [&] { realm->create<Photo>({{"id", "p"}, {"isAd", "yes"}}); }},
