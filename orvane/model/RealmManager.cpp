@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <sqlite3.h>
 
+using DatabaseFile::execute;
 using DatabaseSchema::quoted;
 
 struct RealmManager::Transaction
@@ -25,8 +26,6 @@ struct RealmManager::Transaction
     QHash<const RecordSchema *, QSet<QString>> touched;
     QList<std::function<void()>> undo; // restores objects that add() bound, when rolled back
 };
-
-using DatabaseFile::execute;
 
 RealmManager::OpenResult RealmManager::open(const QString &path)
 {
@@ -78,16 +77,6 @@ RealmManager::RealmManager(sqlite3 *db, const QString &path)
     , m_path(path)
     , m_reader(db, this)
 {
-}
-
-RealmManager::RowPtr RealmManager::findRow(const RecordSchema &schema, const QString &id)
-{
-    return onGuiThread("lookup") ? m_reader.find(schema, id) : RowPtr();
-}
-
-QList<RealmManager::RowPtr> RealmManager::queryRows(const RecordSchema &schema, const Predicate &where)
-{
-    return onGuiThread("query") ? m_reader.query(schema, where) : QList<RowPtr>();
 }
 
 RealmManager::~RealmManager()
@@ -182,6 +171,16 @@ void RealmManager::finishWrite(bool committed)
         sorted.sort();
         emit changed(schema->typeName, sorted);
     }
+}
+
+RealmManager::RowPtr RealmManager::findRow(const RecordSchema &schema, const QString &id)
+{
+    return onGuiThread("lookup") ? m_reader.find(schema, id) : RowPtr();
+}
+
+QList<RealmManager::RowPtr> RealmManager::queryRows(const RecordSchema &schema, const Predicate &where)
+{
+    return onGuiThread("query") ? m_reader.query(schema, where) : QList<RowPtr>();
 }
 
 bool RealmManager::upsert(RecordRow &row, qint64 *key)

@@ -22,8 +22,13 @@ struct sqlite3;
 // Writing: every change runs inside write(), which commits the block as one transaction and
 // answers whether it did; a failed block stores nothing and is logged. Inside it, add() stores a
 // record (or overwrites every field of the stored one with the same id, keeping the row and so its
-// library membership), create() writes only the named fields that differ, remove() deletes.
-// After each commit, changed(type, ids) tells views which records moved.
+// library membership), create() writes only the named fields that differ, remove() deletes. An
+// operation that fails or is refused inside the block fails the whole write: the block's later
+// operations do nothing and everything is rolled back.
+//
+// Reading: object() and objects() return live records (one object per stored record while it is
+// held); the lists themselves are snapshots, so views query again when changed(type, ids) tells
+// them, after each commit, which records moved.
 class RealmManager : public QObject
 {
     Q_OBJECT
@@ -58,6 +63,7 @@ public:
     bool write(const std::function<void()> &block);
     bool isInWriteTransaction() const { return m_tx != nullptr; }
 
+    // The stored record with this primary key, or null.
     template <class T>
     std::shared_ptr<T> object(const QString &id)
     {
