@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QtPlugin>
 #include <QtQml/qqmlextensionplugin.h>
 
 // Our QML modules are static plugins: a program that loads them includes this once.
@@ -10,3 +11,6 @@ Q_IMPORT_QML_PLUGIN(Orvane_WallpaperPlugin)
 Q_IMPORT_QML_PLUGIN(Orvane_FeedPlugin)
 Q_IMPORT_QML_PLUGIN(Orvane_PagesPlugin)
 Q_IMPORT_QML_PLUGIN(Orvane_ShellPlugin)
+
+// HEIF and AVIF pictures in views (orvane/imageformats).
+Q_IMPORT_PLUGIN(HeifImagePlugin)

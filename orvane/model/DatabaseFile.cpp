@@ -1,0 +1,120 @@
+#include "DatabaseFile.h"
+
+#include "DatabaseSchema.h"
+#include "LIST.h"
+#include "Library.h"
+#include "Logging.h"
+#include "Photo.h"
+#include "RealmManager.h"
+#include "SqlStatement.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <sqlite3.h>
+
+namespace DatabaseFile {
+
+namespace {
+qint64 pragmaValue(sqlite3 *db, const char *pragma)
+{
+    SqlStatement statement(db, u"PRAGMA " % QLatin1String(pragma));
+    return statement.next() ? statement.intValue(0) : 0;
+}
+
+void compactIfWorthIt(sqlite3 *db)
+{
+    const qint64 pageSize = pragmaValue(db, "page_size");
+    const qint64 total = pragmaValue(db, "page_count") * pageSize;
+    const qint64 used = total - pragmaValue(db, "freelist_count") * pageSize;
+    qCDebug(lcDb).nospace() << "Realm total " << total << ", used " << used;
+    if (!RealmManager::shouldCompact(total, used))
+        return;
+    QString error;
+    if (!execute(db, "VACUUM", &error))
+        qCWarning(lcDb) << "DB: compaction failed:" << error; // the file stays as it was; go on
+}
+
+bool checkReadable(sqlite3 *db, int *storedVersion, QString *error)
+{
+    SqlStatement version(db, QStringLiteral("PRAGMA user_version"));
+    if (!version.next()) {
+        *error = version.errorMessage();
+        return false;
+    }
+    *storedVersion = int(version.intValue(0));
+    if (*storedVersion > DatabaseSchema::currentVersion) {
+        *error = QStringLiteral("it was written by a newer version of Orvane (schema version %1)").arg(*storedVersion);
+        return false;
+    }
+    SqlStatement check(db, QStringLiteral("PRAGMA quick_check(1)"));
+    if (!check.next()) {
+        *error = check.errorMessage();
+        return false;
+    }
+    if (check.textValue(0) != u"ok") {
+        *error = u"the file is damaged (" % check.textValue(0) % u')';
+        return false;
+    }
+    return true;
+}
+
+bool bringUpToDate(sqlite3 *db, int storedVersion, QString *error)
+{
+    bool newFile = false;
+    if (!execute(db, "BEGIN IMMEDIATE", error))
+        return false;
+    const QList<const RecordSchema *> records{&Photo::schema(), &Library::schema(), &LIST::schema()};
+    if (DatabaseSchema::isEmpty(db, &newFile, error)
+        && DatabaseSchema::migrate(db, records, storedVersion, newFile, error) && execute(db, "COMMIT", error))
+        return true;
+    execute(db, "ROLLBACK");
+    return false;
+}
+} // namespace
+
+bool execute(sqlite3 *db, const char *sql, QString *error)
+{
+    SqlStatement statement(db, QString::fromLatin1(sql));
+    if (statement.exec())
+        return true;
+    if (error)
+        *error = statement.errorMessage();
+    return false;
+}
+
+sqlite3 *open(const QString &path, QString *error)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        *error = QStringLiteral("it is not a file");
+        return nullptr;
+    }
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                   nullptr);
+    std::unique_ptr<sqlite3, void (*)(sqlite3 *)> db(raw, &SqlStatement::close);
+    if (rc != SQLITE_OK) {
+        *error = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory");
+        return nullptr;
+    }
+    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+        *error = QStringLiteral("the file cannot be written");
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db.get(), 2000);
+
+    int storedVersion = 0;
+    if (!checkReadable(db.get(), &storedVersion, error))
+        return nullptr;
+    // WAL with NORMAL sync: a commit costs no flush to disk, and a crash never damages the file.
+    if (!execute(db.get(), "PRAGMA foreign_keys = ON", error) || !execute(db.get(), "PRAGMA journal_mode = WAL", error)
+        || !execute(db.get(), "PRAGMA synchronous = NORMAL", error))
+        return nullptr;
+    compactIfWorthIt(db.get());
+    if (!bringUpToDate(db.get(), storedVersion, error))
+        return nullptr;
+    return db.release();
+}
+
+} // namespace DatabaseFile

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// Opening the database file: checks that it is ours and readable before anything writes to it,
+// compacts it when worth it and brings it to the current schema. A file that fails any check is
+// left exactly as it was: never deleted, recreated or rewritten.
+namespace DatabaseFile {
+
+// The open connection, or nullptr with the reason in `error`.
+sqlite3 *open(const QString &path, QString *error);
+
+// Runs one statement without parameters (fixed SQL only).
+bool execute(sqlite3 *db, const char *sql, QString *error = nullptr);
+
+} // namespace DatabaseFile

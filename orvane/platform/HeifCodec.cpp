@@ -1,0 +1,184 @@
+#include "HeifCodec.h"
+
+#include <QColorSpace>
+#include <QtEndian>
+
+#include <libheif/heif.h>
+
+#include <memory>
+#include <mutex>
+
+namespace HeifCodec {
+
+namespace {
+void ensureInitialised()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { heif_init(nullptr); });
+}
+
+struct ContextDeleter
+{
+    void operator()(heif_context *c) const { heif_context_free(c); }
+};
+struct HandleDeleter
+{
+    void operator()(heif_image_handle *h) const { heif_image_handle_release(h); }
+};
+struct ImageDeleter
+{
+    void operator()(heif_image *i) const { heif_image_release(i); }
+};
+struct EncoderDeleter
+{
+    void operator()(heif_encoder *e) const { heif_encoder_release(e); }
+};
+using Context = std::unique_ptr<heif_context, ContextDeleter>;
+using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
+using Image = std::unique_ptr<heif_image, ImageDeleter>;
+using Encoder = std::unique_ptr<heif_encoder, EncoderDeleter>;
+
+bool ok(const heif_error &e, QString *error)
+{
+    if (e.code == heif_error_Ok)
+        return true;
+    if (error)
+        *error = QString::fromUtf8(e.message);
+    return false;
+}
+
+bool isHeifBrand(QByteArrayView brand)
+{
+    static const char *const brands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm",
+                                         "hevs", "mif1", "msf1", "avif", "avis"};
+    for (const char *b : brands) {
+        if (brand == QByteArrayView(b, 4))
+            return true;
+    }
+    return false;
+}
+
+Handle primaryImage(heif_context *context, QString *error)
+{
+    heif_image_handle *handle = nullptr;
+    if (!ok(heif_context_get_primary_image_handle(context, &handle), error))
+        return {};
+    return Handle(handle);
+}
+
+heif_error writeToByteArray(heif_context *, const void *data, size_t size, void *userdata)
+{
+    static_cast<QByteArray *>(userdata)->append(static_cast<const char *>(data), qsizetype(size));
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+} // namespace
+
+bool isHeif(QByteArrayView head)
+{
+    if (head.size() < 12 || head.sliced(4, 4) != QByteArrayView("ftyp"))
+        return false;
+    const quint32 boxSize = qFromBigEndian<quint32>(head.data());
+    if (boxSize < 16)
+        return false;
+    if (isHeifBrand(head.sliced(8, 4)))
+        return true;
+    // The compatible brands follow the minor version.
+    const qsizetype end = qMin<qsizetype>(head.size(), boxSize);
+    for (qsizetype at = 16; at + 4 <= end; at += 4) {
+        if (isHeifBrand(head.sliced(at, 4)))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QSize> sizeOfFile(const QString &path)
+{
+    ensureInitialised();
+    Context context(heif_context_alloc());
+    if (!context || !ok(heif_context_read_from_file(context.get(), path.toLocal8Bit().constData(), nullptr), nullptr))
+        return std::nullopt;
+    const Handle handle = primaryImage(context.get(), nullptr);
+    if (!handle)
+        return std::nullopt;
+    const QSize size(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    return size.isEmpty() ? std::nullopt : std::optional<QSize>(size);
+}
+
+QImage decode(const QByteArray &data, QString *error)
+{
+    ensureInitialised();
+    Context context(heif_context_alloc());
+    if (!context
+        || !ok(heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr),
+               error))
+        return {};
+    const Handle handle = primaryImage(context.get(), error);
+    if (!handle)
+        return {};
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    heif_image *raw = nullptr;
+    if (!ok(heif_decode_image(handle.get(), &raw, heif_colorspace_RGB,
+                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr),
+            error))
+        return {};
+    const Image decoded(raw);
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t *plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    if (!plane || width <= 0 || height <= 0) {
+        if (error)
+            *error = QStringLiteral("the picture has no pixels");
+        return {};
+    }
+    // Copy: the plane belongs to the libheif image.
+    QImage image = QImage(plane, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888).copy();
+    image.setColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+QByteArray encode(const QImage &source, int quality, QString *error)
+{
+    ensureInitialised();
+    if (source.isNull()) {
+        if (error)
+            *error = QStringLiteral("no picture to write");
+        return {};
+    }
+    QImage image = source;
+    if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        image.convertToColorSpace(QColorSpace::SRgb);
+    const bool alpha = image.hasAlphaChannel();
+    image = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+
+    Context context(heif_context_alloc());
+    heif_encoder *rawEncoder = nullptr;
+    if (!context || !ok(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder), error))
+        return {};
+    const Encoder encoder(rawEncoder);
+    heif_encoder_set_lossy_quality(encoder.get(), quality);
+
+    heif_image *rawImage = nullptr;
+    if (!ok(heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
+                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &rawImage),
+            error))
+        return {};
+    const Image heifImage(rawImage);
+    if (!ok(heif_image_add_plane(heifImage.get(), heif_channel_interleaved, image.width(), image.height(), 8), error))
+        return {};
+    int stride = 0;
+    uint8_t *plane = heif_image_get_plane(heifImage.get(), heif_channel_interleaved, &stride);
+    const qsizetype rowBytes = qsizetype(image.width()) * (alpha ? 4 : 3);
+    for (int y = 0; y < image.height(); ++y)
+        memcpy(plane + qsizetype(y) * stride, image.constScanLine(y), size_t(rowBytes));
+
+    if (!ok(heif_context_encode_image(context.get(), heifImage.get(), encoder.get(), nullptr, nullptr), error))
+        return {};
+    QByteArray out;
+    heif_writer writer{1, &writeToByteArray};
+    if (!ok(heif_context_write(context.get(), &writer, &out), error))
+        return {};
+    return out;
+}
+
+} // namespace HeifCodec

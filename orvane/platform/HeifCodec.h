@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+// HEIF (and AVIF) through libheif: recognising the format by content, reading the picture size
+// from the container without decoding, decoding and encoding. Safe on any thread.
+namespace HeifCodec {
+
+// Whether the bytes start with an "ftyp" box naming a HEIF or AVIF brand (the first 64 bytes or
+// so of the file are enough). Names do not count: a download keeps ".heic" whatever it holds.
+bool isHeif(QByteArrayView head);
+
+// The displayed size of the primary image, read from the container.
+std::optional<QSize> sizeOfFile(const QString &path);
+
+QImage decode(const QByteArray &data, QString *error = nullptr);
+
+// Encodes as HEVC in a HEIF container at `quality` (0-100). An image without a colour space is
+// taken as sRGB; one in another colour space is converted to sRGB first.
+QByteArray encode(const QImage &image, int quality, QString *error = nullptr);
+
+} // namespace HeifCodec

@@ -1,0 +1,110 @@
+#include "ImageFileManager.h"
+
+#include "HeifCodec.h"
+#include "Logging.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+
+namespace {
+constexpr qsizetype sniffBytes = 64;
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+QSize fitted(const QSize &size, const QSize &box)
+{
+    if (!box.isValid() || (size.width() <= box.width() && size.height() <= box.height()))
+        return size;
+    return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+} // namespace
+
+bool ImageFileManager::writeHEIF(const QImage &image, const QString &path, int quality, QString *error)
+{
+    QString why;
+    const QByteArray bytes = HeifCodec::encode(image, quality, &why);
+    if (bytes.isEmpty()) {
+        setError(error, why);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        setError(error, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool ImageFileManager::makeThumbnail(const QString &from, const QString &to, const QSizeF &size, qreal scale,
+                                     QString *error)
+{
+    const QSize box = (size * scale).toSize();
+    QString why;
+    const QImage thumbnail = readImage(from, box, &why);
+    if (thumbnail.isNull()) {
+        setError(error, why);
+        qCWarning(lcPlatform) << "Thumbnail of" << from << "failed:" << why;
+        return false;
+    }
+    if (!writeHEIF(thumbnail, to, heifQuality, &why)) {
+        setError(error, why);
+        qCWarning(lcPlatform) << "Thumbnail of" << from << "failed:" << why;
+        return false;
+    }
+    return true;
+}
+
+std::optional<QSizeF> ImageFileManager::pixelSize(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    if (HeifCodec::isHeif(file.peek(sniffBytes))) {
+        const std::optional<QSize> size = HeifCodec::sizeOfFile(path);
+        return size ? std::optional<QSizeF>(QSizeF(*size)) : std::nullopt;
+    }
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    return size.isValid() && !size.isEmpty() ? std::optional<QSizeF>(QSizeF(size)) : std::nullopt;
+}
+
+QImage ImageFileManager::readImage(const QString &path, const QSize &fitIn, QString *error)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("cannot read %1").arg(path));
+        return {};
+    }
+    if (HeifCodec::isHeif(file.peek(sniffBytes))) {
+        QImage image = HeifCodec::decode(file.readAll(), error);
+        const QSize target = fitted(image.size(), fitIn);
+        if (!image.isNull() && target != image.size())
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); // already fitted
+        return image;
+    }
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    QSize stored = reader.size();
+    if (stored.isValid() && fitIn.isValid()) {
+        // Fit the upright picture; the reader scales before it turns the picture.
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize upright = turned ? stored.transposed() : stored;
+        const QSize target = fitted(upright, fitIn);
+        if (target != upright)
+            reader.setScaledSize(turned ? target.transposed() : target);
+    }
+    const QImage image = reader.read();
+    if (image.isNull())
+        setError(error, reader.errorString());
+    return image;
+}

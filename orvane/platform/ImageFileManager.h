@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+// The engine's operations on image files: HEIF writing, thumbnails and pixel sizes. No state; safe
+// on any thread. Pictures are recognised by content, never by name.
+class ImageFileManager
+{
+public:
+    static constexpr int heifQuality = 76;
+
+    // Writes the image as a HEIF file at `path`, replacing a file that is there. The file is
+    // written next to its destination and renamed into place, so a reader never sees half a file;
+    // a missing folder fails without writing anything.
+    static bool writeHEIF(const QImage &image, const QString &path, int quality = heifQuality,
+                          QString *error = nullptr);
+
+    // Writes a HEIF thumbnail of the picture file `from` to `to`: the picture fitted into
+    // size × scale pixels with its aspect ratio kept (never enlarged). Runs on the calling thread;
+    // on failure the destination is not created.
+    static bool makeThumbnail(const QString &from, const QString &to, const QSizeF &size, qreal scale,
+                              QString *error = nullptr);
+
+    // The pixel width and height read from the file's header; none for a missing file, a folder or
+    // anything that is not a picture.
+    static std::optional<QSizeF> pixelSize(const QString &path);
+
+    // Decodes a picture file (HEIF, AVIF, JPEG, PNG, WebP...), fitted into `fitIn` when given and
+    // turned upright by its orientation tag.
+    static QImage readImage(const QString &path, const QSize &fitIn = QSize(), QString *error = nullptr);
+};

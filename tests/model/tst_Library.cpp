@@ -1,0 +1,147 @@
+#include "QtPrinters.h"
+
+#include "Clock.h"
+#include "FakeClock.h"
+#include "FakeScheduler.h"
+#include "Library.h"
+#include "Photo.h"
+#include "RealmManager.h"
+#include "ScopedRealm.h"
+
+#include <QSet>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+QStringList ids(const QList<PhotoPtr> &photos)
+{
+    QStringList out;
+    for (const PhotoPtr &p : photos)
+        out << p->id();
+    return out;
+}
+
+PhotoPtr photo(const QString &id, const QString &type = {})
+{
+    return Photo::make({.id = id, .type = type, .width = 1600, .height = 900});
+}
+
+void sql(sqlite3 *db, const char *statement)
+{
+    ASSERT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
+} // namespace
+
+TEST(Library, DefaultLibraryIsMadeOnceAndFoundAgain)
+{
+    ScopedRealm realm;
+    const LibraryPtr library = Library::defaultLibrary();
+    EXPECT_TRUE(library->isManaged());
+    EXPECT_EQ(library->name(), "pictures");
+    EXPECT_EQ(library->photosCount(), 0);
+    EXPECT_EQ(library->status(), "active");
+    bool digits = false;
+    library->id().toLongLong(&digits);
+    EXPECT_TRUE(digits) << library->id().toStdString();
+    EXPECT_EQ(Library::defaultLibrary(), library);
+
+    const QString id = library->id();
+    realm.reopen(); // the next launch finds it
+    EXPECT_EQ(Library::defaultLibrary()->id(), id);
+    EXPECT_EQ(realm->objects<Library>().size(), 1);
+}
+
+TEST(Library, DefaultLibraryThatCannotBeStoredIsMadeAgainLater)
+{
+    ScopedRealm realm;
+    sql(realm->handle(), "CREATE TEMP TRIGGER refuse BEFORE INSERT ON Library BEGIN SELECT RAISE(ABORT, 'no room'); END");
+    const LibraryPtr unsaved = Library::defaultLibrary();
+    EXPECT_FALSE(unsaved->isManaged());
+    EXPECT_EQ(unsaved->name(), "pictures");
+
+    sql(realm->handle(), "DROP TRIGGER refuse");
+    const LibraryPtr stored = Library::defaultLibrary();
+    EXPECT_TRUE(stored->isManaged());
+    EXPECT_EQ(realm->objects<Library>().size(), 1);
+}
+
+TEST(Library, AddAndRemoveKeepTheCountInStep)
+{
+    ScopedRealm realm;
+    const LibraryPtr library = Library::defaultLibrary();
+    QSignalSpy changed(realm.realm(), &RealmManager::changed);
+
+    const PhotoPtr a = photo("a", "random");
+    a->setStatus("pending");
+    ASSERT_TRUE(library->addPhoto(a));
+    EXPECT_TRUE(a->isManaged());
+    ASSERT_TRUE(library->addPhotos({photo("b"), photo("c"), photo("d")}));
+    EXPECT_EQ(ids(library->photos()), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(library->photosCount(), 4);
+    EXPECT_TRUE(changed.contains(QVariantList{"Library", QStringList{library->id()}}));
+
+    // Re-adding an unmanaged copy overwrites the stored photo but adds no second entry.
+    ASSERT_TRUE(library->addPhoto(a->unmanagedCopy()));
+    EXPECT_EQ(a->status(), "active");
+    // Re-adding a stored photo that is listed changes nothing.
+    ASSERT_TRUE(library->addPhoto(a));
+    EXPECT_EQ(library->photosCount(), 4);
+    EXPECT_EQ(library->photos().size(), 4);
+    // A photo without an id goes nowhere.
+    EXPECT_FALSE(library->addPhoto(std::make_shared<Photo>()));
+    EXPECT_EQ(library->photosCount(), 4);
+
+    ASSERT_TRUE(library->removePhotos({"c", "a", "zz"}));
+    EXPECT_EQ(ids(library->photos()), (QStringList{"b", "d"}));
+    EXPECT_EQ(library->photosCount(), 2);
+    EXPECT_TRUE(Photo::photosWithIds({"a", "c"}).isEmpty());
+    EXPECT_TRUE(a->isInvalidated());
+
+    // An id that is not listed leaves the list alone but still deletes the stored photo.
+    ASSERT_TRUE(realm->write([&] { realm->add(photo("loose")); }));
+    ASSERT_TRUE(library->removePhoto("loose"));
+    EXPECT_EQ(library->photosCount(), 2);
+    EXPECT_TRUE(Photo::photosWithIds({"loose"}).isEmpty());
+
+    ASSERT_TRUE(library->removePhoto("b"));
+    EXPECT_EQ(ids(library->photos()), QStringList{"d"});
+    EXPECT_EQ(library->photosCount(), 1);
+    EXPECT_EQ(realm->object<Photo>("d")->library().first(), library);
+}
+
+TEST(Library, RandomPicksLeaveOutRandomAndExcludedPhotos)
+{
+    ScopedRealm realm;
+    const LibraryPtr library = Library::defaultLibrary();
+    ASSERT_TRUE(library->addPhotos({photo("r", "random"), photo("x"), photo("p1"), photo("p2", "locally"),
+                                    photo("p3", "web")}));
+    const QSet<QString> eligible{"p1", "p2", "p3"};
+
+    const auto pick = [&](int count) {
+        const QStringList got = ids(library->randomPhotos(count, {"x"}));
+        return QSet<QString>(got.cbegin(), got.cend());
+    };
+    EXPECT_EQ(pick(10), eligible);
+    EXPECT_EQ(pick(3), eligible);
+    EXPECT_TRUE(pick(0).isEmpty());
+    EXPECT_EQ(pick(2).size(), 2);
+    EXPECT_TRUE(pick(2).subtract(eligible).isEmpty());
+
+    // Every eligible photo can come first.
+    QSet<QString> firsts;
+    for (int i = 0; i < 200; ++i)
+        firsts += pick(1);
+    EXPECT_EQ(firsts, eligible);
+}
+
+TEST(Library, UpsertStampsTheLibrary)
+{
+    ScopedRealm realm;
+    ScopedFakeTime time;
+    const LibraryPtr library = Library::defaultLibrary();
+    time.clock().advanceMs(60'000);
+    ASSERT_TRUE(library->upsertLibrary({}));
+    EXPECT_EQ(library->updatedAt(), Clock::shared()->currentDate());
+    EXPECT_EQ(library->name(), "pictures");
+}

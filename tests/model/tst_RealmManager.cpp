@@ -1,0 +1,354 @@
+#include "QtPrinters.h"
+
+#include "Clock.h"
+#include "LIST.h"
+#include "Library.h"
+#include "Photo.h"
+#include "RealmManager.h"
+#include "ScopedRealm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+void sql(sqlite3 *db, const char *statement)
+{
+    char *message = nullptr;
+    ASSERT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, &message), SQLITE_OK) << message;
+}
+
+QStringList column(sqlite3 *db, const char *query)
+{
+    QStringList out;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db, query, -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+PhotoPtr photo(const QString &id, const QString &type = {})
+{
+    return Photo::make({.id = id, .type = type, .width = 800, .height = 600});
+}
+} // namespace
+
+TEST(RealmManager, CompactsOnlyFilesOverOneMiBLessThanHalfUsed)
+{
+    const struct { qint64 total, used; bool compact; } cases[] = {
+        {1'048'576, 0, false},         // exactly 1 MiB: never
+        {1'048'577, 524'288, true},    // just under half used
+        {2'097'152, 1'048'576, false}, // exactly half: no
+        {2'097'152, 1'048'575, true},
+        {8'192, 0, false},             // a new file
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RealmManager::shouldCompact(c.total, c.used), c.compact) << c.total << " " << c.used;
+}
+
+TEST(RealmManager, CompactsAMostlyEmptyFileWhenOpened)
+{
+    ScopedRealm realm;
+    const QString filler(4000, u'x');
+    ASSERT_TRUE(realm->write([&] {
+        for (int i = 0; i < 1000; ++i) {
+            const PhotoPtr p = photo(QString::number(i));
+            p->setHeading(filler);
+            realm->add(p);
+        }
+    }));
+    ASSERT_TRUE(realm->write([&] { realm->remove(realm->objects<Photo>()); }));
+    const auto fileBytes = [&] {
+        sqlite3 *db = realm->handle();
+        return column(db, "PRAGMA page_count").value(0).toLongLong() * column(db, "PRAGMA page_size").value(0).toLongLong();
+    };
+    const qint64 before = fileBytes();
+    ASSERT_GT(before, 4'000'000);
+    realm.reopen();
+    EXPECT_LT(fileBytes(), 200'000);
+}
+
+TEST(RealmManager, NewFileIsCreatedAtTheCurrentVersion)
+{
+    ScopedRealm realm;
+    EXPECT_EQ(column(realm->handle(), "PRAGMA user_version"), QStringList{"2"});
+    EXPECT_TRUE(QFile::exists(realm.path()));
+    EXPECT_TRUE(realm->objects<LIST>().isEmpty());
+}
+
+TEST(RealmManager, MigratesTheListsOfOlderFiles)
+{
+    const struct { int version; bool typeColumn; QStringList expected; } cases[] = {
+        {1, false, {"photos", "photos", "photos"}}, // the column is added, then filled
+        {0, true, {"photos", "photos", "photos"}},
+        {1, true, {"photos", "photos", "photos"}},
+        {2, true, {"web", "webapp", "photos"}}, // current files keep their types
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("default.realm");
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        // An older file: no "type" column perhaps, and a column we no longer know.
+        sql(db, c.typeColumn
+                ? "CREATE TABLE LIST(_key INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, name TEXT NOT NULL DEFAULT '',"
+                  " type TEXT NOT NULL DEFAULT '', link TEXT, position INTEGER NOT NULL DEFAULT 0, description TEXT)"
+                : "CREATE TABLE LIST(_key INTEGER PRIMARY KEY, id TEXT NOT NULL UNIQUE, name TEXT NOT NULL DEFAULT '',"
+                  " link TEXT, position INTEGER NOT NULL DEFAULT 0, description TEXT)");
+        sql(db, c.typeColumn ? "INSERT INTO LIST(id, name, type, position) VALUES ('a', 'A', 'web', 3),"
+                               " ('b', 'B', 'webapp', 1), ('c', 'C', 'photos', 2)"
+                             : "INSERT INTO LIST(id, name, position) VALUES ('a', 'A', 3), ('b', 'B', 1), ('c', 'C', 2)");
+        sql(db, QByteArray("PRAGMA user_version = " + QByteArray::number(c.version)).constData());
+        sqlite3_close(db);
+
+        RealmManager::OpenResult opened = RealmManager::open(path);
+        ASSERT_TRUE(opened.realm) << opened.error.toStdString();
+        QStringList types, names;
+        for (const ListPtr &list : opened.realm->objects<LIST>())
+            types << list->type(), names << list->name();
+        EXPECT_EQ(types, c.expected) << "version " << c.version;
+        EXPECT_EQ(names, (QStringList{"A", "B", "C"}));
+        EXPECT_EQ(column(opened.realm->handle(), "PRAGMA user_version"), QStringList{"2"});
+        // The migrated file takes new lists; the unknown column stays unused.
+        EXPECT_TRUE(opened.realm->write([&] { opened.realm->add(LIST::make("d", "D", "web", {}, 4)); }));
+    }
+}
+
+TEST(RealmManager, FilesItCannotUseAreLeftUntouched)
+{
+    const auto garbage = [](const QString &path) {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(QByteArray(8192, '\x5a'));
+    };
+    const auto newer = [](const QString &path) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sql(db, "CREATE TABLE Photo(id TEXT)");
+        sql(db, "PRAGMA user_version = 3");
+        sqlite3_close(db);
+    };
+    const auto folder = [](const QString &path) { QDir().mkpath(path); };
+    const struct { const char *name; std::function<void(const QString &)> make; const char *reason; } cases[] = {
+        {"damaged", garbage, "file is not a database"},
+        {"newer", newer, "newer version of Orvane"},
+        {"folder", folder, "not a file"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("default.realm");
+        c.make(path);
+        const QByteArray before = contents(path);
+        const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+        const RealmManager::OpenResult opened = RealmManager::open(path);
+        EXPECT_FALSE(opened.realm) << c.name;
+        EXPECT_TRUE(opened.error.contains(path)) << opened.error.toStdString();
+        EXPECT_TRUE(opened.error.contains(QLatin1String(c.reason))) << opened.error.toStdString();
+        EXPECT_EQ(contents(path), before) << c.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), entries) << c.name;
+    }
+}
+
+TEST(RealmManagerDeathTest, ADamagedDatabaseStopsTheApplicationWithAMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const QString path = RealmManager::defaultPath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("not a database, but the user's only copy of one").repeated(100));
+    file.close();
+    const QByteArray before = contents(path);
+
+    EXPECT_EXIT(RealmManager::shared(), testing::ExitedWithCode(1),
+                "Orvane cannot open its database .*default.realm.*file is not a database.*left as it is");
+    EXPECT_EQ(contents(path), before);
+    QFile::remove(path);
+}
+
+TEST(RealmManager, AddOverwritesEveryFieldAndKeepsLibraryMembership)
+{
+    ScopedRealm realm;
+    const PhotoPtr first = photo("p", "random");
+    first->setStatus("pending");
+    first->setHeading("Dunes");
+    first->setIsAd(true);
+    const LibraryPtr library = Library::defaultLibrary();
+    ASSERT_TRUE(library->addPhoto(first));
+
+    const auto replacement = std::make_shared<Photo>(); // defaults everywhere but the id
+    replacement->setId("p");
+    ASSERT_TRUE(realm->write([&] { realm->add(replacement); }));
+
+    EXPECT_TRUE(replacement->isManaged());
+    EXPECT_TRUE(replacement->isSameObject(*first));
+    const PhotoPtr stored = realm->object<Photo>("p");
+    EXPECT_TRUE(stored->type().isNull());
+    EXPECT_TRUE(stored->heading().isNull());
+    EXPECT_EQ(stored->status(), "active");
+    EXPECT_FALSE(stored->isAd());
+    EXPECT_EQ(stored->width(), 0);
+    ASSERT_EQ(library->photos().size(), 1);
+    EXPECT_TRUE(library->photos().first()->isSameObject(*stored));
+    EXPECT_EQ(library->photosCount(), 1);
+    EXPECT_EQ(stored->library().size(), 1);
+}
+
+TEST(RealmManager, CreateWritesOnlyTheNamedFieldsThatDiffer)
+{
+    ScopedRealm realm;
+    const PhotoPtr p = photo("p");
+    p->setHeading("Dunes");
+    ASSERT_TRUE(realm->write([&] { realm->add(p); }));
+    // Record which columns each UPDATE really writes.
+    sql(realm->handle(), "CREATE TEMP TABLE written(name TEXT)");
+    for (const char *column : {"heading", "status", "updatedAt", "width"}) {
+        const QByteArray trigger = QByteArray("CREATE TEMP TRIGGER w_") + column + " AFTER UPDATE OF \"" + column
+            + "\" ON Photo BEGIN INSERT INTO written VALUES ('" + column + "'); END";
+        sql(realm->handle(), trigger.constData());
+    }
+    const QDateTime later = p->updatedAt().addSecs(60);
+    QSignalSpy changed(realm.realm(), &RealmManager::changed);
+
+    ASSERT_TRUE(realm->write([&] {
+        realm->create<Photo>({{"id", "p"}, {"heading", "Dunes"}, {"updatedAt", later}, {"status", "active"}});
+    }));
+
+    EXPECT_EQ(column(realm->handle(), "SELECT name FROM written"), QStringList{"updatedAt"});
+    EXPECT_EQ(p->updatedAt(), later);
+    EXPECT_EQ(p->heading(), "Dunes");
+    EXPECT_EQ(p->width(), 800);
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0), (QVariantList{"Photo", QStringList{"p"}}));
+
+    // A new id makes a record from the values and defaults.
+    ASSERT_TRUE(realm->write([&] { realm->create<Photo>({{"id", "n"}, {"type", "random"}}); }));
+    const PhotoPtr made = realm->object<Photo>("n");
+    EXPECT_EQ(made->type(), "random");
+    EXPECT_EQ(made->status(), "active");
+}
+
+TEST(RealmManager, AFailedWriteIsReportedAndStoresNothing)
+{
+    ScopedRealm realm;
+    // The storage refuses one record part-way through the transaction (think: disk full).
+    sql(realm->handle(), "CREATE TEMP TRIGGER refuse BEFORE INSERT ON Photo WHEN NEW.id = 'bad'"
+                         " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    const PhotoPtr good = photo("good");
+    const PhotoPtr bad = photo("bad");
+    QSignalSpy changed(realm.realm(), &RealmManager::changed);
+
+    EXPECT_FALSE(realm->write([&] {
+        realm->add(good);
+        realm->add(bad);
+    }));
+
+    EXPECT_TRUE(realm->objects<Photo>().isEmpty());
+    EXPECT_FALSE(good->isManaged()); // back to the plain value it was, values intact
+    EXPECT_FALSE(good->isInvalidated());
+    EXPECT_EQ(good->width(), 800);
+    EXPECT_EQ(changed.size(), 0);
+    // The database goes on working.
+    EXPECT_TRUE(realm->write([&] { realm->add(good); }));
+    EXPECT_TRUE(good->isManaged());
+}
+
+TEST(RealmManager, RefusesWhatWouldBreakAWrite)
+{
+    ScopedRealm realm;
+    const PhotoPtr stored = photo("p");
+    ASSERT_TRUE(realm->write([&] { realm->add(stored); }));
+
+    const struct { const char *name; std::function<void()> block; } cases[] = {
+        {"photo without id", [&] { realm->add(std::make_shared<Photo>()); }},
+        {"empty id after a good add", [&] { realm->add(photo("x")), realm->create<Photo>({{"id", ""}}); }},
+        {"create without id", [&] { realm->create<Photo>({{"heading", "x"}}); }},
+        {"unknown field", [&] { realm->create<Photo>({{"id", "p"}, {"nope", 1}}); }},
+        {"wrong value type", [&] { realm->create<Photo>({{"id", "p"}, {"isAd", "yes"}}); }},
+        {"changed id", [&] { stored->setId("q"); }},
+        {"nested write", [&] { realm->write([] {}); }},
+        {"deleting an unmanaged photo", [&] { realm->remove(*photo("z")); }},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(realm->write(c.block)) << c.name;
+        EXPECT_EQ(realm->objects<Photo>().size(), 1) << c.name;
+        EXPECT_EQ(stored->id(), "p") << c.name;
+    }
+    // Outside a write a stored record does not change.
+    stored->setHeading("outside");
+    EXPECT_TRUE(stored->heading().isNull());
+}
+
+TEST(RealmManager, StoredRecordsAreLiveAcrossObjects)
+{
+    ScopedRealm realm;
+    const PhotoPtr added = photo("p");
+    ASSERT_TRUE(realm->write([&] { realm->add(added); }));
+    const PhotoPtr held = realm->objects<Photo>().first();
+    EXPECT_EQ(held, added); // one object per record while it is held
+
+    // Writes through another object, through create() and through a fresh database handle's
+    // lookup all show in the object a view holds.
+    const auto other = std::make_shared<Photo>();
+    other->setId("p");
+    other->setHeading("via add");
+    ASSERT_TRUE(realm->write([&] { realm->add(other); }));
+    EXPECT_EQ(held->heading(), "via add");
+    ASSERT_TRUE(held->upsertPhoto({{"status", "pending"}}));
+    EXPECT_EQ(held->status(), "pending");
+    ASSERT_TRUE(realm->write([&] { other->setWidth(1200); }));
+    EXPECT_EQ(held->width(), 1200);
+    EXPECT_TRUE(held->cardSize().has_value());
+
+    QSignalSpy changed(realm.realm(), &RealmManager::changed);
+    ASSERT_TRUE(Photo::deletePhoto("p"));
+    EXPECT_TRUE(held->isInvalidated());
+    EXPECT_FALSE(held->isManaged());
+    EXPECT_FALSE(held->cardSize());
+    EXPECT_FALSE(held->blurSize());
+    EXPECT_TRUE(held->localFileURL().isEmpty());
+    EXPECT_TRUE(held->localThumbFileURL().isEmpty());
+    EXPECT_TRUE(held->library().isEmpty());
+    EXPECT_EQ(held->id(), "p"); // the last values stay readable
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.at(0), (QVariantList{"Photo", QStringList{"p"}}));
+}
+
+TEST(RealmManager, QueriesTreatAbsentValuesAsTheObjectDatabaseDoes)
+{
+    ScopedRealm realm;
+    ASSERT_TRUE(realm->write([&] {
+        for (const auto &[id, type] : {std::pair{"b", "random"}, {"a", ""}, {"c", "locally"}})
+            realm->add(photo(id, type[0] ? QString::fromLatin1(type) : QString()));
+    }));
+    const auto ids = [&](const Predicate &where) {
+        QStringList out;
+        for (const PhotoPtr &p : realm->objects<Photo>(where))
+            out << p->id();
+        return out;
+    };
+    const struct { const char *name; Predicate where; QStringList expected; } cases[] = {
+        {"all, in stored order", {}, {"b", "a", "c"}},
+        {"type == random", Predicate::equal("type", "random"), {"b"}},
+        {"type != random keeps no type", Predicate::notEqual("type", "random"), {"a", "c"}},
+        {"type == absent", Predicate::equal("type", {}), {"a"}},
+        {"id IN, stored order", Predicate::in("id", {"c", "b", "zz"}), {"b", "c"}},
+        {"NOT id IN", !Predicate::in("id", {"c"}), {"b", "a"}},
+        {"empty IN", Predicate::in("id", {}), {}},
+        {"and", Predicate::notEqual("type", "random") && !Predicate::in("id", {"a"}), {"c"}},
+        {"unknown field", Predicate::equal("nope", 1), {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ids(c.where), c.expected) << c.name;
+}

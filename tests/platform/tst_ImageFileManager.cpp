@@ -1,0 +1,143 @@
+#include "QtPrinters.h"
+
+#include "HeifCodec.h"
+#include "ImageFileManager.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+// Four colour blocks, so that a decoded picture can be checked where it counts.
+QImage blocks(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 2, h / 2, QColor(220, 30, 30));
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(30, 200, 40));
+    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(30, 40, 210));
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(240, 240, 240));
+    return image;
+}
+
+QByteArray head(const QString &path, int bytes = 64)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.read(bytes) : QByteArray();
+}
+
+bool near(QRgb a, QColor b, int tolerance = 16)
+{
+    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
+        && qAbs(qBlue(a) - b.blue()) <= tolerance;
+}
+} // namespace
+
+TEST(ImageFileManager, HeifRoundTripKeepsSizeAndColours)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.heic");
+    const QImage source = blocks(321, 200); // odd sizes too
+    ASSERT_FALSE(source.colorSpace().isValid()); // no colour space: taken as sRGB
+    QString error;
+    ASSERT_TRUE(ImageFileManager::writeHEIF(source, path, ImageFileManager::heifQuality, &error)) << error.toStdString();
+
+    // An ISO base media file: an "ftyp" box first, naming a HEIF brand.
+    const QByteArray bytes = head(path);
+    EXPECT_EQ(bytes.mid(4, 4), "ftyp");
+    EXPECT_TRUE(QByteArrayList({"heic", "heix", "mif1"}).contains(bytes.mid(8, 4))) << bytes.mid(8, 4).toStdString();
+    EXPECT_TRUE(HeifCodec::isHeif(bytes));
+
+    const QImage back = ImageFileManager::readImage(path);
+    ASSERT_EQ(back.size(), source.size());
+    EXPECT_TRUE(near(back.pixel(40, 40), QColor(220, 30, 30)));
+    EXPECT_TRUE(near(back.pixel(280, 40), QColor(30, 200, 40)));
+    EXPECT_TRUE(near(back.pixel(40, 160), QColor(30, 40, 210)));
+    EXPECT_TRUE(near(back.pixel(280, 160), QColor(240, 240, 240)));
+    EXPECT_EQ(ImageFileManager::pixelSize(path), QSizeF(321, 200));
+}
+
+TEST(ImageFileManager, WritesReplaceAtomicallyAndNeverIntoAMissingFolder)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("gone/p.heic");
+    EXPECT_FALSE(ImageFileManager::writeHEIF(blocks(64, 64), missing));
+    EXPECT_FALSE(QFile::exists(dir.filePath("gone")));
+
+    const QString path = dir.filePath("p.heic");
+    ASSERT_TRUE(ImageFileManager::writeHEIF(blocks(64, 64), path));
+    ASSERT_TRUE(ImageFileManager::writeHEIF(blocks(128, 32), path));
+    EXPECT_EQ(ImageFileManager::pixelSize(path), QSizeF(128, 32));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.heic"}); // no leftovers
+    EXPECT_FALSE(ImageFileManager::writeHEIF(QImage(), dir.filePath("null.heic")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("null.heic")));
+}
+
+TEST(ImageFileManager, ThumbnailFitsItsBoxAndKeepsTheAspectRatio)
+{
+    QTemporaryDir dir;
+    const auto save = [&](const QString &name, const QImage &image, const char *format) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(format ? image.save(path, format) : ImageFileManager::writeHEIF(image, path)) << name.toStdString();
+        return path;
+    };
+    const struct { QString source; QSize size; } cases[] = {
+        {save("wide.jpg", blocks(1200, 800), "JPEG"), QSize(1200, 800)},
+        {save("tall.png", blocks(400, 1000), "PNG"), QSize(400, 1000)},
+        {save("photo.webp", blocks(1600, 900), "WEBP"), QSize(1600, 900)},
+        {save("download.heic", blocks(900, 600), nullptr), QSize(900, 600)},
+        {save("jpeg-named.heic", blocks(1120, 748), "JPEG"), QSize(1120, 748)}, // the name does not count
+        {save("small.png", blocks(100, 50), "PNG"), QSize(100, 50)},
+    };
+    const QSize box(560, 374); // 280 × 187 points at scale 2
+    for (const auto &c : cases) {
+        const QString to = c.source + ".thumb.heic";
+        QString error;
+        ASSERT_TRUE(ImageFileManager::makeThumbnail(c.source, to, QSizeF(280, 187), 2.0, &error))
+            << c.source.toStdString() << ": " << error.toStdString();
+        EXPECT_TRUE(HeifCodec::isHeif(head(to))) << c.source.toStdString();
+        const QSize got = ImageFileManager::pixelSize(to).value_or(QSizeF()).toSize();
+        const bool small = c.size.width() <= box.width() && c.size.height() <= box.height();
+        // Fits the box, fills it on one side (a small picture is not enlarged), same shape.
+        EXPECT_TRUE(got.width() <= box.width() && got.height() <= box.height()) << c.source.toStdString();
+        EXPECT_TRUE(small ? got == c.size : (got.width() == box.width() || got.height() == box.height()))
+            << c.source.toStdString() << " " << got.width() << "x" << got.height();
+        // Same shape within a pixel of rounding.
+        EXPECT_LE(qAbs(qint64(got.width()) * c.size.height() - qint64(got.height()) * c.size.width()),
+                  qMax(c.size.width(), c.size.height()))
+            << c.source.toStdString();
+    }
+
+    QString error;
+    const QString to = dir.filePath("none.thumb.heic");
+    EXPECT_FALSE(ImageFileManager::makeThumbnail(dir.filePath("absent.jpg"), to, QSizeF(280, 187), 2.0, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFile::exists(to));
+}
+
+TEST(ImageFileManager, PixelSizeIsReadFromTheHeaderOfPicturesOnly)
+{
+    QTemporaryDir dir;
+    blocks(600, 400).save(dir.filePath("a.jpg"), "JPEG");
+    blocks(30, 70).save(dir.filePath("b.png"), "PNG");
+    blocks(120, 90).save(dir.filePath("c.webp"), "WEBP");
+    blocks(50, 20).save(dir.filePath("jpeg.heic"), "JPEG");
+    ImageFileManager::writeHEIF(blocks(90, 60), dir.filePath("d.heic"));
+    QFile text(dir.filePath("notes.jpg"));
+    text.open(QIODevice::WriteOnly);
+    text.write("hello, not a picture\n");
+    text.close();
+    QDir().mkpath(dir.filePath("folder.png"));
+
+    const struct { const char *name; std::optional<QSizeF> size; } cases[] = {
+        {"a.jpg", QSizeF(600, 400)}, {"b.png", QSizeF(30, 70)}, {"c.webp", QSizeF(120, 90)},
+        {"jpeg.heic", QSizeF(50, 20)}, {"d.heic", QSizeF(90, 60)}, {"notes.jpg", std::nullopt},
+        {"missing.jpg", std::nullopt}, {"folder.png", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ImageFileManager::pixelSize(dir.filePath(c.name)), c.size) << c.name;
+}
