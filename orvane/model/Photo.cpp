@@ -1,5 +1,7 @@
 #include "Photo.h"
 
+#include "UID.h"
+
 #include "Clock.h"
 #include "ImageFileManager.h"
 #include "Library.h"
@@ -7,7 +9,6 @@
 #include "RealmManager.h"
 #include "SafePathComponent.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -128,7 +129,7 @@ PhotoPtr Photo::fromLocalUrl(const QUrl &url)
     const QString name = QFileInfo(path).fileName();
     const std::optional<QSizeF> size = ImageFileManager::pixelSize(path);
     return make({
-        .id = QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex()),
+        .id = UID::md5Hex(name),
         .type = QStringLiteral("locally"),
         .filename = name,
         .width = size ? qint64(size->width()) : 1024,

@@ -87,7 +87,7 @@ TEST(Photo, FileAddressesStayInsideTheirFolders)
         EXPECT_EQ(p->localThumbFileURL(), in(thumbs, c.thumb)) << c.id.toStdString();
     }
     // Without a picture folder setting there are no addresses.
-    realm.preferences().setDesktopImageDirectory({});
+    realm.preferences().remove(Preferences::desktopImageDirectoryKey);
     EXPECT_TRUE(Photo::make({.id = "abc"})->localFileURL().isEmpty());
 }
 

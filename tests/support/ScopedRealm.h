@@ -16,9 +16,8 @@ public:
     ScopedRealm()
         : m_preferences(m_dir.filePath(QStringLiteral("orvane.conf")))
     {
+        // Makes the folder with ".thumb" and ".notch" and stores all three settings.
         m_preferences.setDesktopImageDirectory(m_dir.filePath(QStringLiteral("Orvane")));
-        m_preferences.setDesktopImageThumbDirectory(m_dir.filePath(QStringLiteral("Orvane/.thumb")));
-        m_preferences.setDesktopImageNotchDirectory(m_dir.filePath(QStringLiteral("Orvane/.notch")));
         Shared<Preferences>::replace(&m_preferences);
         RealmManager::OpenResult opened = RealmManager::open(path());
         m_realm = std::move(opened.realm);
