@@ -145,7 +145,9 @@ QPoint AppDelegate::popoverPosition() const
     QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
-    return PopoverPlacement::near(anchor, PopoverWindow::contentSize, screen->availableGeometry());
+    const QPoint at = PopoverPlacement::near(anchor, PopoverWindow::contentSize, screen->availableGeometry());
+    qCDebug(lcShell) << "popover at" << at << "for" << anchor << "on" << screen->name() << screen->availableGeometry();
+    return at;
 }
 
 void AppDelegate::showPopoverAtFirstLaunch()

@@ -5,9 +5,11 @@
 namespace PopoverPlacement {
 
 namespace {
+// Into [low, high]; when the area is too small for the popover, only its top-left corner is kept
+// inside, so that it still starts next to the icon.
 int clampInto(int value, int low, int high)
 {
-    return high < low ? low : std::clamp(value, low, high);
+    return high < low ? std::max(value, low) : std::clamp(value, low, high);
 }
 } // namespace
 

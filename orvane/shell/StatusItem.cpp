@@ -1,10 +1,14 @@
 #include "StatusItem.h"
 
+#include "X11RootPosition.h"
+
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 StatusItem::StatusItem(QMenu *menu, QObject *parent)
     : QObject(parent)
@@ -35,7 +39,18 @@ StatusItem::~StatusItem() = default;
 
 QRect StatusItem::geometry() const
 {
-    return m_tray->geometry();
+    const QRect reported = m_tray->geometry();
+    if (!reported.isValid())
+        return reported;
+    // An XEmbed icon is a window of ours that the tray reparented: Qt reports it at the tray's
+    // origin, so its place is asked of the X server.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0) {
+            if (const auto position = X11RootPosition::of(widget->windowHandle()))
+                return QRect(*position, reported.size());
+        }
+    }
+    return reported;
 }
 
 bool StatusItem::isTrayAvailable()
