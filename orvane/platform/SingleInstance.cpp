@@ -1,0 +1,168 @@
+#include "SingleInstance.h"
+
+#include "Logging.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr int requestTimeoutMs = 5000;
+
+QByteArray answer(const QString &error)
+{
+    return error.isEmpty() ? QByteArrayLiteral("ok\n") : "error: " + error.toUtf8() + '\n';
+}
+} // namespace
+
+SingleInstance::SingleInstance(const QString &socketPath, QObject *parent)
+    : QObject(parent)
+    , m_path(socketPath)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::defaultSocketPath()
+{
+    // $XDG_RUNTIME_DIR (Qt makes a private one under /tmp when the session gives none).
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u"/orvane";
+}
+
+bool SingleInstance::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+SingleInstance::Claim SingleInstance::claim(QString *error)
+{
+    // Two launches at the same moment must not both take over the socket.
+    QLockFile lock(m_path + u".lock");
+    lock.setStaleLockTime(10000);
+    if (!lock.tryLock(requestTimeoutMs)) {
+        if (error)
+            *error = QStringLiteral("the start-up lock %1.lock is held").arg(m_path);
+        return Claim::Failed;
+    }
+    {
+        QLocalSocket probe;
+        probe.connectToServer(m_path);
+        if (probe.waitForConnected(1000))
+            return Claim::AnotherRunning;
+    }
+    // Nobody answers: a socket file left behind by an ended instance is taken over.
+    QLocalServer::removeServer(m_path);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_path)) {
+        if (error)
+            *error = m_server->errorString();
+        delete m_server;
+        m_server = nullptr;
+        return Claim::Failed;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    return Claim::Listening;
+}
+
+bool SingleInstance::isSameUser(QLocalSocket *socket)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    return getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0
+        && credentials.uid == getuid();
+}
+
+void SingleInstance::accept()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!isSameUser(socket)) {
+            qCWarning(lcPlatform) << "single-instance socket: refused a connection from another user";
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        QTimer::singleShot(requestTimeoutMs, socket, [socket] { socket->abort(); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        read(socket);
+    }
+}
+
+void SingleInstance::read(QLocalSocket *socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > maxRequestBytes) {
+            socket->write(answer(QStringLiteral("request too long")));
+            socket->disconnectFromServer();
+        }
+        return;
+    }
+    const Request request = parse(socket->readLine(maxRequestBytes + 1));
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    socket->write(answer(request.error));
+    socket->flush();
+    socket->disconnectFromServer();
+    if (!request.error.isEmpty()) {
+        qCWarning(lcPlatform).noquote() << "single-instance socket: refused a request:" << request.error;
+        return;
+    }
+    if (request.reopen)
+        emit reopenRequested();
+    else
+        emit pushReceived(request.push);
+}
+
+SingleInstance::Request SingleInstance::parse(const QByteArray &line)
+{
+    Request request;
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(line.trimmed(), &parseError);
+    const QJsonObject object = document.object();
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        request.error = QStringLiteral("not a JSON object");
+    } else if (object.size() == 1 && object.value(u"reopen") == QJsonValue(true)) {
+        request.reopen = true;
+    } else if (object.size() == 1 && object.value(u"push").isObject()) {
+        request.push = object.value(u"push").toObject().toVariantMap();
+    } else {
+        request.error = QStringLiteral("unknown request (expected \"reopen\" or a \"push\" object)");
+    }
+    return request;
+}
+
+bool SingleInstance::send(const QString &socketPath, const QJsonObject &request, QString *error, int timeoutMs)
+{
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(timeoutMs))
+        return fail(QStringLiteral("no running Orvane answers on %1").arg(socketPath));
+    const QByteArray line = QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
+    if (line.size() > maxRequestBytes)
+        return fail(QStringLiteral("the request is longer than %1 bytes").arg(maxRequestBytes));
+    socket.write(line);
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return fail(socket.errorString());
+    while (!socket.canReadLine()) {
+        if (!socket.waitForReadyRead(timeoutMs))
+            return fail(QStringLiteral("the running Orvane did not answer"));
+    }
+    const QByteArray reply = socket.readLine().trimmed();
+    if (reply == "ok")
+        return true;
+    return fail(QString::fromUtf8(reply.startsWith("error: ") ? reply.mid(7) : reply));
+}

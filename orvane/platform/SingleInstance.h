@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class QLocalServer;
+class QLocalSocket;
+
+// Keeps one running Orvane per user. The first instance listens on the socket "orvane" in
+// $XDG_RUNTIME_DIR; a later launch hands its request to it and exits. Requests are one line of
+// compact JSON: {"reopen": true}, or {"push": {...}} with a push payload (`orvane --push FILE`).
+// The answer is one line: "ok", or "error: " and the reason. Only connections from processes of
+// the same user are heard, and a request is at most maxRequestBytes long.
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 maxRequestBytes = 1 << 20;
+
+    explicit SingleInstance(const QString &socketPath = defaultSocketPath(), QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    static QString defaultSocketPath();
+    QString socketPath() const { return m_path; }
+
+    enum class Claim {
+        Listening,      // this is the running instance now
+        AnotherRunning, // another instance answers: hand the request over and exit
+        Failed,         // the socket could not be made (reason in `error`); run without it
+    };
+    Claim claim(QString *error = nullptr);
+    bool isListening() const;
+
+    // Hands one request to the running instance; false (with the reason) when none answers or it
+    // refused the request.
+    static bool send(const QString &socketPath, const QJsonObject &request, QString *error = nullptr,
+                     int timeoutMs = 5000);
+
+    // Reads a request line; an error text for anything that is not one of the two requests.
+    struct Request
+    {
+        bool reopen = false;
+        QVariantMap push;
+        QString error;
+    };
+    static Request parse(const QByteArray &line);
+
+signals:
+    void reopenRequested();
+    void pushReceived(const QVariantMap &payload);
+
+private:
+    void accept();
+    void read(QLocalSocket *socket);
+    static bool isSameUser(QLocalSocket *socket);
+
+    QString m_path;
+    QLocalServer *m_server = nullptr;
+};

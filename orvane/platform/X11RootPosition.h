@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPoint>
+#include <QWindow>
+
+#include <optional>
+
+// Where a window really lies on the X root window. Qt keeps positions relative to the parent it
+// knows of, so a window that another client has reparented (a tray icon embedded by the tray)
+// reads as sitting at its parent's origin; the X server knows better.
+namespace X11RootPosition {
+// The window's top-left corner in root coordinates (device-independent pixels); none off X11.
+std::optional<QPoint> of(const QWindow *window);
+} // namespace X11RootPosition

@@ -1,0 +1,296 @@
+#include "AppDelegate.h"
+
+#include "Analytics.h"
+#include "AppNotificationCenter.h"
+#include "Clock.h"
+#include "Dispatch.h"
+#include "Heartbeat.h"
+#include "ImageNetworkFactory.h"
+#include "LaunchWindow.h"
+#include "Logging.h"
+#include "MenuActions.h"
+#include "PopoverPlacement.h"
+#include "PopoverWindow.h"
+#include "Preferences.h"
+#include "PushProvider.h"
+#include "ShellServices.h"
+#include "SleepWatcher.h"
+#include "StatusItem.h"
+#include "StatusMenu.h"
+#include "TaskbarEntry.h"
+#include "WorkspaceWatcher.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QScreen>
+
+namespace {
+AppDelegate *s_shared = nullptr;
+
+void post(const char *name)
+{
+    AppNotificationCenter::shared()->post(QString::fromLatin1(name));
+}
+} // namespace
+
+AppDelegate::AppDelegate(QQmlEngine *engine, ShellServices *services, PushProvider *push, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_services(services)
+    , m_push(push)
+    , m_prefs(Preferences::shared())
+    , m_heartbeat(new Heartbeat(services, this))
+{
+    m_services->prepareHousekeeping();
+    connect(m_push, &PushProvider::didRegister, this, &AppDelegate::didRegisterForRemoteNotifications);
+    connect(m_push, &PushProvider::didReceive, this, &AppDelegate::didReceiveRemoteNotification);
+    connect(m_push, &PushProvider::didFailToRegister, this,
+            [](const QString &error) { qCDebug(lcShell) << "no push notifications:" << error; });
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (s_shared == this)
+        s_shared = nullptr;
+    if (m_imageFactory && m_engine->networkAccessManagerFactory() == m_imageFactory.get())
+        m_engine->setNetworkAccessManagerFactory(nullptr);
+}
+
+AppDelegate *AppDelegate::shared()
+{
+    return s_shared;
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    s_shared = this;
+    m_services->startAnalytics();
+
+    // The launch window exists, hidden, for the life of the process.
+    m_window = std::make_unique<LaunchWindow>(m_engine);
+    applyTaskbarEntry();
+    connect(m_prefs, &Preferences::isShowIconInDockChanged, this, &AppDelegate::applyTaskbarEntry);
+
+    m_menuActions = new MenuActions(m_services, this);
+    m_menu = std::make_unique<StatusMenu>(m_menuActions, !StatusItem::isStatusNotifierHost());
+
+    m_popover = std::make_unique<PopoverWindow>(m_engine);
+    applyTaskbarEntry();
+
+    m_statusItem = new StatusItem(m_menu.get(), this);
+    connect(m_statusItem, &StatusItem::leftClicked, this, &AppDelegate::statusItemLeftClicked);
+    connect(m_statusItem, &StatusItem::rightClicked, this, &AppDelegate::statusItemRightClicked);
+
+    addObservers();
+    configureServices();
+    m_heartbeat->start();
+    m_push->registerForRemoteNotifications();
+    showPopoverAtFirstLaunch();
+}
+
+void AppDelegate::applyTaskbarEntry()
+{
+    const bool inTaskbar = m_prefs->isShowIconInDock();
+    if (m_window)
+        TaskbarEntry::apply(m_window.get(), inTaskbar);
+    if (m_popover)
+        TaskbarEntry::apply(m_popover.get(), inTaskbar);
+}
+
+void AppDelegate::addObservers()
+{
+    m_services->prepareLists();
+
+    m_sleepWatcher = new SleepWatcher(this);
+    connect(m_sleepWatcher, &SleepWatcher::willSleep, m_heartbeat, &Heartbeat::handleWillSleep);
+    connect(m_sleepWatcher, &SleepWatcher::didWake, m_heartbeat, &Heartbeat::handleDidWake);
+    m_workspaceWatcher = WorkspaceWatcher::create(this);
+    if (m_workspaceWatcher)
+        connect(m_workspaceWatcher, &WorkspaceWatcher::activeSpaceChanged, this, &AppDelegate::handleActiveSpaceChange);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppDelegate::applicationStateChanged);
+
+    auto *center = AppNotificationCenter::shared();
+    center->observe(QString::fromLatin1(NotificationName::PopoverShouldClose), this,
+                    [this](const QVariantMap &) { popoverShouldClose(); });
+    center->observe(QString::fromLatin1(NotificationName::PopoverShouldShow), this,
+                    [this](const QVariantMap &) { popoverShouldShow(); });
+    m_observing = true;
+}
+
+void AppDelegate::configureServices()
+{
+    m_imageFactory = std::make_unique<ImageNetworkFactory>();
+    m_engine->setNetworkAccessManagerFactory(m_imageFactory.get());
+    m_services->fetchEndpoint();
+    m_services->startWatchingDesktopImageDirectory();
+    if (m_prefs->isImportImageFromDesktopImageDirectory())
+        m_services->importDesktopImageDirectory();
+    // Read once: turning the auto-change on later does not schedule this start.
+    if (m_prefs->isRandomWallpaper()) {
+        Dispatch::after(randomStartDelayMs, this, [this] {
+            if (m_services->isRandomProgress())
+                return;
+            m_services->setIsRandomProgress(true);
+            m_services->pickRandomPhotos();
+        });
+    }
+}
+
+QPoint AppDelegate::popoverPosition() const
+{
+    const QRect icon = m_statusItem ? m_statusItem->geometry() : QRect();
+    const QRect anchor = icon.isValid() ? icon : QRect(QCursor::pos(), QSize(1, 1));
+    QScreen *screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QPoint at = PopoverPlacement::near(anchor, PopoverWindow::contentSize, screen->availableGeometry());
+    qCDebug(lcShell) << "popover at" << at << "for" << anchor << "on" << screen->name() << screen->availableGeometry();
+    return at;
+}
+
+void AppDelegate::showPopoverAtFirstLaunch()
+{
+    if (m_isPopoverFirstShown)
+        return;
+    if (m_prefs->isLaunchSilently()) {
+        m_isPopoverFirstShown = true;
+        m_prefs->setIsLaunchSilently(false);
+        return;
+    }
+    const QRect icon = m_statusItem->geometry();
+    if (icon.isValid() && QGuiApplication::screenAt(icon.center())) {
+        togglePopover();
+        return;
+    }
+    // A StatusNotifierItem host never tells where the icon is; without any tray, wait a while.
+    QScreen *main = QGuiApplication::primaryScreen();
+    const bool noGeometryEver = StatusItem::isTrayAvailable() && StatusItem::isStatusNotifierHost();
+    if (main && (noGeometryEver || m_firstShowAttempts >= firstShowRetries)) {
+        togglePopover(PopoverPlacement::topRight(PopoverWindow::contentSize, main->availableGeometry()));
+        return;
+    }
+    ++m_firstShowAttempts;
+    Dispatch::after(firstShowRetryMs, this, [this] { showPopoverAtFirstLaunch(); });
+}
+
+void AppDelegate::statusItemLeftClicked()
+{
+    Analytics::logEvent(QStringLiteral("statusbar_left_mouse_up"));
+    if (!m_popover->isShown() && m_popover->wasJustClosedByFocusLoss()) {
+        // This click took the focus from the popover, which closed it: the toggle is done.
+        Analytics::logEvent(QStringLiteral("toggle_popover"));
+        return;
+    }
+    togglePopover();
+}
+
+void AppDelegate::statusItemRightClicked()
+{
+    // The tray opens the status menu itself.
+    Analytics::logEvent(QStringLiteral("statusbar_right_mouse_up"));
+}
+
+void AppDelegate::togglePopover(std::optional<QPoint> topLeft)
+{
+    Analytics::logEvent(QStringLiteral("toggle_popover"));
+    if (m_popover->isShown()) {
+        m_popover->dismiss(PopoverWindow::CloseReason::Toggle);
+        return;
+    }
+    m_isPopoverFirstShown = true;
+    m_popover->showAt(topLeft.value_or(popoverPosition()));
+    m_services->freshenCurrentList();
+}
+
+void AppDelegate::popoverShouldShow()
+{
+    m_popover->showAt(popoverPosition());
+}
+
+void AppDelegate::popoverShouldClose()
+{
+    m_popover->dismiss(PopoverWindow::CloseReason::Forced);
+}
+
+void AppDelegate::handleActiveSpaceChange()
+{
+    m_services->syncMainScreenAfterSpaceChange();
+}
+
+void AppDelegate::applicationStateChanged(Qt::ApplicationState state)
+{
+    const bool active = state == Qt::ApplicationActive;
+    if (active == m_isActive)
+        return;
+    m_isActive = active;
+    if (active) {
+        applicationWillBecomeActive();
+        applicationDidBecomeActive();
+    } else {
+        applicationWillResignActive();
+    }
+}
+
+void AppDelegate::applicationWillBecomeActive()
+{
+    m_resignActiveAt.reset();
+    post(NotificationName::ApplicationWillBecomeActive);
+}
+
+void AppDelegate::applicationDidBecomeActive()
+{
+    post(NotificationName::ApplicationDidBecomeActive);
+}
+
+void AppDelegate::applicationWillResignActive()
+{
+    // Becoming inactive means the focus went elsewhere: a click on the tray icon must not reopen.
+    if (m_popover)
+        m_popover->dismiss(PopoverWindow::CloseReason::FocusLoss);
+    m_resignActiveAt = Clock::shared()->now();
+    post(NotificationName::ApplicationWillResignActive);
+    Analytics::logEvent(QStringLiteral("app_resign_active"));
+}
+
+void AppDelegate::applicationShouldHandleReopen()
+{
+    // The popover does not count as a window here; the launch window is the only one.
+    const bool hasVisibleWindows = m_window && m_window->isVisible();
+    if (!hasVisibleWindows && m_popover)
+        togglePopover();
+    Analytics::logEvent(QStringLiteral("app_reopen"));
+}
+
+void AppDelegate::didRegisterForRemoteNotifications(const QByteArray &token)
+{
+    const QString text = QString::fromLatin1(token.toHex());
+    if (text == m_prefs->apnsToken())
+        return;
+    m_pendingPushToken = text;
+    sendPushToken(text);
+}
+
+void AppDelegate::resendPushToken()
+{
+    if (!m_pendingPushToken.isEmpty() && m_pendingPushToken != m_prefs->apnsToken())
+        sendPushToken(m_pendingPushToken);
+}
+
+void AppDelegate::sendPushToken(const QString &token)
+{
+    QPointer<AppDelegate> self(this);
+    m_services->updatePushToken(token, [self, token](bool accepted) {
+        // Only the newest token is kept: an older one taken late must not replace it.
+        if (!self || !accepted || self->m_pendingPushToken != token)
+            return;
+        self->m_prefs->setApnsToken(token);
+        self->m_pendingPushToken.clear();
+    });
+}
+
+void AppDelegate::didReceiveRemoteNotification(const QVariantMap &payload)
+{
+    m_services->enqueueNotification(payload);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPoint>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class Heartbeat;
+class ImageNetworkFactory;
+class LaunchWindow;
+class MenuActions;
+class PopoverWindow;
+class Preferences;
+class PushProvider;
+class QQmlEngine;
+class ShellServices;
+class SleepWatcher;
+class StatusItem;
+class StatusMenu;
+class WorkspaceWatcher;
+
+// Runs the application once it has started: builds the hidden launch window, the status menu, the
+// popover and the tray icon, installs the observers (sleep, wake, workspace, activation, the two
+// popover notifications), starts the services, the heartbeat and the push registration, and shows
+// the popover once. It reaches the other managers only through ShellServices.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 randomStartDelayMs = 8000;
+    static constexpr qint64 firstShowRetryMs = 100;
+    static constexpr int firstShowRetries = 100; // 10 s of waiting for a tray, then shown anyway
+
+    // `engine` makes the popover's and the launch window's views; it outlives the delegate. The
+    // creation makes the settings store and the housekeeping.
+    AppDelegate(QQmlEngine *engine, ShellServices *services, PushProvider *push, QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The running delegate, from the start of applicationDidFinishLaunching() on.
+    static AppDelegate *shared();
+
+    void applicationDidFinishLaunching();
+
+    // Status item and popover.
+    void statusItemLeftClicked();
+    void statusItemRightClicked();
+    // Shows the popover (at `topLeft`, else next to the tray icon) or closes it when shown.
+    void togglePopover(std::optional<QPoint> topLeft = std::nullopt);
+    void popoverShouldShow();
+    void popoverShouldClose();
+    void showPopoverAtFirstLaunch();
+
+    // System events.
+    void handleActiveSpaceChange();
+    void applicationStateChanged(Qt::ApplicationState state);
+    void applicationWillBecomeActive();
+    void applicationDidBecomeActive();
+    void applicationWillResignActive();
+    // A second launch: toggles the popover when no window is visible.
+    void applicationShouldHandleReopen();
+    // A push token that differs from the one the service last took is sent; it is stored only
+    // once the service has taken it, so a failed send is tried again by resendPushToken() (after a
+    // check-in) or at the next token.
+    void didRegisterForRemoteNotifications(const QByteArray &token);
+    void resendPushToken();
+    void didReceiveRemoteNotification(const QVariantMap &payload);
+
+    // Whole Unix seconds at which the application last became inactive; none while active.
+    std::optional<qint64> resignActiveAt() const { return m_resignActiveAt; }
+    bool isPopoverFirstShown() const { return m_isPopoverFirstShown; }
+
+    LaunchWindow *window() const { return m_window.get(); }
+    PopoverWindow *popover() const { return m_popover.get(); }
+    StatusItem *statusItem() const { return m_statusItem; }
+    StatusMenu *menu() const { return m_menu.get(); }
+    Heartbeat *heartbeat() const { return m_heartbeat; }
+    bool hasObservers() const { return m_observing; }
+
+private:
+    void addObservers();
+    void configureServices();
+    void applyTaskbarEntry();
+    QPoint popoverPosition() const;
+
+    QQmlEngine *m_engine;
+    ShellServices *m_services;
+    PushProvider *m_push;
+    Preferences *m_prefs;
+    std::unique_ptr<LaunchWindow> m_window;
+    std::unique_ptr<PopoverWindow> m_popover;
+    std::unique_ptr<StatusMenu> m_menu;
+    std::unique_ptr<ImageNetworkFactory> m_imageFactory;
+    MenuActions *m_menuActions = nullptr;
+    StatusItem *m_statusItem = nullptr;
+    Heartbeat *m_heartbeat;
+    SleepWatcher *m_sleepWatcher = nullptr;
+    WorkspaceWatcher *m_workspaceWatcher = nullptr;
+    bool m_observing = false;
+    bool m_isPopoverFirstShown = false;
+    int m_firstShowAttempts = 0;
+    bool m_isActive = false;
+    std::optional<qint64> m_resignActiveAt;
+    void sendPushToken(const QString &token);
+
+    QString m_pendingPushToken; // the newest token, until the service has taken it
+};

@@ -1,0 +1,74 @@
+#include "ImageNetworkFactory.h"
+
+#include "AppPaths.h"
+
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkRequest>
+
+namespace {
+
+// Adds the two headers to every request it makes; headers the request already carries stay.
+class ImageNetworkAccessManager final : public QNetworkAccessManager
+{
+public:
+    ImageNetworkAccessManager(QByteArray accept, QObject *parent)
+        : QNetworkAccessManager(parent)
+        , m_accept(std::move(accept))
+    {
+    }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &original, QIODevice *data) override
+    {
+        QNetworkRequest request(original);
+        if (!request.hasRawHeader("User-Agent"))
+            request.setRawHeader("User-Agent", ImageNetworkFactory::userAgent());
+        if (!request.hasRawHeader("Accept"))
+            request.setRawHeader("Accept", m_accept);
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+
+private:
+    QByteArray m_accept;
+};
+
+} // namespace
+
+ImageNetworkFactory::ImageNetworkFactory(const QString &cacheDirectory)
+    : m_cacheDirectory(cacheDirectory)
+    , m_accept(acceptHeader(hasAvifDecoder()))
+{
+}
+
+QString ImageNetworkFactory::defaultCacheDirectory()
+{
+    return AppPaths::cacheDir() + u"/images";
+}
+
+QByteArray ImageNetworkFactory::userAgent()
+{
+    return QByteArrayLiteral("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) "
+                             "Chrome/103.0.0.0 Safari/537.36");
+}
+
+QByteArray ImageNetworkFactory::acceptHeader(bool avifDecoder)
+{
+    return avifDecoder ? QByteArrayLiteral("q=0.9,image/avif,image/webp,*/*") : QByteArrayLiteral("q=0.9,image/webp,*/*");
+}
+
+bool ImageNetworkFactory::hasAvifDecoder()
+{
+    return QImageReader::supportedImageFormats().contains("avif");
+}
+
+QNetworkAccessManager *ImageNetworkFactory::create(QObject *parent)
+{
+    auto *manager = new ImageNetworkAccessManager(m_accept, parent);
+    auto *cache = new QNetworkDiskCache(manager);
+    cache->setCacheDirectory(m_cacheDirectory);
+    cache->setMaximumCacheSize(diskCacheBytes);
+    manager->setCache(cache);
+    return manager;
+}

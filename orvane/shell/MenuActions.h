@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+class ShellServices;
+
+// What the rows of the status menu do: links to the product site, the share link copied to the
+// clipboard, the update check, hiding the taskbar entry, quitting.
+class MenuActions : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 popoverShouldShowDelayMs = 100;
+
+    explicit MenuActions(ShellServices *services, QObject *parent = nullptr);
+
+    void openHome();
+    void writeReview();
+    void copyShareAppLink();
+    void contactUs();
+    void aboutUs();
+    void checkForUpdates();
+    void hideDockIcon();
+    void quit();
+
+    // "/go/shareapp?from=" and the device identifier, on the product site.
+    static QUrl shareAppLink();
+    // Opens an http or https address in the browser, then logs `event`; other addresses are
+    // refused (false) and log nothing.
+    static bool openLink(const QUrl &url, const QString &event);
+
+private:
+    ShellServices *m_services;
+};

@@ -1,0 +1,28 @@
+#include "MenuTitleItemView.h"
+
+#include "Localize.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+
+MenuTitleItemView::MenuTitleItemView(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *label = new QLabel(Localize::text(QStringLiteral("Orvane")), this);
+    QFont font(QStringLiteral("Lexend-Regular"));
+    font.setPointSize(18);
+    label->setFont(font);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(15, 12, 15, 15);
+    layout->addWidget(label);
+    layout->addStretch();
+    setMinimumSize(160, 24);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void MenuTitleItemView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+class QQuickView;
+
+// Loads a view's content from a QML module type. The sources name types by module, so the
+// content does not depend on where a module keeps its files.
+namespace QmlContent {
+
+// The popover's content (a placeholder until the feed's ContentView is part of the program).
+inline constexpr char popover[] = "import Orvane.Shell\nPopoverPlaceholder {}\n";
+// The launch window's content (a placeholder until LaunchView is part of the program).
+inline constexpr char launchWindow[] = "import Orvane.Shell\nLaunchPlaceholder {}\n";
+
+// Creates the content in the view's engine and makes it the view's root; false (with the
+// errors logged) when the source does not load.
+bool load(QQuickView *view, const QByteArray &source);
+
+} // namespace QmlContent

@@ -1,0 +1,67 @@
+#include "StatusMenu.h"
+
+#include "Localize.h"
+#include "MenuActions.h"
+#include "MenuTitleItemView.h"
+#include "Preferences.h"
+
+#include <QWidgetAction>
+
+namespace {
+QAction *addRow(QMenu *menu, const char *name, const QString &text, const char *iconName)
+{
+    QAction *action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    if (iconName)
+        action->setIcon(QIcon::fromTheme(QString::fromLatin1(iconName)));
+    return action;
+}
+} // namespace
+
+StatusMenu::StatusMenu(MenuActions *actions, bool customRows, QWidget *parent)
+    : QMenu(parent)
+{
+    QAction *title = nullptr;
+    if (customRows) {
+        auto *row = new QWidgetAction(this);
+        auto *view = new MenuTitleItemView;
+        row->setDefaultWidget(view);
+        connect(view, &MenuTitleItemView::clicked, row, &QAction::trigger);
+        connect(view, &MenuTitleItemView::clicked, this, &QMenu::close);
+        addAction(row);
+        title = row;
+    } else {
+        title = addAction(Localize::text(QStringLiteral("Orvane")));
+    }
+    title->setObjectName(QStringLiteral("title"));
+    connect(title, &QAction::triggered, actions, &MenuActions::openHome);
+    addSeparator();
+
+    connect(addRow(this, "review", Localize::text(QStringLiteral("Review And Praise😍")), "emblem-favorite"), &QAction::triggered,
+            actions, &MenuActions::writeReview);
+    connect(addRow(this, "share", Localize::text(QStringLiteral("Copy Share Link")), "edit-copy"), &QAction::triggered, actions,
+            &MenuActions::copyShareAppLink);
+    connect(addRow(this, "contact", Localize::text(QStringLiteral("Contact Us")), "mail-message-new"), &QAction::triggered, actions,
+            &MenuActions::contactUs);
+    QAction *hideDock = addRow(this, "hideDock", Localize::text(QStringLiteral("Hide Dock Icon")), nullptr);
+    connect(hideDock, &QAction::triggered, actions, &MenuActions::hideDockIcon);
+    Preferences *prefs = Preferences::shared();
+    hideDock->setVisible(prefs->isShowIconInDock());
+    connect(prefs, &Preferences::isShowIconInDockChanged, hideDock,
+            [hideDock, prefs] { hideDock->setVisible(prefs->isShowIconInDock()); });
+    connect(addRow(this, "checkUpdates", Localize::text(QStringLiteral("ui.check_updates")), "system-software-update"),
+            &QAction::triggered, actions, &MenuActions::checkForUpdates);
+    addSeparator();
+    QAction *quit = addRow(this, "quit", Localize::text(QStringLiteral("ui.quit")), "application-exit");
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(quit, &QAction::triggered, actions, &MenuActions::quit);
+}
+
+QAction *StatusMenu::row(const QString &name) const
+{
+    for (QAction *action : actions()) {
+        if (action->objectName() == name)
+            return action;
+    }
+    return nullptr;
+}

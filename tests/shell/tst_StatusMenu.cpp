@@ -1,0 +1,157 @@
+#include "AppNotificationCenter.h"
+#include "MenuActions.h"
+#include "MenuTitleItemView.h"
+#include "QtPrinters.h"
+#include "ServiceAddress.h"
+#include "ShellTestScope.h"
+#include "StatusMenu.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QMimeData>
+#include <QTest>
+#include <QWidgetAction>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Takes the links the application opens instead of the browser.
+class OpenedLinks : public QObject
+{
+    Q_OBJECT
+public:
+    OpenedLinks()
+    {
+        for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https")})
+            QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~OpenedLinks() override
+    {
+        for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https")})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class StatusMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { qputenv(ServiceAddress::environmentVariable, "http://127.0.0.1:9"); }
+    void TearDown() override { qunsetenv(ServiceAddress::environmentVariable); }
+};
+
+QUrl site(const QString &path)
+{
+    return QUrl(u"http://127.0.0.1:9/go/" + path);
+}
+
+} // namespace
+
+TEST_F(StatusMenuTest, RowsOpenTheSiteLinksAndLogTheirEvents)
+{
+    const struct {
+        const char *row, *path, *event;
+    } cases[] = {
+        {"title", "home", "open_home_from_right_menu"},
+        {"review", "macappstorereview", "open_write_review"},
+        {"contact", "contactus", "open_contact_us_from_right_menu"},
+    };
+    for (bool customRows : {true, false}) {
+        ShellTestScope scope;
+        OpenedLinks opened;
+        MenuActions actions(&scope.services);
+        StatusMenu menu(&actions, customRows);
+        for (const auto &c : cases) {
+            QAction *row = menu.row(QString::fromLatin1(c.row));
+            ASSERT_TRUE(row) << c.row;
+            row->trigger();
+            ASSERT_FALSE(opened.urls.isEmpty()) << c.row;
+            EXPECT_EQ(opened.urls.takeLast(), site(QString::fromLatin1(c.path))) << c.row;
+            EXPECT_EQ(scope.analytics.names().last(), QString::fromLatin1(c.event));
+        }
+        EXPECT_EQ(qobject_cast<QWidgetAction *>(menu.row(QStringLiteral("title"))) != nullptr, customRows);
+    }
+}
+
+TEST_F(StatusMenuTest, AClickOnTheTitleRowOpensTheHomePage)
+{
+    ShellTestScope scope;
+    OpenedLinks opened;
+    MenuActions actions(&scope.services);
+    StatusMenu menu(&actions, true);
+    auto *title = qobject_cast<QWidgetAction *>(menu.row(QStringLiteral("title")));
+    ASSERT_TRUE(title);
+    auto *view = qobject_cast<MenuTitleItemView *>(title->defaultWidget());
+    ASSERT_TRUE(view);
+    view->resize(160, 48);
+    view->show();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(opened.urls, QList<QUrl>{site(QStringLiteral("home"))});
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("open_home_from_right_menu")), 1);
+}
+
+TEST_F(StatusMenuTest, ShareLinkIsTheOnlyClipboardItem)
+{
+    ShellTestScope scope;
+    MenuActions actions(&scope.services);
+    StatusMenu menu(&actions, true);
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<b>old</b>"));
+    mime->setText(QStringLiteral("old"));
+    QGuiApplication::clipboard()->setMimeData(mime);
+
+    menu.row(QStringLiteral("share"))->trigger();
+    const QMimeData *now = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(now->formats(), QStringList{QStringLiteral("text/plain")});
+    EXPECT_EQ(now->text(), QStringLiteral("http://127.0.0.1:9/go/shareapp?from=0123456789abcdef0123456789abcdef"));
+    EXPECT_EQ(scope.analytics.names(), QStringList{QStringLiteral("copy_share_app_link")});
+}
+
+TEST_F(StatusMenuTest, OnlyWebLinksAreOpened)
+{
+    RecordingAnalytics analytics;
+    OpenedLinks opened;
+    for (const char *url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/x", ""})
+        EXPECT_FALSE(MenuActions::openLink(QUrl(QString::fromLatin1(url)), QStringLiteral("event"))) << url;
+    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_TRUE(analytics.events.isEmpty());
+}
+
+TEST_F(StatusMenuTest, UpdateCheckAndQuitRows)
+{
+    ShellTestScope scope;
+    MenuActions actions(&scope.services);
+    StatusMenu menu(&actions, true);
+    menu.row(QStringLiteral("checkUpdates"))->trigger();
+    EXPECT_EQ(scope.services.take(), QStringList{QStringLiteral("checkForUpdates")});
+    EXPECT_EQ(menu.row(QStringLiteral("quit"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(menu.row(QStringLiteral("quit"))->text(), QStringLiteral("Quit Orvane"));
+}
+
+// "Hide Dock Icon" is offered while the taskbar entry is on; it turns it off and brings the
+// popover back 0.1 s later.
+TEST_F(StatusMenuTest, HideDockIconTurnsTheEntryOffAndShowsThePopoverAgain)
+{
+    ShellTestScope scope;
+    scope.prefs->setIsLaunchSilently(true);
+    scope.prefs->setIsShowIconInDock(true);
+    AppDelegate &delegate = scope.launch();
+    QAction *hide = delegate.menu()->row(QStringLiteral("hideDock"));
+    ASSERT_TRUE(hide);
+    EXPECT_TRUE(hide->isVisible());
+    EXPECT_EQ(delegate.popover()->type(), Qt::Window);
+
+    hide->trigger();
+    EXPECT_FALSE(scope.prefs->isShowIconInDock());
+    EXPECT_FALSE(hide->isVisible());
+    EXPECT_EQ(delegate.popover()->type(), Qt::Tool);
+    scope.time.scheduler().advance(MenuActions::popoverShouldShowDelayMs - 1);
+    EXPECT_FALSE(delegate.popover()->isVisible());
+    scope.time.scheduler().advance(1);
+    EXPECT_TRUE(delegate.popover()->isVisible());
+}
+
+#include "tst_StatusMenu.moc"
