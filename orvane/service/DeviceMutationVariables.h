@@ -4,6 +4,7 @@
 #include "PreferencesInput.h"
 
 #include <QJsonObject>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -25,4 +26,12 @@ struct DeviceMutationVariables
     std::optional<PreferencesInput> preferences{};
 
     QJsonObject toJson() const;
+
+    // The variables from a device dictionary (text keys named like the variables). A variable is
+    // taken only when its entry holds a value of exactly the expected type: QString for texts,
+    // double for "appBuild", a whole number (qint64 or int) for "distr", a QStringList (or a list
+    // of texts and nulls) for "screens", a QVariantMap for "preferences"; otherwise it stays
+    // empty. A "preferences" map gives all thirteen settings fields, each one that is missing or
+    // mistyped given as null; without such a map there is no settings input at all.
+    static DeviceMutationVariables fromDictionary(const QVariantMap &device);
 };

@@ -1,11 +1,18 @@
 #pragma once
 
+#include "Device.h"
+#include "DeviceMutationVariables.h"
 #include "GraphQLClient.h"
+#include "LIST.h"
+#include "Photo.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,6 +78,63 @@ public:
     {
         shared()->client()->send(operation, std::move(handler));
     }
+
+    // The service's operations. Each is called on the GUI thread, sends through the client current
+    // at that moment (a retry through the one current then) and calls its completion exactly once,
+    // on the GUI thread. `retry` is the attempt number, 0 from every caller; a failed attempt (a
+    // failure, or an answer without data) is sent again after `retry` times the operation's pause
+    // until the last attempt; an answer whose expected member is missing or null ends at once.
+    using DeviceCompletion = std::function<void(const std::optional<Device> &device)>;
+    using PageCompletion = std::function<void(const std::optional<QList<PhotoPtr>> &photos,
+                                              const std::optional<QString> &after,
+                                              const std::optional<QString> &before)>;
+    using PhotosCompletion = std::function<void(const std::optional<QList<PhotoPtr>> &photos)>;
+    using ListsCompletion = std::function<void(const std::optional<QList<ListPtr>> &lists)>;
+
+    // The device check-in with the twelve entries of checkinDictionary(), built anew for each
+    // attempt: at most 3 attempts, 0.5 s apart times the attempt number; logs "retry: N".
+    static void checkinDevice(int retry, DeviceCompletion completion);
+    // A new push token: the update-device mutation with only "uid" and "apnsToken". No retry.
+    static void updateDeviceToken(const QString &token, DeviceCompletion completion);
+    // A settings snapshot (Preference::toDictionary()): only "uid" and "preferences". No retry.
+    static void uploadPreferences(const QVariantMap &preferences, DeviceCompletion completion);
+    // The check-in's device dictionary from the current settings and installation: "uid",
+    // "appVer", "appBuild" (double), "deviceModel", "osName", "osVer", "lang" (the system locale's
+    // language, "en" without one), "prefLang", "screens" (QStringList), "distr" (qint64),
+    // "apnsToken" and "preferences" (QVariantMap); "uid" and "apnsToken" hold no value when none
+    // is stored (no push service gives a token on Linux).
+    static QVariantMap checkinDictionary();
+    // CheckinDeviceMutation or UpdateDeviceMutation from a device dictionary
+    // (DeviceMutationVariables::fromDictionary says which entries are taken).
+    template <typename Mutation>
+    static Mutation makeDeviceMutation(const QVariantMap &device)
+    {
+        return Mutation(DeviceMutationVariables::fromDictionary(device));
+    }
+
+    // Puts a session cookie of these four properties into the shared HTTP client's cookie jar,
+    // replacing one of the same name, domain and path. Only for the service's hosts
+    // (ServiceAddress::cookieHosts()), marked Secure when the service is https, so that the
+    // device token travels nowhere else and never in clear; a cookie that cannot be made (empty
+    // name, characters a cookie cannot hold) or that is meant for another host is dropped with a
+    // log line (the value is never logged).
+    static void setSessionCookie(const QString &domain, const QString &path, const QString &name,
+                                 const QString &value);
+
+    // One page of a list's feed. `filters` maps "bri", "orien" and "rez" to a text or to null
+    // (sent as null); absent keys and other keys are not sent. The page's photos are unmanaged
+    // copies in the answer's order. At most 3 attempts, 0.5 s apart times the attempt number;
+    // logs "fetchPhotos retry N". No page in the answer: no photos, no cursors, at once.
+    static void fetchPhotos(int retry, const std::optional<QString> &before, const std::optional<QString> &after,
+                            const QString &listId, const QVariantMap &filters, PageCompletion completion);
+    // Photos for the auto-changing wallpaper: typed "random", with `wpUrl` set. `screens` holds
+    // "x,y,width,height" per screen. At most 4 attempts, 3 s apart times the attempt number; logs
+    // "fetchRandomPhotos retry N".
+    static void fetchRandomPhotos(int retry, const std::optional<QStringList> &latestIds, qint64 count,
+                                  const QStringList &screens, PhotosCompletion completion);
+    // The photo lists as unmanaged records in the answer's order. At most 3 attempts, 0.5 s apart
+    // times the attempt number; with `noRetry` the first failure ends it.
+    static void fetchLists(int retry, bool noRetry, ListsCompletion completion);
 
 signals:
     // The configuration answer was taken (true) or the fetch failed and changed nothing (false).

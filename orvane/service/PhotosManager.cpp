@@ -1,0 +1,130 @@
+#include "PhotosManager.h"
+
+#include "Analytics.h"
+#include "Clock.h"
+#include "Dispatch.h"
+#include "Network.h"
+
+#include <QPointer>
+
+namespace {
+
+constexpr qint64 throttleSeconds = 1;
+constexpr qsizetype anchorFromEnd = 3;
+
+template <typename T>
+bool assign(std::optional<T> &field, const std::optional<T> &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+} // namespace
+
+PhotosManager::PhotosManager(const QString &listId, QObject *parent)
+    : QObject(parent)
+    , m_listId(listId)
+    , m_model(new PhotoListModel(this))
+{
+}
+
+void PhotosManager::setFilters(const QVariantMap &filters)
+{
+    if (m_filters == filters)
+        return;
+    m_filters = filters;
+    emit filtersChanged();
+}
+
+void PhotosManager::setLastRefreshAt(std::optional<qint64> at)
+{
+    m_lastRefreshAt = at;
+    emit lastRefreshAtChanged();
+}
+
+QVariant PhotosManager::lastRefreshAtValue() const
+{
+    return m_lastRefreshAt ? QVariant::fromValue(*m_lastRefreshAt) : QVariant();
+}
+
+void PhotosManager::setLastRefreshAtValue(const QVariant &at)
+{
+    bool ok = false;
+    const qint64 seconds = at.toLongLong(&ok);
+    setLastRefreshAt(at.isValid() && !at.isNull() && ok ? std::optional<qint64>(seconds) : std::nullopt);
+}
+
+QVariant PhotosManager::lastFetchedAtValue() const
+{
+    return m_lastFetchedAt ? QVariant::fromValue(*m_lastFetchedAt) : QVariant();
+}
+
+void PhotosManager::setLoading(bool loading)
+{
+    if (m_loading == loading)
+        return;
+    m_loading = loading;
+    emit loadingChanged();
+}
+
+void PhotosManager::fetch(bool more)
+{
+    const Clock *clock = Clock::shared();
+    const qint64 now = clock->now();
+    if (m_lastFetchedAt && !clock->hasElapsed(*m_lastFetchedAt, throttleSeconds))
+        return;
+    if (m_loading)
+        return;
+    if (more && !m_after)
+        return;
+    if (!more)
+        setLastRefreshAt(now);
+    m_lastFetchedAt = now;
+    emit lastFetchedAtChanged();
+    setLoading(true);
+
+    QPointer<PhotosManager> self(this);
+    Network::fetchPhotos(0, std::nullopt, more ? m_after : std::nullopt, m_listId, m_filters,
+                         [self, more](const std::optional<QList<PhotoPtr>> &photos,
+                                      const std::optional<QString> &after, const std::optional<QString> &before) {
+                             if (self)
+                                 self->pageArrived(more, photos, after, before);
+                         });
+}
+
+void PhotosManager::pageArrived(bool more, const std::optional<QList<PhotoPtr>> &photos,
+                                const std::optional<QString> &after, const std::optional<QString> &before)
+{
+    if (photos && !photos->isEmpty()) {
+        if (more) {
+            Analytics::logEvent(QStringLiteral("fetched_more_photos"));
+            m_model->append(*photos);
+        } else {
+            Analytics::logEvent(QStringLiteral("fetched_photos"));
+            m_model->replace(*photos);
+        }
+        emit photosChanged();
+        if (assign(m_after, after))
+            emit afterChanged();
+        if (assign(m_before, before))
+            emit beforeChanged();
+    }
+    updateAnchor();
+    finishLoading();
+}
+
+void PhotosManager::updateAnchor()
+{
+    const QList<PhotoPtr> &list = photos();
+    if (list.isEmpty() || !m_after || list.size() <= anchorFromEnd)
+        return;
+    if (assign(m_anchor, std::optional<QString>(list.at(list.size() - anchorFromEnd)->id())))
+        emit anchorChanged();
+}
+
+void PhotosManager::finishLoading()
+{
+    Dispatch::main(this, [this] { setLoading(false); });
+}

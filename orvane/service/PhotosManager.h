@@ -1,0 +1,93 @@
+#pragma once
+
+#include "Photo.h"
+#include "PhotoListModel.h"
+
+#include <QObject>
+#include <QVariant>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+// The feed of one list: its photos fetched page by page (in memory only, never stored), the
+// paging cursors of the last non-empty page, the filters, a loading flag and the times that
+// throttle its requests. Obtained through PhotosManagers; lives on the GUI thread.
+class PhotosManager : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Feeds come from PhotosManagers.manager(listId)")
+    Q_PROPERTY(QString listId READ listId CONSTANT)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(PhotoListModel *photoModel READ photoModel CONSTANT)
+    Q_PROPERTY(int photoCount READ photoCount NOTIFY photosChanged)
+    // Texts, or null when there is none.
+    Q_PROPERTY(QString before READ beforeText NOTIFY beforeChanged)
+    Q_PROPERTY(QString after READ afterText NOTIFY afterChanged)
+    Q_PROPERTY(QString anchor READ anchorText NOTIFY anchorChanged)
+    // "orien", "bri", "rez" to a text or null.
+    Q_PROPERTY(QVariantMap filters READ filters WRITE setFilters NOTIFY filtersChanged)
+    // Unix seconds, or null when never set. Every assignment notifies, even of the same second:
+    // the feed view scrolls back to its top each time.
+    Q_PROPERTY(QVariant lastRefreshAt READ lastRefreshAtValue WRITE setLastRefreshAtValue NOTIFY lastRefreshAtChanged)
+    Q_PROPERTY(QVariant lastFetchedAt READ lastFetchedAtValue NOTIFY lastFetchedAtChanged)
+
+public:
+    explicit PhotosManager(const QString &listId, QObject *parent = nullptr);
+
+    QString listId() const { return m_listId; }
+    bool loading() const { return m_loading; }
+    const QList<PhotoPtr> &photos() const { return m_model->photos(); }
+    PhotoListModel *photoModel() const { return m_model; }
+    int photoCount() const { return int(photos().size()); }
+    const std::optional<QString> &before() const { return m_before; }
+    const std::optional<QString> &after() const { return m_after; }
+    const std::optional<QString> &anchor() const { return m_anchor; }
+    QVariantMap filters() const { return m_filters; }
+    void setFilters(const QVariantMap &filters);
+    std::optional<qint64> lastRefreshAt() const { return m_lastRefreshAt; }
+    void setLastRefreshAt(std::optional<qint64> at);
+    std::optional<qint64> lastFetchedAt() const { return m_lastFetchedAt; }
+
+    // Asks for the first page (`more` false: it replaces the photos) or the next one (appended).
+    // Refused, changing nothing, within a second of the last request (a clock set back counts as
+    // elapsed), while loading, and for `more` without an "after" cursor. The page arrives later.
+    Q_INVOKABLE void fetch(bool more);
+    // The third photo from the end becomes the anchor when there are more than three photos and
+    // a next page; otherwise the anchor stays as it was.
+    void updateAnchor();
+    // Clears `loading` one GUI-thread turn later, after the page has been published.
+    void finishLoading();
+
+signals:
+    void loadingChanged();
+    void photosChanged();
+    void beforeChanged();
+    void afterChanged();
+    void anchorChanged();
+    void filtersChanged();
+    void lastRefreshAtChanged();
+    void lastFetchedAtChanged();
+
+private:
+    void pageArrived(bool more, const std::optional<QList<PhotoPtr>> &photos, const std::optional<QString> &after,
+                     const std::optional<QString> &before);
+    void setLoading(bool loading);
+    QString beforeText() const { return m_before.value_or(QString()); }
+    QString afterText() const { return m_after.value_or(QString()); }
+    QString anchorText() const { return m_anchor.value_or(QString()); }
+    QVariant lastRefreshAtValue() const;
+    void setLastRefreshAtValue(const QVariant &at);
+    QVariant lastFetchedAtValue() const;
+
+    const QString m_listId;
+    bool m_loading = false;
+    PhotoListModel *m_model;
+    std::optional<QString> m_before;
+    std::optional<QString> m_after;
+    std::optional<QString> m_anchor;
+    QVariantMap m_filters;
+    std::optional<qint64> m_lastRefreshAt;
+    std::optional<qint64> m_lastFetchedAt;
+};

@@ -1,0 +1,371 @@
+#include "QtPrinters.h"
+
+#include "AppNotificationCenter.h"
+#include "Clock.h"
+#include "FakeClock.h"
+#include "FixtureData.h"
+#include "ListsManager.h"
+#include "PhotosManagers.h"
+#include "ScopedRealm.h"
+#include "ServiceTestKit.h"
+#include "ServiceTestScope.h"
+
+#include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+struct L
+{
+    QString id;
+    qint64 position;
+};
+
+QList<ListPtr> make(const QList<L> &lists)
+{
+    QList<ListPtr> out;
+    for (const L &l : lists)
+        out << LIST::make(l.id, "Name " + l.id, "photos", QString(), l.position);
+    return out;
+}
+
+QStringList ids(const QList<ListPtr> &lists)
+{
+    QStringList out;
+    for (const ListPtr &l : lists)
+        out << l->id();
+    return out;
+}
+
+void sql(sqlite3 *db, const char *statement)
+{
+    ASSERT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+}
+
+// A database, the fixture service and fake time; the lists manager is made by each test.
+class ListsTest : public ::testing::Test
+{
+protected:
+    ~ListsTest() override { Shared<PhotosManagers>::reset(); }
+
+    void store(const QList<L> &lists)
+    {
+        ASSERT_TRUE(realm->write([&] {
+            for (const ListPtr &l : make(lists))
+                realm->add(l);
+        }));
+    }
+    QStringList storedIds() { return ids(realm->objects<LIST>()); }
+    bool settle(const ListsManager &m)
+    {
+        return waitUntil([&] { return !m.loading(); });
+    }
+    qint64 now() const { return Clock::shared()->now(); }
+
+    ScopedRealm realm;
+    ServiceTestScope scope;
+    ScopedFakeTime time;
+};
+
+} // namespace
+
+TEST_F(ListsTest, StartsWithTheStoredListsByPosition)
+{
+    const struct
+    {
+        const char *label;
+        QList<L> stored;
+        QStringList shown;
+    } cases[] = {
+        {"none", {}, {}},
+        {"positions 3, 1, 2", {{"a", 3}, {"b", 1}, {"c", 2}}, {"b", "c", "a"}},
+        {"equal positions keep the stored order", {{"x", 2}, {"y", 1}, {"z", 1}}, {"y", "z", "x"}},
+    };
+    for (const auto &c : cases) {
+        realm->write([&] { LIST::deleteAll(realm.realm()); });
+        store(c.stored);
+        ListsManager manager(realm.realm());
+        EXPECT_EQ(ids(manager.lists()), c.shown) << c.label;
+        EXPECT_EQ(manager.currentListId(), c.shown.value(0, "")) << c.label;
+        EXPECT_FALSE(manager.currentListId().isNull()) << c.label;
+        for (const ListPtr &l : manager.lists())
+            EXPECT_FALSE(l->isManaged()) << c.label;
+    }
+}
+
+// A non-empty result is shown by position (stable), keeps the current list when it is still
+// there and replaces the stored lists; none or an empty one only ends the loading.
+TEST_F(ListsTest, AppliesAFetchedResult)
+{
+    const struct
+    {
+        const char *label;
+        QString current;
+        std::optional<QList<L>> fetched;
+        QStringList shown;
+        QString currentAfter;
+    } cases[] = {
+        {"equal positions keep the answer's order", "", QList<L>{{"A", 2}, {"B", 1}, {"C", 1}}, {"B", "C", "A"}, "B"},
+        {"current list moved", "s2", QList<L>{{"s2", 9}, {"n", 1}}, {"n", "s2"}, "s2"},
+        {"current list gone", "s1", QList<L>{{"n", 4}, {"m", 3}}, {"m", "n"}, "m"},
+        {"empty answer", "s2", QList<L>{}, {"s1", "s2"}, "s2"},
+        {"no answer", "s2", std::nullopt, {"s1", "s2"}, "s2"},
+    };
+    for (const auto &c : cases) {
+        realm->write([&] { LIST::deleteAll(realm.realm()); });
+        store({{"s1", 1}, {"s2", 2}});
+        ListsManager manager(realm.realm());
+        manager.setCurrentListId(c.current);
+        manager.setLoading(true);
+        const QStringList storedBefore = storedIds();
+
+        manager.applyFetchedLists(c.fetched ? std::optional(make(*c.fetched)) : std::nullopt);
+        EXPECT_FALSE(manager.loading()) << c.label;
+        EXPECT_EQ(ids(manager.lists()), c.shown) << c.label;
+        EXPECT_EQ(manager.currentListId(), c.currentAfter) << c.label;
+        QStringList expectedStored = storedBefore;
+        if (c.fetched && !c.fetched->isEmpty()) {
+            expectedStored.clear();
+            for (const L &l : *c.fetched)
+                expectedStored << l.id;
+        }
+        EXPECT_EQ(storedIds(), expectedStored) << c.label;
+    }
+}
+
+// Deleting the stored lists and adding the fetched ones is one transaction: when a list cannot
+// be stored, the lists stored before are all still there.
+TEST_F(ListsTest, StoredListsAreReplacedInOneTransaction)
+{
+    store({{"old1", 1}, {"old2", 2}});
+    ListsManager manager(realm.realm());
+    sql(realm->handle(), "CREATE TEMP TRIGGER refuse BEFORE INSERT ON LIST WHEN NEW.id = 'bad'"
+                         " BEGIN SELECT RAISE(ABORT, 'no room'); END");
+    manager.applyFetchedLists(make({{"new", 1}, {"bad", 2}}));
+    EXPECT_EQ(ids(manager.lists()), QStringList({"new", "bad"}));
+    EXPECT_EQ(storedIds(), QStringList({"old1", "old2"}));
+
+    sql(realm->handle(), "DROP TRIGGER refuse");
+    auto renamed = LIST::make("old2", "Renamed", "web", "https://example.test/", 7);
+    manager.applyFetchedLists(QList<ListPtr>{renamed, LIST::make("new", "New", "photos", QString(), 1)});
+    EXPECT_EQ(storedIds(), QStringList({"old2", "new"}));
+    const ListPtr stored = realm->object<LIST>("old2");
+    EXPECT_EQ(stored->name(), "Renamed");
+    EXPECT_EQ(stored->type(), "web");
+    EXPECT_EQ(stored->link(), "https://example.test/");
+    EXPECT_EQ(stored->position(), 7);
+    EXPECT_FALSE(manager.lists().at(1)->isManaged()); // published copies, not the stored records
+
+    realm.reopen(); // the next launch shows them
+    EXPECT_EQ(ids(ListsManager(realm.realm()).lists()), QStringList({"new", "old2"}));
+}
+
+TEST_F(ListsTest, RefreshFetchesFromTheService)
+{
+    ListsManager manager(realm.realm());
+    const qint64 t0 = now();
+    manager.refresh();
+    EXPECT_TRUE(manager.loading());
+    EXPECT_EQ(manager.lastFetchAt(), t0);
+    ASSERT_TRUE(settle(manager));
+
+    const QStringList fetched{FixtureData::photosListId, FixtureData::webListId, FixtureData::webAppListId};
+    EXPECT_EQ(ids(manager.lists()), fetched);
+    EXPECT_EQ(manager.currentListId(), FixtureData::photosListId);
+    EXPECT_EQ(storedIds(), fetched);
+    EXPECT_TRUE(realm->object<LIST>(FixtureData::photosListId)->link().isEmpty());
+    EXPECT_EQ(realm->object<LIST>(FixtureData::webListId)->link(), scope.base() + "/web/list-web");
+    const QVariantMap shown = manager.property("lists").toList().value(1).toMap();
+    EXPECT_EQ(shown.value("id"), FixtureData::webListId);
+    EXPECT_EQ(shown.value("name"), "Stories");
+    EXPECT_EQ(shown.value("position").toLongLong(), 2);
+}
+
+// Hourly: 3599 s after the stamp nothing, 3600 s a fetch; a clock set back counts as elapsed.
+TEST_F(ListsTest, RefreshOncePerHour)
+{
+    const struct
+    {
+        const char *label;
+        qint64 afterSeconds;
+        bool fetches;
+    } cases[] = {
+        {"3599 s", 3599, false},
+        {"3600 s", 3600, true},
+        {"clock set back", -60, true},
+    };
+    for (const auto &c : cases) {
+        ListsManager manager(realm.realm());
+        manager.refresh();
+        ASSERT_TRUE(settle(manager));
+        const qint64 stamp = manager.lastFetchAt();
+        scope.service.clearRequests();
+        time.clock().setNow(stamp + c.afterSeconds);
+        manager.refresh();
+        EXPECT_EQ(manager.loading(), c.fetches) << c.label;
+        EXPECT_EQ(manager.lastFetchAt(), c.fetches ? stamp + c.afterSeconds : stamp) << c.label;
+        ASSERT_TRUE(settle(manager));
+        EXPECT_EQ(scope.service.requests("Lists").size(), c.fetches ? 1 : 0) << c.label;
+        time.clock().setNow(stamp + 10'000);
+    }
+}
+
+// The stamp comes before the request: a failed fetch is tried again an hour later, not at the
+// next tick; a running fetch is never doubled.
+TEST_F(ListsTest, FailedFetchWaitsForTheNextHour)
+{
+    ListsManager manager(realm.realm());
+    scope.service.script("Lists", FixtureFault::httpStatus(500), 3);
+    const qint64 t0 = now();
+    manager.refresh();
+    manager.refresh();
+    walkRetries(time.scheduler(), scope.service, "Lists", {0, 500}, [&] { return !manager.loading(); });
+    EXPECT_TRUE(manager.lists().isEmpty());
+    EXPECT_EQ(scope.service.requests("Lists").size(), 3);
+
+    time.clock().setNow(t0 + 3599);
+    manager.refresh();
+    EXPECT_FALSE(manager.loading());
+    time.clock().setNow(t0 + 3600);
+    manager.refresh();
+    EXPECT_TRUE(manager.loading());
+    ASSERT_TRUE(settle(manager));
+    EXPECT_EQ(manager.lists().size(), 3);
+}
+
+TEST_F(ListsTest, NotificationAndFetchNowStartAFetch)
+{
+    ListsManager manager(realm.realm());
+    AppNotificationCenter::shared()->post(NotificationName::ListsShouldRefresh);
+    EXPECT_TRUE(manager.loading());
+    ASSERT_TRUE(settle(manager));
+    const qint64 stamp = manager.lastFetchAt();
+
+    manager.fetchNow(); // whatever the hourly stamp says, and without touching it
+    EXPECT_TRUE(manager.loading());
+    ASSERT_TRUE(settle(manager));
+    EXPECT_EQ(manager.lastFetchAt(), stamp);
+    EXPECT_EQ(scope.service.requests("Lists").size(), 2);
+}
+
+// At most three attempts (0 and 0.5 s apart), only one with `noRetry`; nothing is logged.
+TEST_F(ListsTest, FetchListsRetries)
+{
+    const struct
+    {
+        int failures;
+        bool noRetry;
+        QList<qint64> pauses;
+        int requests;
+        bool lists;
+    } cases[] = {
+        {1, false, {0}, 2, true},
+        {2, false, {0, 500}, 3, true},
+        {3, false, {0, 500}, 3, false},
+        {1, true, {}, 1, false},
+    };
+    for (const auto &c : cases) {
+        ServiceTestScope service;
+        ScopedFakeTime fakeTime;
+        NetLogCapture log;
+        service.service.script("Lists", FixtureFault::graphQLErrors("busy"), c.failures);
+        QList<std::optional<QList<ListPtr>>> results;
+        Network::fetchLists(0, c.noRetry, [&](const auto &lists) { results << lists; });
+        walkRetries(fakeTime.scheduler(), service.service, "Lists", c.pauses, [&] { return !results.isEmpty(); });
+        fakeTime.scheduler().advance(10'000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(results.size(), 1) << c.failures;
+        EXPECT_EQ(results.value(0).has_value(), c.lists) << c.failures;
+        EXPECT_EQ(service.service.requests("Lists").size(), c.requests) << c.failures;
+        EXPECT_TRUE(NetLogCapture::starting("retry").isEmpty()) << c.failures;
+    }
+}
+
+// Elements that cannot become a list are skipped; an answer without "lists" gives none at once.
+TEST_F(ListsTest, FetchListsReadsTheAnswer)
+{
+    const QJsonArray answer{
+        Answer::list("a", 2, "https://example.test/a"), QJsonValue::Null, Answer::list(QJsonValue::Null, 1),
+        Answer::list("", 1), Answer::list("b", QJsonValue::Null), Answer::list("c", 1),
+    };
+    QList<std::optional<QList<ListPtr>>> results;
+    scope.service.script("Lists", FixtureFault::setField("data.lists", answer), 1);
+    Network::fetchLists(0, false, [&](const auto &lists) { results << lists; });
+    ASSERT_TRUE(waitUntil([&] { return results.size() == 1; }));
+    scope.service.script("Lists", FixtureFault::nullRoot(), 1);
+    Network::fetchLists(0, false, [&](const auto &lists) { results << lists; });
+    ASSERT_TRUE(waitUntil([&] { return results.size() == 2; }));
+    ASSERT_TRUE(results.at(0));
+    EXPECT_EQ(ids(*results.at(0)), QStringList({"a", "c"}));
+    EXPECT_EQ(results.at(0)->at(0)->link(), "https://example.test/a");
+    EXPECT_TRUE(results.at(0)->at(1)->link().isEmpty());
+    EXPECT_EQ(results.at(0)->at(1)->name(), "Name c");
+    EXPECT_EQ(results.at(1), std::nullopt);
+    time.scheduler().advance(10'000);
+    EXPECT_EQ(scope.service.requests("Lists").size(), 2);
+}
+
+// The current feed asks for its first page when it never fetched or its last request is an
+// hour old (a clock set back counts as elapsed).
+TEST_F(ListsTest, FreshenCurrentList)
+{
+    const struct
+    {
+        const char *label;
+        std::optional<qint64> lastFetchedAgo;
+        bool fetches;
+    } cases[] = {
+        {"never fetched", std::nullopt, true},
+        {"3599 s ago", 3599, false},
+        {"3600 s ago", 3600, true},
+        {"in the future", -120, true},
+    };
+    store({{FixtureData::photosListId, 1}});
+    for (const auto &c : cases) {
+        Shared<PhotosManagers>::reset();
+        ListsManager manager(realm.realm());
+        PhotosManager *feed = PhotosManagers::shared()->manager(FixtureData::photosListId);
+        if (c.lastFetchedAgo) {
+            feed->fetch(false);
+            ASSERT_TRUE(waitUntil([&] { return !feed->loading(); })) << c.label;
+            time.clock().advanceMs(*c.lastFetchedAgo * 1000);
+        }
+        const std::optional<qint64> before = feed->lastFetchedAt();
+        manager.freshenCurrentList();
+        EXPECT_EQ(feed->loading(), c.fetches) << c.label;
+        EXPECT_EQ(feed->lastFetchedAt(), c.fetches ? std::optional(now()) : before) << c.label;
+        ASSERT_TRUE(waitUntil([&] { return !feed->loading(); })) << c.label;
+        EXPECT_EQ(feed->photos().size(), c.fetches || c.lastFetchedAgo ? FixtureData::pageSize : 0) << c.label;
+        time.clock().advanceMs(10'000'000);
+    }
+}
+
+// Views take the shared managers, not instances of their own.
+TEST_F(ListsTest, ViewsReachTheSharedManagers)
+{
+    store({{"a", 1}, {"b", 2}});
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQml
+        import Orvane.Service
+        QtObject {
+            property string current: ListsManager.currentListId
+            property int count: ListsManager.lists.length
+            property PhotosManager feed: PhotosManagers.manager(current)
+        })", QUrl());
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    EXPECT_EQ(view->property("current"), "a");
+    EXPECT_EQ(view->property("count"), 2);
+    EXPECT_EQ(view->property("feed").value<PhotosManager *>(), PhotosManagers::shared()->manager("a"));
+
+    ListsManager::shared()->setCurrentListId("b");
+    EXPECT_EQ(view->property("current"), "b");
+    EXPECT_EQ(view->property("feed").value<PhotosManager *>(), PhotosManagers::shared()->manager("b"));
+    view.reset();
+    Shared<ListsManager>::reset();
+}

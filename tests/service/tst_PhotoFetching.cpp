@@ -1,0 +1,271 @@
+#include "QtPrinters.h"
+
+#include "FixtureData.h"
+#include "ServiceTestKit.h"
+#include "ServiceTestScope.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Page
+{
+    std::optional<QList<PhotoPtr>> photos;
+    std::optional<QString> after, before;
+};
+
+// The completions a call received.
+struct Pages
+{
+    QList<Page> all;
+    Network::PageCompletion completion()
+    {
+        return [this](const auto &photos, const auto &after, const auto &before) { all.append({photos, after, before}); };
+    }
+};
+
+struct RandomResults
+{
+    QList<std::optional<QList<PhotoPtr>>> all;
+    Network::PhotosCompletion completion()
+    {
+        return [this](const auto &photos) { all.append(photos); };
+    }
+};
+
+QStringList ids(const std::optional<QList<PhotoPtr>> &photos)
+{
+    QStringList out;
+    for (const PhotoPtr &p : photos.value_or(QList<PhotoPtr>()))
+        out << p->id();
+    return out;
+}
+
+const QString listId = FixtureData::photosListId;
+
+} // namespace
+
+TEST(PhotoFetching, PageEntriesBecomeUnmanagedPhotos)
+{
+    ServiceTestScope scope;
+    Pages pages;
+    Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
+    ASSERT_TRUE(waitUntil([&] { return !pages.all.isEmpty(); }));
+    const Page page = pages.all.at(0);
+    EXPECT_EQ(ids(page.photos), QStringList({"photo-01", "photo-02", "photo-03", "photo-04", "photo-05"}));
+    EXPECT_EQ(page.after, "after-5");
+    EXPECT_EQ(page.before, std::nullopt);
+
+    const Photo &p = *page.photos->at(0);
+    EXPECT_FALSE(p.isManaged());
+    EXPECT_EQ(p.type(), "photo");
+    EXPECT_EQ(p.thumbUrl(), scope.base() + "/img/thumb/photo-01");
+    EXPECT_EQ(p.creator(), "Creator 1");
+    EXPECT_EQ(p.heading(), "Photo 1");
+    EXPECT_EQ(p.color(), "#E8E4D9");
+    EXPECT_EQ(p.width(), 1920);
+    EXPECT_EQ(p.height(), 1080);
+    EXPECT_EQ(p.linkable(), true);
+    EXPECT_EQ(p.link(), scope.base() + "/web/photo-01");
+    EXPECT_EQ(p.status(), "active");
+    EXPECT_TRUE(p.filename().isEmpty());
+    EXPECT_TRUE(p.rawUrl().isEmpty());
+    EXPECT_TRUE(p.fullUrl().isEmpty());
+    EXPECT_TRUE(p.wpUrl().isEmpty());
+}
+
+TEST(PhotoFetching, RandomPhotosAreTypedRandomWithTheirPictureAddress)
+{
+    ServiceTestScope scope;
+    scope.service.script("RandomPhotos", FixtureFault::setField("data.randomPhotos.0.type", "web"));
+    RandomResults results;
+    Network::fetchRandomPhotos(0, QStringList{"random-1"}, 2, {"0,0,1280,800"}, results.completion());
+    ASSERT_TRUE(waitUntil([&] { return !results.all.isEmpty(); }));
+    const auto photos = results.all.at(0);
+    EXPECT_EQ(ids(photos), QStringList({"random-2", "random-3"}));
+    for (const PhotoPtr &p : *photos) {
+        EXPECT_EQ(p->type(), "random");
+        EXPECT_EQ(p->wpUrl(), scope.base() + "/img/wp/" + p->id() + "?w=1280&h=800");
+        EXPECT_EQ(p->thumbUrl(), scope.base() + "/img/thumb/" + p->id());
+        EXPECT_FALSE(p->isManaged());
+    }
+    const QJsonObject v = scope.service.requests("RandomPhotos").at(0).variables();
+    EXPECT_EQ(v.value("latestIds").toArray(), QJsonArray({"random-1"}));
+    EXPECT_EQ(v.value("count").toInteger(), 2);
+    EXPECT_EQ(v.value("screens").toArray(), QJsonArray({"0,0,1280,800"}));
+
+    Network::fetchRandomPhotos(0, std::nullopt, 1, {}, results.completion());
+    ASSERT_TRUE(waitUntil([&] { return results.all.size() == 2; }));
+    EXPECT_EQ(scope.service.requests("RandomPhotos").at(1).variables().value("latestIds"), QJsonValue::Null);
+}
+
+// An entry that cannot become a photo (null, no text id, an id that is not one safe file name) is
+// skipped; the rest of the answer is kept in order.
+TEST(PhotoFetching, EntriesThatCannotBecomePhotosAreSkipped)
+{
+    const struct
+    {
+        const char *label;
+        QString index;
+        QJsonValue id;
+    } cases[] = {
+        {"null id", "1", QJsonValue::Null},
+        {"empty id", "1", ""},
+        {"id with a slash", "1", "../../etc"},
+        {"dot dot", "1", ".."},
+        {"null entry", "1", QJsonValue::Undefined},
+    };
+    for (const auto &c : cases) {
+        ServiceTestScope scope;
+        const QString entry = "data.photos.entries." + c.index;
+        const QString randomEntry = "data.randomPhotos." + c.index;
+        if (c.id.isUndefined()) {
+            scope.service.script("Photos", FixtureFault::setField(entry, QJsonValue::Null));
+            scope.service.script("RandomPhotos", FixtureFault::setField(randomEntry, QJsonValue::Null));
+        } else {
+            scope.service.script("Photos", FixtureFault::setField(entry + ".id", c.id));
+            scope.service.script("RandomPhotos", FixtureFault::setField(randomEntry + ".id", c.id));
+        }
+        Pages pages;
+        RandomResults random;
+        Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
+        Network::fetchRandomPhotos(0, std::nullopt, 3, {}, random.completion());
+        ASSERT_TRUE(waitUntil([&] { return !pages.all.isEmpty() && !random.all.isEmpty(); })) << c.label;
+        EXPECT_EQ(ids(pages.all.at(0).photos), QStringList({"photo-01", "photo-03", "photo-04", "photo-05"}))
+            << c.label;
+        EXPECT_EQ(pages.all.at(0).after, "after-5") << c.label;
+        EXPECT_EQ(ids(random.all.at(0)), QStringList({"random-1", "random-3"})) << c.label;
+    }
+}
+
+// Members that are missing or null leave their fields empty.
+TEST(PhotoFetching, MissingMembersLeaveFieldsEmpty)
+{
+    const struct
+    {
+        const char *path;
+        QJsonValue value;
+    } cases[] = {
+        {"data.photos.entries.0.urls", QJsonValue::Null},
+        {"data.photos.entries.0.urls.thumb", QJsonValue::Null},
+    };
+    for (const auto &c : cases) {
+        ServiceTestScope scope;
+        scope.service.script("Photos", FixtureFault::setField(c.path, c.value));
+        scope.service.script("Photos", FixtureFault::setField("data.photos.entries.0.width", QJsonValue::Null));
+        Pages pages;
+        Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
+        ASSERT_TRUE(waitUntil([&] { return !pages.all.isEmpty(); })) << c.path;
+        const Photo &p = *pages.all.at(0).photos->at(0);
+        EXPECT_TRUE(p.thumbUrl().isEmpty()) << c.path;
+        EXPECT_EQ(p.width(), std::nullopt) << c.path;
+        EXPECT_EQ(p.height(), 1080) << c.path;
+    }
+}
+
+// Answers that hold data but not the expected member end at once with none; an empty page keeps
+// its cursor.
+TEST(PhotoFetching, AnswersWithoutTheirMemberEndAtOnce)
+{
+    ServiceTestScope scope;
+    ScopedFakeTime time;
+    scope.service.script("Photos", FixtureFault::nullRoot(), 1);
+    scope.service.script("RandomPhotos", FixtureFault::nullRoot(), 1);
+    Pages pages;
+    RandomResults random;
+    Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
+    Network::fetchRandomPhotos(0, std::nullopt, 1, {}, random.completion());
+    ASSERT_TRUE(waitUntil([&] { return !pages.all.isEmpty() && !random.all.isEmpty(); }));
+    EXPECT_EQ(pages.all.at(0).photos, std::nullopt);
+    EXPECT_EQ(pages.all.at(0).after, std::nullopt);
+    EXPECT_EQ(random.all.at(0), std::nullopt);
+
+    scope.service.script("Photos", FixtureFault::setField("data.photos.entries", QJsonArray()), 1);
+    Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
+    ASSERT_TRUE(waitUntil([&] { return pages.all.size() == 2; }));
+    EXPECT_EQ(pages.all.at(1).photos, QList<PhotoPtr>());
+    EXPECT_EQ(pages.all.at(1).after, "after-5");
+
+    time.scheduler().advance(10'000);
+    EXPECT_EQ(retryDelays(time.scheduler()), QList<qint64>());
+    EXPECT_EQ(scope.service.requests("Photos").size(), 2);
+    EXPECT_EQ(scope.service.requests("RandomPhotos").size(), 1);
+}
+
+TEST(PhotoFetching, FiltersSendOnlyTheirThreeKeys)
+{
+    const struct
+    {
+        const char *label;
+        QVariantMap filters;
+        QJsonValue sent;
+    } cases[] = {
+        {"none", {}, QJsonObject()},
+        {"orientation", {{"orien", "po"}}, QJsonObject{{"orien", "po"}}},
+        {"brightness as null", {{"bri", QVariant()}}, QJsonObject{{"bri", QJsonValue::Null}}},
+        {"all three", {{"bri", "dark"}, {"orien", "la"}, {"rez", "4k"}},
+         QJsonObject{{"bri", "dark"}, {"orien", "la"}, {"rez", "4k"}}},
+        {"other key", {{"color", "red"}, {"rez", "4k"}}, QJsonObject{{"rez", "4k"}}},
+    };
+    ServiceTestScope scope;
+    Pages pages;
+    for (const auto &c : cases) {
+        const qsizetype before = pages.all.size();
+        Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, c.filters, pages.completion());
+        ASSERT_TRUE(waitUntil([&] { return pages.all.size() == before + 1; })) << c.label;
+        EXPECT_EQ(scope.service.requests("Photos").constLast().variables().value("filters"), c.sent) << c.label;
+    }
+}
+
+// Pages take at most 3 attempts (pauses 0 and 0.5 s), random photos at most 4 (0, 3 s, 6 s);
+// the completion runs once, with the answer of the attempt that succeeded.
+TEST(PhotoFetching, RetryLadders)
+{
+    const struct
+    {
+        const char *operation;
+        int failures;
+        QList<qint64> pauses;
+        int requests;
+        bool photos;
+    } cases[] = {
+        {"Photos", 1, {0}, 2, true},
+        {"Photos", 2, {0, 500}, 3, true},
+        {"Photos", 3, {0, 500}, 3, false},
+        {"RandomPhotos", 1, {0}, 2, true},
+        {"RandomPhotos", 3, {0, 3000, 6000}, 4, true},
+        {"RandomPhotos", 4, {0, 3000, 6000}, 4, false},
+    };
+    for (const auto &c : cases) {
+        const QString label = QStringLiteral("%1 failing %2 times").arg(c.operation).arg(c.failures);
+        ServiceTestScope scope;
+        ScopedFakeTime time;
+        NetLogCapture log;
+        scope.service.script(c.operation, FixtureFault::httpStatus(503), c.failures);
+        QList<std::optional<QList<PhotoPtr>>> results;
+        const bool page = QString(c.operation) == "Photos";
+        if (page) {
+            Network::fetchPhotos(0, std::nullopt, QString("after-5"), listId, {{"orien", "po"}},
+                                 [&](const auto &photos, const auto &, const auto &) { results.append(photos); });
+        } else {
+            Network::fetchRandomPhotos(0, QStringList{"random-1"}, 2, {"0,0,800,600"},
+                                       [&](const auto &photos) { results.append(photos); });
+        }
+        walkRetries(time.scheduler(), scope.service, c.operation, c.pauses, [&] { return !results.isEmpty(); });
+        time.scheduler().advance(60'000);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(results.size(), 1) << label.toStdString();
+        EXPECT_EQ(results.value(0).has_value(), c.photos) << label.toStdString();
+        const auto requests = scope.service.requests(c.operation);
+        EXPECT_EQ(requests.size(), c.requests) << label.toStdString();
+        for (const FixtureRequest &r : requests) // every attempt repeats the call unchanged
+            EXPECT_EQ(r.body, requests.at(0).body) << label.toStdString();
+        QStringList lines;
+        for (int i = 0; i < std::min(c.failures, c.requests); ++i)
+            lines << QStringLiteral("%1 retry %2").arg(page ? "fetchPhotos" : "fetchRandomPhotos").arg(i);
+        EXPECT_EQ(NetLogCapture::starting(page ? "fetchPhotos retry" : "fetchRandomPhotos retry"), lines)
+            << label.toStdString();
+    }
+}

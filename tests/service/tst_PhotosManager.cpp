@@ -1,0 +1,291 @@
+#include "QtPrinters.h"
+
+#include "Clock.h"
+#include "FakeClock.h"
+#include "FixtureData.h"
+#include "PhotosManagers.h"
+#include "RecordingAnalytics.h"
+#include "ServiceTestKit.h"
+#include "ServiceTestScope.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString listId = FixtureData::photosListId;
+
+QStringList ids(const QList<PhotoPtr> &photos)
+{
+    QStringList out;
+    for (const PhotoPtr &p : photos)
+        out << p->id();
+    return out;
+}
+
+QStringList numbered(const QString &prefix, int from, int to)
+{
+    QStringList out;
+    for (int i = from; i <= to; ++i)
+        out << prefix + QString::number(i);
+    return out;
+}
+
+// Everything a refused call must leave alone.
+struct Snapshot
+{
+    bool loading;
+    QStringList photos;
+    std::optional<QString> after, before, anchor;
+    std::optional<qint64> lastRefreshAt, lastFetchedAt;
+    explicit Snapshot(const PhotosManager &f)
+        : loading(f.loading()), photos(ids(f.photos())), after(f.after()), before(f.before()), anchor(f.anchor()),
+          lastRefreshAt(f.lastRefreshAt()), lastFetchedAt(f.lastFetchedAt())
+    {
+    }
+    bool operator==(const Snapshot &) const = default;
+};
+
+// A feed of the photo list with the fixture service and fake time.
+class FeedTest : public ::testing::Test
+{
+protected:
+    ~FeedTest() override { Shared<PhotosManagers>::reset(); }
+
+    qint64 now() const { return Clock::shared()->now(); }
+    // Moves the clock past the one-second throttle.
+    void nextSecond() { time.clock().advanceMs(1000); }
+    bool settle()
+    {
+        return waitUntil([&] { return !feed->loading(); });
+    }
+    // Loads one scripted page (ids and "after" cursor) after a second has passed.
+    void load(bool more, const QStringList &pageIds, const QJsonValue &after)
+    {
+        scope.service.script("Photos", FixtureFault::setField("data.photos", Answer::page(pageIds, after)), 1);
+        nextSecond();
+        feed->fetch(more);
+        ASSERT_TRUE(feed->loading());
+        ASSERT_TRUE(settle());
+    }
+
+    ServiceTestScope scope;
+    ScopedFakeTime time;
+    std::unique_ptr<PhotosManager> feed = std::make_unique<PhotosManager>(listId);
+};
+
+} // namespace
+
+// Throttle, then loading, then the cursor: a refused call changes nothing at all.
+TEST_F(FeedTest, GuardsInOrderAndRefusedCallsChangeNothing)
+{
+    QSignalSpy refreshSpy(feed.get(), &PhotosManager::lastRefreshAtChanged);
+    auto refused = [&](bool more, const char *why) {
+        const Snapshot before(*feed);
+        const int sent = int(scope.service.requests("Photos").size());
+        feed->fetch(more);
+        EXPECT_EQ(Snapshot(*feed), before) << why;
+        EXPECT_EQ(refreshSpy.size(), 0) << why;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scope.service.requests("Photos").size(), sent) << why;
+    };
+
+    refused(true, "next page of a new feed");
+    EXPECT_EQ(feed->lastRefreshAt(), std::nullopt);
+
+    scope.service.script("Photos", FixtureFault::hold(), 1);
+    const qint64 t0 = now();
+    feed->fetch(false);
+    EXPECT_TRUE(feed->loading());
+    EXPECT_EQ(feed->lastRefreshAt(), t0);
+    EXPECT_EQ(feed->lastFetchedAt(), t0);
+    refreshSpy.clear();
+
+    refused(false, "same second");
+    nextSecond();
+    refused(false, "still loading");
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+    scope.service.release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ids(feed->photos()), numbered("photo-0", 1, 5));
+
+    feed->fetch(false); // a second after the last request, nothing loading
+    EXPECT_TRUE(feed->loading());
+    EXPECT_EQ(feed->lastRefreshAt(), t0 + 1);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(scope.service.requests("Photos").size(), 2);
+}
+
+// A clock set back counts as time elapsed: requests go on instead of waiting for it to catch up.
+TEST_F(FeedTest, ThrottleOfOneSecond)
+{
+    const struct
+    {
+        const char *label;
+        qint64 shiftMs;
+        bool accepted;
+    } cases[] = {
+        {"same second", 0, false},
+        {"rounds to the same second", 499, false},
+        {"one second later", 1000, true},
+        {"clock set back an hour", -3'600'000, true},
+        {"clock set back a second", -1000, true},
+    };
+    for (const auto &c : cases) {
+        PhotosManager f(listId);
+        time.clock().setNow(1'800'000'000);
+        f.fetch(false);
+        ASSERT_TRUE(waitUntil([&] { return !f.loading(); })) << c.label;
+        time.clock().advanceMs(c.shiftMs);
+        f.fetch(false);
+        EXPECT_EQ(f.loading(), c.accepted) << c.label;
+        EXPECT_EQ(f.lastFetchedAt(), c.accepted ? now() : 1'800'000'000) << c.label;
+        ASSERT_TRUE(waitUntil([&] { return !f.loading(); })) << c.label;
+    }
+}
+
+// The page is published first; loading turns false one GUI-thread turn later.
+TEST_F(FeedTest, LoadingEndsAfterThePageIsPublished)
+{
+    QList<bool> loadingWhenPublished;
+    QObject::connect(feed.get(), &PhotosManager::photosChanged, [&] { loadingWhenPublished << feed->loading(); });
+    feed->fetch(false);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(loadingWhenPublished, QList<bool>{true});
+}
+
+// The anchor is the third photo from the end when there are more than three and a next page.
+TEST_F(FeedTest, AnchorIsTheThirdPhotoFromTheEnd)
+{
+    struct Step
+    {
+        bool more;
+        QStringList ids;
+        QJsonValue after;
+    };
+    const struct
+    {
+        const char *label;
+        QList<Step> steps;
+        std::optional<QString> anchor;
+    } cases[] = {
+        {"first page of 5", {{false, numbered("a", 1, 5), "c1"}}, "a3"},
+        {"first page of exactly 3", {{false, numbered("a", 1, 3), "c1"}}, std::nullopt},
+        {"first page of 10", {{false, numbered("a", 1, 10), "c1"}}, "a8"},
+        {"next page of 3 after 20", {{false, numbered("a", 1, 20), "c1"}, {true, numbered("b", 1, 3), "c2"}}, "b1"},
+        {"last page without cursor",
+         {{false, numbered("a", 1, 10), "c1"}, {true, numbered("b", 1, 5), QJsonValue::Null}},
+         "a8"},
+        {"first page without cursor", {{false, numbered("a", 1, 10), QJsonValue::Null}}, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        feed = std::make_unique<PhotosManager>(listId);
+        for (const Step &s : c.steps)
+            load(s.more, s.ids, s.after);
+        EXPECT_EQ(feed->anchor(), c.anchor) << c.label;
+    }
+}
+
+// Pages are appended as they come, repeated photos included.
+TEST_F(FeedTest, NextPagesAppendAndKeepDuplicates)
+{
+    load(false, {"a", "b", "c", "d"}, "c1");
+    load(true, {"c", "d"}, "c2");
+    EXPECT_EQ(ids(feed->photos()), QStringList({"a", "b", "c", "d", "c", "d"}));
+    EXPECT_EQ(feed->after(), "c2");
+    EXPECT_EQ(scope.service.requests("Photos").at(1).variables().value("after"), "c1");
+    EXPECT_EQ(scope.service.requests("Photos").at(1).variables().value("before"), QJsonValue::Null);
+}
+
+// An empty page or a failed request keeps the photos and cursors, so the next request asks again
+// with the same cursor.
+TEST_F(FeedTest, EmptyOrFailedPagesKeepWhatWasThere)
+{
+    for (const bool fails : {false, true}) {
+        feed = std::make_unique<PhotosManager>(listId);
+        load(false, numbered("a", 1, 5), "c1");
+        scope.service.clearRequests();
+        if (fails) {
+            scope.service.script("Photos", FixtureFault::httpStatus(500), 3);
+            time.scheduler().advance(1000);
+            feed->fetch(true);
+            walkRetries(time.scheduler(), scope.service, "Photos", {0, 500}, [&] { return !feed->loading(); });
+        } else {
+            load(true, {}, "c9");
+        }
+        EXPECT_EQ(ids(feed->photos()), numbered("a", 1, 5)) << fails;
+        EXPECT_EQ(feed->after(), "c1") << fails;
+        EXPECT_EQ(feed->anchor(), "a3") << fails;
+        load(true, {"b1"}, QJsonValue::Null);
+        EXPECT_EQ(scope.service.requests("Photos").constLast().variables().value("after"), "c1") << fails;
+        time.scheduler().advance(10'000);
+    }
+}
+
+TEST_F(FeedTest, AnalyticsOnlyForNonEmptyPages)
+{
+    RecordingAnalytics analytics;
+    load(false, {}, "c1");
+    load(false, {"a", "b"}, "c1");
+    load(true, {}, "c2");
+    load(true, {"c"}, "c2");
+    EXPECT_EQ(analytics.names(), QStringList({"fetched_photos", "fetched_more_photos"}));
+}
+
+// New filters and a first page: the filtered page replaces the photos once it arrives.
+TEST_F(FeedTest, FilteredFirstPageReplacesThePhotos)
+{
+    feed->fetch(false);
+    ASSERT_TRUE(settle());
+    feed->setFilters({{"orien", "po"}});
+    scope.service.script("Photos", FixtureFault::hold(), 1);
+    nextSecond();
+    feed->fetch(false);
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+    EXPECT_EQ(ids(feed->photos()), numbered("photo-0", 1, 5));
+    scope.service.release();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ids(feed->photos()), QStringList({"photo-03", "photo-06", "photo-09", "photo-12"}));
+    EXPECT_EQ(feed->after(), std::nullopt);
+}
+
+// Appending inserts rows; a new first page resets the model.
+TEST_F(FeedTest, PhotoModelInsertsAppendedRows)
+{
+    QAbstractItemModelTester tester(feed->photoModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy inserted(feed->photoModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(feed->photoModel(), &QAbstractItemModel::modelReset);
+    load(false, numbered("a", 1, 5), "c1");
+    load(true, numbered("b", 1, 2), "c2");
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), 5);
+    EXPECT_EQ(inserted.at(0).at(2).toInt(), 6);
+    EXPECT_EQ(reset.size(), 1);
+    load(false, numbered("c", 1, 2), "c3");
+    EXPECT_EQ(reset.size(), 2);
+
+    const PhotoListModel *model = feed->photoModel();
+    ASSERT_EQ(model->rowCount(), 2);
+    const QHash<int, QByteArray> roles = model->roleNames();
+    const QModelIndex first = model->index(0, 0);
+    EXPECT_EQ(model->data(first, roles.key("photoId")), "c1");
+    EXPECT_EQ(model->data(first, roles.key("thumbUrl")), "http://127.0.0.1/t/c1");
+    EXPECT_EQ(model->data(first, roles.key("photoWidth")), 1920);
+    EXPECT_EQ(feed->photoCount(), 2);
+}
+
+TEST(PhotosManagers, OneFeedPerListForTheLifeOfTheProcess)
+{
+    PhotosManagers *registry = PhotosManagers::shared();
+    PhotosManager *a = registry->manager("list-a");
+    EXPECT_EQ(registry->manager("list-a"), a);
+    PhotosManager *b = registry->manager("list-b");
+    EXPECT_NE(b, a);
+    EXPECT_EQ(b->listId(), "list-b");
+    EXPECT_TRUE(b->photos().isEmpty());
+    EXPECT_FALSE(b->loading());
+    EXPECT_EQ(b->lastFetchedAt(), std::nullopt);
+    EXPECT_EQ(registry->managers().size(), 2);
+    Shared<PhotosManagers>::reset();
+}
