@@ -1,6 +1,7 @@
 #include "DefaultShellServices.h"
 
 #include "Analytics.h"
+#include "ListsManager.h"
 #include "Logging.h"
 #include "Network.h"
 #include "NotificationSpace.h"
@@ -18,7 +19,10 @@ void DefaultShellServices::startAnalytics()
     Analytics::start();
 }
 
-void DefaultShellServices::prepareLists() { ORVANE_PLACEHOLDER("ListsManager::shared()"); }
+void DefaultShellServices::prepareLists()
+{
+    ListsManager::shared();
+}
 
 void DefaultShellServices::fetchEndpoint()
 {
@@ -27,7 +31,10 @@ void DefaultShellServices::fetchEndpoint()
 
 void DefaultShellServices::refreshApp() { ORVANE_PLACEHOLDER("AppManager::refresh()"); }
 void DefaultShellServices::refreshDesktopImage() { ORVANE_PLACEHOLDER("DesktopImageManager::refresh()"); }
-void DefaultShellServices::refreshLists() { ORVANE_PLACEHOLDER("ListsManager::refresh()"); }
+void DefaultShellServices::refreshLists()
+{
+    ListsManager::shared()->refresh();
+}
 void DefaultShellServices::startWatchingDesktopImageDirectory() { ORVANE_PLACEHOLDER("DesktopImageManager::startWatchingDesktopImageDirectory()"); }
 void DefaultShellServices::importDesktopImageDirectory() { ORVANE_PLACEHOLDER("DesktopImageManager::importDesktopImageDirectory()"); }
 bool DefaultShellServices::isRandomProgress() { ORVANE_PLACEHOLDER("DesktopImageManager::isRandomProgress()"); return false; }
@@ -35,7 +42,10 @@ void DefaultShellServices::setIsRandomProgress(bool) { ORVANE_PLACEHOLDER("Deskt
 void DefaultShellServices::pickRandomPhotos() { ORVANE_PLACEHOLDER("DesktopImageManager::pickRandomPhotos()"); }
 void DefaultShellServices::postponeOverdueRandomChange() { ORVANE_PLACEHOLDER("DesktopImageManager::postponeOverdueRandomChange()"); }
 void DefaultShellServices::syncMainScreenAfterSpaceChange() { ORVANE_PLACEHOLDER("DesktopImageManager::syncMainScreenAfterSpaceChange()"); }
-void DefaultShellServices::freshenCurrentList() { ORVANE_PLACEHOLDER("ListsManager::freshenCurrentList()"); }
+void DefaultShellServices::freshenCurrentList()
+{
+    ListsManager::shared()->freshenCurrentList();
+}
 void DefaultShellServices::checkForUpdates()
 {
     UpdaterManager::shared()->checkForUpdates();
