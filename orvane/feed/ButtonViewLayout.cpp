@@ -40,6 +40,7 @@ void ButtonViewLayout::relayout()
     const Axis axis{m_orientation == OrientationType::Vertical};
     const bool sized = m_imageSize >= 0;
     const QSizeF square(m_imageSize, m_imageSize);
+    const QRectF before[] = {m_symbolRect, m_assetRect, m_labelRect};
     QList<Part> parts;
     m_symbolRect = m_assetRect = m_labelRect = QRectF();
     if (m_hasSymbol)
@@ -99,6 +100,11 @@ void ButtonViewLayout::relayout()
         *p.rect = QRectF(QPointF(pos.width(), pos.height()), p.size);
         at += axis.main(p.size) + m_spacing;
     }
-    m_implicitSize = ideal;
-    emit layoutChanged();
+    // Only real changes notify: the frame often follows the implicit size.
+    if (ideal != m_implicitSize) {
+        m_implicitSize = ideal;
+        emit implicitSizeChanged();
+    }
+    if (before[0] != m_symbolRect || before[1] != m_assetRect || before[2] != m_labelRect)
+        emit layoutChanged();
 }

@@ -31,7 +31,7 @@ class ButtonViewLayout : public QObject
     Q_PROPERTY(QRectF symbolRect READ symbolRect NOTIFY layoutChanged)
     Q_PROPERTY(QRectF assetRect READ assetRect NOTIFY layoutChanged)
     Q_PROPERTY(QRectF labelRect READ labelRect NOTIFY layoutChanged)
-    Q_PROPERTY(QSizeF implicitSize READ implicitSize NOTIFY layoutChanged)
+    Q_PROPERTY(QSizeF implicitSize READ implicitSize NOTIFY implicitSizeChanged)
 
 public:
     explicit ButtonViewLayout(QObject *parent = nullptr);
@@ -56,6 +56,7 @@ public:
 signals:
     void inputChanged();
     void layoutChanged();
+    void implicitSizeChanged();
 
 private:
     template <typename T>

@@ -6,7 +6,7 @@
 
 Router *Router::shared()
 {
-    return Shared<Router>::instance();
+    return Shared<Router>::instance([] { return std::make_unique<Router>(nullptr); });
 }
 
 Router *Router::create(QQmlEngine *, QJSEngine *)

@@ -30,7 +30,9 @@ public:
     static Router *shared();
     static Router *create(QQmlEngine *, QJSEngine *);
 
-    Router() = default;
+    // Takes a parent so that QML, finding no default constructor, asks create() for the shared
+    // instance instead of making its own.
+    explicit Router(QObject *parent) : QObject(parent) {}
 
     QString current() const { return m_current; }
     QStringList history() const { return m_history; }

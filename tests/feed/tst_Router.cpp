@@ -46,7 +46,7 @@ TEST(Router, NavigateAndBack)
         {"comparison is exact", {{"pictures"}, {"Pictures"}}, "Pictures", {QStringLiteral("pictures"), P}, 2},
     };
     for (const Case &c : cases) {
-        Router router;
+        Router router(nullptr);
         QSignalSpy changes(&router, &Router::currentChanged);
         for (const Step &s : c.steps) {
             if (s.route)
@@ -67,7 +67,7 @@ TEST(Router, NavigateAndBack)
 
 TEST(Router, AnEmptyRouteIsARouteNotTheHomePage)
 {
-    Router router;
+    Router router(nullptr);
     router.navigate(QString());
     EXPECT_FALSE(router.current().isNull());
     EXPECT_EQ(router.history(), QStringList{QString()});
