@@ -1,5 +1,4 @@
 import QtQuick
-import Orvane.Feed
 import QtQuick.Layouts
 import Qt5Compat.GraphicalEffects
 

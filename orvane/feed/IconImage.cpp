@@ -28,11 +28,6 @@ void IconImage::setColor(const QColor &color)
     emit colorChanged();
 }
 
-bool IconImage::known() const
-{
-    return Icons::contains(m_name);
-}
-
 void IconImage::paint(QPainter *painter)
 {
     Icons::paint(painter, QRectF(0, 0, width(), height()), m_name, m_color);

@@ -15,7 +15,6 @@ class IconImage : public QQuickPaintedItem
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
-    Q_PROPERTY(bool known READ known NOTIFY nameChanged)
 
 public:
     explicit IconImage(QQuickItem *parent = nullptr);
@@ -24,7 +23,6 @@ public:
     void setName(const QString &name);
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
-    bool known() const;
 
     void paint(QPainter *painter) override;
 
