@@ -8,8 +8,9 @@ class QQuickView;
 // content does not depend on where a module keeps its files.
 namespace QmlContent {
 
-// The popover's content (a placeholder until the feed's ContentView is part of the program).
-inline constexpr char popover[] = "import Orvane.Shell\nPopoverPlaceholder {}\n";
+// The popover's content: the feed's root view, with the shell's notification banner.
+inline constexpr char popover[] = "import QtQuick\nimport Orvane.Feed\nimport Orvane.Shell\n"
+                                  "ContentView { bannerPresenter: Component { NotificationBanner {} } }\n";
 // The launch window's content (a placeholder until LaunchView is part of the program).
 inline constexpr char launchWindow[] = "import Orvane.Shell\nLaunchPlaceholder {}\n";
 

@@ -1,5 +1,6 @@
 #include "StatusItem.h"
 
+#include "Icons.h"
 #include "X11RootPosition.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -14,8 +16,12 @@ StatusItem::StatusItem(QMenu *menu, QObject *parent)
     : QObject(parent)
     , m_tray(new QSystemTrayIcon(this))
 {
-    QIcon icon(QStringLiteral(":/statusBarIcon"));
-    icon.setIsMask(true); // a template: monochrome, for the panel to tint where it can
+    // A template: monochrome, light for the dark panels most desktops have; panels that tint masks
+    // may recolour it.
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48})
+        icon.addPixmap(QPixmap::fromImage(Icons::render(QStringLiteral("statusBarIcon"), QSize(side, side), QColor(0xf2, 0xf2, 0xf2))));
+    icon.setIsMask(true);
     m_tray->setIcon(icon);
     m_tray->setToolTip(QStringLiteral("Orvane"));
     m_tray->setContextMenu(menu);

@@ -76,7 +76,8 @@ TEST(AppDelegateStartup, HeartbeatRandomStartAndFirstShowFollow)
     popover->dismiss(PopoverWindow::CloseReason::Forced);
     scope.time.scheduler().advance(20'000);
     EXPECT_FALSE(popover->isVisible());
-    EXPECT_EQ(scope.time.scheduler().pendingCount(), 1); // the heartbeat alone
+    // The heartbeat and the notification presenter of the popover's banner; no retry is left.
+    EXPECT_EQ(scope.time.scheduler().pendingCount(), 2);
 }
 
 TEST(AppDelegateStartup, RandomStartSkipsAChangeAlreadyRunning)

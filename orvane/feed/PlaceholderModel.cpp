@@ -1,0 +1,44 @@
+#include "PlaceholderModel.h"
+
+#include "BlurHash.h"
+#include "Color.h"
+
+PlaceholderModel::PlaceholderModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+template <typename T>
+void PlaceholderModel::set(T &field, const T &value)
+{
+    if (field == value)
+        return;
+    field = value;
+    emit inputChanged();
+    update();
+}
+
+void PlaceholderModel::setBlurHash(const QString &value) { set(m_blurHash, value); }
+void PlaceholderModel::setColor(const QString &value) { set(m_color, value); }
+void PlaceholderModel::setPhotoWidth(double value) { set(m_width, value); }
+void PlaceholderModel::setPhotoHeight(double value) { set(m_height, value); }
+
+void PlaceholderModel::update()
+{
+    m_image = QImage();
+    m_fillColor = QColor();
+    if (!m_blurHash.isEmpty() && m_width > 0) {
+        // BlurHash::decode refuses a height that is not finite and positive.
+        if (auto decoded = BlurHash::decode(m_blurHash, blurWidth, m_height * blurWidth / m_width))
+            m_image = std::move(*decoded);
+    }
+    if (!m_image.isNull()) {
+        m_kind = BlurHashImage;
+    } else if (!m_color.isEmpty()) {
+        m_kind = FlatColor;
+        m_fillColor = Color::fromRgbHex(m_color, 1.0);
+    } else {
+        m_kind = ImportingText;
+    }
+    emit changed();
+}

@@ -1,0 +1,63 @@
+// test-options: xvfb
+#include "QtPrinters.h"
+#include "QuickHarness.h"
+#include "TestUtil.h"
+
+#include <QPainter>
+#include <QQuickItem>
+#include <QSGRendererInterface>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The effects that need shaders, on a real display with OpenGL.
+
+TEST(QuickEffects, BlurSoftensTheContentOnlyWhileShown)
+{
+    QuickHarness ui;
+    QQuickItem *root = ui.loadQml("import QtQuick\nimport Orvane.Feed\n"
+                                  "Item { width: 60; height: 60\n"
+                                  "  BlurModifierSimple { objectName: \"blur\"; anchors.fill: parent\n"
+                                  "    Rectangle { x: 20; y: 20; width: 20; height: 20; color: \"white\" } } }\n");
+    ASSERT_TRUE(root) << ui.errors().toStdString();
+    ASSERT_NE(ui.window().rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    QQuickItem *blur = ui.find(QStringLiteral("blur"));
+
+    const struct { bool show; double radius; bool soft; } cases[] = {
+        {false, 1.0, false}, {true, 1.0, true}, {false, 1.0, false}, {false, 8.0, false}, {true, 0.0, false},
+    };
+    for (const auto &c : cases) {
+        blur->setProperty("blurRadius", c.radius);
+        blur->setProperty("showOverlay", c.show);
+        const QImage image = ui.grab(root);
+        const int outside = qGray(image.pixel(19, 30)), inside = qGray(image.pixel(20, 30));
+        if (c.soft) {
+            EXPECT_GT(outside, 10) << c.show << c.radius;
+            EXPECT_LT(inside, 245) << c.show << c.radius;
+            EXPECT_EQ(qGray(image.pixel(2, 2)), 0); // far from the square nothing changes
+        } else {
+            EXPECT_EQ(outside, 0) << c.show << c.radius;
+            EXPECT_EQ(inside, 255) << c.show << c.radius;
+        }
+    }
+}
+
+TEST(QuickEffects, MeasuringImageRoundsThePictureCorners)
+{
+    QTemporaryDir dir;
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    red.save(dir.filePath(QStringLiteral("red.png")));
+
+    QuickHarness ui;
+    QQuickItem *view = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("MeasuringImage"),
+                               {{QStringLiteral("url"), QUrl::fromLocalFile(dir.filePath(QStringLiteral("red.png")))},
+                                {QStringLiteral("cornerRadius"), 10}},
+                               QSizeF(64, 36));
+    ASSERT_TRUE(view) << ui.errors().toStdString();
+    QQuickItem *picture = ui.find(QStringLiteral("picture"));
+    ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == 1; }));
+    const QImage image = ui.grab(view);
+    EXPECT_FALSE(Pixels::near(image.pixelColor(1, 1), Qt::red, 40)); // cut off at the corner
+    EXPECT_TRUE(Pixels::near(image.pixelColor(32, 18), Qt::red, 10));
+    EXPECT_TRUE(Pixels::near(image.pixelColor(10, 18), Qt::red, 10));
+}
