@@ -82,12 +82,14 @@ public:
         return reached;
     }
 
-    ServiceTestScope service;
+    ServiceTestScope serviceScope;
+    FixtureService &service = serviceScope.service;
     ScopedRealm realm;
     ScopedFakeScreens screens;
     ScopedFakeTime time;
     RecordingDesktopPicture desktop;
     std::unique_ptr<DesktopImageManager> engine;
+    qsizetype finishesSeen = 0; // sets seen applied so far (tests of setting a photo)
 };
 
 // Records what a completion receives.
