@@ -92,6 +92,14 @@ public:
     qsizetype finishesSeen = 0; // sets seen applied so far (tests of setting a photo)
 };
 
+// Runs what is queued on the GUI thread and on the workers now.
+inline void settleEvents()
+{
+    Dispatch::waitForWorkers();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 // Records what a completion receives.
 struct Answers
 {
