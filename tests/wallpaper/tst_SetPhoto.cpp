@@ -7,6 +7,8 @@
 #include "PictureDownload.h"
 
 #include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
 
 namespace {
 PhotoPtr servicePhoto(const QString &id)
@@ -239,4 +241,32 @@ TEST(SetPhoto, APhotoOfTheAutoChangingSetIsKept)
     const auto reactions = scope.service.requests("CreateReaction");
     ASSERT_EQ(reactions.size(), 1);
     EXPECT_TRUE(reactions.first().variables().value("screens").isNull());
+}
+
+// The views reach the shared engine (not an instance of their own) and follow its progress.
+TEST(SetPhoto, TheViewsSeeTheSharedEngine)
+{
+    EngineScope scope;
+    Shared<DesktopImageManager>::replace(scope.engine.get());
+    {
+        QQmlEngine qml;
+        qml.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&qml);
+        component.setData("import QtQml\nimport Orvane.Wallpaper\nQtObject {\n"
+                          "  property QtObject engine: DesktopImageManager\n"
+                          "  property bool progress: DesktopImageManager.isProgress\n"
+                          "  property string photoId: DesktopImageManager.photo.id ?? \"\"\n}",
+                          QUrl(QStringLiteral("qrc:/engine-test.qml")));
+        const std::unique_ptr<QObject> view(component.create());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        EXPECT_EQ(view->property("engine").value<QObject *>(), scope.engine.get());
+
+        writeHalves(scope.inFolder("v.heic"), {800, 600});
+        scope.engine->setDesktopImage(servicePhoto("v"), std::nullopt, {});
+        EXPECT_TRUE(view->property("progress").toBool());
+        EXPECT_EQ(view->property("photoId").toString(), QStringLiteral("v"));
+        finish(scope);
+        EXPECT_FALSE(view->property("progress").toBool());
+    }
+    Shared<DesktopImageManager>::reset();
 }
