@@ -5,6 +5,7 @@
 #include "GraphQLClient.h"
 #include "LIST.h"
 #include "Photo.h"
+#include "Reaction.h"
 
 #include <QList>
 #include <QObject>
@@ -135,6 +136,15 @@ public:
     // The photo lists as unmanaged records in the answer's order. At most 3 attempts, 0.5 s apart
     // times the attempt number; with `noRetry` the first failure ends it.
     static void fetchLists(int retry, bool noRetry, ListsCompletion completion);
+
+    using ReactionCompletion = std::function<void(const std::optional<Reaction> &)>;
+    // Posts a reaction ("PICK", "TRASH") about a photo, with one text per screen for a "PICK" that
+    // wants a picture prepared for those screens. The photo's id is taken now and sent by every
+    // attempt (the record may be gone by a retry); a photo without an id sends nothing and gets
+    // none. A failed attempt is tried again after `attempt` x 0.5 s, three attempts in all; an
+    // answer without a reaction ends at once. The completion runs once, on the GUI thread.
+    static void createReaction(int attempt, const PhotoPtr &photo, const QString &type,
+                               const std::optional<QStringList> &screens, ReactionCompletion completion);
 
 signals:
     // The configuration answer was taken (true) or the fetch failed and changed nothing (false).

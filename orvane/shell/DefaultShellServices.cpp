@@ -1,5 +1,7 @@
 #include "DefaultShellServices.h"
 
+#include "DesktopImageManager.h"
+
 #include "Analytics.h"
 #include "ListsManager.h"
 #include "Logging.h"
@@ -30,18 +32,42 @@ void DefaultShellServices::fetchEndpoint()
 }
 
 void DefaultShellServices::refreshApp() { ORVANE_PLACEHOLDER("AppManager::refresh()"); }
-void DefaultShellServices::refreshDesktopImage() { ORVANE_PLACEHOLDER("DesktopImageManager::refresh()"); }
+void DefaultShellServices::refreshDesktopImage()
+{
+    DesktopImageManager::shared()->refresh();
+}
 void DefaultShellServices::refreshLists()
 {
     ListsManager::shared()->refresh();
 }
-void DefaultShellServices::startWatchingDesktopImageDirectory() { ORVANE_PLACEHOLDER("DesktopImageManager::startWatchingDesktopImageDirectory()"); }
-void DefaultShellServices::importDesktopImageDirectory() { ORVANE_PLACEHOLDER("DesktopImageManager::importDesktopImageDirectory()"); }
-bool DefaultShellServices::isRandomProgress() { ORVANE_PLACEHOLDER("DesktopImageManager::isRandomProgress()"); return false; }
-void DefaultShellServices::setIsRandomProgress(bool) { ORVANE_PLACEHOLDER("DesktopImageManager::setIsRandomProgress()"); }
-void DefaultShellServices::pickRandomPhotos() { ORVANE_PLACEHOLDER("DesktopImageManager::pickRandomPhotos()"); }
-void DefaultShellServices::postponeOverdueRandomChange() { ORVANE_PLACEHOLDER("DesktopImageManager::postponeOverdueRandomChange()"); }
-void DefaultShellServices::syncMainScreenAfterSpaceChange() { ORVANE_PLACEHOLDER("DesktopImageManager::syncMainScreenAfterSpaceChange()"); }
+void DefaultShellServices::startWatchingDesktopImageDirectory()
+{
+    DesktopImageManager::shared()->startWatchingDesktopImageDirectory();
+}
+void DefaultShellServices::importDesktopImageDirectory()
+{
+    DesktopImageManager::shared()->importDesktopImageDirectory();
+}
+bool DefaultShellServices::isRandomProgress()
+{
+    return DesktopImageManager::shared()->isRandomProgress();
+}
+void DefaultShellServices::setIsRandomProgress(bool value)
+{
+    DesktopImageManager::shared()->setIsRandomProgress(value);
+}
+void DefaultShellServices::pickRandomPhotos()
+{
+    DesktopImageManager::shared()->pickRandomPhotos();
+}
+void DefaultShellServices::postponeOverdueRandomChange()
+{
+    DesktopImageManager::shared()->postponeOverdueRandomChange();
+}
+void DefaultShellServices::syncMainScreenAfterSpaceChange()
+{
+    DesktopImageManager::shared()->syncMainScreenAfterSpaceChange();
+}
 void DefaultShellServices::freshenCurrentList()
 {
     ListsManager::shared()->freshenCurrentList();

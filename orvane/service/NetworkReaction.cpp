@@ -1,0 +1,60 @@
+// Reaction posting, the one reaction operation of Network.
+#include "Network.h"
+
+#include "CreateReactionMutation.h"
+#include "Dispatch.h"
+#include "Logging.h"
+
+namespace {
+
+constexpr int lastAttempt = 2;
+constexpr qint64 retryPauseMs = 500;
+
+Reaction reactionFrom(const CreateReactionMutation::Data::CreateReaction &answer)
+{
+    const auto text = [](const std::optional<QString> &v) { return v.value_or(QString()); };
+    return {text(answer.id()),     text(answer.type()),    text(answer.status()),
+            text(answer.deviceId()), text(answer.photoId()), text(answer.photoUrl())};
+}
+
+void post(int attempt, const QString &photoId, const QString &type, const std::optional<QStringList> &screens,
+          Network::ReactionCompletion completion)
+{
+    std::optional<GraphQLStringList> screenList;
+    if (screens) {
+        screenList.emplace();
+        for (const QString &s : *screens)
+            screenList->append(s);
+    }
+    const CreateReactionMutation mutation(photoId, type, screenList);
+    Network::send(mutation, [=](const GraphQLResult<CreateReactionMutation::Data> &result) {
+        if (result.hasData()) {
+            const auto answer = result.data->createReaction();
+            completion(answer ? std::optional<Reaction>(reactionFrom(*answer)) : std::nullopt);
+            return;
+        }
+        if (attempt >= lastAttempt) {
+            completion(std::nullopt);
+            return;
+        }
+        const auto retry = [=] { post(attempt + 1, photoId, type, screens, completion); };
+        if (attempt == 0)
+            Dispatch::main(retry);
+        else
+            Dispatch::after(attempt * retryPauseMs, nullptr, retry);
+    });
+}
+
+} // namespace
+
+void Network::createReaction(int attempt, const PhotoPtr &photo, const QString &type,
+                             const std::optional<QStringList> &screens, ReactionCompletion completion)
+{
+    const QString photoId = photo ? photo->id() : QString();
+    if (photoId.isEmpty()) {
+        qCDebug(lcNet) << "reaction" << type << "not posted: the photo has no id";
+        completion(std::nullopt);
+        return;
+    }
+    post(attempt, photoId, type, screens, std::move(completion));
+}

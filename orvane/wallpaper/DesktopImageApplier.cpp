@@ -1,0 +1,101 @@
+#include "DesktopImageApplier.h"
+
+#include "DesktopPicture.h"
+#include "Logging.h"
+#include "NotchImage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+DesktopImageApplier::DesktopImageApplier(DesktopPicture *desktop, Options options, HandOver handOver,
+                                         Cancelled cancelled)
+    : m_desktop(desktop)
+    , m_options(std::move(options))
+    , m_handOver(std::move(handOver))
+    , m_cancelled(std::move(cancelled))
+{
+}
+
+bool DesktopImageApplier::wantsVariant(const ScreenInfo &screen) const
+{
+    return m_options.notch && !m_options.notchFolder.isEmpty() && (!m_options.builtInOnly || screen.isBuiltIn);
+}
+
+DesktopImageApplier::Result DesktopImageApplier::apply(const QList<ScreenInfo> &screens, const QStringList &files)
+{
+    Result result;
+    if (screens.isEmpty() || files.isEmpty()) {
+        result.errors << (screens.isEmpty() ? QStringLiteral("no screen to set") : QStringLiteral("no picture to set"));
+        return result;
+    }
+    result.ok = true;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const ScreenInfo &screen = screens.at(i);
+        if (m_cancelled && *m_cancelled) {
+            result.ok = false;
+            result.errors << screen.id + QStringLiteral(": cancelled");
+            break;
+        }
+        const QString &picture = i < files.size() ? files.at(i) : files.first();
+        QString file = picture;
+        if (wantsVariant(screen)) {
+            const QString variant = variantFor(picture, screen);
+            if (!variant.isEmpty())
+                file = variant;
+        }
+        if (m_handOver)
+            m_handOver(file);
+        QString why;
+        if (!m_desktop->set(screen, file, &why)) {
+            result.ok = false;
+            result.errors << screen.id + QStringLiteral(": ") + why;
+        }
+    }
+    return result;
+}
+
+QString DesktopImageApplier::variantFor(const QString &source, const ScreenInfo &screen)
+{
+    const QSize size = NotchImage::pixelSize(screen);
+    const int band = NotchImage::bandHeight(screen);
+    const auto made = std::find_if(m_variants.cbegin(), m_variants.cend(), [&](const Variant &v) {
+        return v.source == source && v.size == size && v.band == band;
+    });
+    if (made != m_variants.cend())
+        return made->path;
+
+    Variant variant{source, size, band, variantPath(source, size, band)};
+    const QFileInfo target(variant.path);
+    QString why;
+    // The subfolders of ".notch" are ours to make; ".notch" itself comes with the picture folder.
+    const bool folderReady = target.absolutePath() == QDir::cleanPath(m_options.notchFolder)
+        || (QDir(m_options.notchFolder).exists() && QDir().mkpath(target.absolutePath()));
+    if (!folderReady || !NotchImage::write(source, screen, variant.path, &why)) {
+        qCWarning(lcWallpaper).noquote() << "no notch-free variant of" << source << "for" << screen.id << "-"
+                                         << (why.isEmpty() ? QStringLiteral("no folder") : why);
+        variant.path.clear();
+    }
+    m_variants.append(variant);
+    return variant.path;
+}
+
+QString DesktopImageApplier::variantPath(const QString &source, const QSize &size, int band) const
+{
+    const QString name = QFileInfo(source).fileName();
+    const QDir notch(m_options.notchFolder);
+    const auto taken = [&](const QString &path) {
+        return std::any_of(m_variants.cbegin(), m_variants.cend(), [&](const Variant &v) {
+            return !v.path.isEmpty() && QDir::cleanPath(v.path) == QDir::cleanPath(path);
+        });
+    };
+    const auto namedAlike = std::any_of(m_variants.cbegin(), m_variants.cend(),
+                                        [&](const Variant &v) { return QFileInfo(v.source).fileName() == name; });
+    if (!namedAlike)
+        return notch.filePath(name);
+    const QString sized = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    const QString path = notch.filePath(sized + u'/' + name);
+    // Same pixels but another band (two equal displays, a panel on one only).
+    return taken(path) ? notch.filePath(sized + QStringLiteral("-%1/").arg(band) + name) : path;
+}

@@ -1,0 +1,459 @@
+#include "DesktopImageManager.h"
+
+#include "AppNotificationCenter.h"
+#include "CurrentPictures.h"
+#include "DesktopImageApplier.h"
+#include "DesktopPicture.h"
+#include "Dispatch.h"
+#include "Env.h"
+#include "ImageFileManager.h"
+#include "Library.h"
+#include "LibraryPictureFiles.h"
+#include "Logging.h"
+#include "Network.h"
+#include "PictureDownload.h"
+#include "PictureFormats.h"
+#include "Preferences.h"
+#include "RealmManager.h"
+#include "ScreenSource.h"
+#include "Shared.h"
+
+#include <QFileInfo>
+#include <QJSEngine>
+
+namespace {
+
+DesktopImageApplier::Options notchOptions()
+{
+    const Preferences *prefs = Preferences::shared();
+    return {prefs->isMakeTheNotchDisappear(), prefs->isEnableOnMacBookScreenOnly(),
+            prefs->desktopImageNotchDirectory()};
+}
+
+QVariantMap valuesOf(const PhotoPtr &photo)
+{
+    QVariantMap values;
+    if (!photo)
+        return values;
+    for (const RecordSchema::Field &field : Photo::schema().fields)
+        values.insert(field.name, photo->value(field.name));
+    return values;
+}
+
+void logErrors(const char *what, const QStringList &errors)
+{
+    for (const QString &error : errors)
+        qCWarning(lcWallpaper).noquote() << what << "-" << error;
+}
+
+} // namespace
+
+DesktopImageManager *DesktopImageManager::shared()
+{
+    return Shared<DesktopImageManager>::instance(
+        [] { return std::make_unique<DesktopImageManager>(DesktopPicture::shared()); });
+}
+
+DesktopImageManager *DesktopImageManager::create(QQmlEngine *, QJSEngine *)
+{
+    DesktopImageManager *manager = shared();
+    QJSEngine::setObjectOwnership(manager, QJSEngine::CppOwnership);
+    return manager;
+}
+
+DesktopImageManager::DesktopImageManager(DesktopPicture *desktop, QObject *parent)
+    : QObject(parent)
+    , m_desktop(desktop)
+    , m_watchRegistrar(Preferences::shared())
+    , m_imageExtensions(PictureFormats::imageExtensions())
+    , m_current(std::make_shared<CurrentFile>())
+{
+    AppNotificationCenter::shared()->observe(QString::fromLatin1(NotificationName::DesktopImageShouldRefresh), this,
+                                             [this](const QVariantMap &) { refresh(); });
+    m_watchRegistrar->setPictureFolderWatch(this);
+}
+
+DesktopImageManager::~DesktopImageManager()
+{
+    if (m_watchRegistrar)
+        m_watchRegistrar->setPictureFolderWatch(nullptr);
+    endRunningSet();
+}
+
+// --- Published state ---------------------------------------------------------------------------
+
+void DesktopImageManager::setIsRandomProgress(bool value)
+{
+    if (m_isRandomProgress == value)
+        return;
+    m_isRandomProgress = value;
+    emit isRandomProgressChanged();
+}
+
+void DesktopImageManager::setIsProgress(bool value)
+{
+    if (m_isProgress == value)
+        return;
+    m_isProgress = value;
+    emit isProgressChanged();
+}
+
+void DesktopImageManager::setFractionCompleted(double value)
+{
+    if (qFuzzyCompare(m_fractionCompleted + 1.0, value + 1.0))
+        return;
+    m_fractionCompleted = value;
+    emit fractionCompletedChanged();
+}
+
+void DesktopImageManager::setPhoto(const PhotoPtr &photo)
+{
+    m_photo = photo;
+    emit photoChanged();
+}
+
+QVariantMap DesktopImageManager::photoValues() const
+{
+    return valuesOf(m_photo);
+}
+
+QVariantList DesktopImageManager::randomPhotoValues() const
+{
+    QVariantList values;
+    for (const PhotoPtr &photo : m_randomPhotos)
+        values << valuesOf(photo);
+    return values;
+}
+
+// --- Applying pictures ---------------------------------------------------------------------------
+
+QList<ScreenInfo> DesktopImageManager::targetScreens(std::optional<bool> all)
+{
+    const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    if (all.value_or(true) || screens.isEmpty())
+        return screens;
+    for (const ScreenInfo &screen : screens) {
+        if (screen.isMain)
+            return {screen};
+    }
+    return {screens.first()};
+}
+
+void DesktopImageManager::setDesktopImage(const QString &file, const QList<ScreenInfo> &screens,
+                                          ApplyCompletion completion)
+{
+    apply({file}, screens, nullptr, std::move(completion));
+}
+
+void DesktopImageManager::setDesktopImages(const QStringList &files, const QList<ScreenInfo> &screens,
+                                           ApplyCompletion completion)
+{
+    apply(files, screens, nullptr, std::move(completion));
+}
+
+void DesktopImageManager::apply(const QStringList &files, const QList<ScreenInfo> &screens,
+                                std::shared_ptr<std::atomic_bool> cancelled, ApplyCompletion completion)
+{
+    QPointer<DesktopImageManager> self(this);
+    Dispatch::global([self, desktop = m_desktop, options = notchOptions(), files, screens, cancelled,
+                      current = m_current, completion = std::move(completion)] {
+        DesktopImageApplier applier(desktop, options, [current](const QString &file) { current->set(file); }, cancelled);
+        const DesktopImageApplier::Result result = applier.apply(screens, files);
+        // Back through the application object: the guarded pointer is read on the GUI thread only.
+        Dispatch::main([self, result, completion] {
+            logErrors("desktop picture not applied", result.errors);
+            if (self && completion)
+                completion(result.ok, result.errors.join(QStringLiteral("; ")));
+        });
+    });
+}
+
+QString DesktopImageManager::currentDesktopImageURL() const
+{
+    return m_current->get();
+}
+
+// --- Re-applying ---------------------------------------------------------------------------------
+
+void DesktopImageManager::applyNotchToCurrentWallpapers()
+{
+    const QString folder = Preferences::shared()->desktopImageDirectory();
+    if (folder.isEmpty())
+        return;
+    Dispatch::global([desktop = m_desktop, options = notchOptions(), folder,
+                      screens = ScreenSource::shared()->screens(), current = m_current] {
+        DesktopImageApplier applier(desktop, options, [current](const QString &file) { current->set(file); });
+        logErrors("desktop picture not re-applied", CurrentPictures::reapplyUnderFolder(desktop, folder, screens, applier));
+    });
+}
+
+void DesktopImageManager::syncMainScreenAfterSpaceChange()
+{
+    if (!Preferences::shared()->isSetWallpaperForScreens())
+        return;
+    const QString current = currentDesktopImageURL();
+    if (current.isEmpty())
+        return;
+    const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    const auto main = std::find_if(screens.cbegin(), screens.cend(), [](const ScreenInfo &s) { return s.isMain; });
+    if (main == screens.cend())
+        return;
+    Dispatch::global([desktop = m_desktop, screen = *main, current] {
+        QString why;
+        if (!CurrentPictures::restoreOnMainScreen(desktop, screen, current, &why))
+            qCInfo(lcWallpaper).noquote() << "workspace picture not set on" << screen.id << "-" << why;
+    });
+}
+
+// --- Setting a photo ------------------------------------------------------------------------------
+
+void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<bool> forScreens, Completion completion)
+{
+    const auto answer = [&completion](bool ok) {
+        if (completion)
+            completion(ok);
+    };
+    PhotoPtr work = !photo ? nullptr : photo->isManaged() ? photo : photo->unmanagedCopy();
+    if (!work) {
+        qCWarning(lcWallpaper) << "a photo without an id cannot be set";
+        answer(false);
+        return;
+    }
+    if (m_running) {
+        if (m_photo && m_photo->id() == work->id()) {
+            qCDebug(lcWallpaper) << "photo" << work->id() << "is being set already";
+            answer(false);
+            return;
+        }
+        endRunningSet();
+    }
+    addPickedPhotoToLibrary(work);
+    setPhoto(work);
+    const quint64 generation = ++m_generation;
+    m_running = RunningSet{generation, std::move(completion), {}, std::make_shared<std::atomic_bool>(false), {}, {}};
+    setIsProgress(true);
+    setFractionCompleted(0.0);
+
+    m_running->screens = targetScreens(forScreens.value_or(Preferences::shared()->isSetWallpaperForScreens()));
+    const QUrl file = work->localFileURL();
+    if (!file.isLocalFile()) {
+        failSet(generation, QStringLiteral("photo %1 names no file").arg(work->id()));
+        return;
+    }
+    m_running->file = file.toLocalFile();
+    if (QFileInfo::exists(m_running->file)) {
+        applyForSet(generation, m_running->file);
+        return;
+    }
+    QPointer<DesktopImageManager> self(this);
+    Network::createReaction(0, work, QStringLiteral("PICK"), Env::screenFrames(m_running->screens),
+                            [self, generation](const std::optional<Reaction> &reaction) {
+                                if (self)
+                                    self->downloadPickedPhoto(generation, reaction);
+                            });
+}
+
+void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::optional<Reaction> &reaction)
+{
+    if (!isCurrent(generation))
+        return; // cancelled or replaced while the reaction was on its way
+    const QUrl url(reaction ? reaction->photoUrl : QString(), QUrl::StrictMode);
+    // Only a web address: a service answer must not make us copy a local file into the folder.
+    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || url.host().isEmpty()) {
+        failSet(generation, reaction ? QStringLiteral("the reaction gave no usable picture address")
+                                     : QStringLiteral("the reaction was not answered"));
+        return;
+    }
+    QPointer<DesktopImageManager> self(this);
+    m_running->request = downloadImage(
+        url, m_running->file,
+        [self, generation](qint64 received, qint64 total) {
+            if (self)
+                self->reportDownloadProgress(generation, received, total);
+        },
+        [self, generation](const std::optional<QString> &file) {
+            if (self)
+                self->setDownloadedDesktopImage(generation, file);
+        });
+}
+
+void DesktopImageManager::reportDownloadProgress(quint64 generation, qint64 received, qint64 total)
+{
+    if (isCurrent(generation) && total > 0)
+        setFractionCompleted(std::clamp(double(received) / double(total), 0.0, 1.0));
+}
+
+void DesktopImageManager::setDownloadedDesktopImage(quint64 generation, const std::optional<QString> &file)
+{
+    if (!isCurrent(generation))
+        return;
+    if (!file) {
+        failSet(generation, QStringLiteral("the picture was not downloaded"));
+        return;
+    }
+    applyForSet(generation, *file);
+}
+
+void DesktopImageManager::applyForSet(quint64 generation, const QString &file)
+{
+    QPointer<DesktopImageManager> self(this);
+    apply({file}, m_running->screens, m_running->cancelled, [self, generation](bool ok, const QString &) {
+        if (self)
+            self->finishSetDesktopImage(generation, ok);
+    });
+}
+
+void DesktopImageManager::finishSetDesktopImage(quint64 generation, bool ok)
+{
+    if (!isCurrent(generation))
+        return;
+    setFractionCompleted(1.0);
+    Dispatch::after(finishDelayMs, this, [this, generation, ok] {
+        if (!isCurrent(generation))
+            return; // cancelled while the full bar showed: its completion has been called
+        const Completion completion = std::move(m_running->completion);
+        m_running.reset();
+        setIsProgress(false);
+        if (completion)
+            completion(ok);
+    });
+}
+
+void DesktopImageManager::failSet(quint64 generation, const QString &why)
+{
+    if (!isCurrent(generation))
+        return;
+    qCWarning(lcWallpaper).noquote() << "setting the photo failed:" << why;
+    const Completion completion = std::move(m_running->completion);
+    m_running.reset();
+    setIsProgress(false);
+    if (completion)
+        completion(false);
+}
+
+void DesktopImageManager::endRunningSet()
+{
+    if (!m_running)
+        return;
+    RunningSet set = std::move(*m_running);
+    m_running.reset();
+    *set.cancelled = true; // an apply under way stops before its next screen
+    if (set.request)
+        set.request->cancel(); // its answer finds no current set
+    if (set.completion)
+        set.completion(false);
+}
+
+void DesktopImageManager::cancelSetDesktopImage()
+{
+    endRunningSet();
+    setIsProgress(false);
+}
+
+void DesktopImageManager::addPickedPhotoToLibrary(const PhotoPtr &photo)
+{
+    if (!photo)
+        return;
+    Library::defaultLibrary()->addPhoto(photo);
+    if (photo->type() != u"random")
+        return;
+    RealmManager *realm = RealmManager::shared();
+    if (const PhotoPtr stored = realm->object<Photo>(photo->id())) {
+        realm->write([&] {
+            stored->setType(QString());
+            stored->setStatus(QStringLiteral("active"));
+        });
+    }
+    Network::createReaction(0, photo, QStringLiteral("PICK"), std::nullopt, [](const std::optional<Reaction> &) {});
+}
+
+// --- Downloads -----------------------------------------------------------------------------------
+
+QPointer<PictureDownload> DesktopImageManager::downloadImage(const QUrl &url, const QString &destination,
+                                                             std::function<void(qint64, qint64)> progress,
+                                                             std::function<void(const std::optional<QString> &)> completion)
+{
+    return PictureDownload::start(Network::shared()->http(), url, destination, std::move(progress),
+                                  std::move(completion));
+}
+
+void DesktopImageManager::downloadAll(const QList<QUrl> &urls, const QStringList &destinations,
+                                      BatchCompletion completion)
+{
+    PictureDownload::startAll(Network::shared()->http(), urls, destinations, std::move(completion));
+}
+
+// --- Library picture files -----------------------------------------------------------------------
+
+void DesktopImageManager::removePhotoFiles(const PhotoPtr &photo)
+{
+    if (photo)
+        LibraryPictureFiles::remove(*photo);
+}
+
+void DesktopImageManager::deletePhotoFiles(const PhotoPtr &photo)
+{
+    if (!photo)
+        return;
+    const QString id = photo->id();
+    LibraryPictureFiles::remove(*photo);
+    Library::defaultLibrary()->removePhoto(id);
+}
+
+void DesktopImageManager::deletePhotos(const QStringList &ids)
+{
+    if (ids.isEmpty())
+        return;
+    for (const PhotoPtr &photo : Photo::photosWithIds(ids))
+        LibraryPictureFiles::remove(*photo);
+    Library::defaultLibrary()->removePhotos(ids);
+}
+
+void DesktopImageManager::makeThumbnail(const PhotoPtr &photo, ThumbnailCompletion completion)
+{
+    const bool stored = photo && photo->isManaged();
+    const QString from = stored ? photo->localFileURL().toLocalFile() : QString();
+    const QString to = stored ? photo->localThumbFileURL().toLocalFile() : QString();
+    const std::optional<QSizeF> size = stored ? photo->cardSize() : std::nullopt;
+    if (from.isEmpty() || to.isEmpty() || !size) {
+        // Answered all the same, so that a waiting card stops waiting.
+        Dispatch::main(this, [completion] { completion(QStringLiteral("the photo has no thumbnail to make")); });
+        return;
+    }
+    QPointer<DesktopImageManager> self(this);
+    Dispatch::global([self, from, to, size = *size, completion] {
+        QString why;
+        const bool ok = ImageFileManager::makeThumbnail(from, to, size, 2.0, &why);
+        Dispatch::main([self, ok, why, completion] {
+            if (self)
+                completion(ok ? std::nullopt : std::optional<QString>(why));
+        });
+    });
+}
+
+// --- Auto-changing cycle and picture folder --------------------------------------------------------
+
+void DesktopImageManager::refresh()
+{
+}
+
+void DesktopImageManager::pickRandomPhotos()
+{
+    setIsRandomProgress(false);
+}
+
+void DesktopImageManager::postponeOverdueRandomChange()
+{
+}
+
+void DesktopImageManager::startWatchingDesktopImageDirectory()
+{
+}
+
+void DesktopImageManager::stopWatchingDesktopImageDirectory()
+{
+}
+
+void DesktopImageManager::importDesktopImageDirectory()
+{
+}

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "Photo.h"
+#include "PictureFolderWatch.h"
+#include "Reaction.h"
+#include "Refreshable.h"
+#include "ScreenInfo.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DesktopPicture;
+class PictureDownload;
+class Preferences;
+class QQmlEngine;
+class QJSEngine;
+
+// The wallpaper engine: sets desktop pictures screen by screen (with notch-free variants where the
+// notch options ask for them), sets a photo as the desktop picture (downloading it first when its
+// file is missing) with published progress, puts pictures back after the notch options or the
+// workspace changed, and removes library pictures with their files. Lives on the GUI thread; the
+// pictures are applied on worker threads, from screen snapshots, through `DesktopPicture`.
+//
+// One set of a photo runs at a time. Its completion is called exactly once: true when the picture
+// was applied to every chosen screen, false on failure, cancel, or when another photo's set
+// replaces it; a call for the photo being set answers false at once and leaves that set running.
+// A replaced or cancelled set stops at its next stage (it never applies its picture and never ends
+// the newer set's progress).
+class DesktopImageManager : public QObject, public Refreshable, public PictureFolderWatch
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QStringList imageExtensions READ imageExtensions CONSTANT)
+    Q_PROPERTY(double fractionCompleted READ fractionCompleted NOTIFY fractionCompletedChanged)
+    Q_PROPERTY(bool isProgress READ isProgress NOTIFY isProgressChanged)
+    Q_PROPERTY(bool isRandomProgress READ isRandomProgress WRITE setIsRandomProgress NOTIFY isRandomProgressChanged)
+    Q_PROPERTY(double sizeOfImages READ sizeOfImages NOTIFY sizeOfImagesChanged)
+    // The photo of the latest set, as its stored fields by name (empty before the first set).
+    Q_PROPERTY(QVariantMap photo READ photoValues NOTIFY photoChanged)
+    Q_PROPERTY(QStringList latestRandomPhotoIds READ latestRandomPhotoIds NOTIFY latestRandomPhotoIdsChanged)
+    Q_PROPERTY(QVariantList randomPhotos READ randomPhotoValues NOTIFY randomPhotosChanged)
+
+public:
+    using Completion = std::function<void(bool ok)>;
+    using ApplyCompletion = std::function<void(bool ok, const QString &error)>;
+    using ThumbnailCompletion = std::function<void(const std::optional<QString> &error)>;
+    using BatchCompletion = std::function<void(const QList<std::optional<QString>> &files)>; // see PictureDownload::startAll
+
+    static constexpr qint64 finishDelayMs = 200; // the full progress bar stays this long
+
+    static DesktopImageManager *shared();
+    static DesktopImageManager *create(QQmlEngine *, QJSEngine *);
+
+    // Sets pictures through `desktop` (thread-safe, used from worker threads). No default
+    // constructor: QML would make its own singleton with it instead of taking the shared one.
+    explicit DesktopImageManager(DesktopPicture *desktop, QObject *parent = nullptr);
+    ~DesktopImageManager() override;
+
+    QStringList imageExtensions() const { return m_imageExtensions; }
+    double fractionCompleted() const { return m_fractionCompleted; }
+    bool isProgress() const { return m_isProgress; }
+    bool isRandomProgress() const { return m_isRandomProgress; }
+    void setIsRandomProgress(bool value);
+    double sizeOfImages() const { return m_sizeOfImages; }
+    PhotoPtr photo() const { return m_photo; }
+    QVariantMap photoValues() const;
+    QStringList latestRandomPhotoIds() const { return m_latestRandomPhotoIds; }
+    QList<PhotoPtr> randomPhotos() const { return m_randomPhotos; }
+    QVariantList randomPhotoValues() const;
+
+    // --- Applying pictures -------------------------------------------------------------------
+    // All screens in their order (absent or true), or the main screen (false; the first screen
+    // when none is main; none without screens).
+    static QList<ScreenInfo> targetScreens(std::optional<bool> all = std::nullopt);
+    // Applies one picture file to each screen, on a worker thread; the notch options are those in
+    // force at the call. The completion (GUI thread) says whether every screen was set; an empty
+    // screen list fails. `error` names each screen that was not set and why.
+    void setDesktopImage(const QString &file, const QList<ScreenInfo> &screens, ApplyCompletion completion = {});
+    // The same with one file per screen: screen i gets files[i], or files[0] when there are fewer.
+    void setDesktopImages(const QStringList &files, const QList<ScreenInfo> &screens,
+                          ApplyCompletion completion = {});
+    // The file last handed to the desktop (a variant included); empty before the first apply.
+    QString currentDesktopImageURL() const;
+
+    // --- Re-applying -------------------------------------------------------------------------
+    // After a notch option changed: every screen showing a file under the picture folder gets the
+    // plain picture of that name again, as a variant or not by the options now in force.
+    Q_INVOKABLE void applyNotchToCurrentWallpapers();
+    // After the active workspace changed, with one picture for all screens: the main screen gets
+    // the current picture again when it shows a file of another name.
+    Q_INVOKABLE void syncMainScreenAfterSpaceChange();
+
+    // --- Setting a photo ---------------------------------------------------------------------
+    // Adds the photo to the library, publishes the progress, and applies its file to the chosen
+    // screens (`forScreens` absent: isSetWallpaperForScreens decides), downloading it first with
+    // a "PICK" reaction that names the screens' frames when the file is missing. GUI thread.
+    void setDesktopImage(const PhotoPtr &photo, std::optional<bool> forScreens, Completion completion);
+    Q_INVOKABLE void cancelSetDesktopImage();
+    // Adds the photo to the default library; a photo of the auto-changing set becomes an ordinary
+    // active one and is reported with a "PICK" reaction without screens.
+    void addPickedPhotoToLibrary(const PhotoPtr &photo);
+
+    // --- Downloads ---------------------------------------------------------------------------
+    // One download with progress (see PictureDownload); the handle is the caller's to cancel.
+    QPointer<PictureDownload> downloadImage(const QUrl &url, const QString &destination,
+                                            std::function<void(qint64, qint64)> progress,
+                                            std::function<void(const std::optional<QString> &)> completion);
+    // Downloads every address to the destination at the same position, all at once; one
+    // completion with the results in the order the answers came. Not cancelled by the set's cancel.
+    void downloadAll(const QList<QUrl> &urls, const QStringList &destinations, BatchCompletion completion);
+
+    // --- Library picture files ---------------------------------------------------------------
+    void removePhotoFiles(const PhotoPtr &photo);
+    // The photo's files, then the photo itself out of the default library (and the database).
+    void deletePhotoFiles(const PhotoPtr &photo);
+    void deletePhotos(const QStringList &ids);
+    // Writes the photo's thumbnail again from its picture, on a worker thread; the completion
+    // (GUI thread, exactly once) receives the error or none.
+    void makeThumbnail(const PhotoPtr &photo, ThumbnailCompletion completion);
+
+    // --- Auto-changing cycle and picture folder ----------------------------------------------
+    // The heartbeat's step, also run on "DesktopImageShouldRefresh". The auto-changing cycle is
+    // built on this engine separately; until then the step does nothing.
+    void refresh() override;
+    // One auto-changing change; the caller has set isRandomProgress, which the change clears
+    // when it ends (at once until the cycle is built).
+    void pickRandomPhotos();
+    // On wake: moves an overdue change 180 s ahead (part of the cycle; nothing yet).
+    void postponeOverdueRandomChange();
+    // Folder watching and import (built on this engine separately; nothing yet).
+    void startWatchingDesktopImageDirectory();
+    void stopWatchingDesktopImageDirectory();
+    void importDesktopImageDirectory();
+
+signals:
+    void fractionCompletedChanged();
+    void isProgressChanged();
+    void isRandomProgressChanged();
+    void sizeOfImagesChanged();
+    void photoChanged();
+    void latestRandomPhotoIdsChanged();
+    void randomPhotosChanged();
+
+private:
+    struct RunningSet
+    {
+        quint64 generation = 0;
+        Completion completion;
+        QPointer<PictureDownload> request;
+        std::shared_ptr<std::atomic_bool> cancelled;
+        QList<ScreenInfo> screens;
+        QString file;
+    };
+    // Written by the applying workers, read on the GUI thread.
+    class CurrentFile
+    {
+    public:
+        void set(const QString &path)
+        {
+            QMutexLocker lock(&m_mutex);
+            m_path = path;
+        }
+        QString get() const
+        {
+            QMutexLocker lock(&m_mutex);
+            return m_path;
+        }
+
+    private:
+        mutable QMutex m_mutex;
+        QString m_path;
+    };
+
+    // PictureFolderWatch: the settings store stops and starts the watch around a folder change.
+    void start() override { startWatchingDesktopImageDirectory(); }
+    void stop() override { stopWatchingDesktopImageDirectory(); }
+
+    void apply(const QStringList &files, const QList<ScreenInfo> &screens,
+               std::shared_ptr<std::atomic_bool> cancelled, ApplyCompletion completion);
+    bool isCurrent(quint64 generation) const { return m_running && m_running->generation == generation; }
+    void downloadPickedPhoto(quint64 generation, const std::optional<Reaction> &reaction);
+    void reportDownloadProgress(quint64 generation, qint64 received, qint64 total);
+    void setDownloadedDesktopImage(quint64 generation, const std::optional<QString> &file);
+    void applyForSet(quint64 generation, const QString &file);
+    void finishSetDesktopImage(quint64 generation, bool ok);
+    void failSet(quint64 generation, const QString &why);
+    void endRunningSet(); // cancel or replace: stops its stages, its completion gets false
+    void setIsProgress(bool value);
+    void setFractionCompleted(double value);
+    void setPhoto(const PhotoPtr &photo);
+
+    DesktopPicture *m_desktop;
+    QPointer<Preferences> m_watchRegistrar;
+    QStringList m_imageExtensions;
+    std::shared_ptr<CurrentFile> m_current;
+    std::optional<RunningSet> m_running;
+    quint64 m_generation = 0;
+    double m_fractionCompleted = 0.0;
+    bool m_isProgress = false;
+    bool m_isRandomProgress = false;
+    double m_sizeOfImages = 0.0;
+    PhotoPtr m_photo;
+    QStringList m_latestRandomPhotoIds;
+    QList<PhotoPtr> m_randomPhotos;
+};

@@ -1,0 +1,57 @@
+#include "LibraryPictureFiles.h"
+
+#include "Logging.h"
+#include "PictureFolder.h"
+#include "Preferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+bool LibraryPictureFiles::dispose(const QString &folder, const QString &path, Disposal how)
+{
+    if (path.isEmpty())
+        return false;
+    if (!PictureFolder::contains(folder, path)) {
+        qCWarning(lcWallpaper) << "refusing to remove" << path << "- it is not inside the picture folder" << folder;
+        return false;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    const bool done = how == Disposal::Trash ? QFile::moveToTrash(path) : QFile::remove(path);
+    if (!done)
+        qCDebug(lcWallpaper) << "could not remove" << path;
+    return done;
+}
+
+QStringList LibraryPictureFiles::variantsOf(const QString &notchFolder, const QString &name)
+{
+    QStringList found;
+    if (notchFolder.isEmpty() || name.isEmpty())
+        return found;
+    const QDir notch(notchFolder);
+    if (notch.exists(name))
+        found << notch.filePath(name);
+    const QStringList subfolders = notch.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &sub : subfolders) {
+        const QString candidate = notch.filePath(sub + u'/' + name);
+        if (QFileInfo::exists(candidate))
+            found << candidate;
+    }
+    return found;
+}
+
+void LibraryPictureFiles::remove(const Photo &photo)
+{
+    const Preferences *prefs = Preferences::shared();
+    const QString folder = prefs->desktopImageDirectory();
+    const QString picture = photo.localFileURL().toLocalFile();
+    dispose(folder, picture, photo.type() == u"locally" ? Disposal::Trash : Disposal::Delete);
+    dispose(folder, photo.localThumbFileURL().toLocalFile(), Disposal::Delete);
+    const QString notchFile = photo.localNotchFileURL().toLocalFile();
+    if (!notchFile.isEmpty()) {
+        for (const QString &variant : variantsOf(prefs->desktopImageNotchDirectory(), QFileInfo(notchFile).fileName()))
+            dispose(folder, variant, Disposal::Delete);
+    }
+}

@@ -1,0 +1,93 @@
+#include "NotchImage.h"
+
+#include "ImageFileManager.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Measurements in points times a scale land a hair off whole pixels.
+constexpr double pixelSlack = 1e-6;
+
+// The size that covers `target` with the aspect ratio of `size`, never smaller than the target.
+QSize coveringSize(const QSize &size, const QSize &target)
+{
+    const double ratio = std::max(double(target.width()) / size.width(), double(target.height()) / size.height());
+    return {std::max(target.width(), int(std::floor(size.width() * ratio + pixelSlack))),
+            std::max(target.height(), int(std::floor(size.height() * ratio + pixelSlack)))};
+}
+} // namespace
+
+QSize NotchImage::pixelSize(const ScreenInfo &screen)
+{
+    return {int(std::lround(screen.frame.width() * screen.backingScale)),
+            int(std::lround(screen.frame.height() * screen.backingScale))};
+}
+
+int NotchImage::bandHeight(const ScreenInfo &screen)
+{
+    const qreal frameTop = screen.frame.y() + screen.frame.height();
+    const qreal visibleTop = screen.visibleFrame.y() + screen.visibleFrame.height();
+    qreal points = frameTop - visibleTop;
+    if (points <= 0)
+        points = fallbackBandPoints;
+    return int(std::ceil(points * screen.backingScale - pixelSlack));
+}
+
+QImage NotchImage::resizedToFill(const QImage &image, const QSize &target)
+{
+    if (image.isNull() || target.isEmpty())
+        return {};
+    if (image.size() == target)
+        return image;
+    const QSize scaledSize = coveringSize(image.size(), target);
+    const QImage scaled = scaledSize == image.size()
+        ? image
+        : image.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.size() == target)
+        return scaled;
+    const int spareX = scaled.width() - target.width();
+    const int spareY = scaled.height() - target.height();
+    return scaled.copy(spareX / 2, spareY - spareY / 2, target.width(), target.height());
+}
+
+QImage NotchImage::compose(const QImage &picture, const QSize &target, int band)
+{
+    QImage out = resizedToFill(picture, target);
+    if (out.isNull())
+        return {};
+    out = std::move(out).convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&out);
+    painter.fillRect(0, 0, out.width(), std::clamp(band, 0, out.height()), Qt::black);
+    return out;
+}
+
+bool NotchImage::write(const QString &source, const ScreenInfo &screen, const QString &destination, QString *error)
+{
+    const QSize target = pixelSize(screen);
+    if (target.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the screen has no pixels");
+        return false;
+    }
+    // Decode straight to about the covering size: a 5K picture need not be decoded whole for a
+    // smaller screen. The header gives the stored size, which an orientation tag may turn, so the
+    // box covers the screen in both orientations; the decoder never enlarges.
+    QSize decodeSize;
+    if (const auto stored = ImageFileManager::pixelSize(source)) {
+        const QSize size = stored->toSize();
+        decodeSize = coveringSize(size, target).expandedTo(coveringSize(size.transposed(), target));
+    }
+    const QImage picture = ImageFileManager::readImage(source, decodeSize, error);
+    if (picture.isNull())
+        return false;
+    const QImage variant = compose(picture, target, bandHeight(screen));
+    if (variant.isNull()) {
+        if (error)
+            *error = QStringLiteral("the picture cannot be scaled");
+        return false;
+    }
+    return ImageFileManager::writeHEIF(variant, destination, ImageFileManager::heifQuality, error);
+}

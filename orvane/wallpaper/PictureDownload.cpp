@@ -1,0 +1,210 @@
+#include "PictureDownload.h"
+
+#include "Analytics.h"
+#include "Dispatch.h"
+#include "FileManager.h"
+#include "ImageFileManager.h"
+#include "Logging.h"
+#include "PictureFormats.h"
+#include "Preferences.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryFile>
+
+#include <filesystem>
+
+namespace {
+// Enough to tell a picture from an error page without decoding 5K pixels.
+const QSize checkSize(64, 64);
+} // namespace
+
+QByteArray PictureDownload::acceptHeader()
+{
+    return PictureFormats::hasAvifDecoder() ? QByteArrayLiteral("q=0.9,image/avif,image/webp,*/*")
+                                            : QByteArrayLiteral("q=0.9,image/webp,*/*");
+}
+
+QPointer<PictureDownload> PictureDownload::start(QNetworkAccessManager *http, const QUrl &url,
+                                                 const QString &destination, Progress progress, Completion completion)
+{
+    QPointer<PictureDownload> download(
+        new PictureDownload(url, destination, std::move(progress), std::move(completion)));
+    download->setParent(http); // gone with the connection manager at the latest
+    QString why;
+    if (!download->prepare(&why)) {
+        // Answered later, as every download is, so that callers can keep the handle first.
+        Dispatch::main(download.data(), [download, why] { download->fail(why, !*download->m_cancelled); });
+        return download;
+    }
+    download->begin(http);
+    return download;
+}
+
+void PictureDownload::startAll(QNetworkAccessManager *http, const QList<QUrl> &urls, const QStringList &destinations,
+                               BatchCompletion completion)
+{
+    const qsizetype count = std::min(urls.size(), destinations.size());
+    if (count == 0) {
+        Dispatch::main(http, [completion] { completion({}); });
+        return;
+    }
+    auto results = std::make_shared<QList<std::optional<QString>>>();
+    for (qsizetype i = 0; i < count; ++i) {
+        start(http, urls.at(i), destinations.at(i), {}, [results, count, completion](const std::optional<QString> &file) {
+            results->append(file);
+            if (results->size() == count)
+                completion(*results);
+        });
+    }
+}
+
+PictureDownload::PictureDownload(const QUrl &url, const QString &destination, Progress progress,
+                                 Completion completion)
+    : m_url(url)
+    , m_destination(destination)
+    , m_progress(std::move(progress))
+    , m_completion(std::move(completion))
+    , m_cancelled(std::make_shared<std::atomic_bool>(false))
+{
+}
+
+PictureDownload::~PictureDownload() = default;
+
+bool PictureDownload::prepare(QString *error)
+{
+    const QFileInfo destination(m_destination);
+    FileError made;
+    if (!destination.isAbsolute() || !FileManager::createDirectoryIfNeeded(destination.absolutePath(), true, &made)) {
+        *error = QStringLiteral("cannot make the folder of %1: %2").arg(m_destination, made.message);
+        return false;
+    }
+    // A hidden name with an extension that is no picture's, so the folder watch passes it by.
+    m_temporary = std::make_unique<QTemporaryFile>(
+        QDir(destination.absolutePath()).filePath(u'.' + destination.fileName() + QStringLiteral(".XXXXXX.part")));
+    if (!m_temporary->open()) {
+        *error = m_temporary->errorString();
+        return false;
+    }
+    return true;
+}
+
+void PictureDownload::begin(QNetworkAccessManager *http)
+{
+    QNetworkRequest request(m_url);
+    request.setRawHeader("Accept", acceptHeader());
+    m_reply = http->get(request);
+    m_reply->setParent(this);
+    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
+        const QByteArray chunk = m_reply->readAll();
+        if (!m_writeFailed && m_temporary->write(chunk) != chunk.size()) {
+            m_writeFailed = true;
+            m_reply->abort();
+        }
+    });
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if (m_progress && !m_done)
+            m_progress(received, total);
+    });
+    connect(m_reply, &QNetworkReply::finished, this, &PictureDownload::onFinished);
+}
+
+void PictureDownload::cancel()
+{
+    if (m_done)
+        return;
+    *m_cancelled = true;
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort(); // answers through onFinished
+}
+
+void PictureDownload::onFinished()
+{
+    if (m_done)
+        return;
+    const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (*m_cancelled) {
+        qCDebug(lcWallpaper) << "download cancelled:" << m_url;
+        fail({}, false);
+    } else if (m_writeFailed) {
+        fail(QStringLiteral("cannot store the download: ") + m_temporary->errorString(), true);
+    } else if (status == 0 || (m_reply->error() != QNetworkReply::NoError && status == 200)) {
+        fail(m_reply->errorString(), true);
+    } else if (status != 200) {
+        fail(QStringLiteral("HTTP status %1").arg(status), false);
+    } else {
+        const QByteArray rest = m_reply->readAll();
+        if (m_temporary->write(rest) != rest.size() || !m_temporary->flush())
+            fail(QStringLiteral("cannot store the download: ") + m_temporary->errorString(), true);
+        else
+            check();
+    }
+}
+
+// On a worker: the bytes must decode as a picture before they take the destination's place.
+// The answer comes back through the application object and finds the download by a guarded
+// pointer, which is only read on the GUI thread.
+void PictureDownload::check()
+{
+    const QString temporary = m_temporary->fileName();
+    m_temporary->close();
+    m_temporary->setAutoRemove(false);
+    m_temporary.reset();
+    QPointer<PictureDownload> self(this);
+    Dispatch::global([self, temporary, destination = m_destination, cancelled = m_cancelled] {
+        QString why;
+        bool stored = false;
+        bool storeFailed = false;
+        if (ImageFileManager::readImage(temporary, checkSize, &why).isNull()) {
+            why = QStringLiteral("the answer is not a picture (%1)").arg(why);
+        } else if (!*cancelled) {
+            std::error_code error;
+            std::filesystem::rename(temporary.toStdString(), destination.toStdString(), error);
+            stored = !error;
+            storeFailed = bool(error);
+            why = storeFailed ? QStringLiteral("cannot store the download: ") + QString::fromStdString(error.message())
+                              : QString();
+        }
+        if (!stored)
+            QFile::remove(temporary);
+        Dispatch::main([self, why, stored, storeFailed, destination, cancelled] {
+            if (!self)
+                return;
+            if (*cancelled)
+                self->fail({}, false);
+            else if (stored)
+                self->finish(destination);
+            else
+                self->fail(why, storeFailed);
+        });
+    });
+}
+
+void PictureDownload::fail(const QString &why, bool logEvent)
+{
+    if (m_done)
+        return;
+    if (!why.isEmpty())
+        qCWarning(lcWallpaper).noquote() << "download of" << m_url.toString() << "failed:" << why;
+    if (logEvent) {
+        Analytics::logEvent(QStringLiteral("img_fail_download"),
+                            {{QStringLiteral("did"), Preferences::shared()->deviceId()},
+                             {QStringLiteral("url"), m_url.toString()}});
+    }
+    m_temporary.reset(); // removes the partial file
+    finish(std::nullopt);
+}
+
+void PictureDownload::finish(const std::optional<QString> &file)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    const Completion completion = std::move(m_completion);
+    deleteLater();
+    if (completion)
+        completion(file);
+}

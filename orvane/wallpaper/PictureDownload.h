@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QTemporaryFile;
+
+// One picture download into a file. The bytes go to a temporary file beside the destination and
+// replace the destination only when the answer has status 200 and the bytes decode as a picture
+// (checked on a worker thread); any failure leaves a file that was there untouched. Missing
+// folders on the way are made. Transport and storage failures log "img_fail_download"; a cancel,
+// another status or bytes that are no picture do not. The completion runs exactly once, on the
+// GUI thread, with the saved file or none; the download then deletes itself.
+class PictureDownload : public QObject
+{
+    Q_OBJECT
+public:
+    using Progress = std::function<void(qint64 received, qint64 total)>; // total -1 when unknown
+    using Completion = std::function<void(const std::optional<QString> &file)>;
+
+    // The "Accept" header of picture downloads (the same as image loading in the views).
+    static QByteArray acceptHeader();
+
+    // Starts a GET of `url` through `http` (GUI thread). The download lives until it has answered.
+    static QPointer<PictureDownload> start(QNetworkAccessManager *http, const QUrl &url, const QString &destination,
+                                           Progress progress, Completion completion);
+
+    // Downloads every address to the destination at the same position, all at once, without
+    // progress; one completion with the results in the order the answers came (GUI thread).
+    using BatchCompletion = std::function<void(const QList<std::optional<QString>> &files)>;
+    static void startAll(QNetworkAccessManager *http, const QList<QUrl> &urls, const QStringList &destinations,
+                         BatchCompletion completion);
+
+    ~PictureDownload() override;
+
+    // Aborts the download: the completion receives none (no analytics event).
+    void cancel();
+
+private:
+    PictureDownload(const QUrl &url, const QString &destination, Progress progress, Completion completion);
+    bool prepare(QString *error);
+    void begin(QNetworkAccessManager *http);
+    void onFinished();
+    void check();
+    void fail(const QString &why, bool logEvent);
+    void finish(const std::optional<QString> &file);
+
+    QUrl m_url;
+    QString m_destination;
+    Progress m_progress;
+    Completion m_completion;
+    QNetworkReply *m_reply = nullptr;
+    std::unique_ptr<QTemporaryFile> m_temporary;
+    std::shared_ptr<std::atomic_bool> m_cancelled;
+    bool m_writeFailed = false;
+    bool m_done = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+// The picture formats the engine recognises in the picture folder and asks for in downloads.
+namespace PictureFormats {
+
+// Whether libheif can decode AVIF here (an AV1 decoder plugin is present).
+bool hasAvifDecoder();
+
+// Lower-case extensions that count as pictures: "png", "jpg", "jpeg", "webp", "heic", and "avif"
+// last when an AVIF decoder is present.
+QStringList imageExtensions();
+
+} // namespace PictureFormats

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "DesktopImageManager.h"
+#include "Dispatch.h"
+#include "FakeScheduler.h"
+#include "FakeScreenSource.h"
+#include "RecordingDesktopPicture.h"
+#include "ScopedRealm.h"
+#include "../platform/PlatformTestUtil.h"
+#include "../service/ServiceTestScope.h"
+#include "TestUtil.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+// A picture whose left half is `left` and right half `right`, saved as JPEG whatever the name
+// says (downloads keep ".heic" names whatever they hold).
+inline QString writeHalves(const QString &path, const QSize &size, const QColor &left = Qt::red,
+                           const QColor &right = Qt::blue)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(right);
+    QPainter(&image).fillRect(0, 0, size.width() / 2, size.height(), left);
+    EXPECT_TRUE(image.save(path, "JPG", 95)) << path.toStdString();
+    return path;
+}
+
+// One screen more: a second external display right of the first.
+inline ScreenInfo secondExternal()
+{
+    ScreenInfo s = FakeScreenSource::external();
+    s.id = QStringLiteral("DP-2");
+    s.geometry = QRect(3432, 0, 1280, 1024);
+    s.frame = ScreenInfo::flipped(s.geometry, FakeScreenSource::builtIn().geometry);
+    s.visibleFrame = s.frame;
+    s.backingScale = 1;
+    s.pixelSize = QSize(1280, 1024);
+    return s;
+}
+
+// The engine with everything it talks to made for one test: the fixture service, a fresh
+// database and settings (picture folder in a temporary folder), the fake screens (built-in panel
+// and external display, scale 2), the recording desktop and fake time.
+class EngineScope
+{
+public:
+    EngineScope()
+    {
+        engine = std::make_unique<DesktopImageManager>(&desktop);
+    }
+    ~EngineScope()
+    {
+        engine.reset();
+        Dispatch::waitForWorkers();
+        QCoreApplication::processEvents();
+    }
+
+    Preferences &prefs() { return realm.preferences(); }
+    QString folder() { return prefs().desktopImageDirectory(); }
+    QString inFolder(const QString &name) { return QDir(folder()).filePath(name); }
+    QString notch(const QString &name) { return QDir(prefs().desktopImageNotchDirectory()).filePath(name); }
+
+    // The calls the desktop recorded, as "screen=file" texts relative to the temporary folder.
+    QStringList calls(qsizetype from = 0) const
+    {
+        QStringList out;
+        const auto all = desktop.calls();
+        for (qsizetype i = from; i < all.size(); ++i)
+            out << all[i].screen.id + u'=' + QDir(realm.dir()).relativeFilePath(all[i].file);
+        return out;
+    }
+    bool waitForCalls(qsizetype count)
+    {
+        const bool reached = waitUntil([&] { return desktop.calls().size() >= count; }, 60000);
+        Dispatch::waitForWorkers();
+        QCoreApplication::processEvents();
+        return reached;
+    }
+
+    ServiceTestScope serviceScope;
+    FixtureService &service = serviceScope.service;
+    ScopedRealm realm;
+    ScopedFakeScreens screens;
+    ScopedFakeTime time;
+    RecordingDesktopPicture desktop;
+    std::unique_ptr<DesktopImageManager> engine;
+    qsizetype finishesSeen = 0; // sets seen applied so far (tests of setting a photo)
+};
+
+// Runs what is queued on the GUI thread and on the workers now.
+inline void settleEvents()
+{
+    Dispatch::waitForWorkers();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// Records what a completion receives.
+struct Answers
+{
+    QList<bool> received;
+    DesktopImageManager::Completion completion()
+    {
+        return [this](bool ok) { received << ok; };
+    }
+    DesktopImageManager::ApplyCompletion applyCompletion()
+    {
+        return [this](bool ok, const QString &) { received << ok; };
+    }
+    bool wait() { return waitUntil([this] { return !received.isEmpty(); }, 60000); }
+};

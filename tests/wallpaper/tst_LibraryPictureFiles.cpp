@@ -1,0 +1,146 @@
+#include "QtPrinters.h"
+#include "WallpaperTestKit.h"
+
+#include "ImageFileManager.h"
+#include "Library.h"
+#include "LibraryPictureFiles.h"
+#include "UID.h"
+
+#include <QStandardPaths>
+
+namespace {
+QString touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("x");
+    return path;
+}
+
+QString trashed(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash/files/")
+        + name;
+}
+} // namespace
+
+// A photo leaves the library with its files: an imported picture (the user's own file) goes to
+// the Trash, a downloaded one is deleted; the thumbnail and every variant of its name go too.
+TEST(LibraryPictureFiles, DeletingAPhotoRemovesItsFiles)
+{
+    const struct
+    {
+        const char *label;
+        QString id, type, filename, picture; // picture: its file name in the folder
+        bool toTrash;
+    } cases[] = {
+        {"imported picture", UID::md5Hex("Beach.jpg"), "locally", "Beach.jpg", "Beach.jpg", true},
+        {"downloaded photo", "abc", "photo", {}, "abc.heic", false},
+        {"photo without a type", "def", {}, {}, "def.heic", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineScope scope;
+        const PhotoPtr photo =
+            Photo::make({.id = c.id, .type = c.type, .filename = c.filename, .width = 1600, .height = 1000});
+        ASSERT_TRUE(Library::defaultLibrary()->addPhoto(photo));
+        const QStringList files{
+            touch(scope.inFolder(c.picture)),
+            touch(scope.inFolder(".thumb/" + c.id + ".heic")),
+            touch(scope.notch(c.picture)),
+            touch(scope.notch("3840x2160/" + c.picture)),
+        };
+        const QString bystander = touch(scope.notch("3840x2160/other.heic"));
+
+        scope.engine->deletePhotoFiles(photo);
+        for (const QString &f : files)
+            EXPECT_FALSE(QFileInfo::exists(f)) << f.toStdString();
+        EXPECT_EQ(QFileInfo::exists(trashed(c.picture)), c.toTrash);
+        EXPECT_TRUE(QFileInfo::exists(bystander));
+        EXPECT_FALSE(scope.realm->object<Photo>(c.id));
+        EXPECT_EQ(Library::defaultLibrary()->photosCount(), 0);
+    }
+}
+
+// Files that are already gone stop nothing: the record still leaves the library.
+TEST(LibraryPictureFiles, MissingFilesAreNoObstacle)
+{
+    EngineScope scope;
+    const PhotoPtr photo = Photo::make({.id = "gone", .type = "locally", .filename = "gone.jpg"});
+    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(photo));
+    scope.engine->deletePhotoFiles(photo);
+    EXPECT_FALSE(scope.realm->object<Photo>("gone"));
+}
+
+TEST(LibraryPictureFiles, DeletingByIds)
+{
+    const struct
+    {
+        QStringList ids;
+        QStringList remaining; // files left of a.heic and b.heic
+    } cases[] = {
+        {{}, {"a.heic", "b.heic"}},
+        {{"nobody"}, {"a.heic", "b.heic"}},
+        {{"a", "a"}, {"b.heic"}},
+        {{"a", "b", "nobody"}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ids.join(',').toStdString());
+        EngineScope scope;
+        for (const char *id : {"a", "b"}) {
+            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make({.id = id, .type = "photo"})));
+            touch(scope.inFolder(QString::fromLatin1(id) + ".heic"));
+        }
+        scope.engine->deletePhotos(c.ids);
+        EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files), c.remaining);
+        EXPECT_EQ(Library::defaultLibrary()->photosCount(), c.remaining.size());
+    }
+}
+
+// Removal refuses every path that is not inside the picture folder, whatever its text.
+TEST(LibraryPictureFiles, NothingOutsideThePictureFolderIsRemoved)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Orvane");
+    const QString inside = touch(folder + "/a.jpg");
+    const struct
+    {
+        QString path;
+        bool removed;
+    } cases[] = {
+        {touch(dir.filePath("Orvane Old/a.jpg")), false},
+        {touch(dir.filePath("Orvane.jpg")), false},
+        {folder + "/../Orvane Old/a.jpg", false},
+        {folder, false},
+        {folder + "/", false},
+        {QStringLiteral("Orvane/a.jpg"), false},
+        {inside, true},
+    };
+    for (const auto &c : cases) {
+        const bool existed = QFileInfo::exists(c.path);
+        EXPECT_EQ(LibraryPictureFiles::dispose(folder, c.path, LibraryPictureFiles::Disposal::Delete), c.removed)
+            << c.path.toStdString();
+        EXPECT_EQ(QFileInfo::exists(c.path), existed && !c.removed) << c.path.toStdString();
+    }
+}
+
+TEST(LibraryPictureFiles, ThumbnailsAreMadeAgain)
+{
+    EngineScope scope;
+    const PhotoPtr wide = Photo::make({.id = "w", .type = "locally", .filename = "w.jpg", .width = 1600, .height = 1000});
+    const PhotoPtr narrow = Photo::make({.id = "n", .type = "locally", .filename = "n.jpg", .width = 200, .height = 100});
+    for (const PhotoPtr &p : {wide, narrow})
+        ASSERT_TRUE(Library::defaultLibrary()->addPhoto(p));
+    writeHalves(scope.inFolder("w.jpg"), {1600, 1000});
+
+    QList<std::optional<QString>> wideAnswers, narrowAnswers;
+    scope.engine->makeThumbnail(wide, [&](const std::optional<QString> &e) { wideAnswers << e; });
+    scope.engine->makeThumbnail(narrow, [&](const std::optional<QString> &e) { narrowAnswers << e; });
+    ASSERT_TRUE(waitUntil([&] { return !wideAnswers.isEmpty() && !narrowAnswers.isEmpty(); }));
+    settleEvents();
+    EXPECT_EQ(wideAnswers, QList<std::optional<QString>>{std::nullopt});
+    EXPECT_EQ(ImageFileManager::pixelSize(scope.inFolder(".thumb/w.heic")), QSizeF(560, 350));
+    ASSERT_EQ(narrowAnswers.size(), 1); // no card size: answered with an error, once
+    EXPECT_TRUE(narrowAnswers.first().has_value());
+}

@@ -1,0 +1,119 @@
+// test-options: timeout=180
+#include "QtPrinters.h"
+#include "WallpaperTestKit.h"
+
+#include "ImageFileManager.h"
+#include "PictureDownload.h"
+#include "RecordingAnalytics.h"
+
+namespace {
+struct Download
+{
+    QList<std::optional<QString>> results;
+    bool wait() { return waitUntil([this] { return !results.isEmpty(); }, 30000); }
+    auto completion()
+    {
+        return [this](const std::optional<QString> &file) { results << file; };
+    }
+};
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// Only an answer with status 200 whose bytes are a picture replaces the destination; any other
+// answer leaves the good file that was there, and no partial file behind. Transport failures are
+// logged, other failures are not.
+TEST(PictureDownload, OnlyAPictureReplacesTheFile)
+{
+    const struct
+    {
+        const char *label;
+        std::optional<FixtureFault> fault;
+        bool saved;
+        bool logged;
+    } cases[] = {
+        {"status 200", std::nullopt, true, false},
+        {"status 404", FixtureFault::httpStatus(404), false, false},
+        {"status 200 with text", FixtureFault::answer(200, "image/jpeg", "<html>busy</html>"), false, false},
+        {"connection reset", FixtureFault::reset(), false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineScope scope;
+        scope.prefs().setDeviceId(QStringLiteral("dev-1"));
+        RecordingAnalytics analytics;
+        const QString destination = writeHalves(scope.inFolder("p.heic"), {64, 48});
+        const QByteArray before = contents(destination);
+        if (c.fault)
+            scope.service.script("/img/wp/", *c.fault);
+        const QUrl url = scope.service.url("/img/wp/p?w=320&h=200");
+
+        Download download;
+        scope.engine->downloadImage(url, destination, {}, download.completion());
+        ASSERT_TRUE(download.wait());
+        EXPECT_EQ(download.results, QList<std::optional<QString>>{c.saved ? std::optional(destination) : std::nullopt});
+        if (c.saved)
+            EXPECT_EQ(ImageFileManager::pixelSize(destination), QSizeF(320, 200));
+        else
+            EXPECT_EQ(contents(destination), before);
+        EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.heic"});
+        EXPECT_EQ(analytics.count("img_fail_download"), c.logged ? 1 : 0);
+        if (c.logged) {
+            EXPECT_EQ(analytics.events.first().second,
+                      (AnalyticsParams{{"did", "dev-1"}, {"url", url.toString()}}));
+        }
+    }
+}
+
+TEST(PictureDownload, MakesMissingFoldersAndAsksForPictures)
+{
+    EngineScope scope;
+    const QString destination = scope.inFolder("new/deeper/p.heic");
+    Download download;
+    scope.engine->downloadImage(scope.service.url("/img/wp/p"), destination, {}, download.completion());
+    ASSERT_TRUE(download.wait());
+    EXPECT_EQ(download.results.first(), std::optional(destination));
+    EXPECT_TRUE(QFileInfo(destination).isFile());
+    const QByteArray accept = scope.service.requests("/img/wp/").first().header("Accept");
+    EXPECT_TRUE(accept == "q=0.9,image/avif,image/webp,*/*" || accept == "q=0.9,image/webp,*/*") << accept.constData();
+}
+
+TEST(PictureDownload, ACancelAnswersNoneAndLogsNothing)
+{
+    EngineScope scope;
+    RecordingAnalytics analytics;
+    scope.service.script("/img/wp/", FixtureFault::hold());
+    Download download;
+    const QPointer<PictureDownload> handle =
+        scope.engine->downloadImage(scope.service.url("/img/wp/p"), scope.inFolder("p.heic"), {}, download.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+    handle->cancel();
+    ASSERT_TRUE(download.wait());
+    EXPECT_EQ(download.results, QList<std::optional<QString>>{std::nullopt});
+    EXPECT_EQ(analytics.count("img_fail_download"), 0);
+    scope.service.release();
+}
+
+// A batch answers once, after the last download, with a none for each failure.
+TEST(PictureDownload, ABatchAnswersOnceAfterTheLast)
+{
+    EngineScope scope;
+    scope.service.script("/img/wp/bad", FixtureFault::httpStatus(404));
+    QList<QList<std::optional<QString>>> answers;
+    scope.engine->downloadAll({scope.service.url("/img/wp/one"), scope.service.url("/img/wp/bad"),
+                               scope.service.url("/img/wp/two")},
+                              {scope.inFolder("one.heic"), scope.inFolder("bad.heic"), scope.inFolder("two.heic")},
+                              [&](const QList<std::optional<QString>> &files) { answers << files; });
+    ASSERT_TRUE(waitUntil([&] { return !answers.isEmpty(); }));
+    settleEvents();
+    ASSERT_EQ(answers.size(), 1);
+    QStringList files; // in the order of the answers, which is not the order of the addresses
+    for (const std::optional<QString> &file : answers.first())
+        files << (file ? QFileInfo(*file).fileName() : QStringLiteral("none"));
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"none", "one.heic", "two.heic"}));
+}

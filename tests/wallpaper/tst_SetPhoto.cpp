@@ -1,0 +1,272 @@
+// test-options: timeout=300
+#include "QtPrinters.h"
+#include "WallpaperTestKit.h"
+
+#include "ImageFileManager.h"
+#include "Library.h"
+#include "PictureDownload.h"
+
+#include <QJsonArray>
+#include <QQmlComponent>
+#include <QQmlEngine>
+
+namespace {
+PhotoPtr servicePhoto(const QString &id)
+{
+    return Photo::make({.id = id, .type = QStringLiteral("photo"), .width = 1920, .height = 1080});
+}
+
+QStringList libraryIds()
+{
+    QStringList ids;
+    for (const PhotoPtr &p : Library::defaultLibrary()->photos())
+        ids << p->id();
+    return ids;
+}
+
+// Waits until the next set has applied its picture (its 0.2 s finish is scheduled) and lets
+// that time pass.
+void finish(EngineScope &scope)
+{
+    const auto finishes = [&] {
+        const auto &delays = scope.time.scheduler().scheduledDelays();
+        return std::count(delays.begin(), delays.end(), DesktopImageManager::finishDelayMs);
+    };
+    ASSERT_TRUE(waitUntil([&] { return finishes() > scope.finishesSeen; }, 60000));
+    scope.finishesSeen = finishes();
+    EXPECT_EQ(scope.engine->fractionCompleted(), 1.0);
+    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+}
+
+// Lets answers that nobody waits for any more arrive (a released hold, an aborted download).
+void settle(EngineScope &scope)
+{
+    waitUntil([&] { return scope.service.heldCount() == 0 && Network::shared()->client()->pendingCount() == 0; });
+    Dispatch::waitForWorkers();
+    QCoreApplication::processEvents();
+}
+} // namespace
+
+// A photo whose file is in the picture folder is applied at once, to the screens the call or
+// the setting chooses, without any reaction; the caller's photo object stays unmanaged.
+TEST(SetPhoto, APresentFileIsAppliedWithoutAReaction)
+{
+    const struct
+    {
+        std::optional<bool> forScreens;
+        bool setting;
+        QStringList calls;
+    } cases[] = {
+        {std::nullopt, true, {"eDP-1=Orvane/p1.heic", "HDMI-1=Orvane/p1.heic"}},
+        {std::nullopt, false, {"eDP-1=Orvane/p1.heic"}},
+        {false, true, {"eDP-1=Orvane/p1.heic"}},
+        {true, false, {"eDP-1=Orvane/p1.heic", "HDMI-1=Orvane/p1.heic"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.calls.join(' ').toStdString());
+        EngineScope scope;
+        scope.prefs().setIsSetWallpaperForScreens(c.setting);
+        writeHalves(scope.inFolder("p1.heic"), {800, 600});
+        const PhotoPtr photo = servicePhoto("p1");
+        Answers answers;
+        scope.engine->setDesktopImage(photo, c.forScreens, answers.completion());
+        EXPECT_TRUE(scope.engine->isProgress());
+        EXPECT_EQ(scope.engine->photo()->id(), QStringLiteral("p1"));
+        EXPECT_EQ(scope.engine->photoValues().value("id"), QVariant(QStringLiteral("p1")));
+
+        ASSERT_TRUE(waitUntil([&] { return scope.engine->fractionCompleted() == 1.0; }, 60000));
+        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs - 1);
+        EXPECT_TRUE(answers.received.isEmpty());
+        EXPECT_TRUE(scope.engine->isProgress());
+        scope.time.scheduler().advance(1);
+        EXPECT_EQ(answers.received, QList<bool>{true});
+        EXPECT_FALSE(scope.engine->isProgress());
+
+        EXPECT_EQ(scope.calls(), c.calls);
+        EXPECT_TRUE(scope.service.requests("CreateReaction").isEmpty());
+        EXPECT_EQ(libraryIds(), QStringList{"p1"});
+        EXPECT_FALSE(photo->isManaged());
+    }
+}
+
+// A photo whose file is missing: one "PICK" reaction with one frame per chosen screen, the
+// download of the picture it names (with progress), then the apply.
+TEST(SetPhoto, AMissingFileIsDownloadedFromTheReactionsAddress)
+{
+    EngineScope scope;
+    scope.prefs().setIsSetWallpaperForScreens(true);
+    QList<double> fractions;
+    QObject::connect(scope.engine.get(), &DesktopImageManager::fractionCompletedChanged,
+                     [&] { fractions << scope.engine->fractionCompleted(); });
+    Answers answers;
+    scope.engine->setDesktopImage(servicePhoto("p2"), std::nullopt, answers.completion());
+    finish(scope);
+    EXPECT_EQ(answers.received, QList<bool>{true});
+
+    const auto reactions = scope.service.requests("CreateReaction");
+    ASSERT_EQ(reactions.size(), 1);
+    const QJsonObject variables = reactions.first().variables();
+    EXPECT_EQ(variables.value("photoId").toString(), QStringLiteral("p2"));
+    EXPECT_EQ(variables.value("type").toString(), QStringLiteral("PICK"));
+    EXPECT_EQ(variables.value("screens").toArray(),
+              (QJsonArray{"0.0,0.0,1512.0,982.0", "1512.0,-98.0,1920.0,1080.0"}));
+    const auto downloads = scope.service.requests("/img/wp/");
+    ASSERT_EQ(downloads.size(), 1);
+    EXPECT_EQ(downloads.first().path(), QStringLiteral("/img/wp/p2"));
+    EXPECT_EQ(downloads.first().header("Accept"), PictureDownload::acceptHeader());
+
+    EXPECT_EQ(scope.calls(), (QStringList{"eDP-1=Orvane/p2.heic", "HDMI-1=Orvane/p2.heic"}));
+    EXPECT_TRUE(ImageFileManager::pixelSize(scope.inFolder("p2.heic")).has_value());
+    ASSERT_FALSE(fractions.isEmpty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_EQ(fractions.constLast(), 1.0);
+}
+
+// A second call for the photo being set answers false at once and the first set goes on; once
+// it has ended, the same photo can be set again.
+TEST(SetPhoto, TheSamePhotoTwice)
+{
+    EngineScope scope;
+    scope.service.script("CreateReaction", FixtureFault::hold(), 1);
+    Answers first, second, third;
+    scope.engine->setDesktopImage(servicePhoto("p3"), std::nullopt, first.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+    scope.engine->setDesktopImage(servicePhoto("p3"), std::nullopt, second.completion());
+    EXPECT_EQ(second.received, QList<bool>{false});
+    EXPECT_TRUE(first.received.isEmpty());
+    EXPECT_TRUE(scope.engine->isProgress());
+
+    scope.service.release();
+    finish(scope);
+    EXPECT_EQ(first.received, QList<bool>{true});
+    EXPECT_EQ(second.received, QList<bool>{false});
+
+    scope.engine->setDesktopImage(servicePhoto("p3"), std::nullopt, third.completion());
+    finish(scope);
+    EXPECT_EQ(third.received, QList<bool>{true});
+}
+
+// Another photo replaces a running set, whether it waits for its reaction or downloads: the
+// first completion receives false once, the first picture is never fetched any further or
+// applied, and the new set runs to its end.
+TEST(SetPhoto, AnotherPhotoSupersedesTheRunningSet)
+{
+    for (const char *stage : {"CreateReaction", "/img/wp/"}) {
+        SCOPED_TRACE(stage);
+        EngineScope scope;
+        scope.prefs().setIsSetWallpaperForScreens(true);
+        scope.service.script(QString::fromLatin1(stage), FixtureFault::hold(), 1);
+        Answers first, second;
+        scope.engine->setDesktopImage(servicePhoto("a"), std::nullopt, first.completion());
+        ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+
+        writeHalves(scope.inFolder("b.heic"), {800, 600});
+        scope.engine->setDesktopImage(servicePhoto("b"), std::nullopt, second.completion());
+        EXPECT_EQ(first.received, QList<bool>{false});
+        finish(scope);
+        EXPECT_EQ(second.received, QList<bool>{true});
+
+        scope.service.release();
+        settle(scope);
+        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+        EXPECT_EQ(first.received, QList<bool>{false});
+        EXPECT_EQ(second.received, QList<bool>{true});
+        EXPECT_EQ(scope.calls(), (QStringList{"eDP-1=Orvane/b.heic", "HDMI-1=Orvane/b.heic"}));
+        EXPECT_FALSE(QFileInfo::exists(scope.inFolder("a.heic")));
+        EXPECT_EQ(scope.service.requests("/img/wp/").size(), qstrcmp(stage, "/img/wp/") == 0 ? 1 : 0);
+        EXPECT_FALSE(scope.engine->isProgress());
+        EXPECT_EQ(scope.engine->photo()->id(), QStringLiteral("b"));
+    }
+}
+
+// A cancel during the download: the completion receives false once, the progress ends, nothing
+// is applied and no file (not even a partial one) is left.
+TEST(SetPhoto, CancelDuringTheDownload)
+{
+    EngineScope scope;
+    scope.service.script("/img/wp/", FixtureFault::hold(), 1);
+    Answers answers;
+    scope.engine->setDesktopImage(servicePhoto("c"), std::nullopt, answers.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+    scope.engine->cancelSetDesktopImage();
+    EXPECT_EQ(answers.received, QList<bool>{false});
+    EXPECT_FALSE(scope.engine->isProgress());
+
+    scope.service.release();
+    settle(scope);
+    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+    EXPECT_EQ(answers.received, QList<bool>{false});
+    EXPECT_TRUE(scope.desktop.calls().isEmpty());
+    EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A reaction that brings no picture fails the set once; the same photo then starts anew.
+TEST(SetPhoto, AFailedReactionEndsTheSet)
+{
+    EngineScope scope;
+    scope.service.script("CreateReaction", FixtureFault::nullRoot(), 1);
+    Answers failed, again;
+    scope.engine->setDesktopImage(servicePhoto("d"), std::nullopt, failed.completion());
+    ASSERT_TRUE(failed.wait());
+    EXPECT_EQ(failed.received, QList<bool>{false});
+    EXPECT_FALSE(scope.engine->isProgress());
+
+    scope.engine->setDesktopImage(servicePhoto("d"), std::nullopt, again.completion());
+    finish(scope);
+    EXPECT_EQ(again.received, QList<bool>{true});
+    EXPECT_EQ(scope.service.requests("CreateReaction").size(), 2);
+    EXPECT_EQ(failed.received, QList<bool>{false});
+}
+
+// A picture of the auto-changing set becomes an ordinary library photo, reported with one "PICK"
+// reaction without screens; its present file is applied without a second reaction.
+TEST(SetPhoto, APhotoOfTheAutoChangingSetIsKept)
+{
+    EngineScope scope;
+    PhotoPtr random = Photo::make({.id = "r1", .type = "random"});
+    random->setStatus(QStringLiteral("pending"));
+    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(random));
+    writeHalves(scope.inFolder("r1.heic"), {800, 600});
+
+    Answers answers;
+    scope.engine->setDesktopImage(random, std::nullopt, answers.completion());
+    finish(scope);
+    EXPECT_EQ(answers.received, QList<bool>{true});
+    const PhotoPtr stored = scope.realm->object<Photo>("r1");
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->type().isNull());
+    EXPECT_EQ(stored->status(), QStringLiteral("active"));
+    ASSERT_TRUE(waitUntil([&] { return !scope.service.requests("CreateReaction").isEmpty(); }));
+    settle(scope);
+    const auto reactions = scope.service.requests("CreateReaction");
+    ASSERT_EQ(reactions.size(), 1);
+    EXPECT_TRUE(reactions.first().variables().value("screens").isNull());
+}
+
+// The views reach the shared engine (not an instance of their own) and follow its progress.
+TEST(SetPhoto, TheViewsSeeTheSharedEngine)
+{
+    EngineScope scope;
+    Shared<DesktopImageManager>::replace(scope.engine.get());
+    {
+        QQmlEngine qml;
+        qml.addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(&qml);
+        component.setData("import QtQml\nimport Orvane.Wallpaper\nQtObject {\n"
+                          "  property QtObject engine: DesktopImageManager\n"
+                          "  property bool progress: DesktopImageManager.isProgress\n"
+                          "  property string photoId: DesktopImageManager.photo.id ?? \"\"\n}",
+                          QUrl(QStringLiteral("qrc:/engine-test.qml")));
+        const std::unique_ptr<QObject> view(component.create());
+        ASSERT_TRUE(view) << component.errorString().toStdString();
+        EXPECT_EQ(view->property("engine").value<QObject *>(), scope.engine.get());
+
+        writeHalves(scope.inFolder("v.heic"), {800, 600});
+        scope.engine->setDesktopImage(servicePhoto("v"), std::nullopt, {});
+        EXPECT_TRUE(view->property("progress").toBool());
+        EXPECT_EQ(view->property("photoId").toString(), QStringLiteral("v"));
+        finish(scope);
+        EXPECT_FALSE(view->property("progress").toBool());
+    }
+    Shared<DesktopImageManager>::reset();
+}
