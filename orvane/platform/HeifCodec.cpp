@@ -157,6 +157,10 @@ QByteArray encode(const QImage &source, int quality, QString *error)
         return {};
     const Encoder encoder(rawEncoder);
     heif_encoder_set_lossy_quality(encoder.get(), quality);
+    // x265's default in libheif ("slow") takes several seconds per screen-sized picture; the fastest
+    // preset keeps setting a photo around a second or two, at some cost in file size. Encoders
+    // without the parameter (other HEVC plugins) keep their own default.
+    heif_encoder_set_parameter_string(encoder.get(), "preset", "ultrafast");
 
     heif_image *rawImage = nullptr;
     if (!ok(heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
