@@ -1,6 +1,7 @@
 #include "DefaultShellServices.h"
 
 #include "Analytics.h"
+#include "AppManager.h"
 #include "ListsManager.h"
 #include "Logging.h"
 #include "Network.h"
@@ -12,7 +13,10 @@
 // PLACEHOLDER: a manager that is not part of the program yet; replace the line with its call.
 #define ORVANE_PLACEHOLDER(call) qCDebug(lcShell) << "placeholder, not yet connected:" << call
 
-void DefaultShellServices::prepareHousekeeping() { ORVANE_PLACEHOLDER("AppManager::shared()"); }
+void DefaultShellServices::prepareHousekeeping()
+{
+    AppManager::shared();
+}
 
 void DefaultShellServices::startAnalytics()
 {
@@ -29,7 +33,10 @@ void DefaultShellServices::fetchEndpoint()
     Network::shared()->fetchEndpoint();
 }
 
-void DefaultShellServices::refreshApp() { ORVANE_PLACEHOLDER("AppManager::refresh()"); }
+void DefaultShellServices::refreshApp()
+{
+    AppManager::shared()->refresh();
+}
 void DefaultShellServices::refreshDesktopImage() { ORVANE_PLACEHOLDER("DesktopImageManager::refresh()"); }
 void DefaultShellServices::refreshLists()
 {
