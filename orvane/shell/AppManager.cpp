@@ -50,13 +50,16 @@ void AppManager::checkinIfDue()
         return;
     // Stamped before sending: a failed check-in is tried again only at the next interval.
     m_lastCheckinAt = clock->now();
+    // The answer stores the snapshot the check-in carried, not the one current when it arrives:
+    // a setting changed while the check-in was out is then still uploaded.
+    const QVariantMap carried = Preference(*m_prefs).toDictionary();
     QPointer<AppManager> self(this);
-    Network::checkinDevice(0, [self](const std::optional<Device> &device) {
+    Network::checkinDevice(0, [self, carried](const std::optional<Device> &device) {
         if (!self)
             return;
-        self->handleCheckin(device, [self](const std::optional<Device> &) {
+        self->handleCheckin(device, [self, carried](const std::optional<Device> &) {
             if (self)
-                self->storeCurrentPreferences();
+                self->setStoredPreferences(carried);
         });
     });
 }
