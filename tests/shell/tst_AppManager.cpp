@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
+#include <QQmlComponent>
 #include <gtest/gtest.h>
 
 namespace {
@@ -377,4 +378,19 @@ TEST(AppManager, TheIdleInstallIsArmedOncePerInactivePeriod)
     }
     EXPECT_EQ(queuedInstalls(), 2);
     EXPECT_EQ(h.installs, 2);
+}
+
+// Views reach the one shared instance, not one the QML engine builds for itself.
+TEST(AppManager, ViewsReachTheSharedInstance)
+{
+    Housekeeping h;
+    Shared<AppManager>::replace(&h.manager);
+    QQmlComponent component(&h.shell.engine);
+    component.setData(R"(
+        import QtQml
+        import Orvane.Shell
+        QtObject { property QtObject manager: AppManager })", QUrl());
+    std::unique_ptr<QObject> view(component.create());
+    ASSERT_TRUE(view) << component.errorString().toStdString();
+    EXPECT_EQ(view->property("manager").value<QObject *>(), &h.manager);
 }
