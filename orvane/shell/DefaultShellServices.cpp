@@ -1,8 +1,8 @@
 #include "DefaultShellServices.h"
 
-#include "DesktopImageManager.h"
-
 #include "Analytics.h"
+#include "AppManager.h"
+#include "DesktopImageManager.h"
 #include "ListsManager.h"
 #include "Logging.h"
 #include "Network.h"
@@ -11,10 +11,10 @@
 #include "UpdateDeviceMutation.h"
 #include "UpdaterManager.h"
 
-// PLACEHOLDER: a manager that is not part of the program yet; replace the line with its call.
-#define ORVANE_PLACEHOLDER(call) qCDebug(lcShell) << "placeholder, not yet connected:" << call
-
-void DefaultShellServices::prepareHousekeeping() { ORVANE_PLACEHOLDER("AppManager::shared()"); }
+void DefaultShellServices::prepareHousekeeping()
+{
+    AppManager::shared();
+}
 
 void DefaultShellServices::startAnalytics()
 {
@@ -31,47 +31,61 @@ void DefaultShellServices::fetchEndpoint()
     Network::shared()->fetchEndpoint();
 }
 
-void DefaultShellServices::refreshApp() { ORVANE_PLACEHOLDER("AppManager::refresh()"); }
+void DefaultShellServices::refreshApp()
+{
+    AppManager::shared()->refresh();
+}
+
 void DefaultShellServices::refreshDesktopImage()
 {
     DesktopImageManager::shared()->refresh();
 }
+
 void DefaultShellServices::refreshLists()
 {
     ListsManager::shared()->refresh();
 }
+
 void DefaultShellServices::startWatchingDesktopImageDirectory()
 {
     DesktopImageManager::shared()->startWatchingDesktopImageDirectory();
 }
+
 void DefaultShellServices::importDesktopImageDirectory()
 {
     DesktopImageManager::shared()->importDesktopImageDirectory();
 }
+
 bool DefaultShellServices::isRandomProgress()
 {
     return DesktopImageManager::shared()->isRandomProgress();
 }
+
 void DefaultShellServices::setIsRandomProgress(bool value)
 {
     DesktopImageManager::shared()->setIsRandomProgress(value);
 }
+
 void DefaultShellServices::pickRandomPhotos()
 {
     DesktopImageManager::shared()->pickRandomPhotos();
 }
+
 void DefaultShellServices::postponeOverdueRandomChange()
 {
     DesktopImageManager::shared()->postponeOverdueRandomChange();
 }
+
 void DefaultShellServices::syncMainScreenAfterSpaceChange()
 {
     DesktopImageManager::shared()->syncMainScreenAfterSpaceChange();
 }
+
 void DefaultShellServices::freshenCurrentList()
 {
     ListsManager::shared()->freshenCurrentList();
 }
+
 void DefaultShellServices::checkForUpdates()
 {
     UpdaterManager::shared()->checkForUpdates();
