@@ -100,6 +100,12 @@ TEST(PictureFolderImport, TheWatchKeepsLibraryAndFolderInStep)
     } cases[] = {
         {"dropped picture", true, [](EngineScope &s) { drop(s, "Dropped.jpg"); }, {"Lake.jpg", "Dropped.jpg"}},
         {"dropped picture, import off", false, [](EngineScope &s) { drop(s, "Dropped.jpg"); }, {"Lake.jpg"}},
+        {"import turned off while watching", true,
+         [](EngineScope &s) {
+             s.prefs().setIsImportImageFromDesktopImageDirectory(false); // counts from the next start
+             drop(s, "Dropped.jpg");
+         },
+         {"Lake.jpg", "Dropped.jpg"}},
         {"upper-case extension and a text file", true,
          [](EngineScope &s) {
              drop(s, "Beach.JPG");
