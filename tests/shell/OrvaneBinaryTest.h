@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,9 +22,10 @@ class OrvaneBinaryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_service.start());
         m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.insert(QString::fromLatin1(ServiceAddress::environmentVariable), m_service.baseUrl().toString());
+        const QUrl service = startService();
+        ASSERT_TRUE(service.isValid());
+        m_environment.insert(QString::fromLatin1(ServiceAddress::environmentVariable), service.toString());
         m_program = qEnvironmentVariable("ORVANE_BUILD_DIR") + u"/bin/orvane";
         ASSERT_TRUE(QFileInfo(m_program).isExecutable()) << m_program.toStdString();
         ASSERT_TRUE(m_x.isValid());
@@ -37,6 +39,9 @@ protected:
             m_app.waitForFinished(5000);
         }
     }
+
+    // The service the program talks to: the in-process fixture unless a test brings its own.
+    virtual QUrl startService() { return m_service.start() ? m_service.baseUrl() : QUrl(); }
 
     void start()
     {
