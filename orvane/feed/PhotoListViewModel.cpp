@@ -122,8 +122,8 @@ void PhotoListViewModel::retryAfterServerBusy()
 
 void PhotoListViewModel::contactUs()
 {
-    if (WebLink::open(ServiceAddress::siteLink(QStringLiteral("feedback"))))
-        Analytics::logEvent(QStringLiteral("open_contact_us_from_get_photos_err"));
+    WebLink::open(ServiceAddress::siteLink(QStringLiteral("feedback")));
+    Analytics::logEvent(QStringLiteral("open_contact_us_from_get_photos_err"));
 }
 
 void PhotoListViewModel::updateState()
