@@ -17,6 +17,7 @@ Item {
     property bool flag: true
     property int contentClicks: 0
     property int flips: 0
+    property int labelClicks: 0
     width: 240
     height: 200
     Collapsable {
@@ -24,7 +25,11 @@ Item {
         width: root.width
         collapsed: root.flag
         onToggleRequested: { root.flag = !root.flag; root.flips++ }
-        label: Text { text: "Title"; color: "white" }
+        label: Row {
+            spacing: 8
+            Text { text: "Title"; color: "white" }
+            SettingsToggle { objectName: "labelControl"; onSwitched: root.labelClicks++ }
+        }
         Rectangle {
             objectName: "content"
             width: parent.width
@@ -108,5 +113,12 @@ TEST_F(CollapsableTest, FollowsTheFlagWhenTheCallerChangesIt)
     clock.advanceBy(1000);
     EXPECT_EQ(area->height(), 60);
     EXPECT_EQ(chevron(), QStringLiteral("chevron.up"));
+    EXPECT_EQ(root->property("flips").toInt(), 0);
+}
+
+TEST_F(CollapsableTest, AControlInTheLabelKeepsItsClickForItself)
+{
+    ui.click(ui.find(QStringLiteral("labelControl")));
+    EXPECT_EQ(root->property("labelClicks").toInt(), 1);
     EXPECT_EQ(root->property("flips").toInt(), 0);
 }
