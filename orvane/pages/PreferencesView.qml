@@ -117,6 +117,7 @@ Rectangle {
         }
     }
     ButtonView {
+        id: back
         objectName: "back"
         z: 9
         width: 40
@@ -124,5 +125,12 @@ Rectangle {
         imageSystemName: "arrowshape.turn.up.backward.circle"
         imageSize: 18
         onTapped: Router.back()
+
+        // Takes the click for itself, so that it does not also reach the header beneath (whose
+        // tap checks for updates).
+        MouseArea {
+            anchors.fill: parent
+            onClicked: back.tapped()
+        }
     }
 }
