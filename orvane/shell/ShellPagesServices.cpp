@@ -1,6 +1,6 @@
 #include "ShellPagesServices.h"
 
-#include "Logging.h"
+#include "AppManager.h"
 #include "UpdaterManager.h"
 
 #include <QGuiApplication>
@@ -60,8 +60,5 @@ void ShellPagesServices::activateApplication()
 
 void ShellPagesServices::handleCheckin(const std::optional<Device> &device, const DeviceCompletion &then)
 {
-    // PLACEHOLDER until the housekeeping (AppManager) is part of the program: its handleCheckin()
-    // stores the token and the updater's flags before the follow-up.
-    qCDebug(lcShell) << "placeholder, not yet connected: AppManager::handleCheckin()";
-    then(device);
+    AppManager::shared()->handleCheckin(device, then);
 }

@@ -2,7 +2,6 @@
 
 #include "PagesServices.h"
 
-
 class UpdaterManager;
 
 // The pages' services as the running application provides them: the shell's software updater
