@@ -8,6 +8,8 @@
 #include "Logging.h"
 #include "Preferences.h"
 #include "RealmManager.h"
+#include "Shared.h"
+#include "ShellPagesServices.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -109,10 +111,14 @@ int OrvaneApp::run(int argc, char *argv[])
     QQmlEngine engine;
     Localize::attach(&engine);
     DefaultShellServices services;
+    ShellPagesServices pagesServices;
+    Shared<PagesServices>::replace(&pagesServices);
     LocalPushProvider push;
     AppDelegate delegate(&engine, &services, &push);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::pushReceived, &push, &LocalPushProvider::deliver);
     delegate.applicationDidFinishLaunching();
-    return app.exec();
+    const int status = app.exec();
+    Shared<PagesServices>::replace(nullptr);
+    return status;
 }

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Layouts
+import Orvane.Feed
+import Orvane.Model
+import Orvane.Pages
+
+// The general card: one picture for every screen, the taskbar entry ("Dock icon"), starting at
+// login, and automatic updates beside the update button.
+SettingsCard {
+    id: root
+
+    GeneralPreferencesModel {
+        id: general
+    }
+
+    SettingsToggle {
+        objectName: "isSetWallpaperForScreens"
+        width: parent.width
+        text: qsTr("ui.is_set_for_multiple_desktops")
+        help: qsTr("ui.is_set_for_multiple_desktops")
+        checked: Preferences.isSetWallpaperForScreens
+        onSwitched: on => Preferences.isSetWallpaperForScreens = on
+    }
+    SettingsToggle {
+        objectName: "isShowIconInDock"
+        width: parent.width
+        text: qsTr("Show icon in dock")
+        checked: Preferences.isShowIconInDock
+        onSwitched: on => general.switchShowIconInDock(on)
+    }
+    SettingsToggle {
+        objectName: "launchAtLogin"
+        width: parent.width
+        text: qsTr("ui.launch_at_login")
+        checked: general.launchAtLogin
+        onSwitched: on => general.switchLaunchAtLogin(on)
+    }
+    RowLayout {
+        width: parent.width
+        spacing: Theme.spacing
+
+        SettingsToggle {
+            objectName: "isUpdatesAutomatically"
+            Layout.fillWidth: true
+            text: qsTr("ui.updates_automatically")
+            help: qsTr("ui.updates_automatically")
+            maximumLineCount: 1
+            checked: Preferences.isUpdatesAutomatically
+            onSwitched: on => Preferences.isUpdatesAutomatically = on
+        }
+        SettingsButton {
+            objectName: "updateButton"
+            text: qsTr(general.updateButtonKey)
+            onClicked: general.checkForUpdates()
+        }
+    }
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import Orvane.Feed
+import Orvane.Pages
+
+// A hint pointing up at the menu bar (the tray): the preview strip and, under it and 24 points in,
+// an upward arrow with "In your Mac's menu bar". 180 points high, as wide as it is given.
+Item {
+    id: root
+
+    implicitWidth: column.implicitWidth
+    implicitHeight: 180
+
+    Column {
+        id: column
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 6
+
+        StatusBarStackView {
+            objectName: "statusBarStack"
+        }
+        Column {
+            objectName: "hint"
+            leftPadding: 24
+            spacing: 6
+            Icon {
+                name: "arrow.up"
+                size: 14
+            }
+            Text {
+                text: qsTr("In your Mac's menu bar")
+                color: Theme.text
+                font.pixelSize: 11
+            }
+        }
+    }
+}

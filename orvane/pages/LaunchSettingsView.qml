@@ -1,0 +1,48 @@
+import QtQuick
+import Orvane.Feed
+import Orvane.Model
+import Orvane.Pages
+
+// The launch window's row of settings: starting at login, the taskbar entry and the interface
+// language, behaving exactly like their twins on the settings page.
+Item {
+    id: root
+
+    implicitHeight: row.implicitHeight
+
+    GeneralPreferencesModel {
+        id: general
+    }
+    LanguagePicker {
+        id: picker
+    }
+
+    Row {
+        id: row
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 20
+
+        SettingsToggle {
+            objectName: "launchAtLogin"
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("ui.launch_at_login")
+            checked: general.launchAtLogin
+            onSwitched: on => general.switchLaunchAtLogin(on)
+        }
+        SettingsToggle {
+            objectName: "isShowIconInDock"
+            anchors.verticalCenter: parent.verticalCenter
+            text: qsTr("Show icon in dock")
+            checked: Preferences.isShowIconInDock
+            onSwitched: on => general.switchShowIconInDock(on)
+        }
+        SettingsPicker {
+            objectName: "languagePicker"
+            anchors.verticalCenter: parent.verticalCenter
+            width: 140
+            model: picker.names
+            selectedIndex: picker.currentIndex
+            onChosen: index => picker.choose(index)
+        }
+    }
+}

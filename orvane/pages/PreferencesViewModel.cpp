@@ -1,0 +1,22 @@
+#include "PreferencesViewModel.h"
+
+#include "Analytics.h"
+#include "PagesServices.h"
+#include "ServiceAddress.h"
+
+PreferencesViewModel::PreferencesViewModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void PreferencesViewModel::quit()
+{
+    Analytics::logEvent(QStringLiteral("quit_app"));
+    PagesServices::shared()->quit();
+}
+
+void PreferencesViewModel::openAboutUs()
+{
+    PagesServices::shared()->openUrl(ServiceAddress::siteLink(QStringLiteral("aboutus")));
+    Analytics::logEvent(QStringLiteral("open_about_us"));
+}

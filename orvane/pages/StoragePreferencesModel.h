@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+// The storage card: where the picture library folder is, choosing another one, showing it in the
+// file manager, the disk space it takes, and the import switch.
+class StoragePreferencesModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString directory READ directory NOTIFY directoryChanged)
+    // The measured size after the label: a space, the megabytes with two decimals, " MB".
+    Q_PROPERTY(QString sizeText READ sizeText NOTIFY sizeTextChanged)
+    // Why the last chosen folder could not be used; empty when it could (or none was chosen).
+    Q_PROPERTY(QString folderError READ folderError NOTIFY folderErrorChanged)
+
+public:
+    static constexpr char folderName[] = "Orvane";
+
+    explicit StoragePreferencesModel(QObject *parent = nullptr);
+
+    QString directory() const;
+    QString sizeText() const;
+    QString folderError() const { return m_folderError; }
+
+    // Opens the folder chooser in the current folder; the folder chosen becomes the library folder
+    // (see libraryFolderFor). One that cannot be made keeps the old folder and says so.
+    Q_INVOKABLE void chooseFolder();
+    // Shows the library folder in the file manager; nothing without one.
+    Q_INVOKABLE void openFolder();
+    // The import switch was switched: on starts a full import of the folder.
+    Q_INVOKABLE void switchImport(bool on);
+
+    // The library folder for a chosen folder: the folder itself when its last path component is
+    // "Orvane", else its subfolder "Orvane".
+    static QString libraryFolderFor(const QString &chosen);
+    // " 12.35 MB" for 12.345 megabytes.
+    static QString formatSize(double megabytes);
+
+signals:
+    void directoryChanged();
+    void sizeTextChanged();
+    void folderErrorChanged();
+
+private:
+    void useFolder(const QString &chosen);
+    void setFolderError(const QString &error);
+
+    QString m_folderError;
+};

@@ -1,0 +1,91 @@
+#include "AnimationClock.h"
+#include "AutoChangingPreferencesModel.h"
+#include "PagesTestScope.h"
+#include "QtPrinters.h"
+#include "QuickHarness.h"
+
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AutoChangingViewTest : public ::testing::Test
+{
+protected:
+    QQuickItem *load()
+    {
+        QQuickItem *card = ui.load(QStringLiteral("Orvane.Pages"), QStringLiteral("AutoChangingPreferencesView"), {},
+                                   QSizeF(256, 220));
+        EXPECT_TRUE(card) << ui.errors().toStdString();
+        return card;
+    }
+    QQuickItem *find(const char *name) { return ui.find(QString::fromLatin1(name)); }
+    bool isOpen() { return find("contentArea")->height() > 0; }
+    // What a user's choice of a row of the pop-up menu does.
+    void pick(int row) { QMetaObject::invokeMethod(find("frequency"), "activated", Q_ARG(int, row)); }
+
+    PagesTestScope scope;
+    QuickHarness ui;
+    AnimationClock clock;
+};
+
+} // namespace
+
+TEST_F(AutoChangingViewTest, ThePickerStoresEachRowsCode)
+{
+    scope.prefs().setIsRandomWallpaper(true);
+    ASSERT_TRUE(load());
+    QQuickItem *picker = find("frequency");
+    const struct { int row; qint64 code; const char *text; } rows[] = {
+        {0, 5, "Every week"}, {1, 1, "Every day"}, {2, 4, "Every 6 hours"},
+        {3, 3, "Every 3 hours"}, {4, 2, "Every hour"}, {5, 6, "Every 30 minutes"},
+    };
+    for (const auto &r : rows) {
+        pick(r.row);
+        EXPECT_EQ(scope.prefs().randomWallpaperFrequency(), r.code) << r.row;
+        EXPECT_EQ(picker->property("displayText").toString(), QString::fromUtf8(r.text));
+    }
+    // A change made elsewhere moves the selection too.
+    scope.prefs().setRandomWallpaperFrequency(4);
+    EXPECT_EQ(picker->property("currentIndex").toInt(), 2);
+}
+
+TEST_F(AutoChangingViewTest, AnUnknownStoredCodeSelectsNoRowAndStays)
+{
+    for (const qint64 code : {-1LL, 0LL, 7LL, 42LL}) {
+        scope.prefs().setRandomWallpaperFrequency(code);
+        scope.prefs().setIsRandomWallpaper(true);
+        ASSERT_TRUE(load());
+        QQuickItem *picker = find("frequency");
+        EXPECT_EQ(picker->property("currentIndex").toInt(), -1) << code;
+        EXPECT_EQ(picker->property("displayText").toString(), QString()) << code;
+        ui.click(find("isRandomWallpaperFromLocal"));
+        ui.click(find("isShowStickyRandomWallpapers"));
+        EXPECT_EQ(scope.prefs().randomWallpaperFrequency(), code);
+    }
+}
+
+TEST_F(AutoChangingViewTest, TheTitleSwitchFoldsTheCardAndCallsNothing)
+{
+    ASSERT_TRUE(load());
+    EXPECT_FALSE(isOpen());
+    const struct { bool on; } clicks[] = {{true}, {false}, {true}};
+    for (const auto &c : clicks) {
+        ui.click(find("isRandomWallpaper"));
+        clock.advanceBy(1000);
+        EXPECT_EQ(scope.prefs().isRandomWallpaper(), c.on);
+        EXPECT_EQ(isOpen(), c.on);
+    }
+    EXPECT_TRUE(scope.services.calls.isEmpty()) << scope.services.calls.join(u", ").toStdString();
+}
+
+TEST_F(AutoChangingViewTest, TheOptionsOnlyWriteTheirSettings)
+{
+    scope.prefs().setIsRandomWallpaper(true);
+    ASSERT_TRUE(load());
+    ui.click(find("isShowStickyRandomWallpapers"));
+    ui.click(find("isRandomWallpaperFromLocal"));
+    EXPECT_FALSE(scope.prefs().isShowStickyRandomWallpapers());
+    EXPECT_TRUE(scope.prefs().isRandomWallpaperFromLocal());
+    EXPECT_TRUE(scope.services.calls.isEmpty());
+}

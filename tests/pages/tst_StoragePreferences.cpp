@@ -1,0 +1,154 @@
+#include "PagesTestScope.h"
+#include "QtPrinters.h"
+#include "QuickHarness.h"
+#include "StoragePreferencesModel.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+TEST(StorageFolderRule, TheLibraryFolderIsOnlyAFolderNamedOrvaneItself)
+{
+    const struct { const char *chosen, *library; } cases[] = {
+        {"/home/u/Pictures", "/home/u/Pictures/Orvane"},
+        {"/home/u/Pictures/Orvane", "/home/u/Pictures/Orvane"},
+        {"/home/u/Pictures/Orvane/", "/home/u/Pictures/Orvane"},
+        {"/home/u/MyOrvane", "/home/u/MyOrvane/Orvane"}, // merely ending in the name
+        {"/home/u/orvane", "/home/u/orvane/Orvane"},     // the name is case-sensitive
+        {"/home/u/Orvane.old", "/home/u/Orvane.old/Orvane"},
+        {"/", "/Orvane"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(StoragePreferencesModel::libraryFolderFor(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.library))
+            << c.chosen;
+    }
+}
+
+TEST(StorageSizeText, MegabytesOfAMillionBytesWithTwoDecimals)
+{
+    const struct { qint64 bytes; const char *text; } cases[] = {
+        {0, " 0.00 MB"}, {1'048'576, " 1.05 MB"}, {999'999, " 1.00 MB"}, {5'000, " 0.01 MB"},
+        {2'500'000'000, " 2500.00 MB"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StoragePreferencesModel::formatSize(double(c.bytes) / 1e6), QString::fromLatin1(c.text)) << c.bytes;
+}
+
+namespace {
+
+class StorageViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        card = ui.load(QStringLiteral("Orvane.Pages"), QStringLiteral("StoragePreferencesView"), {}, QSizeF(256, 200));
+        ASSERT_TRUE(card) << ui.errors().toStdString();
+    }
+    QQuickItem *find(const char *name) { return ui.find(QString::fromLatin1(name)); }
+    QString text(const char *name) { return find(name)->property("text").toString(); }
+    QString folder() { return scope.prefs().desktopImageDirectory(); }
+    QString inTemp(const QString &relative) { return QDir(scope.realm.dir()).filePath(relative); }
+    void choose(const QString &path)
+    {
+        scope.services.chosenFolder = QUrl::fromLocalFile(path);
+        ui.click(find("selectFolder"));
+    }
+
+    PagesTestScope scope;
+    QuickHarness ui;
+    QQuickItem *card = nullptr;
+};
+
+} // namespace
+
+TEST_F(StorageViewTest, AChosenFolderBecomesTheLibraryFolderByTheRule)
+{
+    const struct { const char *chosen, *library; } cases[] = {
+        {"Pictures", "Pictures/Orvane"},
+        {"Elsewhere/Orvane", "Elsewhere/Orvane"},
+        {"MyOrvane", "MyOrvane/Orvane"},
+    };
+    for (const auto &c : cases) {
+        const QString before = folder();
+        QDir().mkpath(inTemp(QString::fromUtf8(c.chosen)));
+        choose(inTemp(QString::fromUtf8(c.chosen)));
+        EXPECT_EQ(scope.services.chooserStart, QUrl::fromLocalFile(before)) << "starts in the current folder";
+        const QString library = inTemp(QString::fromUtf8(c.library));
+        EXPECT_EQ(folder(), library) << c.chosen;
+        for (const char *sub : {"", "/.thumb", "/.notch"})
+            EXPECT_TRUE(QDir(library + QLatin1String(sub)).exists()) << c.chosen << sub;
+        EXPECT_EQ(text("folderPath"), library);
+        EXPECT_FALSE(find("folderError")->isVisible());
+    }
+}
+
+TEST_F(StorageViewTest, AFolderThatCannotBeMadeKeepsTheOldOneAndSaysSo)
+{
+    const QString before = folder();
+    QFile blocker(inTemp(QStringLiteral("plain-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    choose(blocker.fileName()); // "plain-file/Orvane" cannot be made under a file
+    EXPECT_EQ(folder(), before);
+    EXPECT_EQ(text("folderPath"), before);
+    EXPECT_TRUE(find("folderError")->isVisible());
+    EXPECT_TRUE(text("folderError").contains(blocker.fileName() + u"/Orvane")) << text("folderError").toStdString();
+
+    QDir().mkpath(inTemp(QStringLiteral("Good")));
+    choose(inTemp(QStringLiteral("Good")));
+    EXPECT_FALSE(find("folderError")->isVisible()) << "a folder that works clears the message";
+}
+
+TEST_F(StorageViewTest, CancellingTheChooserChangesNothing)
+{
+    const QString before = folder();
+    scope.services.chosenFolder.reset();
+    ui.click(find("selectFolder"));
+    EXPECT_EQ(scope.services.count(QStringLiteral("chooseFolder")), 1);
+    EXPECT_EQ(folder(), before);
+}
+
+TEST_F(StorageViewTest, TheChipOpensTheFolderAndNothingWithoutOne)
+{
+    ui.click(find("folderChip"));
+    EXPECT_EQ(scope.services.calls, QStringList{u"open " + QUrl::fromLocalFile(folder()).toString()});
+
+    scope.prefs().remove(Preferences::desktopImageDirectoryKey);
+    scope.services.calls.clear();
+    ui.click(find("folderChip"));
+    EXPECT_TRUE(scope.services.calls.isEmpty());
+}
+
+TEST_F(StorageViewTest, TheChipsOutlineTurnsWhiteUnderThePointer)
+{
+    QQuickItem *chip = find("folderChip");
+    const auto edge = [&] { return ui.grab(chip).pixelColor(int(chip->width() / 2), 0); };
+    EXPECT_TRUE(Pixels::near(edge(), QColor(0x98, 0x98, 0x9d), 24)) << qtDebugText(edge());
+    ui.hover(chip);
+    EXPECT_TRUE(Pixels::near(edge(), Qt::white, 24)) << qtDebugText(edge());
+    ui.leave();
+    EXPECT_TRUE(Pixels::near(edge(), QColor(0x98, 0x98, 0x9d), 24)) << qtDebugText(edge());
+}
+
+TEST_F(StorageViewTest, TheDiskUsageFollowsTheEngine)
+{
+    EXPECT_EQ(text("diskUsage"), QStringLiteral(" 0.00 MB"));
+}
+
+TEST_F(StorageViewTest, SwitchingTheImportOnStartsOneFullImport)
+{
+    QQuickItem *toggle = find("importSwitch");
+    const struct { bool storedAfter; int imports; } clicks[] = {
+        {false, 0}, // it starts on: the first click turns it off
+        {true, 1},
+        {false, 1},
+        {true, 2},
+    };
+    for (const auto &c : clicks) {
+        ui.click(toggle);
+        EXPECT_EQ(scope.prefs().isImportImageFromDesktopImageDirectory(), c.storedAfter);
+        EXPECT_EQ(toggle->property("checked").toBool(), c.storedAfter);
+        EXPECT_EQ(scope.services.count(QStringLiteral("import")), c.imports);
+    }
+}
