@@ -2,6 +2,8 @@
 #include "QtPrinters.h"
 
 #include "AppPaths.h"
+#include "ListsManager.h"
+#include "ScopedRealm.h"
 #include "Preferences.h"
 #include "QmlPlugins.h"
 #include "QuickHarness.h"
@@ -127,6 +129,43 @@ TEST_F(WebPageViewTest, WebPageGetsNoToken)
     QQuickItem *view = loadCard("web");
     ASSERT_TRUE(view);
     EXPECT_EQ(run(view, "typeof window.userToken"), "undefined");
+}
+
+// The list page makes its web view under the header band when its list is current on screen,
+// keeps it while another list is current, and drops it while the popover is closed.
+TEST_F(WebPageViewTest, ListPageFollowsTheCurrentListAndTheScreen)
+{
+    ScopedRealm realm;
+    realm.preferences().setDeviceToken("tok-1");
+    ListsManager lists(realm.realm());
+    Shared<ListsManager>::replace(&lists);
+    lists.setCurrentListId("photos");
+    const QVariantMap list{{"id", "studio"}, {"type", "webapp"}, {"link", QString(server.base() + "/")}};
+    QQuickItem *page = ui.load("Orvane.Feed", "WebListView", {{"list", list}}, {280, 630});
+    ASSERT_TRUE(page) << ui.errors().toStdString();
+    QQuickItem *loader = ui.find("webPage");
+    auto view = [&] { return loader->property("item").value<QQuickItem *>(); };
+    EXPECT_FALSE(view());
+
+    lists.setCurrentListId("studio");
+    ASSERT_TRUE(view());
+    QQuickItem *first = view();
+    EXPECT_EQ(loader->y(), 94);
+    EXPECT_EQ(first->height(), 630 - 94);
+    ASSERT_TRUE(waitUntil([&] { return view()->property("loadProgress").toInt() == 100; }, 60000));
+    QQmlEngine::setObjectOwnership(first, QQmlEngine::CppOwnership);
+    EXPECT_EQ(run(first, "window.userToken"), "tok-1");
+
+    lists.setCurrentListId("photos");
+    lists.setCurrentListId("studio");
+    EXPECT_EQ(view(), first); // not made again
+
+    ui.window().hide();
+    EXPECT_FALSE(view());
+    ui.window().show();
+    EXPECT_TRUE(view());
+    ASSERT_TRUE(ui.loadQml("import QtQuick\nItem {}\n")); // the page goes before the lists
+    Shared<ListsManager>::reset();
 }
 
 int main(int argc, char **argv)
