@@ -4,8 +4,9 @@
 #   scripts/demo.sh [SHOTS_DIR]
 # With a display, Orvane runs until you quit it (tray menu > Quit, or Ctrl+Q in the popover).
 # Without one, the demo starts Xvfb with two monitors (eDP-1 and HDMI-1), a tray host and the X11
-# desktop-picture backend, opens the popover with a click on the tray icon, writes screenshots of
-# the popover and of the desktop to SHOTS_DIR (default: ./demo-shots) and exits.
+# desktop-picture backend, opens the popover with a click on the tray icon, sets the second photo
+# of the feed as the desktop picture with a click on its card's button, writes screenshots of the
+# popover and of the desktop to SHOTS_DIR (default: ./demo-shots) and exits.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 shots="$(realpath -m "${1:-$PWD/demo-shots}")"
@@ -71,7 +72,26 @@ xdotool mousemove "$((x + w / 2))" "$((y + h / 2))" click 1
 popover=""
 for _ in $(seq 1 100); do popover="$(window '280x630')"; [ -n "$popover" ] && break; sleep 0.1; done
 [ -n "$popover" ] || { echo "demo: the popover did not open" >&2; cat "$profile/orvane.log" >&2; exit 1; }
-sleep 0.5
+
+# The first page of photos: wait for the cards' thumbnails.
+for _ in $(seq 1 300); do grep -q '^GET /img/thumb/' "$profile/service.log" && break; sleep 0.1; done
+grep -q '^GET /img/thumb/' "$profile/service.log" || { echo "demo: no photos were shown" >&2; cat "$profile/orvane.log" >&2; exit 1; }
+sleep 1
+
+# Set the second photo as the desktop picture: hover its card (280 x 160, under the 94-point
+# header) and click the left part of the set-as-desktop bar in its middle. The popover is placed
+# under the icon after it maps, so its position is read now.
+popover="$(window '280x630')"
+read -r px py < <(sed -E 's/.* [0-9]+x[0-9]+\+-?[0-9]+\+-?[0-9]+ +\+(-?[0-9]+)\+(-?[0-9]+).*/\1 \2/' <<<"$popover")
+cx=$((px + 115)) cy=$((py + 94 + 160 + 80))
+for _ in 1 2 3; do
+    xdotool mousemove "$((cx - 1))" "$cy" sleep 0.3 mousemove "$cx" "$cy" sleep 0.5 click 1
+    for _ in $(seq 1 50); do grep -q 'CreateReaction' "$profile/service.log" && break; sleep 0.1; done
+    grep -q 'CreateReaction' "$profile/service.log" && break
+done
+for _ in $(seq 1 300); do grep -q '^GET /img/wp/' "$profile/service.log" && break; sleep 0.1; done
+grep -q '^GET /img/wp/' "$profile/service.log" || { echo "demo: the photo was not set" >&2; cat "$profile/orvane.log" >&2; exit 1; }
+sleep 2 # the download, the picture applied, the card back to normal
 mkdir -p "$shots"
 /usr/bin/import -window "$(awk '{print $1}' <<<"$popover")" "$shots/popover.png"
 /usr/bin/import -window root "$shots/desktop.png"
