@@ -12,7 +12,6 @@ DownloadStripModel::DownloadStripModel(QObject *parent)
     , m_timer(new SchedulerTimer(this))
 {
     connect(m_timer, &SchedulerTimer::timeout, this, &DownloadStripModel::creep);
-    m_timer->start(tickMs);
 }
 
 void DownloadStripModel::setIsProgress(bool value)
@@ -87,7 +86,10 @@ void DownloadStripModel::setShow(bool show)
     emit showChanged();
     if (show) {
         setFraction(0); // the strip comes on screen
+        // The creep only ever acts while the strip is shown: the timer ticks only then.
+        m_timer->start(tickMs);
     } else {
+        m_timer->stop();
         Dispatch::after(resetDelayMs, this, [this] {
             if (!m_show)
                 setFraction(0);

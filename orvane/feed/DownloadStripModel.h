@@ -12,7 +12,7 @@ class SchedulerTimer;
 // download upwards only (never back), fills 0.15 s after the set ends, and the strip leaves
 // 0.3 s after the end; 0.1 s after it has left the bar is back at 0. A set that starts before
 // the previous one's strip has left keeps the strip and its bar: the previous end's fill and
-// leave no longer apply.
+// leave no longer apply. The bar creeps on a 0.1 s tick that runs while the strip is shown.
 class DownloadStripModel : public QObject
 {
     Q_OBJECT

@@ -10,7 +10,7 @@
 
 ExpandListModel::ExpandListModel(QObject *parent)
     : QAbstractListModel(parent)
-    , m_photos(new PhotoListModel(this))
+    , m_feed(new PhotosManager(QString(), this))
     , m_timer(new SchedulerTimer(this))
     , m_showCount(Preferences::shared()->isShowStickyRandomWallpapers() ? 1 : 0)
     , m_lastHoverAt(Clock::shared()->now())
@@ -70,7 +70,7 @@ void ExpandListModel::loadPhotos()
     const bool wasUnfolded = isUnfolded();
     const bool hadChevron = showsChevron();
     beginResetModel();
-    m_photos->replace(copies);
+    m_feed->photoModel()->replace(copies);
     endResetModel();
     emit photosChanged();
     if (wasUnfolded != isUnfolded())
@@ -160,10 +160,11 @@ QVariant ExpandListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    return m_photos->data(m_photos->index(index.row()), role);
+    const PhotoListModel *photos = m_feed->photoModel();
+    return photos->data(photos->index(index.row()), role);
 }
 
 QHash<int, QByteArray> ExpandListModel::roleNames() const
 {
-    return m_photos->roleNames();
+    return m_feed->photoModel()->roleNames();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PhotoListModel.h"
+#include "PhotosManager.h"
 
 #include <QAbstractListModel>
 #include <algorithm>
@@ -15,7 +15,8 @@ class SchedulerTimer;
 // over it; from then on the chevron fades after more than five idle seconds (no pointer entering
 // or leaving the strip) and comes back with the pointer or half a second after the application
 // becomes active. Rows are the cards shown (the first `showCount` photos), with the roles of
-// PhotoListModel.
+// PhotoListModel; the photos themselves are in `feed`, a feed of their own that no list owns,
+// where the photo cards find them.
 class ExpandListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ class ExpandListModel : public QAbstractListModel
     Q_PROPERTY(QStringList latestRandomPhotoIds READ latestRandomPhotoIds WRITE setLatestRandomPhotoIds NOTIFY latestRandomPhotoIdsChanged)
     // The strip is on screen: its idle timer runs only then.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
+    Q_PROPERTY(PhotosManager *feed READ feed CONSTANT)
     Q_PROPERTY(int photoCount READ photoCount NOTIFY photosChanged)
     Q_PROPERTY(int showCount READ showCount NOTIFY showCountChanged)
     Q_PROPERTY(bool isUnfolded READ isUnfolded NOTIFY foldChanged) // chevron up
@@ -43,7 +45,8 @@ public:
     void setLatestRandomPhotoIds(const QStringList &ids);
     bool shown() const { return m_shown; }
     void setShown(bool shown);
-    int photoCount() const { return m_photos->rowCount(); }
+    PhotosManager *feed() const { return m_feed; }
+    int photoCount() const { return m_feed->photoModel()->rowCount(); }
     int showCount() const { return m_showCount; }
     bool isUnfolded() const { return m_showCount >= photoCount(); }
     bool isHover() const { return m_isHover; }
@@ -51,7 +54,7 @@ public:
     bool showsChevron() const { return photoCount() > 0 && m_isShowChevron; }
     bool showsTip() const;
     qint64 lastHoverAt() const { return m_lastHoverAt; }
-    const QList<PhotoPtr> &photos() const { return m_photos->photos(); }
+    const QList<PhotoPtr> &photos() const { return m_feed->photos(); }
 
     // A click on the divider row.
     Q_INVOKABLE void toggleExpanded();
@@ -80,7 +83,7 @@ private:
     void hideChevronOnIdle();
     void showChevronAfterBecomingActive();
 
-    PhotoListModel *m_photos;
+    PhotosManager *m_feed;
     SchedulerTimer *m_timer;
     QStringList m_ids;
     bool m_shown = false;
