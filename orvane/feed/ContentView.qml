@@ -9,7 +9,6 @@ import Orvane.Feed
 // Router shows its route and slides out when it no longer does. The pages that later folders
 // build (picture library, settings, banner) are handed in by whoever makes the popover:
 //   ContentView { picturesPage: PicturesView {} preferencesPage: PreferencesView {} }
-// The strip between the routed pages (DesktopImageManagerView) is still a placeholder.
 Item {
     id: root
 
@@ -69,7 +68,7 @@ Item {
         route: Router.pictures
         sourceComponent: root.picturesPage
     }
-    Item {
+    DesktopImageManagerView {
         objectName: "DesktopImageManagerView"
         anchors.fill: parent
     }

@@ -60,6 +60,8 @@ Item {
                 required property string listId
                 required property bool isCurrent
                 required property int pageKind
+                required property string type
+                required property var link
 
                 objectName: "page:" + listId
                 width: listsArea.width
@@ -87,12 +89,11 @@ Item {
                         listId: page.listId
                     }
                 }
-                // The web list page comes here.
                 Component {
                     id: webPage
-                    PagePlaceholder {
+                    WebListView {
                         objectName: "WebListView"
-                        title: "WebListView"
+                        list: ({ "id": page.listId, "type": page.type, "link": page.link })
                     }
                 }
             }

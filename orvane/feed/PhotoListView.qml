@@ -40,12 +40,17 @@ Item {
                 width: parent.width
                 height: 94
             }
-            // The strip of the latest auto-changing wallpapers comes here.
-            Item {
+            Loader {
                 objectName: "ExpandListView"
-                visible: feedPage.showsStrip
                 width: parent.width
-                height: 0
+                active: feedPage.showsStrip
+                sourceComponent: ExpandListView {
+                    id: strip
+                    width: list.width
+                    cardDelegate: PhotoCardView {
+                        feed: strip.model.feed
+                    }
+                }
             }
         }
 
@@ -54,6 +59,7 @@ Item {
 
             required property string photoId
             required property var type
+            required property var link
 
             width: list.width
             height: 160
@@ -69,14 +75,12 @@ Item {
                     photoId: entry.photoId
                 }
             }
-            // The web card comes here.
             Component {
                 id: webCard
-                PagePlaceholder {
+                WebCardView {
                     objectName: "WebCardView"
-                    width: 280
-                    height: 160
-                    title: "WebCardView"
+                    type: entry.type ?? ""
+                    link: entry.link ?? ""
                 }
             }
             Component.onCompleted: feedPage.loadMoreAtAnchor(entry.photoId)
@@ -169,12 +173,21 @@ Item {
         z: 10
         spacing: 4
 
-        // The filter row comes here.
-        Item {
+        PhotoFiltersView {
             objectName: "PhotoFiltersView"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 0
-            height: 0
+            manager: feedPage.feed
+            availableWidth: root.width - 16
+
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.effect: DropShadow {
+                color: Theme.shadow
+                radius: 3
+                samples: 7
+                horizontalOffset: 0
+                verticalOffset: 0
+                transparentBorder: true
+            }
         }
         SpinnerButton {
             objectName: "spinner"

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 throttleSeconds = 1;
@@ -72,26 +74,78 @@ void PhotosManager::setLoading(bool loading)
 void PhotosManager::fetch(bool more)
 {
     const Clock *clock = Clock::shared();
-    const qint64 now = clock->now();
     if (m_lastFetchedAt && !clock->hasElapsed(*m_lastFetchedAt, throttleSeconds))
         return;
     if (m_loading)
         return;
     if (more && !m_after)
         return;
-    if (!more)
+    send(more);
+}
+
+void PhotosManager::send(bool more)
+{
+    const qint64 now = Clock::shared()->now();
+    if (!more) {
+        // This first page is the one a pending refetch waited for.
+        m_refetchPending = false;
+        if (m_refetchTask) {
+            Scheduler::shared()->cancel(m_refetchTask);
+            m_refetchTask = 0;
+        }
         setLastRefreshAt(now);
+    }
     m_lastFetchedAt = now;
     emit lastFetchedAtChanged();
     setLoading(true);
+    m_inFlight = true;
 
     QPointer<PhotosManager> self(this);
+    const quint64 query = m_query;
     Network::fetchPhotos(0, std::nullopt, more ? m_after : std::nullopt, m_listId, m_filters,
-                         [self, more](const std::optional<QList<PhotoPtr>> &photos,
-                                      const std::optional<QString> &after, const std::optional<QString> &before) {
-                             if (self)
-                                 self->pageArrived(more, photos, after, before);
+                         [self, more, query](const std::optional<QList<PhotoPtr>> &photos,
+                                             const std::optional<QString> &after, const std::optional<QString> &before) {
+                             if (!self)
+                                 return;
+                             self->m_inFlight = false;
+                             if (query != self->m_query) {
+                                 self->refetchWhenAllowed();
+                                 return;
+                             }
+                             self->pageArrived(more, photos, after, before);
                          });
+}
+
+void PhotosManager::setFiltersAndRefetch(const QVariantMap &filters)
+{
+    setFilters(filters);
+    ++m_query;
+    if (assign(m_after, std::optional<QString>()))
+        emit afterChanged();
+    if (assign(m_before, std::optional<QString>()))
+        emit beforeChanged();
+    if (assign(m_anchor, std::optional<QString>()))
+        emit anchorChanged();
+    m_refetchPending = true;
+    setLoading(true);
+    refetchWhenAllowed();
+}
+
+void PhotosManager::refetchWhenAllowed()
+{
+    if (!m_refetchPending || m_inFlight || m_refetchTask)
+        return;
+    const Clock *clock = Clock::shared();
+    if (m_lastFetchedAt && !clock->hasElapsed(*m_lastFetchedAt, throttleSeconds)) {
+        // now() rounds half away from zero, so the next second begins 500 ms before it is full.
+        const qint64 wait = std::max<qint64>(0, (*m_lastFetchedAt + throttleSeconds) * 1000 - 500 - clock->nowMs());
+        m_refetchTask = Dispatch::after(wait, this, [this] {
+            m_refetchTask = 0;
+            refetchWhenAllowed();
+        });
+        return;
+    }
+    send(false);
 }
 
 void PhotosManager::pageArrived(bool more, const std::optional<QList<PhotoPtr>> &photos,

@@ -54,6 +54,12 @@ public:
     // Refused, changing nothing, within a second of the last request (a clock set back counts as
     // elapsed), while loading, and for `more` without an "after" cursor. The page arrives later.
     Q_INVOKABLE void fetch(bool more);
+    // A new choice of filters: the cursors and the anchor of the old query are dropped, an answer
+    // still on its way for it is ignored when it comes, and the first page of the new query is
+    // fetched as soon as the feed may ask again (at once, or when that answer has come and the
+    // one-second throttle has passed). The feed shows as loading until the new page is in, and
+    // no page of one query is ever appended to the photos of another.
+    Q_INVOKABLE void setFiltersAndRefetch(const QVariantMap &filters);
     // The third photo from the end becomes the anchor when there are more than three photos and
     // a next page; otherwise the anchor stays as it was.
     void updateAnchor();
@@ -74,6 +80,8 @@ private:
     void pageArrived(bool more, const std::optional<QList<PhotoPtr>> &photos, const std::optional<QString> &after,
                      const std::optional<QString> &before);
     void setLoading(bool loading);
+    void send(bool more);
+    void refetchWhenAllowed();
     QString beforeText() const { return m_before.value_or(QString()); }
     QString afterText() const { return m_after.value_or(QString()); }
     QString anchorText() const { return m_anchor.value_or(QString()); }
@@ -90,4 +98,9 @@ private:
     QVariantMap m_filters;
     std::optional<qint64> m_lastRefreshAt;
     std::optional<qint64> m_lastFetchedAt;
+    // Answers of an older query than this one are dropped.
+    quint64 m_query = 0;
+    bool m_inFlight = false;
+    bool m_refetchPending = false;
+    quint64 m_refetchTask = 0;
 };

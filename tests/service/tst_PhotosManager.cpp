@@ -289,3 +289,74 @@ TEST(PhotosManagers, OneFeedPerListForTheLifeOfTheProcess)
     EXPECT_EQ(registry->managers().size(), 2);
     Shared<PhotosManagers>::reset();
 }
+
+// A new choice of filters always ends in exactly one first page of the new query: at once when
+// the feed is idle, once the second has passed when it is throttled, and after the answer of the
+// old query (which is dropped, not appended) when it is loading.
+TEST_F(FeedTest, NewFiltersFetchOneFirstPageOfTheNewQuery)
+{
+    const QStringList portrait{"photo-03", "photo-06", "photo-09", "photo-12"};
+    const QVariantMap filters{{"orien", "po"}};
+    enum State { Idle, Throttled, LoadingNextPage };
+    for (const State state : {Idle, Throttled, LoadingNextPage}) {
+        feed = std::make_unique<PhotosManager>(listId);
+        time.scheduler().advance(2000);
+        feed->fetch(false);
+        ASSERT_TRUE(settle()) << state;
+        ASSERT_EQ(feed->after(), "after-5");
+        if (state != Throttled)
+            time.scheduler().advance(1000);
+        if (state == LoadingNextPage) {
+            scope.service.script("Photos", FixtureFault::hold(), 1);
+            feed->fetch(true);
+            ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; })) << state;
+        }
+        scope.service.clearRequests();
+
+        feed->setFiltersAndRefetch(filters);
+        EXPECT_EQ(feed->filters(), filters) << state;
+        EXPECT_TRUE(feed->loading()) << state;
+        EXPECT_EQ(feed->after(), std::nullopt) << state;
+        EXPECT_EQ(feed->anchor(), std::nullopt) << state;
+
+        if (state == LoadingNextPage) {
+            const qsizetype waits = retryDelays(time.scheduler()).size();
+            scope.service.release();
+            // The old query's next page arrives and is dropped; the new first page waits for the
+            // throttle's second.
+            ASSERT_TRUE(waitUntil([&] { return retryDelays(time.scheduler()).size() > waits; })) << state;
+            EXPECT_EQ(ids(feed->photos()), numbered("photo-0", 1, 5)) << state;
+            EXPECT_TRUE(feed->loading()) << state;
+        }
+        if (state != Idle) {
+            QCoreApplication::processEvents();
+            EXPECT_EQ(scope.service.requests("Photos").size(), 0) << state;
+            time.scheduler().advance(1000);
+        }
+        ASSERT_TRUE(settle()) << state;
+        EXPECT_EQ(ids(feed->photos()), portrait) << state;
+        const auto sent = scope.service.requests("Photos");
+        ASSERT_EQ(sent.size(), 1) << state;
+        EXPECT_EQ(sent.first().variables().value("filters"), QJsonObject({{"orien", "po"}})) << state;
+        EXPECT_EQ(sent.first().variables().value("after"), QJsonValue::Null) << state;
+        EXPECT_EQ(feed->lastRefreshAt(), now()) << state;
+    }
+}
+
+// Filters changed twice while an answer is out: one first page, with the last choice.
+TEST_F(FeedTest, TwoChangesWhileLoadingSendTheLastChoiceOnce)
+{
+    scope.service.script("Photos", FixtureFault::hold(), 1);
+    feed->fetch(false);
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+    feed->setFiltersAndRefetch({{"orien", "po"}});
+    feed->setFiltersAndRefetch({{"orien", "po"}, {"bri", "dark"}});
+    const qsizetype waits = retryDelays(time.scheduler()).size();
+    scope.service.release();
+    ASSERT_TRUE(waitUntil([&] { return retryDelays(time.scheduler()).size() > waits; }));
+    EXPECT_TRUE(feed->photos().isEmpty()); // the unfiltered answer is not shown
+    time.scheduler().advance(1000);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(ids(feed->photos()), QStringList({"photo-06", "photo-12"}));
+    EXPECT_EQ(scope.service.requests("Photos").size(), 2);
+}

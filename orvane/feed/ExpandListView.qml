@@ -1,0 +1,115 @@
+import QtQuick
+import Orvane.Feed
+import Orvane.Wallpaper
+
+// The strip of the latest auto-changing wallpapers (see ExpandListModel): the cards shown, then
+// a 3-point gradient line with a capsule chevron that unfolds and folds them, and the tip over it
+// until the chevron has been used once. The feed hands in its photo card; each card gets the
+// photo's roles (photoId, type, thumbUrl, ...):
+//   ExpandListView { cardDelegate: PhotoCardView {} }
+Column {
+    id: root
+
+    property Component cardDelegate
+    property var latestRandomPhotoIds: DesktopImageManager.latestRandomPhotoIds
+    readonly property alias model: strip
+
+    width: 280
+    spacing: 0
+
+    ExpandListModel {
+        id: strip
+        latestRandomPhotoIds: root.latestRandomPhotoIds
+        shown: root.visible && root.Window.window !== null && root.Window.window.visible
+    }
+
+    HoverHandler {
+        onHoveredChanged: strip.hover(hovered)
+    }
+
+    Repeater {
+        model: strip
+        delegate: root.cardDelegate
+    }
+
+    Item {
+        id: divider
+        objectName: "divider"
+        width: root.width
+        height: 3
+        z: 1
+
+        Rectangle {
+            anchors.fill: parent
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: Theme.gray }
+                GradientStop { position: 1; color: Theme.blue }
+            }
+        }
+
+        Rectangle {
+            id: chevron
+            objectName: "chevron"
+            anchors.centerIn: parent
+            width: symbol.width + 10
+            height: symbol.height + 10
+            radius: height / 2
+            color: "white"
+            opacity: strip.showsChevron ? (strip.isHover ? 1.0 : 0.9) : 0
+            visible: opacity > 0
+
+            Behavior on opacity {
+                NumberAnimation {
+                    duration: 500
+                    easing.type: Easing.Linear
+                }
+            }
+
+            Icon {
+                id: symbol
+                anchors.centerIn: parent
+                name: "chevron.compact.down"
+                size: 14
+                color: Theme.gray
+                rotation: strip.isUnfolded ? 180 : 0
+                Behavior on rotation {
+                    NumberAnimation {
+                        duration: Theme.animationDuration
+                        easing.type: Theme.animationEasing
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "tip"
+            visible: strip.showsTip
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenterOffset: -12
+            width: tip.implicitWidth + 4
+            height: tip.implicitHeight + 4
+            color: Qt.rgba(0, 0, 0, 0.8)
+
+            Text {
+                id: tip
+                anchors.centerIn: parent
+                text: qsTr("Show Or Hide More auto-changing Wallpapers")
+                color: Theme.text
+                font.pixelSize: 11
+            }
+        }
+
+        // The row and the chevron over it take the click.
+        Item {
+            anchors.centerIn: parent
+            width: parent.width
+            height: Math.max(parent.height, chevron.height)
+
+            TapHandler {
+                onTapped: strip.toggleExpanded()
+            }
+        }
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+// A web entry of a photo feed ("web" or "webapp"): a 280 × 160 card whose web page of the
+// entry's link is made when the card first comes on screen and lives as long as the card.
+class WebCardModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString type MEMBER m_type NOTIFY entryChanged)
+    Q_PROPERTY(QString link MEMBER m_link NOTIFY entryChanged)
+    Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    Q_PROPERTY(bool hasUrl READ hasUrl NOTIFY urlChanged)
+    Q_PROPERTY(QString userScript READ userScript NOTIFY urlChanged)
+
+public:
+    static constexpr qreal width = 280;
+    static constexpr qreal height = 160;
+
+    explicit WebCardModel(QObject *parent = nullptr);
+
+    QUrl url() const { return m_url; }
+    bool hasUrl() const { return !m_url.isEmpty(); }
+    QString userScript() const { return m_userScript; }
+
+    // The card came on screen.
+    Q_INVOKABLE void appear();
+
+signals:
+    void entryChanged();
+    void urlChanged();
+
+private:
+    QString m_type, m_link;
+    QUrl m_url;
+    QString m_userScript;
+};

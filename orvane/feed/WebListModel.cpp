@@ -1,0 +1,81 @@
+#include "WebListModel.h"
+
+#include "LIST.h"
+#include "Preferences.h"
+#include "WebPageScript.h"
+
+WebListModel::WebListModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void WebListModel::setListId(const QString &id)
+{
+    if (m_listId == id)
+        return;
+    m_listId = id;
+    emit listChanged();
+    if (m_shown)
+        loadIfCurrent();
+}
+
+void WebListModel::setType(const QString &type)
+{
+    if (m_type == type)
+        return;
+    m_type = type;
+    emit listChanged();
+}
+
+void WebListModel::setLink(const QString &link)
+{
+    if (m_link == link)
+        return;
+    m_link = link;
+    emit listChanged();
+}
+
+void WebListModel::componentComplete()
+{
+    m_complete = true;
+    if (m_shown)
+        loadIfCurrent();
+}
+
+void WebListModel::setCurrentListId(const QString &id)
+{
+    if (m_currentListId == id)
+        return;
+    m_currentListId = id;
+    emit currentListIdChanged();
+    if (m_shown)
+        loadIfCurrent();
+}
+
+void WebListModel::setShown(bool shown)
+{
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    emit shownChanged();
+    if (shown) {
+        loadIfCurrent();
+    } else if (!m_url.isEmpty()) {
+        m_url.clear();
+        m_userScript.clear();
+        emit urlChanged();
+    }
+}
+
+void WebListModel::loadIfCurrent()
+{
+    if (!m_complete || !m_url.isEmpty() || m_listId != m_currentListId)
+        return;
+    const QUrl url = LIST(m_listId, QString(), m_type, m_link, 0).url();
+    if (url.isEmpty())
+        return; // no usable link: the page stays empty
+    m_url = url;
+    // The token is read now, so a token stored since the last page reaches this one.
+    m_userScript = WebPageScript::forPage(m_type, url, Preferences::shared()->deviceToken()).value_or(QString());
+    emit urlChanged();
+}

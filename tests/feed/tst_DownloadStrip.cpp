@@ -1,0 +1,169 @@
+#include "QtPrinters.h"
+
+#include "AnimationClock.h"
+#include "DownloadStripModel.h"
+#include "FakeScheduler.h"
+#include "QuickHarness.h"
+#include "../wallpaper/WallpaperTestKit.h"
+
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DownloadStripTest : public ::testing::Test
+{
+protected:
+    // Runs the steps due within `ms`, then reads the strip.
+    void after(qint64 ms) { time.scheduler().advance(ms); }
+
+    ScopedFakeTime time;
+    DownloadStripModel m;
+};
+
+} // namespace
+
+// A set that downloads nothing: in on the next turn, full at 0.15 s, out at 0.3 s, back to 0
+// 0.1 s after it has left.
+TEST_F(DownloadStripTest, ShowFillHideAndReset)
+{
+    m.setIsProgress(true);
+    EXPECT_FALSE(m.show());
+    after(0);
+    EXPECT_TRUE(m.show());
+    EXPECT_EQ(m.fractionCompleted(), 0);
+    m.setIsProgress(false);
+    after(149);
+    EXPECT_LT(m.fractionCompleted(), 1.0);
+    after(1);
+    EXPECT_EQ(m.fractionCompleted(), 1.0);
+    after(149);
+    EXPECT_TRUE(m.show());
+    after(1);
+    EXPECT_FALSE(m.show());
+    EXPECT_EQ(m.fractionCompleted(), 1.0);
+    after(100);
+    EXPECT_EQ(m.fractionCompleted(), 0);
+}
+
+// By itself the bar creeps 0.01 a tick up to 0.15; the engine's progress only moves it forward.
+TEST_F(DownloadStripTest, CreepAndMonotonicFraction)
+{
+    m.setIsProgress(true);
+    after(0);
+    after(500);
+    EXPECT_NEAR(m.fractionCompleted(), 0.05, 1e-9);
+    m.setEngineFraction(0.03); // smaller: ignored
+    EXPECT_NEAR(m.fractionCompleted(), 0.05, 1e-9);
+    after(2000);
+    EXPECT_NEAR(m.fractionCompleted(), 0.15, 1e-9); // and no further
+    m.setEngineFraction(0.4);
+    EXPECT_EQ(m.fractionCompleted(), 0.4);
+    m.setEngineFraction(0.05);
+    EXPECT_EQ(m.fractionCompleted(), 0.4);
+    m.setEngineFraction(0.0); // the engine's reset at a start
+    EXPECT_EQ(m.fractionCompleted(), 0.4);
+
+    // Hidden, the engine's values and the ticks do nothing.
+    DownloadStripModel hidden;
+    hidden.setEngineFraction(0.5);
+    after(1000);
+    EXPECT_EQ(hidden.fractionCompleted(), 0);
+}
+
+// A second set that starts before the first one's strip has left keeps the strip and its bar.
+TEST_F(DownloadStripTest, QuickSecondSetKeepsTheStrip)
+{
+    for (const qint64 gap : {50, 200, 299}) {
+        DownloadStripModel s;
+        s.setIsProgress(true);
+        after(0);
+        s.setEngineFraction(0.6);
+        s.setIsProgress(false);
+        after(gap);
+        const double shownFraction = s.fractionCompleted();
+        s.setIsProgress(true);
+        after(2000);
+        EXPECT_TRUE(s.show()) << gap;
+        EXPECT_EQ(s.fractionCompleted(), shownFraction) << gap;
+        s.setEngineFraction(0.9);
+        EXPECT_EQ(s.fractionCompleted(), std::max(0.9, shownFraction)) << gap;
+        s.setIsProgress(false);
+        after(300);
+        EXPECT_FALSE(s.show()) << gap;
+    }
+}
+
+// A set after the strip has left starts a fresh bar.
+TEST_F(DownloadStripTest, SetAfterTheStripLeftStartsAtZero)
+{
+    m.setIsProgress(true);
+    after(0);
+    m.setIsProgress(false);
+    after(350);
+    ASSERT_FALSE(m.show());
+    m.setIsProgress(true);
+    after(0);
+    EXPECT_TRUE(m.show());
+    EXPECT_EQ(m.fractionCompleted(), 0);
+    after(100);
+    EXPECT_NEAR(m.fractionCompleted(), 0.01, 1e-9);
+}
+
+TEST_F(DownloadStripTest, CancelButtonLook)
+{
+    EXPECT_EQ(m.cancelBackgroundOpacity(), 1.0);
+    EXPECT_EQ(m.cancelForegroundOpacity(), 0.8);
+    m.setIsCancelHover(true);
+    EXPECT_EQ(m.cancelBackgroundOpacity(), 0.6);
+    EXPECT_EQ(m.cancelForegroundOpacity(), 1.0);
+}
+
+TEST_F(DownloadStripTest, ThumbnailOfThePhoto)
+{
+    m.setPhoto({{"id", "p1"}, {"type", "photo"}, {"thumbUrl", "http://127.0.0.1/t/p1"}});
+    EXPECT_EQ(m.thumbnailUrl(), QUrl("http://127.0.0.1/t/p1"));
+    m.setPhoto({});
+    EXPECT_TRUE(m.thumbnailUrl().isEmpty());
+}
+
+// The strip slides in over the bottom of the popover while the engine sets a photo, and its
+// cancel button stops the set.
+TEST(DownloadStripView, SlidesInAndCancelStopsTheSet)
+{
+    EngineScope scope;
+    Shared<DesktopImageManager>::replace(scope.engine.get());
+    {
+        QuickHarness ui;
+        AnimationClock clock;
+        QQuickItem *root = ui.load("Orvane.Feed", "DesktopImageManagerView", {}, {280, 630});
+        ASSERT_TRUE(root) << ui.errors().toStdString();
+        QQuickItem *strip = ui.find("strip");
+        EXPECT_FALSE(strip->isVisible());
+
+        scope.service.script("CreateReaction", FixtureFault::hold(), 1);
+        Answers answers;
+        scope.engine->setDesktopImage(Photo::make({.id = "p1", .thumbUrl = "http://127.0.0.1/t/p1"}), std::nullopt,
+                                      answers.completion());
+        ASSERT_TRUE(scope.engine->isProgress());
+        scope.time.scheduler().runDue();
+        clock.advanceBy(1000);
+        EXPECT_TRUE(strip->isVisible());
+        EXPECT_EQ(strip->y(), 630 - 60);
+        EXPECT_EQ(ui.find("thumbnail")->property("url").toUrl(), QUrl("http://127.0.0.1/t/p1"));
+
+        ui.click(ui.find("cancel"));
+        EXPECT_EQ(answers.received, QList<bool>{false});
+        ASSERT_TRUE(waitUntil([&] { return !scope.engine->isProgress(); }));
+        scope.time.scheduler().advance(300);
+        QObject *model = root->property("model").value<QObject *>();
+        EXPECT_FALSE(model->property("show").toBool());
+        EXPECT_FALSE(root->property("isProgress").toBool());
+        clock.advanceBy(1000);
+        EXPECT_EQ(strip->y(), 630);
+        EXPECT_FALSE(strip->isVisible());
+        scope.service.release();
+        settleEvents();
+    }
+    Shared<DesktopImageManager>::reset();
+}

@@ -1,0 +1,218 @@
+#include "QtPrinters.h"
+
+#include "AnimationClock.h"
+#include "AppNotificationCenter.h"
+#include "Clock.h"
+#include "ExpandListModel.h"
+#include "FakeScheduler.h"
+#include "QuickHarness.h"
+#include "RecordingAnalytics.h"
+#include "ScopedRealm.h"
+
+#include <QAbstractItemModelTester>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A database holding the random photos "r1".."r3" and fake time.
+class ExpandListTest : public ::testing::Test
+{
+protected:
+    ExpandListTest()
+    {
+        realm->write([&] {
+            for (const char *id : {"r1", "r2", "r3"})
+                realm->add(Photo::make({.id = QString::fromLatin1(id), .type = "random", .width = 1920, .height = 1080}));
+        });
+    }
+    Preferences &prefs() { return realm.preferences(); }
+    qint64 now() const { return Clock::shared()->now(); }
+    QStringList shownIds(const ExpandListModel &m) const
+    {
+        QStringList out;
+        const int role = m.roleNames().key("photoId");
+        for (int row = 0; row < m.rowCount(); ++row)
+            out << m.data(m.index(row), role).toString();
+        return out;
+    }
+    // The strip on screen with the given set.
+    std::unique_ptr<ExpandListModel> strip(const QStringList &ids)
+    {
+        auto m = std::make_unique<ExpandListModel>();
+        m->setLatestRandomPhotoIds(ids);
+        m->setShown(true);
+        return m;
+    }
+
+    ScopedRealm realm;
+    ScopedFakeTime time;
+};
+
+} // namespace
+
+// Each case: the sticky setting, the set, then the shown count and chevron after each click.
+TEST_F(ExpandListTest, FoldRules)
+{
+    struct Step
+    {
+        int showCount;
+        bool unfolded;
+    };
+    const struct
+    {
+        const char *label;
+        bool sticky;
+        QStringList ids;
+        QList<Step> steps; // the first before any click
+        QStringList counts; // "count" of each click
+    } cases[] = {
+        {"sticky, three photos", true, {"r1", "r2", "r3"}, {{1, false}, {3, true}, {1, false}}, {"3", "1"}},
+        {"sticky, one photo", true, {"r1"}, {{1, true}, {0, false}, {1, true}}, {"0", "1"}},
+        {"not sticky, two photos", false, {"r1", "r2"}, {{0, false}, {2, true}, {0, false}, {2, true}}, {"2", "0", "2"}},
+    };
+    for (const auto &c : cases) {
+        RecordingAnalytics analytics;
+        prefs().setIsShowStickyRandomWallpapers(c.sticky);
+        auto m = strip(c.ids);
+        QAbstractItemModelTester tester(m.get(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+        for (qsizetype i = 0; i < c.steps.size(); ++i) {
+            if (i > 0)
+                m->toggleExpanded();
+            EXPECT_EQ(m->showCount(), c.steps[i].showCount) << c.label << " step " << i;
+            EXPECT_EQ(m->rowCount(), std::min(c.steps[i].showCount, int(c.ids.size()))) << c.label << " step " << i;
+            EXPECT_EQ(m->isUnfolded(), c.steps[i].unfolded) << c.label << " step " << i;
+        }
+        QStringList counts;
+        for (const auto &e : analytics.events) {
+            EXPECT_EQ(e.first, "random_expanded_click");
+            counts << e.second.value("count");
+        }
+        EXPECT_EQ(counts, c.counts) << c.label;
+    }
+}
+
+// A new set keeps the shown count; only the number of photos changes.
+TEST_F(ExpandListTest, NewSetOfOneWhileUnfoldedToThree)
+{
+    auto m = strip({"r1", "r2", "r3"});
+    m->toggleExpanded();
+    ASSERT_EQ(m->showCount(), 3);
+    m->setLatestRandomPhotoIds({"r2"});
+    EXPECT_EQ(m->showCount(), 3);
+    EXPECT_EQ(shownIds(*m), QStringList{"r2"});
+    EXPECT_TRUE(m->isUnfolded());
+    m->toggleExpanded();
+    EXPECT_EQ(m->showCount(), 0);
+}
+
+// Photos come in stored order as detached copies; missing ones are skipped.
+TEST_F(ExpandListTest, PhotosAreDetachedCopiesInStoredOrder)
+{
+    prefs().setIsShowStickyRandomWallpapers(false);
+    auto m = strip({"r3", "gone", "r1"});
+    m->toggleExpanded();
+    EXPECT_EQ(shownIds(*m), QStringList({"r1", "r3"}));
+    realm->write([&] { realm->remove(*realm->object<Photo>("r1")); });
+    EXPECT_EQ(m->photos().first()->id(), "r1"); // still valid
+}
+
+// The tip is stamped at the first click only; the chevron stays until then, and afterwards
+// fades on the first tick more than five whole seconds after the last enter or leave.
+TEST_F(ExpandListTest, TipThenIdleHide)
+{
+    auto m = strip({"r1", "r2"});
+    EXPECT_TRUE(m->showsTip());
+    time.scheduler().advance(30'000);
+    EXPECT_TRUE(m->showsChevron()); // the tip is not used yet
+
+    const qint64 clickedAt = now();
+    m->toggleExpanded();
+    EXPECT_EQ(prefs().showMoreRandomWallpaperFirstEventAt(), clickedAt);
+    EXPECT_FALSE(m->showsTip());
+    time.scheduler().advance(5000);
+    m->toggleExpanded();
+    EXPECT_EQ(prefs().showMoreRandomWallpaperFirstEventAt(), clickedAt); // stamped once
+
+    m->hover(true);
+    const qint64 hoveredAt = now();
+    time.scheduler().advance(5000);
+    EXPECT_TRUE(m->showsChevron()); // exactly five seconds: not more
+    time.scheduler().advance(1000);
+    EXPECT_FALSE(m->showsChevron());
+    EXPECT_EQ(now() - hoveredAt, 6);
+
+    // Resting over the strip does not keep it; leaving brings it back.
+    m->hover(false);
+    EXPECT_TRUE(m->showsChevron());
+}
+
+TEST_F(ExpandListTest, BecomingActiveBringsTheChevronBackHalfASecondLater)
+{
+    prefs().setShowMoreRandomWallpaperFirstEventAt(now() - 100);
+    auto m = strip({"r1"});
+    time.scheduler().advance(7000);
+    ASSERT_FALSE(m->showsChevron());
+    AppNotificationCenter::shared()->post(NotificationName::ApplicationDidBecomeActive);
+    time.scheduler().advance(499);
+    EXPECT_FALSE(m->showsChevron());
+    time.scheduler().advance(1);
+    EXPECT_TRUE(m->showsChevron());
+    EXPECT_EQ(m->lastHoverAt(), now()); // the five idle seconds start again
+    time.scheduler().advance(5000); // ticks up to four seconds after it
+    EXPECT_TRUE(m->showsChevron());
+    time.scheduler().advance(1500); // five, then six
+    EXPECT_FALSE(m->showsChevron());
+}
+
+// The idle timer runs whenever the strip is on screen, also after it has been away.
+TEST_F(ExpandListTest, IdleTimerRunsAgainAfterDisappearAndAppear)
+{
+    prefs().setShowMoreRandomWallpaperFirstEventAt(now() - 100);
+    auto m = strip({"r1"});
+    m->setShown(false);
+    time.scheduler().advance(10'000);
+    EXPECT_TRUE(m->showsChevron()); // no ticks while away
+    m->setShown(true);
+    time.scheduler().advance(1000);
+    EXPECT_FALSE(m->showsChevron());
+}
+
+TEST_F(ExpandListTest, ANewSetAfterAnEmptyOneShowsTheChevron)
+{
+    prefs().setShowMoreRandomWallpaperFirstEventAt(now() - 100);
+    auto m = strip({});
+    time.scheduler().advance(7000);
+    EXPECT_FALSE(m->isShowChevron());
+    EXPECT_FALSE(m->showsChevron()); // nothing to unfold: no chevron anyway
+    m->setLatestRandomPhotoIds({"r1"});
+    EXPECT_TRUE(m->showsChevron());
+    EXPECT_EQ(m->lastHoverAt(), now());
+}
+
+// The view shows the card delegate for each card and a chevron that folds them.
+TEST_F(ExpandListTest, ViewShowsCardsAndToggles)
+{
+    QuickHarness ui;
+    AnimationClock clock;
+    ASSERT_TRUE(ui.loadQml("import QtQuick\nimport Orvane.Feed\n"
+                           "Item { width: 280; height: 400\n"
+                           "  ExpandListView { objectName: \"strip\"; y: 20\n"
+                           "    latestRandomPhotoIds: [\"r1\", \"r2\", \"r3\"]\n"
+                           "    cardDelegate: Rectangle { required property string photoId\n"
+                           "      objectName: \"card-\" + photoId; width: 280; height: 100; color: \"red\" }\n}\n}\n"))
+        << ui.errors().toStdString();
+    QQuickItem *root = ui.find("strip");
+    clock.advanceBy(1000);
+    EXPECT_TRUE(ui.find("card-r1"));
+    EXPECT_FALSE(ui.find("card-r2"));
+    EXPECT_EQ(root->height(), 103);
+    EXPECT_TRUE(ui.find("tip")->isVisible());
+    QQuickItem *chevron = ui.find("chevron");
+    EXPECT_TRUE(chevron->isVisible());
+    ui.click(chevron);
+    clock.advanceBy(1000);
+    EXPECT_TRUE(ui.find("card-r3"));
+    EXPECT_EQ(root->height(), 303);
+    EXPECT_FALSE(ui.find("tip")->isVisible());
+}

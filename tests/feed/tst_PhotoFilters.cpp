@@ -1,0 +1,184 @@
+#include "QtPrinters.h"
+
+#include "AnimationClock.h"
+#include "FakeScheduler.h"
+#include "FixtureData.h"
+#include "PhotoFiltersModel.h"
+#include "PhotosManager.h"
+#include "QuickHarness.h"
+#include "RecordingAnalytics.h"
+#include "TestUtil.h"
+#include "../service/ServiceTestScope.h"
+
+#include <QJsonObject>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+namespace {
+
+QSizeF frame(const PhotoFiltersModel &m)
+{
+    return {m.frameWidth(), m.frameHeight()};
+}
+
+QStringList keys(const QVariantList &chips, const char *field)
+{
+    QStringList out;
+    for (const QVariant &c : chips)
+        out << c.toMap().value(QString::fromLatin1(field)).toString();
+    return out;
+}
+
+} // namespace
+
+// Dot, open panel, one and two chosen filters: the frame and what the control holds.
+TEST(PhotoFiltersModel, SizesAndChipsPerState)
+{
+    PhotoFiltersModel m;
+    EXPECT_EQ(frame(m), QSizeF(12, 12));
+    EXPECT_FALSE(m.showsEllipsis());
+    EXPECT_EQ(keys(m.chips(), "key"), QStringList({"orien", "bri"})); // "rez" is never offered
+    EXPECT_EQ(keys(m.chips(), "icon"), QStringList({"rectangle.portrait", "moon.circle"}));
+    EXPECT_EQ(keys(m.chips(), "labelKey"), QStringList({"Portrait", "Dark"}));
+
+    m.hover(true);
+    EXPECT_TRUE(m.isExpanded());
+    EXPECT_EQ(frame(m), QSizeF(-1, 200)); // all the width offered
+    EXPECT_EQ(m.ellipsisHeight(), 22);
+    EXPECT_EQ(m.spacerHeight(), 24);
+
+    m.toggleFilter("orien");
+    EXPECT_EQ(m.filters(), QVariantMap({{"orien", "po"}}));
+    EXPECT_FALSE(m.isExpanded());
+    EXPECT_EQ(frame(m), QSizeF(26, 60));
+    EXPECT_EQ(m.ellipsisHeight(), 18);
+    EXPECT_EQ(m.spacerHeight(), 8);
+    const QVariantMap mini = m.miniChips().value(0).toMap();
+    EXPECT_EQ(mini.value("icon"), "rectangle.portrait.fill");
+    EXPECT_EQ(mini.value("tooltip"), "Portrait");
+    EXPECT_EQ(m.chips().value(0).toMap().value("icon"), "rectangle.portrait.fill");
+    EXPECT_EQ(m.chips().value(0).toMap().value("opacity"), 1.0);
+    EXPECT_EQ(m.chips().value(1).toMap().value("opacity"), 0.7);
+
+    // A control with a filter does not open under the pointer; its ellipsis opens it.
+    m.hover(false);
+    m.hover(true);
+    EXPECT_FALSE(m.isExpanded());
+    m.toggleEllipsis();
+    EXPECT_TRUE(m.isExpanded());
+    m.toggleFilter("bri");
+    EXPECT_EQ(m.filters(), QVariantMap({{"orien", "po"}, {"bri", "dark"}}));
+    EXPECT_EQ(frame(m), QSizeF(26, 84));
+    EXPECT_EQ(keys(m.miniChips(), "tooltip"), QStringList({"Dark", "Portrait"}));
+
+    // A chosen chip clicked in the panel drops its filter and closes the panel.
+    m.toggleEllipsis();
+    m.toggleFilter("orien");
+    EXPECT_EQ(m.filters(), QVariantMap({{"bri", "dark"}}));
+    EXPECT_FALSE(m.isExpanded());
+
+    // A mini chip drops its filter and the control stays collapsed.
+    m.removeFilter("bri");
+    EXPECT_TRUE(m.filters().isEmpty());
+    EXPECT_EQ(frame(m), QSizeF(12, 12));
+    EXPECT_FALSE(m.isExpanded());
+
+    m.toggleFilter("rez");
+    EXPECT_TRUE(m.filters().isEmpty());
+
+    // Leaving closes the panel.
+    m.hover(true);
+    m.hover(false);
+    EXPECT_FALSE(m.isExpanded());
+}
+
+TEST(PhotoFiltersModel, AnalyticsEvents)
+{
+    RecordingAnalytics analytics;
+    PhotoFiltersModel m;
+    m.hover(true);
+    m.toggleFilter("orien");
+    m.toggleEllipsis();
+    m.removeFilter("orien");
+    EXPECT_EQ(analytics.names(),
+              QStringList({"photo_filter_click", "photo_filters_ellipsis_toggle", "photo_filter_mini_click"}));
+    for (const auto &e : analytics.events)
+        EXPECT_TRUE(e.second.isEmpty());
+}
+
+// Each change of the choice replaces the feed's filters and asks for one filtered first page.
+TEST(PhotoFiltersModel, EachChangeFetchesOneFirstPage)
+{
+    ServiceTestScope scope;
+    ScopedFakeTime time;
+    PhotosManager feed(FixtureData::photosListId);
+    feed.setFilters({{"rez", "4k"}}); // left by an earlier control: replaced as a whole
+    PhotoFiltersModel m;
+    m.setManager(&feed);
+
+    const struct
+    {
+        const char *step;
+        std::function<void()> act;
+        QJsonObject sent;
+    } steps[] = {
+        {"portrait", [&] { m.toggleFilter("orien"); }, {{"orien", "po"}}},
+        {"dark too", [&] { m.toggleEllipsis(); m.toggleFilter("bri"); }, {{"orien", "po"}, {"bri", "dark"}}},
+        {"mini chip", [&] { m.removeFilter("orien"); }, {{"bri", "dark"}}},
+        {"panel chip", [&] { m.toggleEllipsis(); m.toggleFilter("bri"); }, {}},
+    };
+    int sent = 0;
+    for (const auto &s : steps) {
+        time.scheduler().advance(1000);
+        s.act();
+        ASSERT_TRUE(waitUntil([&] { return !feed.loading(); })) << s.step;
+        const auto requests = scope.service.requests("Photos");
+        ASSERT_EQ(requests.size(), ++sent) << s.step;
+        EXPECT_EQ(requests.constLast().variables().value("filters").toObject(), s.sent) << s.step;
+        EXPECT_EQ(requests.constLast().variables().value("after"), QJsonValue::Null) << s.step;
+    }
+    m.toggleEllipsis();
+    m.toggleEllipsis(); // no change of the choice, no request
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scope.service.requests("Photos").size(), sent);
+}
+
+// The view: a dot that opens under the pointer, chips that choose, mini chips that drop.
+TEST(PhotoFiltersView, DotPanelAndMiniChips)
+{
+    QuickHarness ui;
+    AnimationClock clock;
+    QQuickItem *root = ui.loadQml("import QtQuick\nimport Orvane.Feed\n"
+                                  "Item { width: 280; height: 260\n"
+                                  "  PhotoFiltersView { objectName: \"filters\"; x: 8; y: 8; availableWidth: 264 }\n}\n");
+    ASSERT_TRUE(root) << ui.errors().toStdString();
+    QQuickItem *filters = ui.find("filters");
+    auto size = [&] { return QSizeF(filters->width(), filters->height()); };
+    EXPECT_EQ(size(), QSizeF(12, 12));
+    const QImage dot = ui.grab(filters);
+    EXPECT_EQ(dot.pixelColor(6, 6), QColor(Qt::black));
+
+    ui.hover(filters);
+    clock.advanceBy(1000);
+    EXPECT_EQ(size(), QSizeF(264, 200));
+    QQuickItem *portrait = ui.find("chip-orien");
+    ASSERT_TRUE(portrait);
+    EXPECT_TRUE(portrait->isVisible());
+    EXPECT_EQ(portrait->property("label"), "Portrait");
+
+    ui.click(portrait);
+    clock.advanceBy(1000);
+    EXPECT_EQ(size(), QSizeF(26, 60));
+    QQuickItem *mini = ui.find("mini-orien");
+    ASSERT_TRUE(mini);
+    EXPECT_TRUE(mini->isVisible());
+    EXPECT_EQ(mini->property("imageSystemName"), "rectangle.portrait.fill");
+    EXPECT_EQ(QSizeF(mini->width(), mini->height()), QSizeF(16, 16));
+
+    ui.click(mini);
+    clock.advanceBy(1000);
+    EXPECT_EQ(filters->property("model").value<QObject *>()->property("filterCount"), 0);
+    ui.leave();
+    clock.advanceBy(1000);
+    EXPECT_EQ(size(), QSizeF(12, 12));
+}

@@ -1,0 +1,182 @@
+// test-options: xvfb own-main timeout=240
+#include "QtPrinters.h"
+
+#include "AppPaths.h"
+#include "ListsManager.h"
+#include "ScopedRealm.h"
+#include "Preferences.h"
+#include "QmlPlugins.h"
+#include "QuickHarness.h"
+#include "ServiceAddress.h"
+#include "Shared.h"
+#include "TestSandbox.h"
+#include "TestUtil.h"
+
+#include <QApplication>
+#include <QJSEngine>
+#include <QQuickItem>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtWebEngineQuick/QtWebEngineQuick>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Serves a page with an iframe ("/") and the iframe's page ("/frame") on 127.0.0.1. The page
+// notes what it saw of the token while its first script ran.
+class PageServer : public QTcpServer
+{
+public:
+    PageServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    const QByteArray request = socket->readAll();
+                    const QByteArray path = request.split(' ').value(1);
+                    const QByteArray body =
+                        path == "/frame"
+                            ? QByteArray("<!doctype html><html><body>frame</body></html>")
+                            : QByteArray("<!doctype html><html><head><script>"
+                                         "window.seenAtStart = typeof window.userToken + ':' + window.userToken;"
+                                         "</script></head><body><iframe src=\"/frame\"></iframe></body></html>");
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\nContent-Length: " +
+                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    socket->disconnectFromHost();
+                });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+};
+
+class WebPageViewTest : public ::testing::Test
+{
+protected:
+    WebPageViewTest()
+    {
+        qputenv(ServiceAddress::environmentVariable, server.base().toUtf8());
+        prefs = std::make_unique<Preferences>(dir.filePath("orvane.conf"));
+        Shared<Preferences>::replace(prefs.get());
+    }
+    ~WebPageViewTest() override
+    {
+        Shared<Preferences>::reset();
+        qunsetenv(ServiceAddress::environmentVariable);
+    }
+
+    // A web card of `type` for the served page; its web view once the page has loaded.
+    QQuickItem *loadCard(const QString &type)
+    {
+        QQuickItem *card = ui.load("Orvane.Feed", "WebCardView", {{"type", type}, {"link", QString(server.base() + "/")}});
+        EXPECT_TRUE(card) << ui.errors().toStdString();
+        if (!card)
+            return nullptr;
+        QQuickItem *view = nullptr;
+        const bool loaded = waitUntil([&] {
+            view = ui.find("webView");
+            return view && !view->property("loading").toBool() && view->property("loadProgress").toInt() == 100;
+        }, 60000);
+        EXPECT_TRUE(loaded);
+        if (view)
+            QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+        return loaded ? view : nullptr;
+    }
+
+    // The value of `script` in the page's main frame, as text.
+    QString run(QQuickItem *view, const QString &script)
+    {
+        QJSEngine &js = ui.engine();
+        QJSValue holder = js.newObject();
+        QJSValue call = js.evaluate("(function(view, script, holder) {"
+                                    "  view.runJavaScript(script, function(r) { holder.result = String(r); holder.done = true; });"
+                                    "})");
+        call.call({js.newQObject(view), script, holder});
+        EXPECT_TRUE(waitUntil([&] { return holder.property("done").toBool(); }, 30000)) << script.toStdString();
+        return holder.property("result").toString();
+    }
+
+    PageServer server;
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> prefs;
+    QuickHarness ui;
+};
+
+} // namespace
+
+// The token reaches the main frame at its creation, exactly as stored, and never the iframe.
+TEST_F(WebPageViewTest, WebAppPageSeesTheTokenInItsMainFrameOnly)
+{
+    for (const QString &token : {QStringLiteral("tok-1"), QStringLiteral("a'b\\c\n</script>")}) {
+        prefs->setDeviceToken(token);
+        QQuickItem *view = loadCard("webapp");
+        ASSERT_TRUE(view);
+        EXPECT_EQ(run(view, "window.seenAtStart"), "string:" + token);
+        EXPECT_EQ(run(view, "window.userToken"), token);
+        ASSERT_TRUE(waitUntil([&] {
+            return run(view, "document.querySelector('iframe').contentDocument.readyState") == "complete";
+        }, 30000));
+        EXPECT_EQ(run(view, "typeof document.querySelector('iframe').contentWindow.userToken"), "undefined");
+    }
+}
+
+TEST_F(WebPageViewTest, WebPageGetsNoToken)
+{
+    prefs->setDeviceToken("tok-1");
+    QQuickItem *view = loadCard("web");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(run(view, "typeof window.userToken"), "undefined");
+}
+
+// The list page makes its web view under the header band when its list is current on screen,
+// keeps it while another list is current, and drops it while the popover is closed.
+TEST_F(WebPageViewTest, ListPageFollowsTheCurrentListAndTheScreen)
+{
+    ScopedRealm realm;
+    realm.preferences().setDeviceToken("tok-1");
+    ListsManager lists(realm.realm());
+    Shared<ListsManager>::replace(&lists);
+    lists.setCurrentListId("photos");
+    const QVariantMap list{{"id", "studio"}, {"type", "webapp"}, {"link", QString(server.base() + "/")}};
+    QQuickItem *page = ui.load("Orvane.Feed", "WebListView", {{"list", list}}, {280, 630});
+    ASSERT_TRUE(page) << ui.errors().toStdString();
+    QQuickItem *loader = ui.find("webPage");
+    auto view = [&] { return loader->property("item").value<QQuickItem *>(); };
+    EXPECT_FALSE(view());
+
+    lists.setCurrentListId("studio");
+    ASSERT_TRUE(view());
+    QQuickItem *first = view();
+    EXPECT_EQ(loader->y(), 94);
+    EXPECT_EQ(first->height(), 630 - 94);
+    ASSERT_TRUE(waitUntil([&] { return view()->property("loadProgress").toInt() == 100; }, 60000));
+    QQmlEngine::setObjectOwnership(first, QQmlEngine::CppOwnership);
+    EXPECT_EQ(run(first, "window.userToken"), "tok-1");
+
+    lists.setCurrentListId("photos");
+    lists.setCurrentListId("studio");
+    EXPECT_EQ(view(), first); // not made again
+
+    ui.window().hide();
+    EXPECT_FALSE(view());
+    ui.window().show();
+    EXPECT_TRUE(view());
+    ASSERT_TRUE(ui.loadQml("import QtQuick\nItem {}\n")); // the page goes before the lists
+    Shared<ListsManager>::reset();
+}
+
+int main(int argc, char **argv)
+{
+    TestSandbox::ensure();
+    // Tests run as root, where Chromium's sandbox cannot start; no GPU under Xvfb.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QtWebEngineQuick::initialize();
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    AppPaths::configureApplication();
+    return RUN_ALL_TESTS();
+}
