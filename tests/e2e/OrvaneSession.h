@@ -71,15 +71,49 @@ public:
         return std::move(opened.realm);
     }
 
-    void start(const QStringList &arguments = {})
+    QProcessEnvironment &environment() { return m_environment; }
+
+    void start(const QStringList &arguments = {}) { startWith({}, arguments); }
+    // Starts the program in a mount namespace of its own after the shell commands `mounts` (see
+    // readOnlyMount(), tinyMount()); the mounts vanish with the process, and the files as the
+    // program sees them are under filesSeenByProgram().
+    void startWith(const QString &mounts, const QStringList &arguments = {})
     {
         m_output.clear();
         m_app.setProcessEnvironment(m_environment);
         m_app.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_app, &QProcess::readyRead, &m_app, [this] { m_output += m_app.readAll(); },
                          Qt::UniqueConnection);
-        m_app.start(m_program, arguments);
+        if (mounts.isEmpty()) {
+            m_app.start(m_program, arguments);
+        } else {
+            // unshare and sh exec in turn: the process id is the program's own.
+            m_app.start(QStringLiteral("unshare"), QStringList{QStringLiteral("--map-root-user"), QStringLiteral("--mount"),
+                                                              QStringLiteral("sh"), QStringLiteral("-ec"),
+                                                              mounts + u"\nexec \"$0\" \"$@\"", m_program}
+                                                       + arguments);
+        }
         ASSERT_TRUE(m_app.waitForStarted());
+    }
+    static QString quoted(const QString &path) { return u'\'' + QString(path).replace(u'\'', u"'\\''") + u'\''; }
+    // `folder` read-only for the program.
+    static QString readOnlyMount(const QString &folder)
+    {
+        return QStringLiteral("mount --bind %1 %1\nmount -o remount,bind,ro %1 %1").arg(quoted(folder));
+    }
+    // `folder` an empty file system of `kib` KiB for the program, filled up to the last byte when
+    // `full`.
+    static QString tinyMount(const QString &folder, int kib, bool full)
+    {
+        QString s = QStringLiteral("mount -t tmpfs -o size=%2k tmpfs %1").arg(quoted(folder)).arg(kib);
+        if (full)
+            s += QStringLiteral("\ncat /dev/zero > %1/.filler 2>/dev/null || true").arg(quoted(folder));
+        return s;
+    }
+    // A path as the running program sees it (through its mount namespace).
+    QString filesSeenByProgram(const QString &path) const
+    {
+        return QStringLiteral("/proc/%1/root%2").arg(m_app.processId()).arg(path);
     }
     bool isRunning() const { return m_app.state() != QProcess::NotRunning; }
     // Waits for the program to end by itself.
