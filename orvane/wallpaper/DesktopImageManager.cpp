@@ -12,8 +12,10 @@
 #include "Logging.h"
 #include "Network.h"
 #include "PictureDownload.h"
+#include "PictureFolderImport.h"
 #include "PictureFormats.h"
 #include "Preferences.h"
+#include "RandomWallpaperCycle.h"
 #include "RealmManager.h"
 #include "ScreenSource.h"
 #include "Shared.h"
@@ -67,7 +69,16 @@ DesktopImageManager::DesktopImageManager(DesktopPicture *desktop, QObject *paren
     , m_watchRegistrar(Preferences::shared())
     , m_imageExtensions(PictureFormats::imageExtensions())
     , m_current(std::make_shared<CurrentFile>())
+    , m_cycle(std::make_unique<RandomWallpaperCycle>(this, desktop))
+    , m_folderImport(std::make_unique<PictureFolderImport>(this, m_imageExtensions))
 {
+    connect(m_cycle.get(), &RandomWallpaperCycle::isRandomProgressChanged, this,
+            &DesktopImageManager::isRandomProgressChanged);
+    connect(m_cycle.get(), &RandomWallpaperCycle::latestRandomPhotoIdsChanged, this,
+            &DesktopImageManager::latestRandomPhotoIdsChanged);
+    connect(m_cycle.get(), &RandomWallpaperCycle::randomPhotosChanged, this, &DesktopImageManager::randomPhotosChanged);
+    connect(m_folderImport.get(), &PictureFolderImport::sizeOfImagesChanged, this,
+            &DesktopImageManager::sizeOfImagesChanged);
     AppNotificationCenter::shared()->observe(QString::fromLatin1(NotificationName::DesktopImageShouldRefresh), this,
                                              [this](const QVariantMap &) { refresh(); });
     m_watchRegistrar->setPictureFolderWatch(this);
@@ -82,12 +93,29 @@ DesktopImageManager::~DesktopImageManager()
 
 // --- Published state ---------------------------------------------------------------------------
 
+bool DesktopImageManager::isRandomProgress() const
+{
+    return m_cycle->isRandomProgress();
+}
+
 void DesktopImageManager::setIsRandomProgress(bool value)
 {
-    if (m_isRandomProgress == value)
-        return;
-    m_isRandomProgress = value;
-    emit isRandomProgressChanged();
+    m_cycle->setIsRandomProgress(value);
+}
+
+QStringList DesktopImageManager::latestRandomPhotoIds() const
+{
+    return m_cycle->latestRandomPhotoIds();
+}
+
+QList<PhotoPtr> DesktopImageManager::randomPhotos() const
+{
+    return m_cycle->randomPhotos();
+}
+
+double DesktopImageManager::sizeOfImages() const
+{
+    return m_folderImport->sizeOfImages();
 }
 
 void DesktopImageManager::setIsProgress(bool value)
@@ -120,7 +148,7 @@ QVariantMap DesktopImageManager::photoValues() const
 QVariantList DesktopImageManager::randomPhotoValues() const
 {
     QVariantList values;
-    for (const PhotoPtr &photo : m_randomPhotos)
+    for (const PhotoPtr &photo : m_cycle->randomPhotos())
         values << valuesOf(photo);
     return values;
 }
@@ -258,8 +286,7 @@ void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::opt
     if (!isCurrent(generation))
         return; // cancelled or replaced while the reaction was on its way
     const QUrl url(reaction ? reaction->photoUrl : QString(), QUrl::StrictMode);
-    // Only a web address: a service answer must not make us copy a local file into the folder.
-    if (!url.isValid() || (url.scheme() != u"https" && url.scheme() != u"http") || url.host().isEmpty()) {
+    if (!PictureDownload::isWebAddress(url)) {
         failSet(generation, reaction ? QStringLiteral("the reaction gave no usable picture address")
                                      : QStringLiteral("the reaction was not answered"));
         return;
@@ -435,25 +462,40 @@ void DesktopImageManager::makeThumbnail(const PhotoPtr &photo, ThumbnailCompleti
 
 void DesktopImageManager::refresh()
 {
+    m_cycle->refresh();
 }
 
 void DesktopImageManager::pickRandomPhotos()
 {
-    setIsRandomProgress(false);
+    m_cycle->pickRandomPhotos();
 }
 
 void DesktopImageManager::postponeOverdueRandomChange()
 {
+    m_cycle->postponeOverdueRandomChange();
+}
+
+double DesktopImageManager::randomWallpaperInterval() const
+{
+    return RandomWallpaperCycle::randomWallpaperInterval();
 }
 
 void DesktopImageManager::startWatchingDesktopImageDirectory()
 {
+    m_folderImport->startWatching();
 }
 
 void DesktopImageManager::stopWatchingDesktopImageDirectory()
 {
+    m_folderImport->stopWatching();
 }
 
 void DesktopImageManager::importDesktopImageDirectory()
 {
+    m_folderImport->importDesktopImageDirectory();
+}
+
+void DesktopImageManager::updateSizeOfImages()
+{
+    m_folderImport->updateSizeOfImages();
 }

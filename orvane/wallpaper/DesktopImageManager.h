@@ -22,6 +22,8 @@
 
 class DesktopPicture;
 class PictureDownload;
+class PictureFolderImport;
+class RandomWallpaperCycle;
 class Preferences;
 class QQmlEngine;
 class QJSEngine;
@@ -37,6 +39,9 @@ class QJSEngine;
 // replaces it; a call for the photo being set answers false at once and leaves that set running.
 // A replaced or cancelled set stops at its next stage (it never applies its picture and never ends
 // the newer set's progress).
+//
+// The auto-changing cycle (RandomWallpaperCycle) and the picture folder's watch and import
+// (PictureFolderImport) are the engine's own parts; their state is published here.
 class DesktopImageManager : public QObject, public Refreshable, public PictureFolderWatch
 {
     Q_OBJECT
@@ -71,13 +76,13 @@ public:
     QStringList imageExtensions() const { return m_imageExtensions; }
     double fractionCompleted() const { return m_fractionCompleted; }
     bool isProgress() const { return m_isProgress; }
-    bool isRandomProgress() const { return m_isRandomProgress; }
+    bool isRandomProgress() const;
     void setIsRandomProgress(bool value);
-    double sizeOfImages() const { return m_sizeOfImages; }
+    double sizeOfImages() const;
     PhotoPtr photo() const { return m_photo; }
     QVariantMap photoValues() const;
-    QStringList latestRandomPhotoIds() const { return m_latestRandomPhotoIds; }
-    QList<PhotoPtr> randomPhotos() const { return m_randomPhotos; }
+    QStringList latestRandomPhotoIds() const;
+    QList<PhotoPtr> randomPhotos() const;
     QVariantList randomPhotoValues() const;
 
     // --- Applying pictures -------------------------------------------------------------------
@@ -130,19 +135,27 @@ public:
     // (GUI thread, exactly once) receives the error or none.
     void makeThumbnail(const PhotoPtr &photo, ThumbnailCompletion completion);
 
-    // --- Auto-changing cycle and picture folder ----------------------------------------------
-    // The heartbeat's step, also run on "DesktopImageShouldRefresh". The auto-changing cycle is
-    // built on this engine separately; until then the step does nothing.
+    // --- Auto-changing cycle (see RandomWallpaperCycle) ----------------------------------------
+    // The heartbeat's step, also run on "DesktopImageShouldRefresh": starts a change when one is
+    // due (strictly more than the interval since "desktopImageManager.lastRandomSetAt").
     void refresh() override;
     // One auto-changing change; the caller has set isRandomProgress, which the change clears
-    // when it ends (at once until the cycle is built).
+    // once the pictures have been handed to the desktop (or when no photo was found).
     void pickRandomPhotos();
-    // On wake: moves an overdue change 180 s ahead (part of the cycle; nothing yet).
+    // On wake: an overdue change is moved to 180 s from now.
     void postponeOverdueRandomChange();
-    // Folder watching and import (built on this engine separately; nothing yet).
+    // Seconds between two changes for the interval code in the settings.
+    Q_INVOKABLE double randomWallpaperInterval() const;
+
+    // --- Picture folder (see PictureFolderImport) ----------------------------------------------
+    // Measures the picture folder and watches it; stopped and started again around a change of
+    // folder. A stop without a running watch does nothing.
     void startWatchingDesktopImageDirectory();
     void stopWatchingDesktopImageDirectory();
-    void importDesktopImageDirectory();
+    // Imports every picture of the folder into the library; returns at once.
+    Q_INVOKABLE void importDesktopImageDirectory();
+    // Measures the folder again; sizeOfImages changes later.
+    void updateSizeOfImages();
 
 signals:
     void fractionCompletedChanged();
@@ -209,9 +222,7 @@ private:
     quint64 m_generation = 0;
     double m_fractionCompleted = 0.0;
     bool m_isProgress = false;
-    bool m_isRandomProgress = false;
-    double m_sizeOfImages = 0.0;
     PhotoPtr m_photo;
-    QStringList m_latestRandomPhotoIds;
-    QList<PhotoPtr> m_randomPhotos;
+    std::unique_ptr<RandomWallpaperCycle> m_cycle;
+    std::unique_ptr<PictureFolderImport> m_folderImport;
 };

@@ -1,0 +1,136 @@
+// Imports a picture folder of 300 generated pictures (mixed sizes up to 3840 x 2160, landscape and
+// portrait) through the engine's full import, one picture after another with its thumbnail, and
+// compares it with the bare thumbnail pipeline on the same pictures in the same run: decode at the
+// reduced size, then HEIF-encode, one picture after another on one thread. Prints pictures per
+// second for both and their ratio. Works in a temporary folder; nothing of the user's is touched.
+#include "DesktopImageManager.h"
+#include "Dispatch.h"
+#include "HeifCodec.h"
+#include "ImageFileManager.h"
+#include "Library.h"
+#include "Photo.h"
+#include "Preferences.h"
+#include "RealmManager.h"
+#include "RecordingDesktopPicture.h"
+#include "Shared.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+constexpr int pictureCount = 300;
+
+const QList<QSize> sizes{{3840, 2160}, {2560, 1440}, {1920, 1080}, {1280, 800},
+                         {1080, 1350}, {3000, 2000}, {2160, 3840}, {800, 600}};
+
+// A photograph-like picture: a gradient with a few soft shapes, so the encoders have real work.
+QImage makePicture(const QSize &size, QRandomGenerator &random)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const auto colour = [&] { return QColor::fromHsv(int(random.bounded(360)), 120 + int(random.bounded(100)), 200); };
+    QLinearGradient sky(0, 0, size.width(), size.height());
+    sky.setColorAt(0, colour());
+    sky.setColorAt(1, colour());
+    painter.fillRect(image.rect(), sky);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 12; ++i) {
+        QColor c = colour();
+        c.setAlpha(90);
+        painter.setBrush(c);
+        painter.setPen(Qt::NoPen);
+        const int w = int(random.bounded(size.width() / 2)) + 20;
+        painter.drawEllipse(int(random.bounded(size.width())) - w / 2, int(random.bounded(size.height())) - w / 2, w, w);
+    }
+    return image;
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir sandbox;
+    qputenv("HOME", sandbox.path().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", sandbox.filePath("data").toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", sandbox.filePath("config").toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", sandbox.filePath("cache").toLocal8Bit());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTextStream out(stdout);
+
+    Preferences preferences(sandbox.filePath("orvane.conf"));
+    preferences.setDesktopImageDirectory(sandbox.filePath("Orvane"));
+    Shared<Preferences>::replace(&preferences);
+    RealmManager::OpenResult opened = RealmManager::open(sandbox.filePath("default.realm"));
+    if (!opened.realm) {
+        out << "cannot open the database: " << opened.error << '\n';
+        return 1;
+    }
+    Shared<RealmManager>::replace(opened.realm.get());
+
+    out << "writing " << pictureCount << " pictures...\n";
+    out.flush();
+    QRandomGenerator random(11);
+    QStringList files;
+    for (int i = 0; i < pictureCount; ++i) {
+        const QSize size = sizes.at(i % sizes.size());
+        const QString path = QDir(preferences.desktopImageDirectory()).filePath(QStringLiteral("picture-%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        if (!makePicture(size, random).save(path, "JPG", 90)) {
+            out << "cannot write " << path << '\n';
+            return 1;
+        }
+        files << path;
+    }
+
+    // The engine: the folder listed, then each picture imported with its thumbnail in turn.
+    RecordingDesktopPicture desktop;
+    DesktopImageManager engine(&desktop);
+    const QDir thumbs(preferences.desktopImageThumbDirectory());
+    QElapsedTimer timer;
+    timer.start();
+    engine.importDesktopImageDirectory();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (thumbs.entryList(QDir::Files).size() == pictureCount)
+            loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
+    const double engineSeconds = double(timer.nsecsElapsed()) / 1e9;
+    if (Library::defaultLibrary()->photos().size() != pictureCount) {
+        out << "the engine imported " << Library::defaultLibrary()->photos().size() << " pictures\n";
+        return 1;
+    }
+
+    // The bare pipeline on the same pictures, at the same thumbnail sizes.
+    timer.start();
+    for (const QString &file : files) {
+        const std::optional<QSizeF> pixels = ImageFileManager::pixelSize(file);
+        const PhotoPtr photo = Photo::make({.id = QStringLiteral("x"), .width = qint64(pixels->width()),
+                                            .height = qint64(pixels->height())});
+        const QSize box = (*photo->cardSize() * 2.0).toSize();
+        const QImage thumbnail = ImageFileManager::readImage(file, box);
+        if (HeifCodec::encode(thumbnail, ImageFileManager::heifQuality).isEmpty()) {
+            out << "HEIF encoding failed\n";
+            return 1;
+        }
+    }
+    const double bareSeconds = double(timer.nsecsElapsed()) / 1e9;
+
+    out << "full import of " << pictureCount << " pictures with thumbnails: " << QString::number(engineSeconds, 'f', 2)
+        << " s, " << QString::number(pictureCount / engineSeconds, 'f', 1) << " pictures/s\n";
+    out << "bare pipeline (decode at reduced size + HEIF encode): " << QString::number(bareSeconds, 'f', 2) << " s, "
+        << QString::number(pictureCount / bareSeconds, 'f', 1) << " pictures/s\n";
+    out << "ratio engine / bare (time): " << QString::number(engineSeconds / bareSeconds, 'f', 2) << '\n';
+    Dispatch::waitForWorkers();
+    return 0;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "FileSystemWatcher.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class DesktopImageManager;
+
+// Keeps the picture folder and the local library in step: a picture the user puts directly into
+// the folder joins the library (type "locally", with a thumbnail), one that leaves the folder
+// leaves the library. Measures the folder for the settings page and imports a whole folder on
+// request. Lives on the GUI thread; owned by DesktopImageManager.
+//
+// Only items directly inside the picture folder count: what happens in ".thumb", ".notch" or any
+// other subfolder changes nothing, and a picture leaves the library only while no file of its name
+// lies in the folder (a same-named file removed in a subfolder must not trash the user's picture).
+class PictureFolderImport : public QObject
+{
+    Q_OBJECT
+public:
+    using Completion = std::function<void(const std::optional<QString> &error)>;
+
+    static constexpr qint64 batchDelayMs = 1000; // a batch of folder events is handled this late
+
+    PictureFolderImport(DesktopImageManager *engine, const QStringList &imageExtensions, QObject *parent = nullptr);
+
+    // The folder tree's allocated size in megabytes of 1,000,000 bytes; 0 until first measured.
+    double sizeOfImages() const { return m_sizeOfImages; }
+    // The id of the folder's watch: none before the first start or after a failed one; the last
+    // id after a stop.
+    std::optional<QUuid> watcherId() const { return m_watcherId; }
+
+    // Measures the folder off the GUI thread; sizeOfImages changes later (a failure keeps it).
+    void updateSizeOfImages();
+    // Measures the folder and starts watching it. Whether reported pictures are imported is the
+    // import setting at this moment, for the life of the watch.
+    void startWatching();
+    void stopWatching();
+
+    // Imports every picture of the folder: listed off the GUI thread, sorted by name, imported on
+    // the GUI thread one after another from the end of the list. Returns at once.
+    void importDesktopImageDirectory();
+    // Imports one picture file unless a photo of its base name (our own download) or of the MD5
+    // of its name (imported before) exists. The photo is stored at once; its thumbnail is made
+    // off the GUI thread. A picture narrower than a card has no thumbnail and no error.
+    void importDesktopImage(const QString &baseName, const QString &fileName, const QUrl &url, Completion completion);
+
+    // A name counts as a picture when its extension, lower-cased, is an image extension.
+    bool isPictureName(const QString &name) const;
+
+signals:
+    void sizeOfImagesChanged();
+
+private:
+    void scheduleDirectoryEvents(const QList<FileSystemWatcher::Event> &events, bool importing);
+    void handleDesktopImageDirectoryEvents(const QList<FileSystemWatcher::Event> &events, bool importing);
+    void removeGonePictures(const QStringList &names);
+    void importNextDesktopImage(QStringList names);
+    void importAddedFile(const QString &name);
+    void setSizeOfImages(double value);
+
+    DesktopImageManager *m_engine;
+    QStringList m_imageExtensions;
+    FileSystemWatcher m_watcher;
+    std::optional<QUuid> m_watcherId;
+    double m_sizeOfImages = 0.0;
+};

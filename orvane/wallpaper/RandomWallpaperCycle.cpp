@@ -1,0 +1,281 @@
+#include "RandomWallpaperCycle.h"
+
+#include "Clock.h"
+#include "DesktopImageManager.h"
+#include "DesktopPicture.h"
+#include "Dispatch.h"
+#include "Env.h"
+#include "Library.h"
+#include "Logging.h"
+#include "Network.h"
+#include "PictureDownload.h"
+#include "PictureFolder.h"
+#include "Preferences.h"
+#include "RealmManager.h"
+#include "ScreenSource.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+QStringList idsOf(const QList<PhotoPtr> &photos)
+{
+    QStringList ids;
+    for (const PhotoPtr &photo : photos)
+        ids << photo->id();
+    return ids;
+}
+
+bool isStoredAndAlive(const PhotoPtr &photo)
+{
+    return photo && photo->isManaged() && !photo->isInvalidated();
+}
+
+} // namespace
+
+RandomWallpaperCycle::RandomWallpaperCycle(DesktopImageManager *engine, DesktopPicture *desktop, QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_desktop(desktop)
+{
+}
+
+double RandomWallpaperCycle::intervalForCode(qint64 code)
+{
+    switch (code) {
+    case 2:
+        return 3600;
+    case 3:
+        return 10800;
+    case 4:
+        return 21600;
+    case 5:
+        return 604800;
+    case 6:
+        return 1800;
+    default:
+        return 86400; // code 1 and anything unknown: one day
+    }
+}
+
+double RandomWallpaperCycle::randomWallpaperInterval()
+{
+    return intervalForCode(Preferences::shared()->randomWallpaperFrequency());
+}
+
+void RandomWallpaperCycle::setIsRandomProgress(bool value)
+{
+    if (m_isRandomProgress == value)
+        return;
+    m_isRandomProgress = value;
+    emit isRandomProgressChanged();
+}
+
+// --- When a change is due --------------------------------------------------------------------------
+
+void RandomWallpaperCycle::refresh()
+{
+    Preferences *prefs = Preferences::shared();
+    if (!prefs->isRandomWallpaper() || m_isRandomProgress)
+        return;
+    const Clock *clock = Clock::shared();
+    if (!clock->hasElapsedStrictly(prefs->lastRandomSetAt(), qint64(randomWallpaperInterval())))
+        return;
+    prefs->setLastRandomSetAt(clock->now());
+    setIsRandomProgress(true);
+    pickRandomPhotos();
+}
+
+void RandomWallpaperCycle::postponeOverdueRandomChange()
+{
+    Preferences *prefs = Preferences::shared();
+    if (!prefs->isRandomWallpaper() || m_isRandomProgress)
+        return;
+    const Clock *clock = Clock::shared();
+    const qint64 interval = qint64(randomWallpaperInterval());
+    if (!clock->hasElapsedStrictly(prefs->lastRandomSetAt(), interval))
+        return;
+    prefs->setLastRandomSetAt(clock->now() - interval + wakePostponement);
+}
+
+// --- One change --------------------------------------------------------------------------------------
+
+void RandomWallpaperCycle::pickRandomPhotos()
+{
+    const Preferences *prefs = Preferences::shared();
+    const QList<ScreenInfo> screens = DesktopImageManager::targetScreens(true);
+    const qint64 count = prefs->isSetWallpaperForScreens() ? 1 : screens.size();
+    if (prefs->isRandomWallpaperFromLocal()) {
+        applyRandomPhotos(Library::defaultLibrary()->randomPhotos(int(count), m_latestRandomPhotoIds));
+        return;
+    }
+    QPointer<RandomWallpaperCycle> self(this);
+    Network::fetchRandomPhotos(0, m_latestRandomPhotoIds, count, Env::screenFrames(screens),
+                               [self](const std::optional<QList<PhotoPtr>> &photos) {
+                                   if (self)
+                                       self->mergeRandomResults(photos);
+                               });
+}
+
+// A photo the user kept (or one still in the current set) keeps its kind when the new object
+// overwrites its record; a photo never seen before waits as "pending" until it has been applied.
+void RandomWallpaperCycle::mergeRandomResults(const std::optional<QList<PhotoPtr>> &photos)
+{
+    QList<PhotoPtr> merged;
+    RealmManager *realm = RealmManager::shared();
+    for (const PhotoPtr &photo : photos.value_or(QList<PhotoPtr>())) {
+        if (!photo || photo->id().isEmpty())
+            continue;
+        if (const PhotoPtr stored = realm->object<Photo>(photo->id()))
+            photo->setType(stored->type());
+        else
+            photo->setStatus(QStringLiteral("pending"));
+        merged << photo;
+    }
+    applyRandomPhotos(merged);
+}
+
+void RandomWallpaperCycle::applyRandomPhotos(const QList<PhotoPtr> &photos)
+{
+    if (photos.isEmpty()) {
+        setIsRandomProgress(false); // nothing found: the pictures and the current set stay
+        return;
+    }
+    const QStringList ids = idsOf(photos);
+    // The set being replaced; it goes only once the new one is on the screens.
+    QStringList previousIds;
+    for (const PhotoPtr &stored : Photo::photosOfType(QStringLiteral("random"))) {
+        if (!ids.contains(stored->id()))
+            previousIds << stored->id();
+    }
+    m_randomPhotos = photos;
+    emit randomPhotosChanged();
+    m_latestRandomPhotoIds = ids;
+    emit latestRandomPhotoIdsChanged();
+    downloadRandomPhotos(photos, previousIds);
+}
+
+void RandomWallpaperCycle::downloadRandomPhotos(const QList<PhotoPtr> &photos, const QStringList &previousIds)
+{
+    Library::defaultLibrary()->addPhotos(photos);
+    QStringList files;
+    QList<PhotoPtr> missing;
+    for (const PhotoPtr &photo : photos) {
+        const QUrl file = photo->localFileURL();
+        if (!file.isLocalFile())
+            continue;
+        files << file.toLocalFile();
+        if (!QFileInfo::exists(files.last()))
+            missing << photo;
+    }
+    if (missing.isEmpty()) {
+        finishRandomChange(files, photos, previousIds);
+        return;
+    }
+    QPointer<RandomWallpaperCycle> self(this);
+    downloadMissingPhotos(missing, [self, files, photos, previousIds] {
+        if (self)
+            self->finishRandomChange(files, photos, previousIds);
+    });
+}
+
+// Every download is answered before the continuation runs; a failed one leaves its file missing,
+// and the desktop then keeps that screen's picture.
+void RandomWallpaperCycle::downloadMissingPhotos(const QList<PhotoPtr> &missing, Continuation continuation)
+{
+    QList<QUrl> sources;
+    QStringList destinations;
+    for (const PhotoPtr &photo : missing) {
+        if (photo->isInvalidated())
+            continue; // deleted meanwhile
+        const QString destination = photo->localFileURL().toLocalFile();
+        if (destination.isEmpty())
+            continue;
+        if (photo->type() == u"locally") {
+            // The user's own picture has gone from the folder: there is nothing to fetch it from.
+            qCInfo(lcWallpaper).noquote() << "imported photo" << photo->id() << "has no picture file; skipped";
+            continue;
+        }
+        // Only a web address: a service answer must not make us copy a local file into the folder.
+        const QUrl source(photo->wpUrl(), QUrl::StrictMode);
+        if (!PictureDownload::isWebAddress(source))
+            continue;
+        sources << source;
+        destinations << destination;
+    }
+    if (sources.isEmpty()) {
+        Dispatch::main(this, std::move(continuation));
+        return;
+    }
+    m_engine->downloadAll(sources, destinations,
+                          [continuation](const QList<std::optional<QString>> &) { continuation(); });
+}
+
+void RandomWallpaperCycle::finishRandomChange(const QStringList &files, const QList<PhotoPtr> &photos,
+                                              const QStringList &previousIds)
+{
+    QPointer<RandomWallpaperCycle> self(this);
+    m_engine->setDesktopImages(files, DesktopImageManager::targetScreens(true),
+                               [self, photos, previousIds](bool, const QString &) {
+                                   if (!self)
+                                       return;
+                                   self->activatePendingPhotos(photos);
+                                   self->retirePreviousSet(previousIds);
+                               });
+    setIsRandomProgress(false); // handed over: the next change may start while the desktop works
+}
+
+void RandomWallpaperCycle::activatePendingPhotos(const QList<PhotoPtr> &photos)
+{
+    for (const PhotoPtr &photo : photos) {
+        // A record deleted meanwhile must not come back as a bare id with a status.
+        if (isStoredAndAlive(photo) && photo->status() == u"pending")
+            photo->upsertPhoto({{QStringLiteral("status"), QStringLiteral("active")}});
+    }
+    Library::defaultLibrary()->upsertLibrary({});
+}
+
+// Asks the desktop (off the GUI thread: some desktops answer over D-Bus or a socket) which files
+// the screens show, then lets the previous set go.
+void RandomWallpaperCycle::retirePreviousSet(const QStringList &previousIds)
+{
+    if (previousIds.isEmpty())
+        return;
+    QPointer<RandomWallpaperCycle> self(this);
+    Dispatch::global([self, desktop = m_desktop, screens = ScreenSource::shared()->screens(), previousIds] {
+        QStringList shown;
+        for (const ScreenInfo &screen : screens) {
+            if (const std::optional<QString> file = desktop->current(screen))
+                shown << *file;
+        }
+        Dispatch::main([self, previousIds, shown] {
+            if (self)
+                self->deleteUnshownPhotos(previousIds, shown);
+        });
+    });
+}
+
+void RandomWallpaperCycle::deleteUnshownPhotos(const QStringList &previousIds, const QStringList &shownFiles)
+{
+    const QString folder = Preferences::shared()->desktopImageDirectory();
+    QStringList shownNames; // a notch-free variant keeps its picture's name
+    for (const QString &file : shownFiles) {
+        if (PictureFolder::contains(folder, file))
+            shownNames << QFileInfo(file).fileName();
+    }
+    RealmManager *realm = RealmManager::shared();
+    for (const QString &id : previousIds) {
+        if (m_latestRandomPhotoIds.contains(id))
+            continue; // picked again by a later change
+        const PhotoPtr photo = realm->object<Photo>(id);
+        if (!photo || photo->type() != u"random")
+            continue; // gone already, or kept by the user meanwhile
+        const QString name = QFileInfo(photo->localFileURL().toLocalFile()).fileName();
+        if (!name.isEmpty() && shownNames.contains(name)) {
+            qCInfo(lcWallpaper).noquote() << "photo" << id << "is still on a screen; kept until a later change";
+            continue;
+        }
+        m_engine->deletePhotoFiles(photo);
+    }
+}

@@ -1,0 +1,367 @@
+// test-options: timeout=300
+#include "QtPrinters.h"
+#include "WallpaperTestKit.h"
+
+#include "FakeClock.h"
+#include "Library.h"
+#include "RandomWallpaperCycle.h"
+#include "RecordingAnalytics.h"
+#include "UID.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+namespace {
+
+// Runs what the workers and the GUI thread still have to do, a few hand-overs deep (apply, then
+// its answer, then the desktop's read-back, then the retirement of the previous set).
+void drain()
+{
+    for (int i = 0; i < 4; ++i) {
+        Dispatch::waitForWorkers();
+        QCoreApplication::processEvents();
+    }
+}
+
+// One timed change, run to its end: the pictures applied and the set before it retired.
+void change(EngineScope &scope)
+{
+    scope.prefs().setIsRandomWallpaper(true);
+    scope.prefs().setLastRandomSetAt(0);
+    scope.engine->refresh();
+    ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
+    drain();
+}
+
+QStringList idsOf(const QList<PhotoPtr> &photos)
+{
+    QStringList ids;
+    for (const PhotoPtr &p : photos)
+        ids << p->id();
+    return ids;
+}
+
+QStringList storedRandomIds()
+{
+    QStringList ids = idsOf(Photo::photosOfType(QStringLiteral("random")));
+    ids.sort();
+    return ids;
+}
+
+// What each screen shows, as "screen=file" relative to the test folder.
+QStringList shown(EngineScope &scope)
+{
+    QStringList out;
+    for (const ScreenInfo &screen : scope.screens.source.screens())
+        out << screen.id + u'=' + QDir(scope.realm.dir()).relativeFilePath(scope.desktop.current(screen).value_or("-"));
+    return out;
+}
+
+PhotoPtr stored(EngineScope &scope, const QString &id)
+{
+    return scope.realm->object<Photo>(id);
+}
+
+} // namespace
+
+TEST(RandomWallpaperCycle, IntervalTable)
+{
+    const struct
+    {
+        qint64 code;
+        double seconds;
+    } cases[] = {
+        {1, 86400}, {2, 3600}, {3, 10800}, {4, 21600}, {5, 604800}, {6, 1800}, {0, 86400}, {-1, 86400}, {7, 86400},
+    };
+    EngineScope scope;
+    for (const auto &c : cases) {
+        scope.prefs().setRandomWallpaperFrequency(c.code);
+        EXPECT_EQ(scope.engine->randomWallpaperInterval(), c.seconds) << c.code;
+    }
+}
+
+// The tick starts a change only when strictly more than the interval has passed. A last change
+// later than now (the clock was set back) counts as overdue instead of stopping every change.
+TEST(RandomWallpaperCycle, TheTickNeedsStrictlyMoreThanTheInterval)
+{
+    const struct
+    {
+        const char *label;
+        bool on;
+        qint64 code;
+        std::optional<qint64> sinceLast; // seconds before now; none: never changed (0)
+        bool running;
+        bool starts;
+    } cases[] = {
+        {"exactly 30 minutes", true, 6, 1800, false, false},
+        {"30 minutes and a second", true, 6, 1801, false, true},
+        {"exactly an hour", true, 2, 3600, false, false},
+        {"an hour and a second", true, 2, 3601, false, true},
+        {"never changed", true, 1, std::nullopt, false, true},
+        {"last change in the future", true, 1, -600, false, true},
+        {"option off", false, 6, std::nullopt, false, false},
+        {"a change is running", true, 6, std::nullopt, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineScope scope;
+        // An empty local library: a started change ends at once without touching any screen.
+        scope.prefs().setIsRandomWallpaperFromLocal(true);
+        scope.prefs().setIsRandomWallpaper(c.on);
+        scope.prefs().setRandomWallpaperFrequency(c.code);
+        const qint64 now = scope.time.clock().now();
+        const qint64 last = c.sinceLast ? now - *c.sinceLast : 0;
+        scope.prefs().setLastRandomSetAt(last);
+        scope.engine->setIsRandomProgress(c.running);
+        QSignalSpy progress(scope.engine.get(), &DesktopImageManager::isRandomProgressChanged);
+
+        scope.engine->refresh();
+        EXPECT_EQ(scope.prefs().lastRandomSetAt(), c.starts ? now : last);
+        EXPECT_EQ(progress.count(), c.starts ? 2 : 0); // on, then off: nothing to pick
+        EXPECT_EQ(scope.engine->isRandomProgress(), c.running);
+    }
+}
+
+// After a wake an overdue change comes with the first tick more than 180 s later.
+TEST(RandomWallpaperCycle, WakePostponesAnOverdueChange)
+{
+    const struct
+    {
+        const char *label;
+        bool on;
+        qint64 sinceLast; // seconds before the wake; the interval is an hour
+        bool running;
+        bool postponed;
+    } cases[] = {
+        {"overdue", true, 5000, false, true},
+        {"not yet due", true, 3000, false, false},
+        {"exactly due", true, 3600, false, false},
+        {"last change in the future", true, -100, false, true},
+        {"option off", false, 5000, false, false},
+        {"a change is running", true, 5000, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineScope scope;
+        scope.prefs().setIsRandomWallpaperFromLocal(true);
+        scope.prefs().setIsRandomWallpaper(c.on);
+        scope.prefs().setRandomWallpaperFrequency(2);
+        const qint64 wake = scope.time.clock().now();
+        scope.prefs().setLastRandomSetAt(wake - c.sinceLast);
+        scope.engine->setIsRandomProgress(c.running);
+
+        scope.engine->postponeOverdueRandomChange();
+        EXPECT_EQ(scope.prefs().lastRandomSetAt(), c.postponed ? wake - 3420 : wake - c.sinceLast);
+        if (!c.postponed)
+            continue;
+        scope.time.scheduler().advance(180'000);
+        scope.engine->refresh();
+        EXPECT_EQ(scope.prefs().lastRandomSetAt(), wake - 3420) << "a tick 180 s after the wake";
+        scope.time.scheduler().advance(1000);
+        scope.engine->refresh();
+        EXPECT_EQ(scope.prefs().lastRandomSetAt(), wake + 181) << "a tick 181 s after the wake";
+    }
+}
+
+// The service is asked for one photo per screen, or one for all screens; the screen
+// descriptions always name every screen. The new photos are stored "random" and turn "active".
+TEST(RandomWallpaperCycle, AServiceSetHasOnePhotoPerScreenOrOneForAll)
+{
+    const struct
+    {
+        bool oneForAll;
+        qint64 count;
+        QStringList shown;
+    } cases[] = {
+        {false, 2, {"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-2.heic"}},
+        {true, 1, {"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-1.heic"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.oneForAll);
+        EngineScope scope;
+        scope.prefs().setIsSetWallpaperForScreens(c.oneForAll);
+        change(scope);
+
+        const auto requests = scope.service.requests("RandomPhotos");
+        ASSERT_EQ(requests.size(), 1);
+        const QJsonObject variables = requests.first().variables();
+        EXPECT_EQ(variables.value("count").toInteger(), c.count);
+        EXPECT_EQ(variables.value("screens").toArray(),
+                  (QJsonArray{"0.0,0.0,1512.0,982.0", "1512.0,-98.0,1920.0,1080.0"}));
+        EXPECT_TRUE(variables.value("latestIds").toArray().isEmpty());
+
+        EXPECT_EQ(shown(scope), c.shown);
+        const QStringList ids = c.oneForAll ? QStringList{"random-1"} : QStringList{"random-1", "random-2"};
+        EXPECT_EQ(scope.engine->latestRandomPhotoIds(), ids);
+        EXPECT_EQ(idsOf(scope.engine->randomPhotos()), ids);
+        EXPECT_EQ(idsOf(Library::defaultLibrary()->photos()), ids);
+        for (const QString &id : ids) {
+            EXPECT_EQ(stored(scope, id)->type(), QStringLiteral("random"));
+            EXPECT_EQ(stored(scope, id)->status(), QStringLiteral("active"));
+        }
+        EXPECT_EQ(scope.prefs().lastRandomSetAt(), scope.time.clock().now());
+    }
+}
+
+// While its pictures download, the new set is stored as "pending" and the previous set is still
+// there, records and files; once the new set is applied it is "active" and the previous one gone.
+TEST(RandomWallpaperCycle, TheNextSetReplacesThePreviousOnlyOnceApplied)
+{
+    EngineScope scope;
+    change(scope);
+    ASSERT_EQ(storedRandomIds(), (QStringList{"random-1", "random-2"}));
+
+    scope.service.script("/img/wp/", FixtureFault::hold());
+    scope.prefs().setLastRandomSetAt(0);
+    scope.engine->refresh();
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 2; }, 60000));
+    EXPECT_EQ(scope.service.requests("RandomPhotos").last().variables().value("latestIds").toArray(),
+              (QJsonArray{"random-1", "random-2"}));
+    EXPECT_TRUE(scope.engine->isRandomProgress());
+    EXPECT_EQ(scope.engine->latestRandomPhotoIds(), (QStringList{"random-3", "random-4"}));
+    EXPECT_EQ(storedRandomIds(), (QStringList{"random-1", "random-2", "random-3", "random-4"}));
+    EXPECT_EQ(stored(scope, "random-3")->status(), QStringLiteral("pending"));
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("random-1.heic")));
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("random-2.heic")));
+
+    scope.service.clearScripts();
+    scope.service.release();
+    ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
+    drain();
+    EXPECT_EQ(shown(scope), (QStringList{"eDP-1=Orvane/random-3.heic", "HDMI-1=Orvane/random-4.heic"}));
+    EXPECT_EQ(storedRandomIds(), (QStringList{"random-3", "random-4"}));
+    EXPECT_EQ(stored(scope, "random-3")->status(), QStringLiteral("active"));
+    EXPECT_EQ(stored(scope, "random-4")->status(), QStringLiteral("active"));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-1.heic")));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-2.heic")));
+    EXPECT_EQ(idsOf(Library::defaultLibrary()->photos()), (QStringList{"random-3", "random-4"}));
+}
+
+// A failed download leaves that screen's picture, and the photo it shows stays with its file
+// until a later change finds it on no screen. A photo picked again is kept, not fetched again.
+TEST(RandomWallpaperCycle, AFailedDownloadKeepsTheOldPictureOnScreenAndOnDisk)
+{
+    EngineScope scope;
+    change(scope);
+    ASSERT_EQ(shown(scope), (QStringList{"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-2.heic"}));
+
+    scope.service.script("/img/wp/random-3", FixtureFault::httpStatus(404));
+    change(scope);
+    EXPECT_EQ(shown(scope), (QStringList{"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-4.heic"}));
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("random-1.heic")));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-2.heic")));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-3.heic")));
+    EXPECT_EQ(storedRandomIds(), (QStringList{"random-1", "random-3", "random-4"}));
+
+    // The service picks random-1 and random-2 now (3 and 4 are the latest).
+    scope.service.clearScripts();
+    change(scope);
+    EXPECT_EQ(shown(scope), (QStringList{"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-2.heic"}));
+    EXPECT_EQ(storedRandomIds(), (QStringList{"random-1", "random-2"}));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-4.heic")));
+    QStringList fetched;
+    for (const auto &request : scope.service.requests("/img/wp/"))
+        fetched << request.path();
+    EXPECT_EQ(fetched.count("/img/wp/random-1"), 1);
+}
+
+// A photo the user kept (stored without a type) keeps its kind when the service offers it again:
+// its file is used as it is, and the next change leaves it alone.
+TEST(RandomWallpaperCycle, APhotoTheUserKeptStaysKept)
+{
+    EngineScope scope;
+    scope.prefs().setIsSetWallpaperForScreens(true);
+    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make({.id = "random-1", .width = 1512, .height = 982})));
+    writeHalves(scope.inFolder("random-1.heic"), {1512, 982});
+
+    change(scope);
+    EXPECT_EQ(shown(scope), (QStringList{"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-1.heic"}));
+    EXPECT_TRUE(scope.service.requests("/img/wp/").isEmpty());
+    EXPECT_TRUE(stored(scope, "random-1")->type().isNull());
+    EXPECT_EQ(stored(scope, "random-1")->status(), QStringLiteral("active"));
+
+    change(scope);
+    EXPECT_EQ(scope.engine->latestRandomPhotoIds(), QStringList{"random-2"});
+    ASSERT_TRUE(stored(scope, "random-1"));
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("random-1.heic")));
+}
+
+// A local set comes from the library without the photos of the current set; when nothing else
+// is left the pictures stay. Library photos are never deleted by the cycle.
+TEST(RandomWallpaperCycle, ALocalSetExcludesTheLatestIds)
+{
+    const struct
+    {
+        QStringList library;
+        int changesThatPick;
+    } cases[] = {
+        {{"a", "b"}, 2},
+        {{"a"}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.library.join(',').toStdString());
+        EngineScope scope;
+        scope.prefs().setIsRandomWallpaperFromLocal(true);
+        scope.prefs().setIsSetWallpaperForScreens(true);
+        for (const QString &id : c.library) {
+            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(
+                Photo::make({.id = id, .type = "photo", .width = 800, .height = 600})));
+            writeHalves(scope.inFolder(id + ".heic"), {800, 600});
+        }
+        QStringList picked;
+        for (int i = 0; i < 2; ++i) {
+            const qsizetype before = scope.desktop.calls().size();
+            change(scope);
+            if (scope.desktop.calls().size() > before)
+                picked << scope.engine->latestRandomPhotoIds();
+        }
+        EXPECT_EQ(picked.size(), c.changesThatPick);
+        picked.sort();
+        EXPECT_EQ(picked, c.library);
+        EXPECT_EQ(scope.engine->latestRandomPhotoIds().size(), 1);
+        EXPECT_FALSE(scope.engine->isRandomProgress());
+        EXPECT_TRUE(scope.service.requests("RandomPhotos").isEmpty());
+        for (const QString &id : c.library) {
+            EXPECT_EQ(stored(scope, id)->type(), QStringLiteral("photo"));
+            EXPECT_TRUE(QFileInfo::exists(scope.inFolder(id + ".heic")));
+        }
+    }
+}
+
+// Nothing is fetched for a picture that has no web address: an imported picture gone from the
+// folder is skipped (its path never reaches analytics), and a service address of another kind is
+// never followed (it would copy a local file into the folder).
+TEST(RandomWallpaperCycle, OnlyWebAddressesAreFetched)
+{
+    const struct
+    {
+        const char *label;
+        bool local;
+    } cases[] = {
+        {"imported picture missing from the folder", true},
+        {"service address of a local file", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineScope scope;
+        RecordingAnalytics analytics;
+        scope.prefs().setIsSetWallpaperForScreens(true);
+        scope.prefs().setIsRandomWallpaperFromLocal(c.local);
+        const QString secret = writeHalves(QDir(scope.realm.dir()).filePath("outside.jpg"), {64, 48});
+        QString expected = "random-1.heic";
+        if (c.local) {
+            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make(
+                {.id = UID::md5Hex("Gone.jpg"), .type = "locally", .filename = "Gone.jpg", .width = 800, .height = 600})));
+            expected = "Gone.jpg";
+        } else {
+            scope.service.script("RandomPhotos",
+                                 FixtureFault::setField("data.randomPhotos.0.urls.wp", QUrl::fromLocalFile(secret).toString()));
+        }
+        change(scope);
+        EXPECT_TRUE(scope.desktop.calls().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(scope.inFolder(expected)));
+        EXPECT_TRUE(scope.service.requests("/img/wp/").isEmpty());
+        EXPECT_TRUE(analytics.events.isEmpty()) << analytics.names().join(',').toStdString();
+        EXPECT_EQ(scope.engine->latestRandomPhotoIds().size(), 1); // the photo stays in the set
+    }
+}
