@@ -7,8 +7,8 @@
 #   - CPU time of those IDLE seconds: as a share of one core;
 #   - setting a 5K photo on two screens with notch-free variants: the engine against the bare
 #     decode + scale + HEIF-encode pipeline (bench_set_picture);
-#   - importing pictures from the picture folder: the importer against bare decoding of the same
-#     files (bench_import, when built);
+#   - importing pictures from the picture folder with thumbnails: the importer against the bare
+#     thumbnail pipeline on the same files (bench_import);
 #   - the popover's first feed page: ListsManager + PhotosManager against the fixture service's
 #     own answer time for the same two requests (bench_first_page).
 # On a virtual display with a tray host, in a throwaway profile, against the demo service on
@@ -96,7 +96,7 @@ ratio_of() { grep -E '^ratio' <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)?$'; }
 set_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_set_picture")"
 page_out="$("$build/bench/bench_first_page")"
 import_out=""
-if [ -x "$build/bench/bench_import" ]; then import_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_import")"; fi
+if [ -x "$build/bench/bench_import" ]; then import_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_import" | grep -v '^writing')"; fi
 
 row() { printf '%-52s %14s %14s %8s\n' "$@"; }
 echo "machine: $(nproc) cores, $(uname -m), $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)"
@@ -110,9 +110,10 @@ row "  (the tray program's CPU time in that time)" "" "$base_cpu_ms ms" ""
 row "set a 5K photo, two screens, notch-free (median)" "$(ms_of "$set_out" 1) ms" "$(ms_of "$set_out" 2) ms" \
     "$(ratio_of "$set_out")"
 if [ -n "$import_out" ]; then
-    row "import from the picture folder (vs bare decoding)" "$(ms_of "$import_out" 1) ms" "$(ms_of "$import_out" 2) ms" \
-        "$(ratio_of "$import_out")"
-    sed 's/^/  import: /' <<<"$import_out"
+    rate() { grep -E "^$2" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? pictures/s' | cut -d' ' -f1; }
+    count="$(grep -oE '^full import of [0-9]+' <<<"$import_out" | grep -oE '[0-9]+$')"
+    row "import $count pictures with thumbnails (time ratio)" "$(rate "$import_out" full) pict/s" \
+        "$(rate "$import_out" bare) pict/s" "$(ratio_of "$import_out")"
 else
     row "import from the picture folder" "not built" "" ""
 fi

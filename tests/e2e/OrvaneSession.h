@@ -8,11 +8,13 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -48,6 +50,7 @@ public:
         m_environment.insert(QStringLiteral("ORVANE_SERVICE_URL"), service.toString());
         m_environment.insert(QStringLiteral("ORVANE_DESKTOP_BACKEND"), QStringLiteral("x11"));
         m_program = qEnvironmentVariable("ORVANE_BUILD_DIR") + u"/bin/orvane";
+        QObject::connect(&m_app, &QProcess::readyRead, &m_app, [this] { m_output += m_app.readAll(); });
         EXPECT_TRUE(QFileInfo(m_program).isExecutable()) << m_program.toStdString();
     }
     ~OrvaneSession() { stop(); }
@@ -82,8 +85,6 @@ public:
         m_output.clear();
         m_app.setProcessEnvironment(m_environment);
         m_app.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&m_app, &QProcess::readyRead, &m_app, [this] { m_output += m_app.readAll(); },
-                         Qt::UniqueConnection);
         if (mounts.isEmpty()) {
             m_app.start(m_program, arguments);
         } else {
@@ -95,7 +96,10 @@ public:
         }
         ASSERT_TRUE(m_app.waitForStarted());
     }
-    static QString quoted(const QString &path) { return u'\'' + QString(path).replace(u'\'', u"'\\''") + u'\''; }
+    static QString quoted(const QString &path)
+    {
+        return QLatin1Char('\'') + QString(path).replace(QLatin1Char('\''), QLatin1String("'\\''")) + QLatin1Char('\'');
+    }
     // `folder` read-only for the program.
     static QString readOnlyMount(const QString &folder)
     {
@@ -184,14 +188,25 @@ public:
         }
         return false;
     }
-    // Quits as a user does: Ctrl+Q in the open popover. True when the program ended with code 0.
+    // Quits as a user does: the last row ("Quit") of the tray icon's menu. True when the program
+    // ended with code 0.
     bool quit()
     {
-        if (!openPopover())
-            return false;
-        const std::optional<X11Window> shown = popover();
-        click(shown->rect.center() + QPoint(0, 200)); // gives the popover the keyboard focus
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("ctrl+q")});
+        for (int attempt = 0; attempt < 3 && isRunning(); ++attempt) {
+            const std::optional<X11Window> icon = trayIcon();
+            if (!icon)
+                return false;
+            click(icon->rect.center(), 3);
+            const auto menu = [&] {
+                return window([&](const X11Window &w) {
+                    return w.viewable && w.rect.height() > 100 && w.rect.size() != QSize(280, 630);
+                });
+            };
+            if (!waitUntil([&] { return menu().has_value(); }, 3000))
+                continue;
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up"), QStringLiteral("Return")});
+            waitForExit(5000);
+        }
         return waitForExit() && exitCode() == 0;
     }
 
