@@ -105,13 +105,17 @@ public:
     {
         return QStringLiteral("mount --bind %1 %1\nmount -o remount,bind,ro %1 %1").arg(quoted(folder));
     }
-    // `folder` an empty file system of `kib` KiB for the program, filled up to the last byte when
-    // `full`.
+    // `folder` a file system of `kib` KiB for the program, holding what the folder held, filled up
+    // to the last byte when `full`. From outside the folder stays as it was.
     static QString tinyMount(const QString &folder, int kib, bool full)
     {
-        QString s = QStringLiteral("mount -t tmpfs -o size=%2k tmpfs %1").arg(quoted(folder)).arg(kib);
+        const QString f = quoted(folder);
+        QString s = QStringLiteral("stage=$(mktemp -d)\ncp -a %1/. \"$stage\"/\n"
+                                   "mount -t tmpfs -o size=%2k tmpfs %1\ncp -a \"$stage\"/. %1/\nrm -rf \"$stage\"")
+                        .arg(f)
+                        .arg(kib);
         if (full)
-            s += QStringLiteral("\ncat /dev/zero > %1/.filler 2>/dev/null || true").arg(quoted(folder));
+            s += QStringLiteral("\ncat /dev/zero > %1/.filler 2>/dev/null || true").arg(f);
         return s;
     }
     // A path as the running program sees it (through its mount namespace).
