@@ -259,4 +259,6 @@ TEST_F(AutoChange, KilledWhileDownloading)
     ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
     ASSERT_TRUE(session.quit()) << session.output().toStdString();
     expectNothingLost(session);
+    for (const QString &file : filesUnder(session.pictureFolder()))
+        EXPECT_FALSE(file.endsWith(u".part")) << "the interrupted download's partial file is gone: " << file.toStdString();
 }
