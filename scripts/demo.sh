@@ -4,8 +4,9 @@
 #   scripts/demo.sh [SHOTS_DIR]
 # With a display, Orvane runs until you quit it (tray menu > Quit, or Ctrl+Q in the popover).
 # Without one, the demo starts Xvfb with two monitors (eDP-1 and HDMI-1), a tray host and the X11
-# desktop-picture backend, opens the popover with a click on the tray icon, writes screenshots of
-# the popover and of the desktop to SHOTS_DIR (default: ./demo-shots) and exits.
+# desktop-picture backend, opens the popover with a click on the tray icon, sets the second photo
+# of the feed as the desktop picture with a click on its card's button, writes screenshots of the
+# popover and of the desktop to SHOTS_DIR (default: ./demo-shots) and exits.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 shots="$(realpath -m "${1:-$PWD/demo-shots}")"
@@ -45,7 +46,25 @@ popover_line() { popover="$(vd_orvane_window '280x630')"; [ -n "$popover" ]; }
 # The first clicks may come before the icon takes them: click until the popover opens.
 click_and_wait() { xdotool mousemove "$((x + w / 2))" "$((y + h / 2))" click 1; vd_wait_for 20 popover_line; }
 vd_wait_for 5 click_and_wait || { echo "demo: the popover did not open" >&2; cat "$VD_PROFILE/orvane.log" >&2; exit 1; }
-sleep 0.5 # let the feed's first pictures paint before the screenshot
+
+# The first page of photos: wait for the cards' thumbnails.
+service_log="$VD_PROFILE/service.log"
+logged() { grep -q "$1" "$service_log"; }
+vd_wait_for 300 logged '^GET /img/thumb/' || { echo "demo: no photos were shown" >&2; cat "$VD_PROFILE/orvane.log" >&2; exit 1; }
+sleep 1
+
+# Set the second photo as the desktop picture: hover its card (280 x 160, under the 94-point
+# header) and click the left part of the set-as-desktop bar in its middle. The popover is placed
+# under the icon after it maps, so its position is read now.
+popover_line
+read -r _ _ px py < <(vd_window_box "$popover")
+cx=$((px + 115)) cy=$((py + 94 + 160 + 80))
+for _ in 1 2 3; do
+    xdotool mousemove "$((cx - 1))" "$cy" sleep 0.3 mousemove "$cx" "$cy" sleep 0.5 click 1
+    vd_wait_for 50 logged 'CreateReaction' && break
+done
+vd_wait_for 300 logged '^GET /img/wp/' || { echo "demo: the photo was not set" >&2; cat "$VD_PROFILE/orvane.log" >&2; exit 1; }
+sleep 2 # the download, the picture applied, the card back to normal
 mkdir -p "$shots"
 /usr/bin/import -window "$(awk '{print $1}' <<<"$popover")" "$shots/popover.png"
 /usr/bin/import -window root "$shots/desktop.png"

@@ -9,6 +9,7 @@ import Orvane.Feed
 // Router shows its route and slides out when it no longer does. The pages that later folders
 // build (picture library, settings, banner) are handed in by whoever makes the popover:
 //   ContentView { picturesPage: PicturesView {} preferencesPage: PreferencesView {} }
+// The strip between the routed pages (DesktopImageManagerView) is still a placeholder.
 Item {
     id: root
 
@@ -19,6 +20,8 @@ Item {
         title: "PreferencesView"
     }
     property Component bannerPresenter: null
+    // The header's update dot; the shell binds it to the updater.
+    property bool isUpdateAvailable: false
 
     width: 280
     height: 630
@@ -56,10 +59,10 @@ Item {
         }
     }
 
-    PagePlaceholder {
+    HomeView {
         objectName: "HomeView"
         anchors.fill: parent
-        title: "HomeView"
+        isUpdateAvailable: root.isUpdateAvailable
     }
     RoutedPage {
         objectName: "PicturesView"

@@ -42,6 +42,9 @@ class Theme : public QObject
     // The default animation: one duration and easing for every "default animation" of the views
     Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
     Q_PROPERTY(int animationEasing READ animationEasing CONSTANT)
+    // Ease-out animations: the cross-fade between list pages, the tab bar moving between tabs
+    Q_PROPERTY(int pageFadeDuration READ pageFadeDuration CONSTANT)
+    Q_PROPERTY(int tabBarDuration READ tabBarDuration CONSTANT)
 
 public:
     static Theme *shared();
@@ -68,6 +71,8 @@ public:
     static int spacing() { return 8; }
     static int animationDuration() { return 350; }
     static int animationEasing() { return QEasingCurve::InOutQuad; }
+    static int pageFadeDuration() { return 300; }
+    static int tabBarDuration() { return 200; }
 
     // The font a view names ("Lexend-Regular": family "Lexend", regular weight) at `size`
     // logical pixels; an empty name gives the system font. A family that is not installed falls

@@ -8,9 +8,11 @@ class QQuickView;
 // content does not depend on where a module keeps its files.
 namespace QmlContent {
 
-// The popover's content: the feed's root view, with the shell's notification banner.
+// The popover's content: the feed's root view, with the shell's notification banner and the
+// updater's flag for the header's update dot.
 inline constexpr char popover[] = "import QtQuick\nimport Orvane.Feed\nimport Orvane.Shell\n"
-                                  "ContentView { bannerPresenter: Component { NotificationBanner {} } }\n";
+                                  "ContentView { bannerPresenter: Component { NotificationBanner {} }\n"
+                                  "              isUpdateAvailable: UpdaterManager.isUpdateAvailable }\n";
 // The launch window's content (a placeholder until LaunchView is part of the program).
 inline constexpr char launchWindow[] = "import Orvane.Shell\nLaunchPlaceholder {}\n";
 

@@ -8,8 +8,10 @@
 #include "Preferences.h"
 #include "RecordingAnalytics.h"
 #include "RecordingShellServices.h"
+#include "RecordingUpdateController.h"
 #include "Shared.h"
 #include "StatusItem.h"
+#include "UpdaterManager.h"
 
 #include <QQmlEngine>
 #include <QTemporaryDir>
@@ -26,10 +28,13 @@ public:
     {
         Shared<Preferences>::replace(prefs.get());
         prefs->setDeviceId(QStringLiteral("0123456789abcdef0123456789abcdef"));
+        // The popover's header reads the updater: a recording one, not the real update engine.
+        Shared<UpdaterManager>::replace(&updater);
     }
     ~ShellTestScope()
     {
         delegate.reset();
+        Shared<UpdaterManager>::reset();
         Shared<Preferences>::reset();
     }
 
@@ -86,6 +91,7 @@ public:
     std::unique_ptr<Preferences> prefs;
     RecordingShellServices services;
     RecordingPushProvider push{&services};
+    UpdaterManager updater{std::make_unique<RecordingUpdateController>()};
     QQmlEngine engine;
     std::unique_ptr<AppDelegate> delegate;
 };

@@ -1,0 +1,196 @@
+// Not "pragma ComponentBehavior: Bound": the cards are handed to Loaders.
+import QtQuick
+import QtQuick.Controls
+import Qt5Compat.GraphicalEffects
+import Orvane.Feed
+
+// The page of one photo list: its feed as a lazy column of cards under a 94-point space for the
+// header band, asking for the next page when the anchor card or the end marker comes into view
+// and going back to the top when the feed is refreshed; while the feed has no photos a busy
+// indicator or the server-busy view; the filter row and the spinner button in the bottom-left
+// corner. Every decision is PhotoListViewModel's.
+Item {
+    id: root
+
+    required property string listId
+
+    PhotoListViewModel {
+        id: feedPage
+        listId: root.listId
+    }
+
+    Component.onCompleted: feedPage.firstAppear()
+
+    ListView {
+        id: list
+        objectName: "photoList"
+        anchors.fill: parent
+        z: -1
+        clip: true
+        // Cards are made only when they come into view (each asks for its thumbnail then).
+        cacheBuffer: 0
+        boundsBehavior: Flickable.StopAtBounds
+        model: feedPage.feed ? feedPage.feed.photoModel : null
+
+        header: Column {
+            width: list.width
+
+            Item {
+                objectName: "topSpacer"
+                width: parent.width
+                height: 94
+            }
+            // The strip of the latest auto-changing wallpapers comes here.
+            Item {
+                objectName: "ExpandListView"
+                visible: feedPage.showsStrip
+                width: parent.width
+                height: 0
+            }
+        }
+
+        delegate: Item {
+            id: entry
+
+            required property string photoId
+            required property var type
+
+            width: list.width
+            height: 160
+
+            Loader {
+                anchors.horizontalCenter: parent.horizontalCenter
+                sourceComponent: feedPage.isWebEntry(entry.type ?? "") ? webCard : photoCard
+            }
+            Component {
+                id: photoCard
+                PhotoCardView {
+                    feed: feedPage.feed
+                    photoId: entry.photoId
+                }
+            }
+            // The web card comes here.
+            Component {
+                id: webCard
+                PagePlaceholder {
+                    objectName: "WebCardView"
+                    width: 280
+                    height: 160
+                    title: "WebCardView"
+                }
+            }
+            Component.onCompleted: feedPage.loadMoreAtAnchor(entry.photoId)
+        }
+
+        footer: Item {
+            objectName: "endMarker"
+            width: list.width
+            height: 1
+        }
+
+        Binding {
+            target: feedPage
+            property: "endMarkerVisible"
+            value: list.footerItem !== null && list.footerItem.y + list.footerItem.height > list.contentY
+                   && list.footerItem.y < list.contentY + list.height
+        }
+
+        NumberAnimation {
+            id: scrollToTop
+            target: list
+            property: "contentY"
+            duration: Theme.animationDuration
+            easing.type: Theme.animationEasing
+        }
+        Connections {
+            target: feedPage
+            function onScrollToTop() {
+                const from = list.contentY;
+                list.positionViewAtBeginning();
+                scrollToTop.to = list.contentY;
+                list.contentY = from;
+                scrollToTop.from = from;
+                scrollToTop.restart();
+            }
+        }
+    }
+
+    BusyIndicator {
+        objectName: "feedBusy"
+        anchors.centerIn: parent
+        visible: feedPage.state === PhotoListViewModel.Loading
+        running: visible
+    }
+
+    Loader {
+        anchors.centerIn: parent
+        z: 9
+        active: feedPage.state === PhotoListViewModel.ServerBusy
+        sourceComponent: Column {
+            objectName: "serverBusy"
+            spacing: Theme.spacing
+
+            Text {
+                objectName: "serverBusyRetry"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("ui.sorry_the_server_is_busy_try_again")
+                color: Theme.gray
+                font: Theme.font("", Theme.bodySize)
+
+                TapHandler {
+                    onTapped: feedPage.retryAfterServerBusy()
+                }
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Or")
+                color: Theme.gray
+                font: Theme.font("", 11)
+            }
+            Text {
+                objectName: "serverBusyContact"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: qsTr("Contact us")
+                color: Theme.gray
+                font: Theme.font("", Theme.bodySize)
+
+                TapHandler {
+                    onTapped: feedPage.contactUs()
+                }
+            }
+        }
+    }
+
+    Column {
+        objectName: "controls"
+        anchors.left: parent.left
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        z: 10
+        spacing: 4
+
+        // The filter row comes here.
+        Item {
+            objectName: "PhotoFiltersView"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 0
+            height: 0
+        }
+        SpinnerButton {
+            objectName: "spinner"
+            anchors.horizontalCenter: parent.horizontalCenter
+            isAnimating: feedPage.feed ? feedPage.feed.loading : false
+            onTapped: feedPage.freshen()
+
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.effect: DropShadow {
+                color: Theme.shadow
+                radius: 3
+                samples: 7
+                horizontalOffset: 0
+                verticalOffset: 0
+                transparentBorder: true
+            }
+        }
+    }
+}

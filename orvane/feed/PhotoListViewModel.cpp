@@ -1,0 +1,165 @@
+#include "PhotoListViewModel.h"
+
+#include "Analytics.h"
+#include "Dispatch.h"
+#include "ListsManager.h"
+#include "PhotosManagers.h"
+#include "Preferences.h"
+#include "ServiceAddress.h"
+#include "WebLink.h"
+
+PhotoListViewModel::PhotoListViewModel(QObject *parent)
+    : QObject(parent)
+    , m_lists(ListsManager::shared())
+    , m_prefs(Preferences::shared())
+{
+    connect(m_lists, &ListsManager::currentListIdChanged, this, &PhotoListViewModel::fetchOnCurrentListChange);
+    connect(m_lists, &ListsManager::listsChanged, this, &PhotoListViewModel::updateShowsStrip);
+    connect(m_prefs, &Preferences::isRandomWallpaperChanged, this, &PhotoListViewModel::updateShowsStrip);
+}
+
+void PhotoListViewModel::setListId(const QString &listId)
+{
+    // A page shows one list for its whole life.
+    if (m_feed)
+        return;
+    m_listId = listId;
+    m_feed = PhotosManagers::shared()->manager(listId);
+    m_seenRefreshAt = m_feed->lastRefreshAt();
+    connect(m_feed, &PhotosManager::photosChanged, this, &PhotoListViewModel::updateState);
+    // A fetch stamps lastFetchedAt just before it sets loading: the two make one change, and
+    // following the stamp alone would flash the server-busy view (and report it) for nothing.
+    connect(m_feed, &PhotosManager::loadingChanged, this, &PhotoListViewModel::updateState);
+    connect(m_feed, &PhotosManager::lastRefreshAtChanged, this, &PhotoListViewModel::refreshStamped);
+    emit feedChanged();
+    updateState();
+    updateShowsStrip();
+}
+
+void PhotoListViewModel::setEndMarkerVisible(bool visible)
+{
+    if (visible == m_endMarkerVisible)
+        return;
+    m_endMarkerVisible = visible;
+    emit endMarkerVisibleChanged();
+    if (visible)
+        loadMoreAtEnd();
+}
+
+bool PhotoListViewModel::isWebEntry(const QString &type)
+{
+    return type == u"web" || type == u"webapp";
+}
+
+bool PhotoListViewModel::isCurrent() const
+{
+    return m_lists && m_lists->currentListId() == m_listId;
+}
+
+QString PhotoListViewModel::deviceId() const
+{
+    return m_prefs ? m_prefs->deviceId() : QString();
+}
+
+void PhotoListViewModel::firstAppear()
+{
+    if (m_didAppear)
+        return;
+    m_didAppear = true;
+    ++m_appearCount;
+    emit appearCountChanged();
+    Dispatch::after(fetchOnAppearDelayMs, this, [this] { fetchOnAppear(); });
+}
+
+void PhotoListViewModel::fetchOnAppear()
+{
+    if (!m_feed || m_feed->loading() || !isCurrent() || !m_feed->photos().isEmpty())
+        return;
+    m_feed->fetch(false);
+}
+
+void PhotoListViewModel::fetchOnCurrentListChange()
+{
+    if (!m_feed || m_feed->loading() || !isCurrent())
+        return;
+    if (!m_feed->photos().isEmpty()) {
+        m_lists->freshenCurrentList();
+        return;
+    }
+    m_feed->fetch(false);
+}
+
+void PhotoListViewModel::loadMoreAtAnchor(const QString &photoId)
+{
+    // The anchor is compared as an optional text: a feed without anchor matches no card (ids
+    // are never absent).
+    if (m_feed && m_feed->anchor() == std::optional<QString>(photoId))
+        m_feed->fetch(true);
+}
+
+void PhotoListViewModel::loadMoreAtEnd()
+{
+    if (m_feed && !m_feed->photos().isEmpty())
+        m_feed->fetch(true);
+}
+
+void PhotoListViewModel::freshen()
+{
+    if (!m_feed || m_feed->loading())
+        return;
+    ++m_reachTop;
+    emit reachTopChanged();
+    Analytics::logEvent(QStringLiteral("freshen_photos"));
+    m_feed->fetch(false);
+}
+
+void PhotoListViewModel::retryAfterServerBusy()
+{
+    Analytics::logEvent(QStringLiteral("server_busy_try_again_tap"), {{QStringLiteral("did"), deviceId()}});
+    if (m_feed)
+        m_feed->fetch(false);
+}
+
+void PhotoListViewModel::contactUs()
+{
+    WebLink::open(ServiceAddress::siteLink(QStringLiteral("feedback")));
+    Analytics::logEvent(QStringLiteral("open_contact_us_from_get_photos_err"));
+}
+
+void PhotoListViewModel::updateState()
+{
+    State next = Photos;
+    if (m_feed && m_feed->photos().isEmpty()) {
+        if (m_feed->loading())
+            next = Loading;
+        else
+            next = m_feed->lastFetchedAt() ? ServerBusy : Blank;
+    }
+    if (next == m_state)
+        return;
+    m_state = next;
+    emit stateChanged();
+    // The server-busy view reports each time it comes on screen.
+    if (next == ServerBusy)
+        Analytics::logEvent(QStringLiteral("server_busy"), {{QStringLiteral("did"), deviceId()}});
+}
+
+void PhotoListViewModel::updateShowsStrip()
+{
+    const bool first = m_lists && !m_lists->lists().isEmpty() && m_lists->lists().constFirst()->id() == m_listId;
+    const bool shows = m_feed && first && m_prefs && m_prefs->isRandomWallpaper();
+    if (shows == m_showsStrip)
+        return;
+    m_showsStrip = shows;
+    emit showsStripChanged();
+}
+
+void PhotoListViewModel::refreshStamped()
+{
+    // The feed announces every stamp; one equal to the last (the same second) does not scroll.
+    const std::optional<qint64> at = m_feed->lastRefreshAt();
+    if (at == m_seenRefreshAt)
+        return;
+    m_seenRefreshAt = at;
+    emit scrollToTop();
+}

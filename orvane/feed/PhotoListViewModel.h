@@ -1,0 +1,99 @@
+#pragma once
+
+#include "PhotosManager.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+class ListsManager;
+class Preferences;
+
+// The behaviour of one photo list's page: what it shows (nothing yet, a busy indicator, the
+// server-busy view, or the photos of its feed), when it asks its feed for the first or the next
+// page, the refresh tap, and when it scrolls back to its top. The page's list is given once, by
+// id; its feed is that list's PhotosManager (made on first use). GUI thread only.
+class PhotoListViewModel : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString listId READ listId WRITE setListId NOTIFY feedChanged)
+    Q_PROPERTY(PhotosManager *feed READ feed NOTIFY feedChanged)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool showsStrip READ showsStrip NOTIFY showsStripChanged)
+    // Set by the view while the end marker below the last card is in view.
+    Q_PROPERTY(bool endMarkerVisible READ endMarkerVisible WRITE setEndMarkerVisible NOTIFY endMarkerVisibleChanged)
+    Q_PROPERTY(int reachTop READ reachTop NOTIFY reachTopChanged)
+    Q_PROPERTY(int appearCount READ appearCount NOTIFY appearCountChanged)
+
+public:
+    // Blank: never fetched and not loading; ServerBusy: fetched before, still no photos.
+    enum State { Blank, Loading, ServerBusy, Photos };
+    Q_ENUM(State)
+
+    static constexpr int fetchOnAppearDelayMs = 50;
+
+    explicit PhotoListViewModel(QObject *parent = nullptr);
+
+    QString listId() const { return m_listId; }
+    void setListId(const QString &listId);
+    PhotosManager *feed() const { return m_feed; }
+    State state() const { return m_state; }
+    bool showsStrip() const { return m_showsStrip; }
+    bool endMarkerVisible() const { return m_endMarkerVisible; }
+    void setEndMarkerVisible(bool visible);
+    int reachTop() const { return m_reachTop; }
+    int appearCount() const { return m_appearCount; }
+
+    // Entries of these types get a web card, every other one (none included) a photo card.
+    Q_INVOKABLE static bool isWebEntry(const QString &type);
+
+    // The page came on screen: the first time only, the first page is asked for 0.05 s later
+    // when the list is current, the feed holds no photos and is not loading.
+    Q_INVOKABLE void firstAppear();
+    // A card came into view: the anchor card (the third from the end) asks for the next page.
+    Q_INVOKABLE void loadMoreAtAnchor(const QString &photoId);
+    // The end marker came into view: the next page, when there are photos.
+    Q_INVOKABLE void loadMoreAtEnd();
+    // The spinner button: unless loading, counts the tap, logs "freshen_photos" and asks for the
+    // first page.
+    Q_INVOKABLE void freshen();
+    // The server-busy view's retry: "server_busy_try_again_tap", then the first page.
+    Q_INVOKABLE void retryAfterServerBusy();
+    // The server-busy view's "Contact us": the site's feedback page, then its event.
+    Q_INVOKABLE void contactUs();
+
+signals:
+    void feedChanged();
+    void stateChanged();
+    void showsStripChanged();
+    void endMarkerVisibleChanged();
+    void reachTopChanged();
+    void appearCountChanged();
+    // The feed was refreshed (a first page went ahead, or its current tab was tapped).
+    void scrollToTop();
+
+private:
+    void fetchOnAppear();
+    void fetchOnCurrentListChange();
+    void updateState();
+    void updateShowsStrip();
+    void refreshStamped();
+    bool isCurrent() const;
+    QString deviceId() const;
+
+    QString m_listId;
+    QPointer<PhotosManager> m_feed;
+    QPointer<ListsManager> m_lists;
+    QPointer<Preferences> m_prefs;
+    State m_state = Blank;
+    bool m_showsStrip = false;
+    bool m_endMarkerVisible = false;
+    bool m_didAppear = false;
+    int m_appearCount = 0;
+    int m_reachTop = 0;
+    std::optional<qint64> m_seenRefreshAt;
+};

@@ -1,0 +1,217 @@
+#include "AnimationClock.h"
+#include "DesktopImageActionsModel.h"
+#include "FeedTestKit.h"
+#include "PhotoCardModel.h"
+#include "QtPrinters.h"
+#include "QuickHarness.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+
+namespace {
+
+using Events = QList<QPair<QString, AnalyticsParams>>;
+
+class DesktopImageActionsViewTest : public ::testing::Test
+{
+protected:
+    // A card of photo "p1" (its picture already in the folder), hovered: the bar shows.
+    void load()
+    {
+        writeHalves(scope.inFolder("p1.heic"), {800, 600});
+        PhotosManager *feed = scope.feed("list");
+        feed->photoModel()->replace({feedPhoto("p1")});
+        card = ui.load("Orvane.Feed", "PhotoCardView", {{"feed", QVariant::fromValue(feed)}, {"photoId", "p1"}});
+        ASSERT_TRUE(card) << ui.errors().toStdString();
+        ui.hover(card);
+        ui.grab(); // lays out what changed
+        bar = find("DesktopImageActionsView");
+        ASSERT_TRUE(bar);
+    }
+    PhotoCardModel *model() const { return card->property("card").value<PhotoCardModel *>(); }
+    QQuickItem *find(const char *name) const { return ui.find(QString::fromLatin1(name)); }
+    QString text(const char *name) const { return find(name)->property("text").toString(); }
+    QRectF rect(const char *name) const
+    {
+        QQuickItem *item = find(name);
+        return item->mapRectToItem(bar, QRectF(0, 0, item->width(), item->height()));
+    }
+    // Lets the set started from the card end: applied, then shown complete for 0.2 s.
+    void finishSet()
+    {
+        ASSERT_TRUE(waitUntil([&] { return scope.engine->fractionCompleted() == 1.0; }, 60000));
+        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+        ASSERT_TRUE(waitUntil([&] { return !model()->isDownloading(); }));
+    }
+
+    FeedScope scope;
+    QuickHarness ui;
+    AnimationClock clock;
+    QQuickItem *card = nullptr;
+    QQuickItem *bar = nullptr;
+};
+
+} // namespace
+
+// Each label names what its tap does: with one picture for every screen the main button shows
+// "display.2" and sets every screen, the extra row "desktopcomputer" and the main screen; with
+// the setting off the icons, texts and screens swap. The setting itself never changes.
+TEST_F(DesktopImageActionsViewTest, IconsTextsAndScreensFollowTheSetting)
+{
+    const struct
+    {
+        bool setting;
+        const char *mainIcon;
+        const char *otherIcon;
+        const char *otherText;
+        QStringList mainScreens;
+        QStringList otherScreens;
+    } cases[] = {
+        {true, "display.2", "desktopcomputer", "Set for current desktop", {"eDP-1", "HDMI-1"}, {"eDP-1"}},
+        {false, "desktopcomputer", "display.2", "Set for multiple desktops", {"eDP-1"}, {"eDP-1", "HDMI-1"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        scope.prefs().setIsSetWallpaperForScreens(c.setting);
+        scope.analytics.events.clear();
+        ASSERT_NO_FATAL_FAILURE(load());
+        EXPECT_EQ(find("mainIcon")->property("name").toString(), c.mainIcon);
+        EXPECT_EQ(text("mainLabel"), "Set as Desktop");
+        EXPECT_FALSE(find("extraRow")->isVisible());
+
+        const qsizetype before = scope.desktop.calls().size();
+        ui.click(find("mainButton"));
+        EXPECT_TRUE(model()->isDownloading());
+        EXPECT_FALSE(find("DesktopImageActionsView")) << "the card drops its bar while busy";
+        ASSERT_NO_FATAL_FAILURE(finishSet());
+        QStringList screens;
+        for (qsizetype i = before; i < scope.desktop.calls().size(); ++i)
+            screens << scope.desktop.calls().at(i).screen.id;
+        EXPECT_EQ(screens, c.mainScreens);
+
+        ui.leave();
+        ui.hover(card);
+        ui.grab(); // lays out what changed
+        bar = find("DesktopImageActionsView");
+        ASSERT_TRUE(bar);
+        ui.click(find("chevron"));
+        ui.grab(); // lays out what changed
+        EXPECT_TRUE(find("extraRow")->isVisible());
+        EXPECT_EQ(find("otherIcon")->property("name").toString(), c.otherIcon);
+        EXPECT_EQ(text("otherLabel"), c.otherText);
+
+        const qsizetype middle = scope.desktop.calls().size();
+        ui.click(find("extraRow"));
+        ASSERT_NO_FATAL_FAILURE(finishSet());
+        screens.clear();
+        for (qsizetype i = middle; i < scope.desktop.calls().size(); ++i)
+            screens << scope.desktop.calls().at(i).screen.id;
+        EXPECT_EQ(screens, c.otherScreens);
+        EXPECT_EQ(scope.prefs().isSetWallpaperForScreens(), c.setting);
+        Events bars;
+        for (const auto &e : scope.analytics.events) {
+            if (e.first.startsWith(u"pick_photo") || e.first == u"toggle_photo_action")
+                bars << e;
+        }
+        EXPECT_EQ(bars, (Events{{"pick_photo", {{"photo_id", "p1"}}},
+                                                  {"toggle_photo_action", {{"photo_id", "p1"}}},
+                                                  {"pick_photo_from_ma", {{"photo_id", "p1"}}}}));
+        ui.leave();
+    }
+}
+
+// The chevron turns by 180 degrees as the extra row unfolds; the bar is at least 90 x 20, its
+// main button as wide as the bar less the chevron (20) and the divider (1), the chevron at its
+// right edge; unfolding a wider row widens the bar, folding it keeps the width.
+TEST_F(DesktopImageActionsViewTest, ChevronAndWidths)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    const qreal folded = bar->width();
+    EXPECT_GE(folded, 90);
+    EXPECT_GE(bar->height(), 20);
+    EXPECT_EQ(rect("mainButton").width(), folded - 21);
+    EXPECT_EQ(rect("chevron"), QRectF(folded - 20, 0, 20, rect("chevron").height()));
+    EXPECT_EQ(rect("chevron").height(), 26);
+
+    QQuickItem *chevron = find("chevronIcon");
+    ui.click(find("chevron"));
+    ui.grab(); // lays out what changed
+    clock.advanceBy(100);
+    EXPECT_GT(chevron->rotation(), 0);
+    EXPECT_LT(chevron->rotation(), 180);
+    clock.advanceBy(1000);
+    EXPECT_EQ(chevron->rotation(), 180);
+    const qreal open = bar->width();
+    EXPECT_GE(open, folded);
+    EXPECT_GE(open + 0.5, rect("otherLabel").right() + 8); // the row is centred, whole points
+    EXPECT_EQ(rect("chevron").right(), open);
+    EXPECT_EQ(rect("mainButton").width(), open - 21);
+
+    ui.click(find("chevron"));
+
+    ui.grab(); // lays out what changed
+    clock.advanceBy(1000);
+    EXPECT_EQ(chevron->rotation(), 0);
+    EXPECT_EQ(bar->width(), open);
+}
+
+// Whatever the engine answers, the card leaves its busy look: here a photo that cannot be set
+// (its id names no file) is answered false at once, and the card hears of it after the call.
+TEST_F(DesktopImageActionsViewTest, AFalseAnswerEndsTheBusyLookToo)
+{
+    PhotoCardModel card;
+    card.setPhoto(feedPhoto("a/b"));
+    QSignalSpy answers(&card, &PhotoCardModel::desktopImageSet);
+    DesktopImageActionsModel actions;
+    actions.setCard(&card);
+    actions.setAsDesktop();
+    EXPECT_TRUE(card.isDownloading());
+    ASSERT_TRUE(waitUntil([&] { return !card.isDownloading(); }));
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_EQ(answers.at(0).at(0), false);
+}
+
+// A tap always turns the busy look on; it never switches it off.
+TEST_F(DesktopImageActionsViewTest, ATapTurnsTheBusyLookOn)
+{
+    writeHalves(scope.inFolder("p1.heic"), {800, 600});
+    PhotoCardModel card;
+    card.setPhoto(feedPhoto("p1"));
+    card.setIsDownloading(true);
+    DesktopImageActionsModel actions;
+    actions.setCard(&card);
+    actions.setWithOtherMode();
+    EXPECT_TRUE(card.isDownloading());
+    ASSERT_TRUE(waitUntil([&] { return scope.engine->fractionCompleted() == 1.0; }, 60000));
+    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+    EXPECT_TRUE(waitUntil([&] { return !card.isDownloading(); }));
+}
+
+// The bar's width: nothing before the first measurement; then its widest row, at least 90, and
+// never narrower than it has been.
+TEST(DesktopImageActionsModel, WidthRule)
+{
+    const struct
+    {
+        const char *step;
+        qreal main, extra;
+        bool toggle;
+        qreal bar;
+    } steps[] = {
+        {"not measured", 0, 0, false, 0},
+        {"short texts", 40, 60, false, 90},
+        {"longer main text", 100, 60, false, 121},
+        {"wider extra row unfolded", 100, 170, true, 170},
+        {"folded again", 100, 170, true, 170},
+        {"shorter texts", 40, 60, false, 170},
+    };
+    DesktopImageActionsModel model;
+    for (const auto &s : steps) {
+        model.setMainNaturalWidth(s.main);
+        model.setExtraNaturalWidth(s.extra);
+        if (s.toggle)
+            model.toggleMoreActions();
+        EXPECT_EQ(model.barWidth(), s.bar) << s.step;
+        EXPECT_EQ(model.mainMinWidth(), s.bar > 0 ? s.bar - 21 : 0) << s.step;
+    }
+}

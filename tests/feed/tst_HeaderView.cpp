@@ -1,0 +1,149 @@
+#include "../shell/RecordingUpdateController.h"
+#include "AnimationClock.h"
+#include "FeedTestKit.h"
+#include "QmlContent.h"
+#include "QtPrinters.h"
+#include "QuickHarness.h"
+#include "Router.h"
+#include "Theme.h"
+#include "UpdaterManager.h"
+
+#include <QQuickItem>
+
+namespace {
+
+QRectF rectIn(QQuickItem *item, QQuickItem *root)
+{
+    return item->mapRectToItem(root, QRectF(0, 0, item->width(), item->height()));
+}
+
+class HeaderViewTest : public ::testing::Test
+{
+protected:
+    HeaderViewTest() { Shared<Router>::reset(); }
+    ~HeaderViewTest() override { Shared<Router>::reset(); }
+
+    QQuickItem *load(bool updateAvailable = false)
+    {
+        root = ui.load("Orvane.Feed", "HeaderView", {{"isUpdateAvailable", updateAvailable}});
+        EXPECT_TRUE(root) << ui.errors().toStdString();
+        clock.advanceBy(1000);
+        return root;
+    }
+    QQuickItem *item(const QString &name) { return ui.find(name); }
+    QRectF rect(const QString &name) { return rectIn(item(name), root); }
+
+    FeedScope scope;
+    QuickHarness ui;
+    AnimationClock clock;
+    QQuickItem *root = nullptr;
+};
+
+} // namespace
+
+TEST_F(HeaderViewTest, TheBandItsButtonsAndTheUpdateDot)
+{
+    scope.setLists({"a:photos", "b:web"});
+    ASSERT_TRUE(load(true));
+    EXPECT_EQ(QSizeF(root->width(), root->height()), QSizeF(280, 94));
+    EXPECT_EQ(rect("headerBackground"), QRectF(0, 0, 280, 94));
+
+    // At the right-hand end of their row, each followed by 15 points and the default spacing.
+    const QRectF pictures = rect("picturesButton"), settings = rect("settingsButton");
+    EXPECT_EQ(pictures.size(), QSizeF(16, 16));
+    EXPECT_EQ(settings.size(), QSizeF(16, 16));
+    EXPECT_EQ(settings.left() - pictures.right(), 8 + 15 + 8);
+    EXPECT_EQ(280 - settings.right(), 8 + 15);
+    EXPECT_LT(settings.bottom(), rect("tab:a").top()); // above the tabs
+
+    // The dot: 8 x 8, centred on the gear's top right corner (x 15, y 0 of its frame).
+    QQuickItem *dot = item("updateDot");
+    EXPECT_TRUE(dot->isVisible());
+    EXPECT_EQ(rect("updateDot"), QRectF(settings.left() + 15 - 4, settings.top() - 4, 8, 8));
+    const QImage shot = ui.grab(root);
+    EXPECT_TRUE(Pixels::near(shot.pixelColor((settings.topLeft() + QPointF(15, 0)).toPoint()), Theme::red(), 24));
+    root->setProperty("isUpdateAvailable", false);
+    EXPECT_FALSE(dot->isVisible());
+}
+
+// The tabs stand evenly spread inside the band's 16-point margins: the same free space before the
+// first, between two, and after the last; the current one carries the 16 x 2 bar 10 points under
+// its centre.
+TEST_F(HeaderViewTest, TabsSpreadEvenlyWithTheBarUnderTheCurrentOne)
+{
+    scope.setLists({"a:photos", "bbbb:web", "c:photos"});
+    ASSERT_TRUE(load());
+    const QRectF a = rect("tab:a"), b = rect("tab:bbbb"), c = rect("tab:c");
+    EXPECT_GT(b.width(), a.width());
+    const qreal before = a.left() - 16, between1 = b.left() - a.right(), between2 = c.left() - b.right(),
+                after = 280 - 16 - c.right();
+    for (qreal space : {between1, between2, after})
+        EXPECT_NEAR(space, before, 1.0) << before << " " << between1 << " " << between2 << " " << after;
+    EXPECT_GT(before, 0);
+    EXPECT_NEAR(c.bottom(), 94, 0.5); // the strip sits at the bottom of the band
+
+    const QRectF bar = rect("tabBar");
+    EXPECT_EQ(bar.size(), QSizeF(16, 2));
+    EXPECT_EQ(bar.center(), a.center() + QPointF(0, 10));
+}
+
+// Another tab makes its list current (the bar slides there in 0.2 s); the current tab stamps its
+// feed's refresh time instead, a web list's feed included. Each tap logs "list_change".
+TEST_F(HeaderViewTest, TabsSelectOrRefreshTheirList)
+{
+    scope.setLists({"a:photos", "b:web"});
+    ASSERT_TRUE(load());
+    const QRectF a = rect("tab:a"), b = rect("tab:b");
+
+    ui.click(item("tab:b"));
+    EXPECT_EQ(scope.lists->currentListId(), "b");
+    clock.advanceBy(100);
+    const qreal halfway = rect("tabBar").center().x();
+    EXPECT_GT(halfway, a.center().x());
+    EXPECT_LT(halfway, b.center().x());
+    clock.advanceBy(150);
+    EXPECT_EQ(rect("tabBar").center(), b.center() + QPointF(0, 10));
+    EXPECT_FALSE(PhotosManagers::shared()->managers().contains("b"));
+
+    scope.time.scheduler().advance(5000);
+    ui.click(item("tab:b"));
+    EXPECT_EQ(scope.lists->currentListId(), "b");
+    ASSERT_TRUE(PhotosManagers::shared()->managers().contains("b"));
+    EXPECT_EQ(scope.feed("b")->lastRefreshAt(), Clock::shared()->now());
+
+    const QList<QPair<QString, AnalyticsParams>> expected{{"list_change", {{"list_id", "b"}}},
+                                                          {"list_change", {{"list_id", "b"}}}};
+    EXPECT_EQ(scope.analytics.events, expected);
+}
+
+TEST_F(HeaderViewTest, ButtonsOpenTheirPagesAndLog)
+{
+    ASSERT_TRUE(load());
+    ui.click(item("picturesButton"));
+    EXPECT_EQ(Router::shared()->current(), "Pictures");
+    ui.click(item("settingsButton"));
+    EXPECT_EQ(Router::shared()->current(), "Preferences");
+    EXPECT_EQ(Router::shared()->history(), QStringList({"Pictures", "Preferences"}));
+    EXPECT_EQ(scope.analytics.names(), QStringList({"open_pictures", "toggle_settings"}));
+}
+
+// The popover's content, as the shell loads it, shows the updater's flag.
+TEST(HeaderView, ThePopoverFollowsTheUpdater)
+{
+    FeedScope scope;
+    UpdaterManager updater(std::make_unique<RecordingUpdateController>());
+    Shared<UpdaterManager>::replace(&updater);
+    const std::shared_ptr<void> restore(nullptr, [](void *) { Shared<UpdaterManager>::reset(); });
+    {
+        QuickHarness ui;
+        QQuickItem *root = ui.loadQml(QmlContent::popover);
+        ASSERT_TRUE(root) << ui.errors().toStdString();
+        EXPECT_EQ(QSizeF(root->width(), root->height()), QSizeF(280, 630));
+        QQuickItem *dot = ui.find("updateDot");
+        ASSERT_TRUE(dot);
+        EXPECT_FALSE(dot->isVisible());
+        updater.setIsUpdateAvailable(true);
+        EXPECT_TRUE(dot->isVisible());
+        EXPECT_EQ(rectIn(ui.find("HeaderView"), root), QRectF(0, 0, 280, 94));
+    }
+}

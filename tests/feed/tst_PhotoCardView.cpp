@@ -1,0 +1,294 @@
+#include "AnimationClock.h"
+#include "FeedTestKit.h"
+#include "FixturePictures.h"
+#include "Library.h"
+#include "PhotoCardModel.h"
+#include "QtPrinters.h"
+#include "QuickHarness.h"
+
+#include <QDesktopServices>
+#include <QLineF>
+#include <QQuickItem>
+
+namespace {
+
+// Stands in for the browser and every other opener of addresses.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    UrlRecorder()
+    {
+        for (const char *scheme : schemes)
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~UrlRecorder() override
+    {
+        for (const char *scheme : schemes)
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    Q_INVOKABLE void open(const QUrl &url) { opened << url; }
+    QList<QUrl> opened;
+
+private:
+    static constexpr const char *schemes[] = {"http", "https", "file", "ftp", "javascript", "mailto", "orvane"};
+};
+
+QColor fixtureColour(const QString &id, bool top)
+{
+    const QImage picture = QImage::fromData(FixturePictures::jpeg(id, {40, 40}));
+    return picture.pixelColor(20, top ? 5 : 35);
+}
+
+class PhotoCardViewTest : public ::testing::Test
+{
+protected:
+    // A card of `photo`, one of the photos of a feed.
+    QQuickItem *load(const PhotoPtr &photo)
+    {
+        PhotosManager *feed = scope.feed("list");
+        feed->photoModel()->replace({photo});
+        card = ui.load("Orvane.Feed", "PhotoCardView",
+                       {{"feed", QVariant::fromValue(feed)}, {"photoId", photo->id()}});
+        EXPECT_TRUE(card) << ui.errors().toStdString();
+        return card;
+    }
+    PhotoCardModel *model() const { return card->property("card").value<PhotoCardModel *>(); }
+    QQuickItem *find(const char *name) const { return ui.find(QString::fromLatin1(name)); }
+    bool shows(const char *name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    // The image layer exists while the card has an address to load.
+    bool showsImage() const { return find("imageLayer")->property("item").value<QQuickItem *>(); }
+    QString thumb(const QString &id, int w = 280, int h = 160) const
+    {
+        return scope.service.url(u"/img/thumb/" + id).toString() + QStringLiteral("?w=%1&h=%2").arg(w).arg(h);
+    }
+    QRectF rect(QQuickItem *item) const
+    {
+        return item->mapRectToItem(card, QRectF(0, 0, item->width(), item->height()));
+    }
+
+    FeedScope scope;
+    QuickHarness ui;
+    AnimationClock clock;
+    QQuickItem *card = nullptr;
+};
+
+} // namespace
+
+// A card is 280 x 160 whatever the photo's size (a 6000 x 4000 photo too: its stored thumbnail
+// would be 280 x 190, the card crops the picture to fill); the thumbnail is loaded when the card
+// shows, the placeholder stands in until it has arrived.
+TEST_F(PhotoCardViewTest, AThumbnailFillingTheCard)
+{
+    PhotoPtr photo = feedPhoto("p1", 6000, 4000);
+    photo->setThumbUrl(thumb("p1", 600, 400));
+    photo->setColor("#102030");
+    ASSERT_TRUE(load(photo));
+    EXPECT_EQ(QSizeF(card->width(), card->height()), QSizeF(280, 160));
+    EXPECT_EQ(photo->cardSize(), QSizeF(280, 190));
+    EXPECT_EQ(model()->url(), QUrl(thumb("p1", 600, 400)));
+    EXPECT_TRUE(shows("placeholder"));
+
+    QQuickItem *thumbnail = find("thumbnail");
+    ASSERT_TRUE(waitUntil([&] { return thumbnail->property("status").toInt() == 1; })); // Ready
+    EXPECT_FALSE(shows("placeholder"));
+    EXPECT_EQ(rect(thumbnail), QRectF(0, 0, 280, 160));
+    const QImage shot = ui.grab(card);
+    ui.save(shot, "photo-card");
+    // Scaled to 280 x 187 and centred: the top band down to about y 80, the bottom band below.
+    EXPECT_TRUE(Pixels::near(shot.pixelColor(2, 2), fixtureColour("p1", true), 24));
+    EXPECT_TRUE(Pixels::near(shot.pixelColor(277, 70), fixtureColour("p1", true), 24));
+    EXPECT_TRUE(Pixels::near(shot.pixelColor(277, 90), fixtureColour("p1", false), 24));
+    EXPECT_TRUE(Pixels::near(shot.pixelColor(2, 157), fixtureColour("p1", false), 24));
+}
+
+// Under the pointer: the badges of the photo's flags in the top-right corner, left to right
+// "Portrait", "4K", "5K", 8 points apart and from the edges; the set-as-desktop bar in the middle,
+// or the save button for a picture of the auto-changing set; the link under it when the photo
+// offers one.
+TEST_F(PhotoCardViewTest, HoverShowsBadgesActionsAndLink)
+{
+    const struct
+    {
+        const char *label;
+        qint64 width, height;
+        QString type;
+        std::optional<bool> linkable;
+        QString heading;
+        QStringList badges;
+        const char *action;
+        bool link;
+    } cases[] = {
+        {"portrait 5K", 3000, 5400, "photo", true, "Dunes", {"Portrait", "5K"}, "DesktopImageActionsView", true},
+        {"4K landscape", 3840, 2160, QString(), false, "Dunes", {"4K"}, "DesktopImageActionsView", false},
+        {"plain, link without heading", 1920, 1080, "photo", true, QString(), {}, "DesktopImageActionsView", false},
+        {"auto-changing", 1080, 1920, "random", std::nullopt, "Dunes", {"Portrait"}, "saveButton", false},
+    };
+    for (const auto &c : cases) {
+        PhotoPtr photo = feedPhoto("p", c.width, c.height);
+        photo->setType(c.type);
+        photo->setLinkable(c.linkable);
+        photo->setHeading(c.heading);
+        photo->setLink("https://example.test/p");
+        ASSERT_TRUE(load(photo));
+        EXPECT_FALSE(shows("hoverLayer")) << c.label;
+        ui.hover(card);
+        ui.grab(); // lays out what the hover brought
+        EXPECT_TRUE(shows("hoverLayer")) << c.label;
+
+        qreal right = 280 - 8;
+        for (const QString &badge : c.badges) {
+            QQuickItem *item = ui.find(u"badge:" + badge);
+            ASSERT_TRUE(item) << c.label << " " << badge.toStdString();
+            EXPECT_EQ(rect(item).top(), 8) << c.label;
+        }
+        for (auto it = c.badges.crbegin(); it != c.badges.crend(); ++it) {
+            const QRectF r = rect(ui.find(u"badge:" + *it));
+            EXPECT_EQ(r.right(), right) << c.label << " " << it->toStdString();
+            right = r.left() - 8;
+        }
+        EXPECT_EQ(model()->badges(), c.badges) << c.label;
+        EXPECT_TRUE(shows(c.action)) << c.label;
+        EXPECT_EQ(shows("link"), c.link) << c.label;
+        if (c.link) {
+            QQuickItem *link = find("link");
+            EXPECT_FALSE(link->property("font").value<QFont>().underline());
+            ui.hover(link);
+            ui.grab(); // lays out what the hover brought
+            EXPECT_TRUE(link->property("font").value<QFont>().underline());
+            EXPECT_GT(rect(link).top(), rect(find(c.action)).bottom()) << "under the action";
+        } else {
+            EXPECT_NEAR(rect(find(c.action)).center().y(), 80, 1) << c.label << ": in the middle";
+        }
+        ui.leave();
+        EXPECT_FALSE(shows("hoverLayer")) << c.label;
+    }
+}
+
+// While a set or a save runs from the card: the picture blurred, a busy indicator in the middle,
+// and under the pointer neither badges, nor actions, nor link.
+TEST_F(PhotoCardViewTest, DownloadingBlursAndHidesTheActions)
+{
+    PhotoPtr photo = feedPhoto("p", 3840, 2160);
+    photo->setThumbUrl(thumb("p"));
+    photo->setLinkable(true);
+    photo->setHeading("Heading");
+    ASSERT_TRUE(load(photo));
+    ASSERT_TRUE(waitUntil([&] { return find("thumbnail")->property("status").toInt() == 1; }));
+    QObject *blur = find("imageLayer")->property("item").value<QObject *>();
+    ASSERT_TRUE(blur);
+    EXPECT_FALSE(blur->property("showOverlay").toBool());
+    EXPECT_FALSE(shows("progress"));
+
+    model()->setIsDownloading(true);
+    ui.hover(card);
+    ui.grab(); // lays out what the hover brought
+    EXPECT_TRUE(blur->property("showOverlay").toBool());
+    EXPECT_EQ(blur->property("blurRadius").toReal(), 1.0);
+    EXPECT_TRUE(shows("progress"));
+    EXPECT_LT(QLineF(rect(find("progress")).center(), QPointF(140, 80)).length(), 1.0);
+    EXPECT_FALSE(shows("hoverLayer"));
+
+    model()->setIsDownloading(false);
+    EXPECT_FALSE(blur->property("showOverlay").toBool());
+    EXPECT_TRUE(shows("hoverLayer"));
+    EXPECT_FALSE(shows("progress"));
+}
+
+// A thumbnail that fails is loaded again, 0.3 s after each failure, three times; the fourth
+// failure is reported with the device id and the address, and nothing more is loaded.
+TEST_F(PhotoCardViewTest, AFailingThumbnailIsReloadedThreeTimesThenReported)
+{
+    scope.service.script("/img/thumb/", FixtureFault::httpStatus(404));
+    PhotoPtr photo = feedPhoto("p");
+    photo->setThumbUrl(thumb("p"));
+    ASSERT_TRUE(load(photo));
+    const auto loads = [&] { return scope.service.requests("/img/thumb/").size(); };
+    for (int reload = 1; reload <= PhotoCardModel::maxReloads; ++reload) {
+        ASSERT_TRUE(waitUntil([&] { return model()->loadRetry() == reload; })) << reload;
+        EXPECT_FALSE(showsImage()) << "no image layer until the reload";
+        EXPECT_EQ(loads(), reload);
+        scope.time.scheduler().advance(PhotoCardModel::reloadDelayMs - 1);
+        EXPECT_FALSE(showsImage());
+        scope.time.scheduler().advance(1);
+        EXPECT_TRUE(showsImage()) << reload;
+    }
+    ASSERT_TRUE(waitUntil([&] { return scope.analytics.count("img_fail_thumb") == 1; }));
+    EXPECT_EQ(loads(), 4);
+    EXPECT_EQ(scope.analytics.events.constLast().second,
+              AnalyticsParams({{"did", FeedScope::deviceId}, {"url", thumb("p")}}));
+    EXPECT_TRUE(shows("placeholder"));
+    scope.time.scheduler().advance(10'000);
+    EXPECT_EQ(loads(), 4);
+}
+
+// The link opens in the browser only when it is an http or https address.
+TEST_F(PhotoCardViewTest, TheLinkOpensOnlyWebAddresses)
+{
+    const struct
+    {
+        QString link;
+        bool opens;
+    } cases[] = {
+        {"https://example.test/a?b=c", true},
+        {"http://example.test/a", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"ftp://example.test/a", false},
+        {"orvane://settings", false},
+        {"//example.test/a", false},
+        {"https://", false},
+        {"not an address", false},
+    };
+    UrlRecorder browser;
+    for (const auto &c : cases) {
+        PhotoPtr photo = feedPhoto("p");
+        photo->setLinkable(true);
+        photo->setHeading("Heading");
+        photo->setLink(c.link);
+        ASSERT_TRUE(load(photo));
+        ui.hover(card);
+        ui.grab(); // lays out what the hover brought
+        browser.opened.clear();
+        ui.click(find("link"));
+        EXPECT_EQ(browser.opened, c.opens ? QList<QUrl>{QUrl(c.link)} : QList<QUrl>{}) << c.link.toStdString();
+    }
+}
+
+// The save button of an auto-changing picture: busy for 0.5 s, the picture kept in the library
+// as an ordinary one, "pick_random_photo" once; hovered again, the card offers the bar.
+TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
+{
+    PhotoPtr photo = feedPhoto("r1");
+    photo->setType("random");
+    ASSERT_TRUE(load(photo));
+    ui.hover(card);
+    ui.grab(); // lays out what the hover brought
+    ui.click(find("saveButton"));
+    EXPECT_TRUE(model()->isDownloading());
+    EXPECT_TRUE(shows("progress"));
+    EXPECT_TRUE(photo->type().isNull());
+    QStringList library;
+    for (const PhotoPtr &p : Library::defaultLibrary()->photos())
+        library << p->id() + u':' + p->type();
+    EXPECT_EQ(library, QStringList({"r1:"}));
+    EXPECT_EQ(scope.analytics.events,
+              (QList<QPair<QString, AnalyticsParams>>{{"pick_random_photo", {{"photo_id", "r1"}}}}));
+
+    scope.time.scheduler().advance(PhotoCardModel::saveDurationMs - 1);
+    EXPECT_TRUE(model()->isDownloading());
+    scope.time.scheduler().advance(1);
+    EXPECT_FALSE(model()->isDownloading());
+    ui.leave();
+    ui.hover(card);
+    ui.grab(); // lays out what the hover brought
+    EXPECT_TRUE(shows("DesktopImageActionsView"));
+    EXPECT_FALSE(shows("saveButton"));
+    EXPECT_TRUE(scope.service.requests("CreateReaction").isEmpty());
+}
+
+#include "tst_PhotoCardView.moc"

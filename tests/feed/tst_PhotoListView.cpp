@@ -1,0 +1,236 @@
+#include "AnimationClock.h"
+#include "FeedTestKit.h"
+#include "FixtureData.h"
+#include "PhotoListViewModel.h"
+#include "QtPrinters.h"
+#include "QuickHarness.h"
+#include "ServiceAddress.h"
+
+#include <QDesktopServices>
+#include <QQuickItem>
+
+namespace {
+
+const QString photos = QString::fromLatin1(FixtureData::photosListId);
+const QString empty = QStringLiteral("list-empty");
+
+class Browser : public QObject
+{
+    Q_OBJECT
+public:
+    Browser()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+    }
+    ~Browser() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    }
+    Q_INVOKABLE void open(const QUrl &url) { opened << url; }
+    QList<QUrl> opened;
+};
+
+class PhotoListViewTest : public ::testing::Test
+{
+protected:
+    PhotoListViewTest() { scope.setLists({photos + u":photos", empty + u":photos", u"web:web"_qs}); }
+
+    // The page of `listId` in a 280 x 630 popover, its first appearance 0.05 s behind it.
+    QQuickItem *load(const QString &listId, qreal height = 630)
+    {
+        page = ui.load("Orvane.Feed", "PhotoListView", {{"listId", listId}}, {280, height});
+        EXPECT_TRUE(page) << ui.errors().toStdString();
+        list = find("photoList");
+        scope.time.scheduler().advance(PhotoListViewModel::fetchOnAppearDelayMs);
+        return page;
+    }
+    // The delegate of a photo, while it exists.
+    QQuickItem *entry(const QString &photoId) const
+    {
+        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (child->property("photoId").toString() == photoId)
+                return child;
+        }
+        return nullptr;
+    }
+    QQuickItem *find(const char *name) const { return ui.find(QString::fromLatin1(name)); }
+    bool shows(const char *name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    // The ids of the cards that exist (made while in view), top to bottom.
+    QStringList cards() const
+    {
+        QList<QQuickItem *> items;
+        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems()) {
+            if (child->property("photoId").isValid())
+                items << child;
+        }
+        std::sort(items.begin(), items.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+        QStringList out;
+        for (QQuickItem *i : items)
+            out << i->property("photoId").toString();
+        return out;
+    }
+    void scrollTo(qreal y)
+    {
+        list->setProperty("contentY", y);
+        ui.grab(); // lays the list out: cards come and go
+    }
+    qreal contentY() const { return list->property("contentY").toReal(); }
+    qreal bottom() const
+    {
+        return list->property("contentHeight").toReal() + list->property("originY").toReal() - list->height();
+    }
+
+    FeedScope scope;
+    QuickHarness ui;
+    AnimationClock clock;
+    QQuickItem *page = nullptr;
+    QQuickItem *list = nullptr;
+};
+
+} // namespace
+
+// A page whose list is current asks for its first page when it appears: the busy indicator,
+// then the cards under the 94-point space for the header; the spinner button in the
+// bottom-left corner.
+TEST_F(PhotoListViewTest, LoadsAndShowsTheFirstPage)
+{
+    ASSERT_TRUE(load(photos));
+    EXPECT_TRUE(shows("feedBusy"));
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    EXPECT_EQ(scope.pageRequests(), QStringList({"first"}));
+    EXPECT_FALSE(shows("feedBusy"));
+    EXPECT_FALSE(shows("serverBusy"));
+    ui.grab();
+    EXPECT_EQ(cards(), QStringList({"photo-01", "photo-02", "photo-03", "photo-04"})); // in view
+    QQuickItem *first = entry("photo-01");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->mapRectToItem(page, QRectF(0, 0, first->width(), first->height())), QRectF(0, 94, 280, 160));
+    QQuickItem *spinner = find("spinner");
+    EXPECT_EQ(spinner->mapRectToItem(page, QRectF(0, 0, spinner->width(), spinner->height())),
+              QRectF(8, 630 - 8 - 32, 32, 32));
+    ui.save(ui.grab(), "photo-list");
+}
+
+// A page whose list is not current waits; it loads when its list becomes current.
+TEST_F(PhotoListViewTest, ANotCurrentPageWaits)
+{
+    ASSERT_TRUE(load(empty));
+    scope.time.scheduler().advance(1000);
+    EXPECT_TRUE(scope.pageRequests().isEmpty());
+    EXPECT_FALSE(shows("feedBusy"));
+    EXPECT_FALSE(shows("serverBusy")); // never fetched: a blank page
+    scope.lists->setCurrentListId(empty);
+    EXPECT_TRUE(scope.feed(empty)->loading());
+    ASSERT_TRUE(scope.settle(scope.feed(empty)));
+    EXPECT_EQ(scope.pageRequests(), QStringList({"first"}));
+}
+
+// A feed that fetched nothing shows the server-busy view ("server_busy" once per showing); its
+// retry asks again, its contact link opens the site's feedback page.
+TEST_F(PhotoListViewTest, ServerBusyView)
+{
+    scope.lists->setCurrentListId(empty);
+    ASSERT_TRUE(load(empty));
+    ASSERT_TRUE(scope.settle(scope.feed(empty)));
+    ASSERT_TRUE(shows("serverBusy"));
+    EXPECT_EQ(find("serverBusyRetry")->property("text").toString(), "Sorry, the server is busy. Try again");
+    EXPECT_EQ(find("serverBusyContact")->property("text").toString(), "Contact us");
+    ui.grab();
+    EXPECT_EQ(scope.analytics.count("server_busy"), 1);
+
+    scope.passThrottle();
+    ui.click(find("serverBusyRetry"));
+    EXPECT_TRUE(shows("feedBusy"));
+    EXPECT_FALSE(shows("serverBusy"));
+    ASSERT_TRUE(scope.settle(scope.feed(empty)));
+    EXPECT_TRUE(shows("serverBusy"));
+    EXPECT_EQ(scope.analytics.count("server_busy"), 2);
+
+    Browser browser;
+    ui.click(find("serverBusyContact"));
+    EXPECT_EQ(browser.opened, QList<QUrl>{ServiceAddress::siteLink("feedback")});
+    EXPECT_EQ(scope.analytics.names(), QStringList({"server_busy", "server_busy_try_again_tap", "server_busy",
+                                                    "open_contact_us_from_get_photos_err"}));
+}
+
+// Scrolling down: the anchor card (third from the end) asks for the next page as it comes into
+// view, and the end marker when it does; each page is asked for once.
+TEST_F(PhotoListViewTest, TheAnchorCardAndTheEndMarkerAskOnce)
+{
+    ASSERT_TRUE(load(photos));
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    scope.passThrottle();
+    // Page one: 5 cards, the anchor photo-03 was in view when the page came (within the feed's
+    // second: refused). The end marker comes into view at the bottom.
+    scrollTo(bottom());
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "after-5"}));
+    EXPECT_EQ(scope.feed(photos)->anchor(), std::optional<QString>("photo-08"));
+
+    scope.passThrottle();
+    scrollTo(94 + 7 * 160 - 630 + 10); // the top of photo-08 comes into view
+    EXPECT_TRUE(cards().contains("photo-08"));
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "after-5", "after-10"}));
+
+    for (qreal y = contentY(); y <= bottom(); y += 100)
+        scrollTo(y);
+    scrollTo(bottom());
+    scope.passThrottle();
+    scrollTo(bottom() - 300);
+    scrollTo(bottom());
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "after-5", "after-10"}));
+    EXPECT_EQ(scope.feed(photos)->photos().size(), 12);
+}
+
+// A refresh (the spinner button, or the current tab) brings the page back to its top.
+TEST_F(PhotoListViewTest, RefreshScrollsBackToTheTop)
+{
+    ASSERT_TRUE(load(photos));
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    const qreal top = contentY();
+    scrollTo(top + 300);
+    scope.passThrottle();
+    ui.click(find("spinner"));
+    EXPECT_EQ(scope.analytics.count("freshen_photos"), 1);
+    clock.advanceBy(100);
+    EXPECT_LT(contentY(), top + 300);
+    EXPECT_GT(contentY(), top);
+    clock.advanceBy(1000);
+    EXPECT_EQ(contentY(), top);
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+
+    scrollTo(top + 200);
+    scope.passThrottle();
+    scope.feed(photos)->setLastRefreshAt(Clock::shared()->now()); // the current tab, tapped
+    clock.advanceBy(1000);
+    EXPECT_EQ(contentY(), top);
+}
+
+// Entries of type "web" and "webapp" take a web card; every other entry a photo card.
+TEST_F(PhotoListViewTest, WebEntriesTakeWebCards)
+{
+    QList<PhotoPtr> entries;
+    for (const QString &type : {u"web"_qs, u"photo"_qs, u"webapp"_qs, QString()}) {
+        PhotoPtr p = feedPhoto(u"e" + QString::number(entries.size()));
+        p->setType(type);
+        entries << p;
+    }
+    scope.feed(photos)->photoModel()->replace(entries);
+    emit scope.feed(photos)->photosChanged();
+    ASSERT_TRUE(load(photos, 94 + 4 * 160));
+    ui.grab();
+    QStringList kinds;
+    for (const QString &id : cards())
+        kinds << (ui.find(entry(id), "WebCardView") ? "web" : ui.find(entry(id), "imageLayer") ? "photo" : "?");
+    EXPECT_EQ(kinds, QStringList({"web", "photo", "web", "photo"}));
+}
+
+#include "tst_PhotoListView.moc"

@@ -1,0 +1,238 @@
+#include "FeedTestKit.h"
+#include "FixtureData.h"
+#include "PhotoListViewModel.h"
+#include "QtPrinters.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+const QString photos = QString::fromLatin1(FixtureData::photosListId); // 12 photos, pages of 5
+const QString empty = QStringLiteral("list-empty");                     // the service has none
+
+// One page model over the fixture's lists.
+class PhotoListViewModelTest : public ::testing::Test
+{
+protected:
+    PhotoListViewModelTest() { scope.setLists({photos + u":photos", empty + u":photos"}); }
+
+    std::unique_ptr<PhotoListViewModel> page(const QString &listId)
+    {
+        auto p = std::make_unique<PhotoListViewModel>();
+        p->setListId(listId);
+        return p;
+    }
+    bool firstPage(PhotoListViewModel &p)
+    {
+        p.feed()->fetch(false);
+        return scope.settle(p.feed());
+    }
+
+    FeedScope scope;
+};
+
+} // namespace
+
+// Blank until fetched, busy while loading, the server-busy view when a fetch brought nothing,
+// the photos once there are some. "server_busy" is logged each time that view comes on screen.
+TEST_F(PhotoListViewModelTest, StatesFollowTheFeed)
+{
+    using S = PhotoListViewModel::State;
+    auto p = page(empty);
+    QList<S> seen{p->state()};
+    QObject::connect(p.get(), &PhotoListViewModel::stateChanged, [&] { seen << p->state(); });
+
+    ASSERT_TRUE(firstPage(*p));
+    EXPECT_EQ(scope.analytics.count("server_busy"), 1);
+    scope.passThrottle();
+    p->retryAfterServerBusy();
+    ASSERT_TRUE(scope.settle(p->feed()));
+    EXPECT_EQ(scope.analytics.count("server_busy"), 2);
+
+    // A page made anew over a feed that fetched nothing shows the view, and reports it, at once.
+    auto again = page(empty);
+    EXPECT_EQ(again->state(), S::ServerBusy);
+    EXPECT_EQ(scope.analytics.names(),
+              QStringList({"server_busy", "server_busy_try_again_tap", "server_busy", "server_busy"}));
+    for (const auto &e : scope.analytics.events)
+        EXPECT_EQ(e.second, AnalyticsParams({{"did", FeedScope::deviceId}})) << e.first.toStdString();
+
+    // Photos arrive for the feed.
+    p->feed()->photoModel()->replace({feedPhoto("x")});
+    emit p->feed()->photosChanged();
+    EXPECT_EQ(seen, QList<S>({S::Blank, S::Loading, S::ServerBusy, S::Loading, S::ServerBusy, S::Photos}));
+    EXPECT_EQ(scope.analytics.count("server_busy"), 3);
+    EXPECT_EQ(page(QStringLiteral("never-fetched"))->state(), S::Blank);
+}
+
+// The page asks for the first page 0.05 s after its first appearance, only for the current
+// list, an empty feed and no load running; later appearances do nothing.
+TEST_F(PhotoListViewModelTest, FirstAppearanceFetchesTheCurrentEmptyFeed)
+{
+    const struct
+    {
+        const char *label;
+        QString listId;
+        bool photosBefore;
+        bool fetches;
+    } cases[] = {
+        {"current and empty", photos, false, true},
+        {"not current", empty, false, false},
+        {"current with photos", photos, true, false},
+    };
+    for (const auto &c : cases) {
+        Shared<PhotosManagers>::reset();
+        scope.service.clearRequests();
+        scope.passThrottle();
+        auto p = page(c.listId);
+        if (c.photosBefore)
+            p->feed()->photoModel()->replace({feedPhoto("x")});
+        p->firstAppear();
+        p->firstAppear();
+        EXPECT_EQ(p->appearCount(), 1) << c.label;
+        scope.time.scheduler().advance(PhotoListViewModel::fetchOnAppearDelayMs - 1);
+        EXPECT_FALSE(p->feed()->loading()) << c.label;
+        scope.time.scheduler().advance(1);
+        EXPECT_EQ(p->feed()->loading(), c.fetches) << c.label;
+        ASSERT_TRUE(scope.settle(p->feed()));
+        EXPECT_EQ(scope.pageRequests(), c.fetches ? QStringList{"first"} : QStringList{}) << c.label;
+    }
+}
+
+// Becoming the current list: an empty feed fetches its first page, one with photos only when
+// its last request is an hour old, a loading one nothing.
+TEST_F(PhotoListViewModelTest, BecomingCurrentFetchesOrFreshens)
+{
+    auto p = page(empty);
+    auto shown = page(photos);
+    ASSERT_TRUE(firstPage(*shown));
+    scope.service.clearRequests();
+
+    scope.passThrottle();
+    scope.lists->setCurrentListId(empty); // empty feed: fetched
+    EXPECT_TRUE(p->feed()->loading());
+    scope.lists->setCurrentListId(photos);
+    scope.lists->setCurrentListId(empty); // loading: no second request
+    ASSERT_TRUE(scope.settle(p->feed()));
+    EXPECT_EQ(scope.service.requests("Photos").size(), 1);
+
+    scope.time.scheduler().advance(3598'000);
+    scope.lists->setCurrentListId(photos); // photos fetched 3599 s ago: kept
+    EXPECT_FALSE(shown->feed()->loading());
+    scope.lists->setCurrentListId(empty); // still empty: fetched again
+    ASSERT_TRUE(scope.settle(p->feed()));
+    scope.time.scheduler().advance(1000);
+    scope.lists->setCurrentListId(photos); // an hour: the first page again
+    EXPECT_TRUE(shown->feed()->loading());
+    ASSERT_TRUE(scope.settle(shown->feed()));
+    EXPECT_EQ(scope.service.requests("Photos").size(), 3);
+}
+
+// The refresh tap: nothing while loading; otherwise counted and logged, and the feed's own
+// one-second guard decides whether a request leaves.
+TEST_F(PhotoListViewModelTest, FreshenIsGuardedByLoadingAndTheFeed)
+{
+    auto p = page(photos);
+    p->freshen();
+    EXPECT_TRUE(p->feed()->loading());
+    p->freshen(); // loading: nothing
+    EXPECT_EQ(p->reachTop(), 1);
+    ASSERT_TRUE(scope.settle(p->feed()));
+    p->freshen(); // the same second: counted, logged, no request
+    EXPECT_EQ(p->reachTop(), 2);
+    EXPECT_FALSE(p->feed()->loading());
+    scope.passThrottle();
+    p->freshen();
+    ASSERT_TRUE(scope.settle(p->feed()));
+    EXPECT_EQ(scope.analytics.count("freshen_photos"), 3);
+    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "first"}));
+}
+
+// The anchor card (third from the end) and the end marker ask for the next page; every other
+// card, and an end marker over no photos, asks for nothing.
+TEST_F(PhotoListViewModelTest, AnchorCardAndEndMarkerAskForTheNextPage)
+{
+    auto p = page(photos);
+    p->setEndMarkerVisible(true); // no photos yet: nothing
+    p->setEndMarkerVisible(false);
+    ASSERT_TRUE(firstPage(*p));
+    EXPECT_EQ(p->feed()->anchor(), std::optional<QString>("photo-03"));
+    scope.passThrottle();
+    for (const char *id : {"photo-01", "photo-02", "photo-04", "photo-05"})
+        p->loadMoreAtAnchor(id);
+    EXPECT_EQ(scope.pageRequests(), QStringList({"first"}));
+
+    p->loadMoreAtAnchor("photo-03");
+    p->loadMoreAtAnchor("photo-03"); // loading: the feed refuses
+    ASSERT_TRUE(scope.settle(p->feed()));
+    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "after-5"}));
+    EXPECT_EQ(p->feed()->anchor(), std::optional<QString>("photo-08"));
+
+    scope.passThrottle();
+    p->setEndMarkerVisible(true);
+    p->setEndMarkerVisible(true); // still in view: no second ask
+    ASSERT_TRUE(scope.settle(p->feed()));
+    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "after-5", "after-10"}));
+    EXPECT_EQ(p->feed()->photos().size(), 12);
+
+    // Without a next-page cursor the end marker asks in vain.
+    scope.passThrottle();
+    p->setEndMarkerVisible(false);
+    p->setEndMarkerVisible(true);
+    EXPECT_FALSE(p->feed()->loading());
+    EXPECT_EQ(scope.pageRequests().size(), 3);
+}
+
+// A refresh stamp scrolls the page to its top; a stamp equal to the last (the same second) does
+// not.
+TEST_F(PhotoListViewModelTest, ScrollsToTheTopOnANewRefreshStamp)
+{
+    auto p = page(photos);
+    QSignalSpy scrolls(p.get(), &PhotoListViewModel::scrollToTop);
+    const qint64 now = Clock::shared()->now();
+    const struct
+    {
+        std::optional<qint64> stamp;
+        int scrolls;
+    } steps[] = {{now, 1}, {now, 1}, {now + 1, 2}, {std::nullopt, 3}, {std::nullopt, 3}, {now, 4}};
+    for (const auto &s : steps) {
+        p->feed()->setLastRefreshAt(s.stamp);
+        EXPECT_EQ(scrolls.count(), s.scrolls);
+    }
+}
+
+// The strip is shown on the first list's page alone, while the auto-changing wallpaper is on.
+TEST_F(PhotoListViewModelTest, StripOnTheFirstListWhileAutoChanging)
+{
+    auto first = page(photos);
+    auto second = page(empty);
+    const struct
+    {
+        bool random;
+        QStringList lists;
+        bool first;
+        bool second;
+    } steps[] = {
+        {false, {photos + u":photos", empty + u":photos"}, false, false},
+        {true, {photos + u":photos", empty + u":photos"}, true, false},
+        {true, {empty + u":photos", photos + u":photos"}, false, true},
+        {false, {empty + u":photos", photos + u":photos"}, false, false},
+    };
+    for (const auto &s : steps) {
+        scope.prefs().setIsRandomWallpaper(s.random);
+        scope.setLists(s.lists);
+        EXPECT_EQ(first->showsStrip(), s.first) << s.lists.join(' ').toStdString() << s.random;
+        EXPECT_EQ(second->showsStrip(), s.second) << s.lists.join(' ').toStdString() << s.random;
+    }
+}
+
+TEST(PhotoListViewModel, WebEntriesGetWebCards)
+{
+    const struct
+    {
+        QString type;
+        bool web;
+    } cases[] = {{"web", true}, {"webapp", true}, {"photo", false}, {"random", false}, {QString(), false}, {"Web", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(PhotoListViewModel::isWebEntry(c.type), c.web) << c.type.toStdString();
+}
