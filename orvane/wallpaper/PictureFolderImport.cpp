@@ -3,6 +3,7 @@
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
 #include "FileManager.h"
+#include "ImageFileManager.h"
 #include "Library.h"
 #include "Logging.h"
 #include "Photo.h"
@@ -215,6 +216,13 @@ void PictureFolderImport::importDesktopImage(const QString &baseName, const QStr
 {
     if (!Photo::photosWithIds({baseName, UID::md5Hex(fileName)}).isEmpty()) {
         completion(std::nullopt); // our own download, or imported before
+        return;
+    }
+    // A file that does not even tell its pixel size (not a picture, empty, damaged) would only
+    // be a blank card that cannot be set: it stays in the folder, untouched, out of the library.
+    if (!ImageFileManager::pixelSize(url.toLocalFile())) {
+        qCInfo(lcWallpaper).noquote() << "not a readable picture, not imported:" << fileName;
+        completion(std::nullopt);
         return;
     }
     const PhotoPtr photo = Photo::fromLocalUrl(url);

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Orvane's benchmarks in one table. Every figure is set beside a yardstick measured on the same
+# machine in the same run, and read as their ratio:
+#   - start until the tray icon shows: orvane against the smallest Qt tray program
+#     (bench_tray_baseline), median of 3 starts each;
+#   - resident memory after IDLE seconds (default 60) of idling: orvane against that program;
+#   - CPU time of those IDLE seconds: as a share of one core;
+#   - setting a 5K photo on two screens with notch-free variants: the engine against the bare
+#     decode + scale + HEIF-encode pipeline (bench_set_picture);
+#   - importing pictures from the picture folder with thumbnails: the importer against the bare
+#     thumbnail pipeline on the same files (bench_import);
+#   - the popover's first feed page: ListsManager + PhotosManager against the fixture service's
+#     own answer time for the same two requests (bench_first_page).
+# On a virtual display with a tray host, in a throwaway profile, against the demo service on
+# 127.0.0.1. Not run by the tests.
+#   bench/run.sh [IDLE_SECONDS]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+idle="${1:-60}"
+build="${ORVANE_BUILD_DIR:-$root/build}"
+orvane="$build/bin/orvane"
+baseline="$build/bench/bench_tray_baseline"
+for program in "$orvane" "$baseline" "$build/bench/bench_set_picture" "$build/bench/bench_first_page"; do
+    [ -x "$program" ] || { echo "bench: $program is missing; build first (scripts/test.sh)" >&2; exit 1; }
+done
+
+VD_BUILD_DIR="$build"
+source "$root/scripts/lib/virtual-desktop.sh"
+vd_profile orvane-bench
+vd_xvfb
+vd_monitor eDP-1 1280x800+0+0
+vd_monitor HDMI-1 640x480+1280+0
+vd_tray
+vd_session_bus
+vd_service
+# The popover is not opened at launch.
+printf '[General]\nisLaunchSilently=true\n' >"$XDG_CONFIG_HOME/orvane/orvane.conf"
+chmod 600 "$XDG_CONFIG_HOME/orvane/orvane.conf"
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+median3() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+tray_icons() { xwininfo -root -tree 2>/dev/null | grep -E '\("(orvane|bench_tray_baseline)" "[^"]*"\)' | grep -cE '  [0-9]{1,2}x[0-9]{1,2}\+' || true; }
+
+# Starts PROGRAM, waits until one more tray icon shows; prints the milliseconds taken and leaves
+# the process id in $started.
+start_until_icon() {
+    local before t0 now
+    before="$(tray_icons)"
+    t0=$(now_ms)
+    vd_spawn env RESOURCE_NAME=orvane "$1" >>"$VD_PROFILE/$(basename "$1").log" 2>&1
+    started=$VD_LAST_PID
+    until [ "$(tray_icons)" -gt "$before" ]; do
+        kill -0 "$started" 2>/dev/null || { echo "bench: $1 ended early" >&2; cat "$VD_PROFILE/$(basename "$1").log" >&2; exit 1; }
+        [ $(($(now_ms) - t0)) -lt 60000 ] || { echo "bench: no tray icon from $1" >&2; exit 1; }
+        sleep 0.005
+    done
+    now=$(now_ms)
+    start_ms=$((now - t0))
+}
+stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+gone() { [ "$(tray_icons)" -eq 0 ]; }
+
+declare -A startups
+for program in "$baseline" "$orvane"; do
+    runs=()
+    for _ in 1 2 3; do
+        start_until_icon "$program"
+        runs+=("$start_ms")
+        stop "$started"
+        vd_wait_for 100 gone
+    done
+    startups[$program]="$(median3 "${runs[@]}")"
+done
+
+# Both idle side by side; the start-up work (first frames, the first fetches) ends first.
+start_until_icon "$baseline"
+base_pid=$started
+start_until_icon "$orvane"
+app_pid=$started
+sleep 5
+ticks=$(getconf CLK_TCK)
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+app_cpu0=$(cpu "$app_pid") base_cpu0=$(cpu "$base_pid")
+sleep "$idle"
+app_cpu_ms=$((($(cpu "$app_pid") - app_cpu0) * 1000 / ticks))
+base_cpu_ms=$((($(cpu "$base_pid") - base_cpu0) * 1000 / ticks))
+app_rss=$(($(rss "$app_pid") / 1024)) base_rss=$(($(rss "$base_pid") / 1024))
+stop "$app_pid"
+stop "$base_pid"
+
+# The in-process benchmarks print "... N ms ..." lines and one "ratio ...: R" line.
+ms_of() { sed -n "$2p" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? ms' | head -n1 | cut -d' ' -f1; }
+ratio_of() { grep -E '^ratio' <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)?$'; }
+set_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_set_picture")"
+page_out="$("$build/bench/bench_first_page")"
+import_out=""
+if [ -x "$build/bench/bench_import" ]; then import_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_import" | grep -v '^writing')"; fi
+
+row() { printf '%-52s %14s %14s %8s\n' "$@"; }
+echo "machine: $(nproc) cores, $(uname -m), $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)"
+row "measure" "orvane" "yardstick" "ratio"
+row "start until the tray icon shows (median of 3)" "${startups[$orvane]} ms" "${startups[$baseline]} ms" \
+    "$(ratio "${startups[$orvane]}" "${startups[$baseline]}")"
+row "resident memory after ${idle} s idle" "$app_rss MiB" "$base_rss MiB" "$(ratio "$app_rss" "$base_rss")"
+row "CPU time in ${idle} s idle (yardstick: wall time)" "$app_cpu_ms ms" "$((idle * 1000)) ms" \
+    "$(awk -v c="$app_cpu_ms" -v t="$idle" 'BEGIN { printf "%.4f", c / (t * 1000) }')"
+row "  (the tray program's CPU time in that time)" "" "$base_cpu_ms ms" ""
+row "set a 5K photo, two screens, notch-free (median)" "$(ms_of "$set_out" 1) ms" "$(ms_of "$set_out" 2) ms" \
+    "$(ratio_of "$set_out")"
+if [ -n "$import_out" ]; then
+    rate() { grep -E "^$2" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? pictures/s' | cut -d' ' -f1; }
+    count="$(grep -oE '^full import of [0-9]+' <<<"$import_out" | grep -oE '[0-9]+$')"
+    row "import $count pictures with thumbnails (time ratio)" "$(rate "$import_out" full) pict/s" \
+        "$(rate "$import_out" bare) pict/s" "$(ratio_of "$import_out")"
+else
+    row "import from the picture folder" "not built" "" ""
+fi
+row "first feed page vs the service's answer time" "$(ms_of "$page_out" 1) ms" "$(ms_of "$page_out" 2) ms" \
+    "$(ratio_of "$page_out")"

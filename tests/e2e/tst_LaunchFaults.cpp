@@ -1,0 +1,214 @@
+// test-options: xvfb tray monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=420 serial
+// The real program launched into trouble: a damaged database, a service that is down, garbled or
+// slow, a picture folder it cannot use. It stops cleanly where it must and otherwise stays up,
+// losing nothing.
+#include "FixturePictures.h"
+#include "FixtureService.h"
+#include "LIST.h"
+#include "OrvaneSession.h"
+#include "QtPrinters.h"
+#include "TestSandbox.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// Two lists stored by an earlier run, the first current.
+void seedLists(OrvaneSession &session)
+{
+    std::unique_ptr<RealmManager> db = session.database();
+    ASSERT_TRUE(db->write([&] {
+        db->add(LIST::make(QStringLiteral("list-a"), QStringLiteral("Nature"), QStringLiteral("photos"), {}, 0));
+        db->add(LIST::make(QStringLiteral("list-b"), QStringLiteral("Cities"), QStringLiteral("photos"), {}, 1));
+    }));
+}
+
+class LaunchFaults : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_x.isValid());
+        ASSERT_TRUE(m_service.start());
+    }
+
+    // Launches silently (no popover until clicked) with lists from an earlier run.
+    void launchSilently(OrvaneSession &session, const QString &mounts = {})
+    {
+        session.settings()->setIsLaunchSilently(true);
+        seedLists(session);
+        session.startWith(mounts);
+    }
+    void expectUp(OrvaneSession &session, const char *when)
+    {
+        EXPECT_TRUE(session.isRunning()) << when << ": " << session.output().toStdString();
+    }
+
+    XcbConnection m_x;
+    FixtureService m_service;
+};
+
+} // namespace
+
+TEST_F(LaunchFaults, DamagedDatabaseStopsWithAMessageAndIsKept)
+{
+    QByteArray wholeDatabase;
+    {
+        OrvaneSession earlier(m_x, m_service.baseUrl());
+        seedLists(earlier);
+        wholeDatabase = readAll(earlier.databaseFile());
+    }
+    ASSERT_GT(wholeDatabase.size(), 4096);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"not a database", QByteArray("these are not the records you are looking for\n").repeated(100)},
+        {"cut short", wholeDatabase.left(wholeDatabase.size() / 2)},
+        {"newer schema", [&] {
+             QByteArray b = wholeDatabase;
+             b[60] = 0x7f; // user_version, big-endian at offset 60
+             return b;
+         }()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvaneSession session(m_x, m_service.baseUrl());
+        writeFile(session.databaseFile(), c.bytes);
+        session.start();
+        ASSERT_TRUE(session.waitForExit()) << "the program stops by itself";
+        EXPECT_EQ(session.exitCode(), 1);
+        const QByteArray said = session.output();
+        EXPECT_TRUE(said.contains("cannot open its database") && said.contains(session.databaseFile().toUtf8())
+                    && said.contains("left as it is"))
+            << said.toStdString();
+        EXPECT_EQ(readAll(session.databaseFile()), c.bytes) << "the file is kept byte for byte";
+        EXPECT_EQ(QDir(session.dataDir()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QString::fromLatin1(RealmManager::fileName)})
+            << "no new database beside it";
+    }
+    EXPECT_TRUE(m_service.requests().isEmpty()) << "nothing was sent before stopping";
+}
+
+TEST_F(LaunchFaults, ServiceDownAtLaunchIsReachedOnceItIsBack)
+{
+    quint16 port = 0;
+    {
+        FixtureService gone;
+        ASSERT_TRUE(gone.start());
+        port = gone.port(); // free again once it is gone: nothing listens there
+    }
+    auto service = std::make_unique<FixtureService>();
+
+    OrvaneSession session(m_x, QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    launchSilently(session);
+    ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return session.output().contains("configuration fetch failed"); }, 20000))
+        << session.output().toStdString();
+    expectUp(session, "service down");
+
+    ASSERT_TRUE(service->start(port)) << "the service comes back on its port";
+    ASSERT_TRUE(session.openPopover());
+    EXPECT_TRUE(waitUntil([&] { return !service->requests(QStringLiteral("Photos")).isEmpty(); }, 20000))
+        << "opening the popover fetches the current list's feed";
+    EXPECT_EQ(service->requests(QStringLiteral("Photos")).value(0).variables().value(QStringLiteral("listId")).toString(),
+              QStringLiteral("list-a"));
+    expectUp(session, "service back");
+    EXPECT_TRUE(session.quit());
+}
+
+TEST_F(LaunchFaults, GarbledOrSlowAnswersLeaveTheProgramUp)
+{
+    const QStringList keys{QStringLiteral("/api/endpoint"), QStringLiteral("CheckinDevice"), QStringLiteral("Lists"),
+                           QStringLiteral("Photos")};
+    const struct
+    {
+        const char *name;
+        FixtureFault fault;
+    } cases[] = {
+        {"not JSON", FixtureFault::malformedJson()},
+        {"wrong types", FixtureFault::setField(QStringLiteral("data"), QJsonValue(42))},
+        {"HTML error page", FixtureFault::answer(502, "text/html", "<html><body>Bad gateway</body></html>")},
+        {"connection reset", FixtureFault::reset()},
+        {"no answer for now", FixtureFault::hold()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_service.clearScripts();
+        m_service.clearRequests();
+        for (const QString &key : keys)
+            m_service.script(key, c.fault);
+        OrvaneSession session(m_x, m_service.baseUrl());
+        launchSilently(session);
+        ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
+        ASSERT_TRUE(session.openPopover()) << "the popover opens whatever the service says";
+        for (const QString &key : keys)
+            EXPECT_TRUE(waitUntil([&] { return !m_service.requests(key).isEmpty(); }, 20000)) << key.toStdString();
+        if (c.fault.kind == FixtureFault::Kind::Hold) {
+            expectUp(session, "while the answers are held");
+            m_service.clearScripts();
+            m_service.release();
+        }
+        // The lists' retries are done (three attempts) before judging.
+        EXPECT_TRUE(waitUntil([&] { return m_service.requests(QStringLiteral("Lists")).size() >= 3
+                                           || c.fault.kind == FixtureFault::Kind::Hold; }, 20000));
+        expectUp(session, "after the answers");
+        EXPECT_TRUE(session.quit()) << "and quits normally";
+        if (c.fault.kind != FixtureFault::Kind::Hold) {
+            EXPECT_EQ(session.database()->objects<LIST>().size(), 2) << "the stored lists are kept";
+        }
+    }
+}
+
+TEST_F(LaunchFaults, PictureFolderThatCannotBeUsed)
+{
+    const struct
+    {
+        const char *name;
+        bool readOnly;
+    } cases[] = {{"missing", false}, {"read-only", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        OrvaneSession session(m_x, m_service.baseUrl());
+        const QString folder = session.home() + u"/Elsewhere";
+        QString mounts;
+        if (c.readOnly) {
+            QDir().mkpath(folder);
+            writeFile(folder + u"/kept.jpg", FixturePictures::jpeg(QStringLiteral("kept"), QSize(320, 200)));
+            mounts = OrvaneSession::readOnlyMount(folder);
+        }
+        {
+            QSettings settings(session.settingsFile(), QSettings::IniFormat);
+            settings.setValue(QLatin1String(Preferences::desktopImageDirectoryKey), folder);
+            settings.setValue(QLatin1String(Preferences::isImportImageFromDesktopImageDirectoryKey), true);
+        }
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        launchSilently(session, mounts);
+        ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
+        ASSERT_TRUE(session.openPopover());
+        expectUp(session, "with the folder unusable");
+        EXPECT_TRUE(session.quit());
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before) << "nothing in it lost or added";
+        EXPECT_EQ(session.settings()->desktopImageDirectory(), folder) << "the user's choice is kept for the next start";
+        if (c.readOnly) {
+            EXPECT_EQ(readAll(folder + u"/kept.jpg"), FixturePictures::jpeg(QStringLiteral("kept"), QSize(320, 200)));
+        }
+    }
+}

@@ -1,0 +1,80 @@
+// test-options: xvfb tray monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=240 serial
+// Pictures put into the picture folder while the real program runs: a good one joins the library
+// with a thumbnail, a damaged one is passed over and left where it is, and the program stays up.
+#include "FixturePictures.h"
+#include "FixtureService.h"
+#include "Library.h"
+#include "OrvaneSession.h"
+#include "Photo.h"
+#include "QtPrinters.h"
+#include "Shared.h"
+
+#include <QDirIterator>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
+{
+    XcbConnection x;
+    ASSERT_TRUE(x.isValid());
+    FixtureService service;
+    ASSERT_TRUE(service.start());
+    OrvaneSession session(x, service.baseUrl());
+    {
+        auto settings = session.settings();
+        settings->setIsLaunchSilently(true);
+        settings->setDesktopImageDirectory(session.pictureFolder());
+        settings->setIsImportImageFromDesktopImageDirectory(true);
+    }
+    session.start();
+    ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
+
+    const QString folder = session.pictureFolder();
+    const QByteArray good = FixturePictures::jpeg(QStringLiteral("dropped"), QSize(1200, 800));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } damaged[] = {
+        {"not-a-picture.jpg", QByteArray("<html>this is a web page</html>")},
+        {"cut-short.jpg", good.left(100)},
+        {"empty.png", QByteArray()},
+    };
+    for (const auto &d : damaged)
+        writeFile(folder + u'/' + QLatin1String(d.name), d.bytes);
+    writeFile(folder + u"/dropped.jpg", good);
+
+    const auto thumbnails = [&] { return QDir(folder + u"/.thumb").entryList(QDir::Files); };
+    ASSERT_TRUE(waitUntil([&] { return !thumbnails().isEmpty(); }, 30000))
+        << "the good picture gets its thumbnail; " << session.output().toStdString();
+    EXPECT_TRUE(session.isRunning());
+    ASSERT_TRUE(session.quit()) << session.output().toStdString();
+
+    std::unique_ptr<RealmManager> db = session.database();
+    Shared<RealmManager>::replace(db.get());
+    QStringList files;
+    for (const PhotoPtr &p : Library::defaultLibrary()->photos())
+        files << p->filename();
+    Shared<RealmManager>::reset();
+    EXPECT_TRUE(files.contains(QStringLiteral("dropped.jpg"))) << qtDebugText(files);
+    EXPECT_LE(thumbnails().size(), files.size());
+    for (const auto &d : damaged) {
+        EXPECT_EQ(readAll(folder + u'/' + QLatin1String(d.name)), d.bytes) << d.name << ": left where it was";
+        EXPECT_FALSE(files.contains(QLatin1String(d.name))) << d.name << ": not in the library";
+    }
+}
