@@ -159,11 +159,15 @@ void AppDelegate::showPopoverAtFirstLaunch()
         m_prefs->setIsLaunchSilently(false);
         return;
     }
+    // A tray host places a new icon in steps (docked at its edge, then moved as the host resizes),
+    // so the popover goes under the icon once two reads a retry apart agree.
     const QRect icon = m_statusItem->geometry();
-    if (icon.isValid() && QGuiApplication::screenAt(icon.center())) {
+    const bool isPlaced = icon.isValid() && QGuiApplication::screenAt(icon.center());
+    if (isPlaced && icon == m_lastFirstShowIcon) {
         togglePopover();
         return;
     }
+    m_lastFirstShowIcon = isPlaced ? icon : QRect();
     // A StatusNotifierItem host never tells where the icon is; without any tray, wait a while.
     QScreen *main = QGuiApplication::primaryScreen();
     const bool noGeometryEver = StatusItem::isTrayAvailable() && StatusItem::isStatusNotifierHost();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QVariantMap>
 
 #include <memory>
@@ -101,6 +102,7 @@ private:
     bool m_observing = false;
     bool m_isPopoverFirstShown = false;
     int m_firstShowAttempts = 0;
+    QRect m_lastFirstShowIcon;
     bool m_isActive = false;
     std::optional<qint64> m_resignActiveAt;
     void sendPushToken(const QString &token);
