@@ -229,8 +229,10 @@ void RandomWallpaperCycle::finishRandomChange(const QStringList &files, const QL
 void RandomWallpaperCycle::activatePendingPhotos(const QList<PhotoPtr> &photos)
 {
     for (const PhotoPtr &photo : photos) {
-        // A record deleted meanwhile must not come back as a bare id with a status.
-        if (isStoredAndAlive(photo) && photo->status() == u"pending")
+        // A record deleted meanwhile must not come back as a bare id with a status; one whose
+        // download failed has no picture and stays pending until a later change retires it.
+        if (isStoredAndAlive(photo) && photo->status() == u"pending"
+            && QFileInfo::exists(photo->localFileURL().toLocalFile()))
             photo->upsertPhoto({{QStringLiteral("status"), QStringLiteral("active")}});
     }
     Library::defaultLibrary()->upsertLibrary({});

@@ -252,6 +252,7 @@ TEST(RandomWallpaperCycle, AFailedDownloadKeepsTheOldPictureOnScreenAndOnDisk)
     EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-2.heic")));
     EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-3.heic")));
     EXPECT_EQ(storedRandomIds(), (QStringList{"random-1", "random-3", "random-4"}));
+    EXPECT_EQ(stored(scope, "random-3")->status(), QStringLiteral("pending")) << "no picture, not active";
 
     // The service picks random-1 and random-2 now (3 and 4 are the latest).
     scope.service.clearScripts();
