@@ -3,6 +3,7 @@
 // the fixture service's own answer time for the same two requests (the same bodies posted with a
 // bare QNetworkAccessManager), in the same process and run. Prints both medians and their ratio.
 // Works in a temporary folder against 127.0.0.1 only.
+#include "BenchSandbox.h"
 #include "FixtureService.h"
 #include "ListsManager.h"
 #include "PhotosManagers.h"
@@ -82,10 +83,7 @@ bool barePost(QNetworkAccessManager &http, const QUrl &url, const QByteArray &bo
 int main(int argc, char *argv[])
 {
     QTemporaryDir sandbox;
-    qputenv("HOME", sandbox.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", sandbox.filePath("data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", sandbox.filePath("config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", sandbox.filePath("cache").toLocal8Bit());
+    useThrowawayHome(sandbox, false);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
 

@@ -3,6 +3,7 @@
 // compares it with the bare thumbnail pipeline on the same pictures in the same run: decode at the
 // reduced size, then HEIF-encode, one picture after another on one thread. Prints pictures per
 // second for both and their ratio. Works in a temporary folder; nothing of the user's is touched.
+#include "BenchSandbox.h"
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
 #include "HeifCodec.h"
@@ -57,12 +58,7 @@ QImage makePicture(const QSize &size, QRandomGenerator &random)
 int main(int argc, char *argv[])
 {
     QTemporaryDir sandbox;
-    qputenv("HOME", sandbox.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", sandbox.filePath("data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", sandbox.filePath("config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", sandbox.filePath("cache").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useThrowawayHome(sandbox, true);
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
 

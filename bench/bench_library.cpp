@@ -1,6 +1,7 @@
 // Stores 10,000 photos in the picture library the way the application does (one photo at a time,
 // each add its own transactions) and runs the library page's query, printing the time per 1,000
 // records. Works in a temporary folder; nothing of the user's is touched.
+#include "BenchSandbox.h"
 #include "Library.h"
 #include "Photo.h"
 #include "Preferences.h"
@@ -17,9 +18,7 @@
 int main(int argc, char *argv[])
 {
     QTemporaryDir sandbox;
-    qputenv("HOME", sandbox.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", sandbox.filePath("data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", sandbox.filePath("config").toLocal8Bit());
+    useThrowawayHome(sandbox, false);
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
 

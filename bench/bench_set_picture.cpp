@@ -3,6 +3,7 @@
 // engine and a recording desktop, and compares it with the bare pipeline on the same machine in
 // the same run: decode once, then per screen scale to cover, crop and HEIF-encode. Prints both
 // medians and their ratio. Works in a temporary folder; nothing of the user's is touched.
+#include "BenchSandbox.h"
 #include "DesktopImageManager.h"
 #include "HeifCodec.h"
 #include "ImageFileManager.h"
@@ -73,12 +74,7 @@ double median(QList<double> values)
 int main(int argc, char *argv[])
 {
     QTemporaryDir sandbox;
-    qputenv("HOME", sandbox.path().toLocal8Bit());
-    qputenv("XDG_DATA_HOME", sandbox.filePath("data").toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", sandbox.filePath("config").toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", sandbox.filePath("cache").toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useThrowawayHome(sandbox, true);
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
 
