@@ -4,7 +4,7 @@
 #include "QtPrinters.h"
 #include "ServiceAddress.h"
 #include "TestUtil.h"
-#include "X11Windows.h"
+#include "OrvaneWindows.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -70,43 +70,16 @@ protected:
 
     std::optional<X11Window> find(const std::function<bool(const X11Window &)> &match)
     {
-        for (const X11Window &w : x11Windows(m_x)) {
-            if (w.wmClass == u"orvane" && match(w))
-                return w;
-        }
-        return std::nullopt;
+        return OrvaneWindows::find(m_x, match);
     }
-    // The tray icon: our small window, viewable, embedded in the tray at the top of the screen.
-    std::optional<X11Window> trayIcon()
-    {
-        return find([](const X11Window &w) { return w.viewable && w.rect.width() <= 48 && w.rect.top() < 24; });
-    }
-    std::optional<X11Window> popover()
-    {
-        return find([](const X11Window &w) { return w.viewable && w.rect.size() == QSize(280, 630); });
-    }
+    std::optional<X11Window> trayIcon() { return OrvaneWindows::trayIcon(m_x); }
+    std::optional<X11Window> popover() { return OrvaneWindows::popover(m_x); }
     bool waitForPopover(bool shown, int limitMs = 10000)
     {
         return waitUntil([&] { return popover().has_value() == shown; }, limitMs);
     }
-    void click(const QRect &rect)
-    {
-        const QPoint c = rect.center();
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y()),
-                                     QStringLiteral("click"), QStringLiteral("1")}),
-                  0);
-    }
-    // Moves the pointer to `p`, lets the views under it show what they show on hover, then clicks.
-    void hoverAndClick(const QPoint &p)
-    {
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mousemove"), QString::number(p.x() - 1), QString::number(p.y()),
-                                     QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousemove"),
-                                     QString::number(p.x()), QString::number(p.y()), QStringLiteral("sleep"),
-                                     QStringLiteral("0.5"), QStringLiteral("click"), QStringLiteral("1")}),
-                  0);
-    }
+    void click(const QRect &rect) { ASSERT_TRUE(OrvaneWindows::click(rect.center())); }
+    void hoverAndClick(const QPoint &p) { ASSERT_TRUE(OrvaneWindows::hoverAndClick(p)); }
     void expectUnder(const X11Window &shown, const QRect &icon)
     {
         EXPECT_GE(shown.rect.top(), icon.bottom()) << qtDebugText(shown.rect) << " icon " << qtDebugText(icon);
