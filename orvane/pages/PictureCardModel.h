@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Photo.h"
+#include "PhotoCardModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,7 +10,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-class PhotoCardModel;
+
 
 // The state and actions of one card of the picture library page: the stored photo it shows
 // (found by id, followed live: a change of the record or its deletion is published), the

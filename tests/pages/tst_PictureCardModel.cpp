@@ -3,6 +3,7 @@
 #include "PagesTestScope.h"
 #include "PictureCardModel.h"
 #include "QtPrinters.h"
+#include "TestUtil.h"
 #include "RecordingAnalytics.h"
 
 #include "Library.h"
@@ -36,7 +37,7 @@ protected:
     PhotoPtr libraryPhoto(const QString &id, const QString &type, bool withThumbnail = true)
     {
         const bool local = type == u"locally";
-        const QString file = local ? id + u".jpg" : id + u".heic";
+        const QString file = id + (local ? u".jpg" : u".heic");
         PhotoPtr p = local ? Photo::fromLocalUrl(QUrl::fromLocalFile(folder(file)))
                            : Photo::make({.id = id, .type = type, .width = 1600, .height = 1000});
         EXPECT_TRUE(p && Library::defaultLibrary()->addPhoto(p));
@@ -93,8 +94,9 @@ TEST_F(PictureCardTest, TrashReportsServicePhotosAndKeepsTheUsersPictureInTheTra
             expected.prepend(u"reaction TRASH " + id);
         EXPECT_EQ(scope.services.calls, expected) << c.id;
         EXPECT_EQ(analytics.names(), c.reported ? QStringList{"trash_photo"} : QStringList()) << c.id;
-        if (c.reported)
+        if (c.reported) {
             EXPECT_EQ(analytics.events.first().second.value("photo_id"), id);
+        }
         EXPECT_FALSE(QFileInfo::exists(picture)) << c.id;
         EXPECT_EQ(QFileInfo::exists(trashed(QFileInfo(picture).fileName())), c.pictureInTrash) << c.id;
         EXPECT_FALSE(QFileInfo::exists(thumbnail)) << c.id;

@@ -2,6 +2,7 @@
 #include "PagesTestScope.h"
 #include "PicturesModel.h"
 #include "QtPrinters.h"
+#include "TestUtil.h"
 
 #include "Library.h"
 #include "SqlStatement.h"

@@ -64,18 +64,23 @@ protected:
         QQuickItem *item = QuickHarness::find(card, QString::fromLatin1(name));
         return item && item->isVisible();
     }
+    // Every visible item under `root` whose name starts with `prefix`.
+    static QList<QQuickItem *> named(QQuickItem *root, const QString &prefix)
+    {
+        QList<QQuickItem *> out;
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->objectName().startsWith(prefix))
+                out << child;
+            out << named(child, prefix);
+        }
+        return out;
+    }
     // The cards in the list, top to bottom, by photo id.
     QStringList cardIds() const
     {
-        QList<QQuickItem *> cards;
-        const auto walk = [&](auto &&self, QQuickItem *item) -> void {
-            for (QQuickItem *child : item->childItems()) {
-                if (child->objectName().startsWith(u"card:") && child->isVisible())
-                    cards << child;
-                self(self, child);
-            }
-        };
-        walk(walk, find("list"));
+        QList<QQuickItem *> cards = named(find("list"), QStringLiteral("card:"));
         std::sort(cards.begin(), cards.end(),
                   [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
         QStringList out;
@@ -86,12 +91,17 @@ protected:
     bool thumbnailsReady()
     {
         return waitUntil([&] {
-            for (QQuickItem *t : page->findChildren<QQuickItem *>(QStringLiteral("thumbnail"))) {
-                if (t->property("status").toInt() != 1)
-                    return false;
-            }
-            return true;
+            const QList<QQuickItem *> thumbnails = named(page, QStringLiteral("thumbnail"));
+            return !thumbnails.isEmpty() && std::all_of(thumbnails.cbegin(), thumbnails.cend(), [](QQuickItem *t) {
+                return t->property("status").toInt() == 1; // Ready
+            });
         });
+    }
+    // Lets removed delegates go.
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     FeedScope scope;
@@ -240,7 +250,7 @@ TEST_F(PicturesViewTest, TrashRemovesTheCard)
     ui.hover(cardOf(b));
     ui.grab();
     ui.click(QuickHarness::find(cardOf(b), "trash"));
-    QCoreApplication::processEvents();
+    settle();
     ui.grab();
     EXPECT_EQ(cardIds(), (QStringList{"c", "a"}));
     EXPECT_EQ(services.calls, QStringList{u"delete " + b->id()});
