@@ -8,10 +8,11 @@ class QQuickView;
 // content does not depend on where a module keeps its files.
 namespace QmlContent {
 
-// The popover's content: the feed's root view with the settings page, the shell's notification
-// banner and the updater's flag for the header's update dot.
+// The popover's content: the feed's root view with the picture library and settings pages, the
+// shell's notification banner and the updater's flag for the header's update dot.
 inline constexpr char popover[] = "import QtQuick\nimport Orvane.Feed\nimport Orvane.Pages\nimport Orvane.Shell\n"
                                   "ContentView {\n"
+                                  "    picturesPage: Component { PicturesView {} }\n"
                                   "    preferencesPage: Component { PreferencesView {} }\n"
                                   "    bannerPresenter: Component { NotificationBanner {} }\n"
                                   "    isUpdateAvailable: UpdaterManager.isUpdateAvailable\n"

@@ -1,0 +1,97 @@
+#include "PictureCardModel.h"
+
+#include "Analytics.h"
+#include "Dispatch.h"
+#include "PagesServices.h"
+#include "PhotoCardModel.h"
+#include "RealmManager.h"
+
+#include <QFileInfo>
+
+PictureCardModel::PictureCardModel(QObject *parent)
+    : QObject(parent)
+    , m_card(new PhotoCardModel(this))
+{
+    connect(m_card, &PhotoCardModel::isDownloadingChanged, this, &PictureCardModel::isDownloadingChanged);
+    connect(RealmManager::shared(), &RealmManager::changed, this,
+            [this](const QString &typeName, const QStringList &ids) {
+                if (typeName == u"Photo" && !m_photoId.isEmpty() && ids.contains(m_photoId))
+                    emit photoChanged();
+            });
+}
+
+void PictureCardModel::setPhotoId(const QString &id)
+{
+    if (id == m_photoId)
+        return;
+    m_photoId = id;
+    m_photo = id.isEmpty() ? PhotoPtr() : RealmManager::shared()->object<Photo>(id);
+    m_card->setPhoto(m_photo);
+    emit photoChanged();
+}
+
+bool PictureCardModel::isRandom() const
+{
+    return m_card->isRandom();
+}
+
+QStringList PictureCardModel::badges() const
+{
+    return m_card->badges();
+}
+
+QVariantMap PictureCardModel::placeholder() const
+{
+    return m_card->placeholder();
+}
+
+bool PictureCardModel::isDownloading() const
+{
+    return m_card->isDownloading();
+}
+
+void PictureCardModel::setUrl(const QUrl &url)
+{
+    if (url == m_url)
+        return;
+    m_url = url;
+    emit urlChanged();
+}
+
+void PictureCardModel::showThumbnail()
+{
+    setUrl(m_photo ? m_photo->thumbnailURL() : QUrl());
+}
+
+void PictureCardModel::handleThumbnailFailure()
+{
+    if (m_loadRetry >= 1)
+        return;
+    ++m_loadRetry;
+    emit loadRetryChanged();
+    // A thumbnail of the service is not asked for again, and a file that is there but does not
+    // decode is not made again either.
+    if (!m_photo || m_photo->type() != u"locally")
+        return;
+    const QUrl thumbnail = m_photo->thumbnailURL();
+    if (thumbnail.isEmpty() || QFileInfo::exists(thumbnail.toLocalFile()))
+        return;
+    const PhotoPtr photo = m_photo;
+    Dispatch::main(this, [photo] { PagesServices::shared()->makeThumbnail(photo); });
+    setUrl(QUrl());
+    Dispatch::after(reloadDelayMs, this, [this] { showThumbnail(); });
+}
+
+void PictureCardModel::trash()
+{
+    if (!hasPhoto())
+        return;
+    // Held here: the row, and with it this card, goes away while the photo is deleted.
+    const PhotoPtr photo = m_photo;
+    PagesServices *services = PagesServices::shared();
+    if (photo->type().isNull()) {
+        Analytics::logEvent(QStringLiteral("trash_photo"), {{QStringLiteral("photo_id"), photo->id()}});
+        services->createReaction(photo, QStringLiteral("TRASH"));
+    }
+    services->deletePhotoFiles(photo);
+}
