@@ -109,7 +109,7 @@ TEST_F(LibraryPage, DroppedPicturesShowTrashRemovesOneAndARelaunchKeepsTheRest)
     const QString folder = session.pictureFolder();
     const auto thumbnails = [&] { return QDir(folder + u"/.thumb").entryList(QDir::Files).size(); };
     QMap<QString, QByteArray> bytes;
-    for (const QString id : {QStringLiteral("first-drop"), QStringLiteral("second-drop")}) {
+    for (const QString &id : {QStringLiteral("first-drop"), QStringLiteral("second-drop")}) {
         const qsizetype before = thumbnails();
         bytes[id] = FixturePictures::jpeg(id, QSize(1200, 800));
         writeFile(folder + u'/' + id + u".jpg", bytes[id]);

@@ -39,20 +39,21 @@ QStringList filesUnder(const QString &folder)
     return out;
 }
 
-// Whether two shots of a card differ in more than a sliver of pixels (a blurred card differs all
-// along its band edge).
-bool differ(const QImage &a, const QImage &b, const QRect &area)
+// Whether two shots differ in the middle of card `index`, where a card that is busy setting its
+// photo shows its spinner over the blurred thumbnail.
+bool differInTheMiddle(const QImage &a, const QImage &b, int index)
 {
     if (a.isNull() || b.isNull())
         return true;
+    const QRect middle(card(index).center() - QPoint(30, 30), QSize(60, 60));
     int different = 0;
-    for (int y = area.top() + 4; y < area.bottom() - 4; ++y) {
-        for (int x = area.left() + 4; x < area.right() - 4; ++x) {
+    for (int y = middle.top(); y <= middle.bottom(); ++y) {
+        for (int x = middle.left(); x <= middle.right(); ++x) {
             if (!OrvaneSession::near(a.pixel(x, y), b.pixel(x, y)))
                 ++different;
         }
     }
-    return different > area.width() * area.height() / 50;
+    return different > 20;
 }
 
 class PopoverSet : public ::testing::Test
@@ -168,8 +169,8 @@ TEST_F(PopoverSet, ACardSetsItsPhotoOnEveryScreen)
     EXPECT_TRUE(QFileInfo(session.pictureFolder() + u"/photo-02.heic").size() > 0);
 }
 
-// The picture address answers an error or a web page: the program stays up, the card shows its
-// photo sharp again, the desktop keeps its picture, and nothing new is stored.
+// The picture address answers an error or a web page: the program stays up, the card looks as it
+// did before (no spinner, no blur), the desktop keeps its picture, and nothing new is stored.
 TEST_F(PopoverSet, AFailedSetStoresNothing)
 {
     const struct
@@ -202,7 +203,7 @@ TEST_F(PopoverSet, AFailedSetStoresNothing)
         EXPECT_TRUE(waitUntil(
             [&] {
                 after = session.popover() ? session.shot(*session.popover()) : QImage();
-                return !differ(before, after, card(1));
+                return !differInTheMiddle(before, after, 1);
             },
             10000))
             << "the card is not left blurred";
@@ -217,8 +218,8 @@ TEST_F(PopoverSet, AFailedSetStoresNothing)
     }
 }
 
-// Killed while the picture downloads: the card shows it is busy; after a relaunch the database
-// opens with its records, and neither the picture nor a partial file of it is in the folder.
+// Killed while the picture downloads: after a relaunch the database opens with its records, and
+// neither the picture nor a partial file of it is in the folder.
 TEST_F(PopoverSet, KilledWhileDownloading)
 {
     OrvaneSession session(m_x, m_service.baseUrl());
@@ -229,9 +230,17 @@ TEST_F(PopoverSet, KilledWhileDownloading)
     ASSERT_TRUE(clickSet(0)) << session.output().toStdString();
     ASSERT_TRUE(waitUntil([&] { return m_service.heldCount() > 0; }, 60000)) << session.output().toStdString();
     OrvaneWindows::moveTo(m_popover.topLeft() - QPoint(200, -200));
-    EXPECT_TRUE(waitUntil([&] { return differ(before, session.shot(*session.popover()), card(0)); }, 10000))
-        << "the card blurs while its photo downloads";
-    EXPECT_TRUE(filesUnder(session.pictureFolder()).join(u' ').contains(u".part")) << "the download has its file";
+    EXPECT_TRUE(waitUntil(
+        [&] { return session.popover() && differInTheMiddle(before, session.shot(*session.popover()), 0); }, 10000))
+        << "the card shows it is busy while its photo downloads";
+    // The partial download has no name in the folder while it runs; a run killed just after it
+    // got one (or on a file system that names it at once) leaves it behind.
+    const QString leftover = session.pictureFolder() + u"/.photo-01.heic.Xy12Zq.part";
+    {
+        QFile partial(leftover);
+        ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+        partial.write("half a picture");
+    }
     session.kill();
     m_service.clearScripts();
     m_service.release();
