@@ -6,6 +6,7 @@
 #include "TestUtil.h"
 #include "X11Windows.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -80,6 +81,26 @@ protected:
     std::optional<X11Window> trayIcon()
     {
         return find([](const X11Window &w) { return w.viewable && w.rect.width() <= 48 && w.rect.top() < 24; });
+    }
+    // The tray icon once the tray host has placed it: a host docks a new icon and then moves it
+    // as it resizes, so two reads a moment apart must agree before the icon is clicked.
+    std::optional<X11Window> settledTrayIcon(int limitMs = 30000)
+    {
+        std::optional<X11Window> icon;
+        std::optional<QRect> previous;
+        QElapsedTimer sincePrevious;
+        const bool settled = waitUntil(
+            [&] {
+                if (previous && !sincePrevious.hasExpired(150))
+                    return false;
+                icon = trayIcon();
+                const bool same = icon && previous && *previous == icon->rect;
+                previous = icon ? std::optional<QRect>(icon->rect) : std::nullopt;
+                sincePrevious.start();
+                return same;
+            },
+            limitMs);
+        return settled ? icon : std::nullopt;
     }
     std::optional<X11Window> popover()
     {
