@@ -171,7 +171,7 @@ public:
         if (popover())
             return true;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const std::optional<X11Window> icon = trayIcon();
+            const std::optional<X11Window> icon = isRunning() ? OrvaneWindows::settledTrayIcon(m_x, 10000) : std::nullopt;
             if (!icon)
                 return false;
             click(icon->rect.center());

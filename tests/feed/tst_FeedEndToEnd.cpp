@@ -97,10 +97,15 @@ TEST_F(FeedEndToEnd, ACardSetsItsPhotoAsTheDesktopPicture)
     }
     m_environment.insert(QStringLiteral("ORVANE_DESKTOP_BACKEND"), QStringLiteral("x11"));
     start();
-    std::optional<X11Window> icon;
-    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); }, 30000)) << "the icon appears in the tray";
-    click(icon->rect);
-    ASSERT_TRUE(waitForPopover(true)) << "a click on the icon opens the popover";
+    const std::optional<X11Window> icon = settledTrayIcon();
+    ASSERT_TRUE(icon.has_value()) << "the icon appears in the tray";
+    // A click that comes before the freshly started program takes input is lost: click again.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        click(icon->rect);
+        opened = waitForPopover(true, 4000);
+    }
+    ASSERT_TRUE(opened) << "a click on the icon opens the popover";
     const X11Window shown = *popover();
 
     // The lists, then the first page of the first list, then the thumbnails of the cards in view.

@@ -72,6 +72,7 @@ protected:
     {
         return OrvaneWindows::find(m_x, match);
     }
+    std::optional<X11Window> settledTrayIcon(int limitMs = 30000) { return OrvaneWindows::settledTrayIcon(m_x, limitMs); }
     std::optional<X11Window> trayIcon() { return OrvaneWindows::trayIcon(m_x); }
     std::optional<X11Window> popover() { return OrvaneWindows::popover(m_x); }
     bool waitForPopover(bool shown, int limitMs = 10000)

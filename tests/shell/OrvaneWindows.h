@@ -1,7 +1,9 @@
 #pragma once
 
+#include "TestUtil.h"
 #include "X11Windows.h"
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QProcess>
 #include <QStringList>
@@ -28,6 +30,27 @@ inline std::optional<X11Window> find(XcbConnection &x, const std::function<bool(
 inline std::optional<X11Window> trayIcon(XcbConnection &x)
 {
     return find(x, [](const X11Window &w) { return w.viewable && w.rect.width() <= 48 && w.rect.top() < 24; });
+}
+
+// The tray icon once the tray host has placed it: a host docks a new icon and then moves it as it
+// resizes, so two reads a moment apart must agree before the icon is clicked.
+inline std::optional<X11Window> settledTrayIcon(XcbConnection &x, int limitMs = 30000)
+{
+    std::optional<X11Window> icon;
+    std::optional<QRect> previous;
+    QElapsedTimer sincePrevious;
+    const bool settled = waitUntil(
+        [&] {
+            if (previous && !sincePrevious.hasExpired(150))
+                return false;
+            icon = trayIcon(x);
+            const bool same = icon && previous && *previous == icon->rect;
+            previous = icon ? std::optional<QRect>(icon->rect) : std::nullopt;
+            sincePrevious.start();
+            return same;
+        },
+        limitMs);
+    return settled ? icon : std::nullopt;
 }
 
 inline std::optional<X11Window> popover(XcbConnection &x)

@@ -20,8 +20,8 @@ class OrvaneBinary : public OrvaneBinaryTest
 TEST_F(OrvaneBinary, TrayIconTogglesThePopoverUnderIt)
 {
     start();
-    std::optional<X11Window> icon;
-    ASSERT_TRUE(waitUntil([&] { return (icon = trayIcon()).has_value(); }, 30000)) << "the icon appears in the tray";
+    const std::optional<X11Window> icon = settledTrayIcon();
+    ASSERT_TRUE(icon.has_value()) << "the icon appears in the tray";
 
     // The first showing after launch: under the icon once the tray has placed it.
     ASSERT_TRUE(waitForPopover(true)) << "the popover shows once at launch";
