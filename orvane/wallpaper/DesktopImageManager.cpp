@@ -255,10 +255,13 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
         }
         endRunningSet();
     }
+    const bool wasStored = RealmManager::shared()->object<Photo>(work->id()) != nullptr;
     addPickedPhotoToLibrary(work);
     setPhoto(work);
     const quint64 generation = ++m_generation;
-    m_running = RunningSet{generation, std::move(completion), {}, std::make_shared<std::atomic_bool>(false), {}, {}};
+    m_running = RunningSet{generation, std::move(completion), {}, std::make_shared<std::atomic_bool>(false), {}, {}, {}};
+    if (!wasStored)
+        m_running->addedPhotoId = work->id();
     setIsProgress(true);
     setFractionCompleted(0.0);
 
@@ -352,7 +355,10 @@ void DesktopImageManager::failSet(quint64 generation, const QString &why)
         return;
     qCWarning(lcWallpaper).noquote() << "setting the photo failed:" << why;
     const Completion completion = std::move(m_running->completion);
+    const QString added = m_running->addedPhotoId;
     m_running.reset();
+    if (!added.isEmpty())
+        Library::defaultLibrary()->removePhoto(added);
     setIsProgress(false);
     if (completion)
         completion(false);
@@ -482,6 +488,12 @@ double DesktopImageManager::randomWallpaperInterval() const
 
 void DesktopImageManager::startWatchingDesktopImageDirectory()
 {
+    // At launch, before this run downloads anything: a run killed mid-download left its partial
+    // file in the folder.
+    if (!m_leftoversRemoved) {
+        m_leftoversRemoved = true;
+        PictureDownload::removeLeftovers(Preferences::shared()->desktopImageDirectory());
+    }
     m_folderImport->startWatching();
 }
 

@@ -175,6 +175,9 @@ private:
         std::shared_ptr<std::atomic_bool> cancelled;
         QList<ScreenInfo> screens;
         QString file;
+        // The photo this set stored in the library (it was no record before): taken out again
+        // when the set fails, so that a failed set leaves no library entry without a picture.
+        QString addedPhotoId;
     };
     // Written by the applying workers, read on the GUI thread.
     class CurrentFile
@@ -222,6 +225,7 @@ private:
     quint64 m_generation = 0;
     double m_fractionCompleted = 0.0;
     bool m_isProgress = false;
+    bool m_leftoversRemoved = false;
     PhotoPtr m_photo;
     std::unique_ptr<RandomWallpaperCycle> m_cycle;
     std::unique_ptr<PictureFolderImport> m_folderImport;

@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <filesystem>
@@ -65,6 +66,25 @@ void PictureDownload::startAll(QNetworkAccessManager *http, const QList<QUrl> &u
                 completion(*results);
         });
     }
+}
+
+int PictureDownload::removeLeftovers(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    // The names prepare() gives: "." + the destination's name + "." + six characters + ".part".
+    static const QRegularExpression temporaryName(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.part$"));
+    const QDir dir(folder);
+    int removed = 0;
+    for (const QString &name : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)) {
+        if (!temporaryName.match(name).hasMatch())
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            ++removed;
+        else
+            qCWarning(lcWallpaper).noquote() << "cannot remove the partial download" << dir.filePath(name);
+    }
+    return removed;
 }
 
 PictureDownload::PictureDownload(const QUrl &url, const QString &destination, Progress progress,

@@ -44,6 +44,11 @@ public:
     static void startAll(QNetworkAccessManager *http, const QList<QUrl> &urls, const QStringList &destinations,
                          BatchCompletion completion);
 
+    // Removes the temporary files that downloads of an earlier run left in `folder` when that run
+    // was killed mid-download. Only before any download of this run has started: it cannot tell
+    // a running download's file from a left one. The number of files removed.
+    static int removeLeftovers(const QString &folder);
+
     ~PictureDownload() override;
 
     // Aborts the download: the completion receives none (no analytics event).

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "../shell/X11Windows.h"
+#include "../shell/OrvaneWindows.h"
+#include "FixturePictures.h"
 #include "Preferences.h"
 #include "RealmManager.h"
 #include "TestUtil.h"
@@ -155,23 +156,10 @@ public:
 
     std::optional<X11Window> window(const std::function<bool(const X11Window &)> &match)
     {
-        if (!isRunning())
-            return std::nullopt;
-        for (const X11Window &w : x11Windows(m_x)) {
-            if (w.wmClass == u"orvane" && match(w))
-                return w;
-        }
-        return std::nullopt;
+        return isRunning() ? OrvaneWindows::find(m_x, match) : std::nullopt;
     }
-    // The tray icon: our small window, viewable, embedded in the tray at the top of the screen.
-    std::optional<X11Window> trayIcon()
-    {
-        return window([](const X11Window &w) { return w.viewable && w.rect.width() <= 48 && w.rect.top() < 24; });
-    }
-    std::optional<X11Window> popover()
-    {
-        return window([](const X11Window &w) { return w.viewable && w.rect.size() == QSize(280, 630); });
-    }
+    std::optional<X11Window> trayIcon() { return isRunning() ? OrvaneWindows::trayIcon(m_x) : std::nullopt; }
+    std::optional<X11Window> popover() { return isRunning() ? OrvaneWindows::popover(m_x) : std::nullopt; }
     bool waitForTrayIcon(int limitMs = 30000)
     {
         return waitUntil([&] { return trayIcon().has_value(); }, limitMs);
@@ -183,7 +171,7 @@ public:
         if (popover())
             return true;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const std::optional<X11Window> icon = trayIcon();
+            const std::optional<X11Window> icon = isRunning() ? OrvaneWindows::settledTrayIcon(m_x, 10000) : std::nullopt;
             if (!icon)
                 return false;
             click(icon->rect.center());
@@ -203,7 +191,7 @@ public:
             click(icon->rect.center(), 3);
             const auto menu = [&] {
                 return window([&](const X11Window &w) {
-                    return w.viewable && w.rect.height() > 100 && w.rect.size() != QSize(280, 630);
+                    return w.viewable && w.rect.height() > 100 && w.rect.size() != OrvaneWindows::popoverSize;
                 });
             };
             if (!waitUntil([&] { return menu().has_value(); }, 3000))
@@ -214,12 +202,7 @@ public:
         return waitForExit() && exitCode() == 0;
     }
 
-    static void click(const QPoint &at, int button = 1)
-    {
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                           QStringLiteral("click"), QString::number(button)});
-    }
+    static void click(const QPoint &at, int button = 1) { OrvaneWindows::click(at, button); }
 
     // The desktop picture as the X server holds it: the root pixmap (_XROOTPMAP_ID), or a null
     // image while none is set.
@@ -248,6 +231,44 @@ public:
             std::free(reply);
         }
         return image;
+    }
+
+    // A screenshot of a window of ours (by /usr/bin/import), or a null image.
+    QImage shot(const X11Window &window) const
+    {
+        const QString file = m_profile.filePath(QStringLiteral("shot.png"));
+        QFile::remove(file);
+        if (QProcess::execute(QStringLiteral("/usr/bin/import"), {QStringLiteral("-window"), QString::number(window.id), file}) != 0)
+            return {};
+        return QImage(file).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // Pixels of the fixture's two-band pictures, told apart after scaling and encoding.
+    static bool near(QRgb a, QRgb b)
+    {
+        return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24
+            && std::abs(qBlue(a) - qBlue(b)) < 24;
+    }
+    // The upper and lower band colours of the fixture's picture `id`, as decoded from its bytes.
+    static std::pair<QRgb, QRgb> bands(const QString &id)
+    {
+        const QImage image = QImage::fromData(FixturePictures::jpeg(id, QSize(64, 64)));
+        return {image.pixel(32, 8), image.pixel(32, 56)};
+    }
+    // Which of the fixture pictures `ids` the area `screen` of `desktop` shows, or none.
+    static QString shownOn(const QImage &desktop, const QRect &screen, const QStringList &ids)
+    {
+        if (desktop.isNull())
+            return {};
+        const int x = screen.center().x();
+        const QRgb upper = desktop.pixel(x, screen.top() + screen.height() / 4);
+        const QRgb lower = desktop.pixel(x, screen.top() + screen.height() * 3 / 4);
+        for (const QString &id : ids) {
+            const auto [top, bottom] = bands(id);
+            if (near(upper, top) && near(lower, bottom))
+                return id;
+        }
+        return {};
     }
 
 private:

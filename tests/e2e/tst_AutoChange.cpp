@@ -23,35 +23,6 @@ constexpr qint64 longAgo = 1'000'000'000; // 2001: any interval has passed since
 const QRect builtInScreen(0, 0, 1280, 800);
 const QRect externalScreen(1280, 0, 640, 480);
 
-bool near(QRgb a, QRgb b)
-{
-    return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24
-        && std::abs(qBlue(a) - qBlue(b)) < 24;
-}
-
-// The two band colours of the fixture's picture `id`, as decoded from its bytes.
-std::pair<QRgb, QRgb> bands(const QString &id)
-{
-    const QImage image = QImage::fromData(FixturePictures::jpeg(id, QSize(64, 64)));
-    return {image.pixel(32, 8), image.pixel(32, 56)};
-}
-
-// The id of the downloaded picture that `screen` of `desktop` shows, or none.
-QString shownOn(const QImage &desktop, const QRect &screen, const QStringList &ids)
-{
-    if (desktop.isNull())
-        return {};
-    const int x = screen.center().x();
-    const QRgb upper = desktop.pixel(x, screen.top() + screen.height() / 4);
-    const QRgb lower = desktop.pixel(x, screen.top() + screen.height() * 3 / 4);
-    for (const QString &id : ids) {
-        const auto [top, bottom] = bands(id);
-        if (near(upper, top) && near(lower, bottom))
-            return id;
-    }
-    return {};
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -162,15 +133,15 @@ TEST_F(AutoChange, ChangesEveryScreenAndKeepsItAllAcrossARelaunch)
     ASSERT_TRUE(waitUntil(
         [&] {
             desktop = session.rootPicture();
-            onBuiltIn = shownOn(desktop, builtInScreen, downloadedIds());
-            onExternal = shownOn(desktop, externalScreen, downloadedIds());
+            onBuiltIn = OrvaneSession::shownOn(desktop, builtInScreen, downloadedIds());
+            onExternal = OrvaneSession::shownOn(desktop, externalScreen, downloadedIds());
             return !onBuiltIn.isEmpty() && !onExternal.isEmpty();
         },
         60000))
         << "both screens show a new picture; " << session.output().toStdString();
     EXPECT_FALSE(m_service.requests(QStringLiteral("RandomPhotos")).isEmpty());
     EXPECT_EQ(qGray(desktop.pixel(640, 1)), 0) << "the built-in screen's top band is black";
-    EXPECT_TRUE(near(desktop.pixel(1600, 1), bands(onExternal).first)) << "the external screen has no band";
+    EXPECT_TRUE(OrvaneSession::near(desktop.pixel(1600, 1), OrvaneSession::bands(onExternal).first)) << "the external screen has no band";
     desktop.save(TestSandbox::artifactsDir() + u"/e2e-auto-change.png");
 
     ASSERT_TRUE(session.quit());

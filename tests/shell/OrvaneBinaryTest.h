@@ -4,9 +4,8 @@
 #include "QtPrinters.h"
 #include "ServiceAddress.h"
 #include "TestUtil.h"
-#include "X11Windows.h"
+#include "OrvaneWindows.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -71,63 +70,17 @@ protected:
 
     std::optional<X11Window> find(const std::function<bool(const X11Window &)> &match)
     {
-        for (const X11Window &w : x11Windows(m_x)) {
-            if (w.wmClass == u"orvane" && match(w))
-                return w;
-        }
-        return std::nullopt;
+        return OrvaneWindows::find(m_x, match);
     }
-    // The tray icon: our small window, viewable, embedded in the tray at the top of the screen.
-    std::optional<X11Window> trayIcon()
-    {
-        return find([](const X11Window &w) { return w.viewable && w.rect.width() <= 48 && w.rect.top() < 24; });
-    }
-    // The tray icon once the tray host has placed it: a host docks a new icon and then moves it
-    // as it resizes, so two reads a moment apart must agree before the icon is clicked.
-    std::optional<X11Window> settledTrayIcon(int limitMs = 30000)
-    {
-        std::optional<X11Window> icon;
-        std::optional<QRect> previous;
-        QElapsedTimer sincePrevious;
-        const bool settled = waitUntil(
-            [&] {
-                if (previous && !sincePrevious.hasExpired(150))
-                    return false;
-                icon = trayIcon();
-                const bool same = icon && previous && *previous == icon->rect;
-                previous = icon ? std::optional<QRect>(icon->rect) : std::nullopt;
-                sincePrevious.start();
-                return same;
-            },
-            limitMs);
-        return settled ? icon : std::nullopt;
-    }
-    std::optional<X11Window> popover()
-    {
-        return find([](const X11Window &w) { return w.viewable && w.rect.size() == QSize(280, 630); });
-    }
+    std::optional<X11Window> settledTrayIcon(int limitMs = 30000) { return OrvaneWindows::settledTrayIcon(m_x, limitMs); }
+    std::optional<X11Window> trayIcon() { return OrvaneWindows::trayIcon(m_x); }
+    std::optional<X11Window> popover() { return OrvaneWindows::popover(m_x); }
     bool waitForPopover(bool shown, int limitMs = 10000)
     {
         return waitUntil([&] { return popover().has_value() == shown; }, limitMs);
     }
-    void click(const QRect &rect)
-    {
-        const QPoint c = rect.center();
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mousemove"), QString::number(c.x()), QString::number(c.y()),
-                                     QStringLiteral("click"), QStringLiteral("1")}),
-                  0);
-    }
-    // Moves the pointer to `p`, lets the views under it show what they show on hover, then clicks.
-    void hoverAndClick(const QPoint &p)
-    {
-        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"),
-                                    {QStringLiteral("mousemove"), QString::number(p.x() - 1), QString::number(p.y()),
-                                     QStringLiteral("sleep"), QStringLiteral("0.3"), QStringLiteral("mousemove"),
-                                     QString::number(p.x()), QString::number(p.y()), QStringLiteral("sleep"),
-                                     QStringLiteral("0.5"), QStringLiteral("click"), QStringLiteral("1")}),
-                  0);
-    }
+    void click(const QRect &rect) { ASSERT_TRUE(OrvaneWindows::click(rect.center())); }
+    void hoverAndClick(const QPoint &p) { ASSERT_TRUE(OrvaneWindows::hoverAndClick(p)); }
     void expectUnder(const X11Window &shown, const QRect &icon)
     {
         EXPECT_GE(shown.rect.top(), icon.bottom()) << qtDebugText(shown.rect) << " icon " << qtDebugText(icon);

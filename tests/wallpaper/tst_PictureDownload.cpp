@@ -117,3 +117,24 @@ TEST(PictureDownload, ABatchAnswersOnceAfterTheLast)
     files.sort();
     EXPECT_EQ(files, (QStringList{"none", "one.heic", "two.heic"}));
 }
+
+// What a killed run leaves is the hidden temporary file of its download; the user's own files,
+// hidden or ending in ".part", stay.
+TEST(PictureDownload, RemovesTheLeftoversOfAKilledRun)
+{
+    QTemporaryDir folder;
+    const QStringList leftovers = {".p1.heic.aB3xYz.part", ".my photo.jpg.000000.part"};
+    const QStringList kept = {"p1.heic", "movie.part", ".hidden.jpg", ".p1.heic.short.part", "notes.aB3xYz.part"};
+    for (const QString &name : leftovers + kept) {
+        QFile f(folder.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("bytes");
+    }
+    EXPECT_EQ(PictureDownload::removeLeftovers(folder.path()), leftovers.size());
+    QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden);
+    QStringList expected = kept;
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(PictureDownload::removeLeftovers(QString()), 0);
+}

@@ -218,6 +218,38 @@ TEST(SetPhoto, AFailedReactionEndsTheSet)
     EXPECT_EQ(failed.received, QList<bool>{false});
 }
 
+// A set that fails takes out of the library the photo it put there, so that no entry without a
+// picture is left; a photo the library held before stays.
+TEST(SetPhoto, AFailedSetLeavesTheLibraryAsItWas)
+{
+    const struct
+    {
+        const char *name;
+        const char *stage;
+        FixtureFault fault;
+        bool storedBefore;
+    } cases[] = {
+        {"404 for a new photo", "/img/wp/", FixtureFault::httpStatus(404), false},
+        {"web page for a new photo", "/img/wp/", FixtureFault::answer(200, "text/html", "<html>Sign in</html>"), false},
+        {"no reaction for a new photo", "CreateReaction", FixtureFault::nullRoot(), false},
+        {"404 for a photo in the library", "/img/wp/", FixtureFault::httpStatus(404), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScope scope;
+        scope.service.script(QString::fromLatin1(c.stage), c.fault, 1);
+        if (c.storedBefore)
+            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto("f")));
+        Answers answers;
+        scope.engine->setDesktopImage(servicePhoto("f"), std::nullopt, answers.completion());
+        ASSERT_TRUE(answers.wait());
+        EXPECT_EQ(answers.received, QList<bool>{false});
+        EXPECT_EQ(libraryIds(), c.storedBefore ? QStringList{"f"} : QStringList());
+        EXPECT_EQ(RealmManager::shared()->object<Photo>(QStringLiteral("f")) != nullptr, c.storedBefore);
+        EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
 // A picture of the auto-changing set becomes an ordinary library photo, reported with one "PICK"
 // reaction without screens; its present file is applied without a second reaction.
 TEST(SetPhoto, APhotoOfTheAutoChangingSetIsKept)
