@@ -238,8 +238,9 @@ TEST(SetPhoto, AFailedSetLeavesTheLibraryAsItWas)
         SCOPED_TRACE(c.name);
         EngineScope scope;
         scope.service.script(QString::fromLatin1(c.stage), c.fault, 1);
-        if (c.storedBefore)
+        if (c.storedBefore) {
             ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto("f")));
+        }
         Answers answers;
         scope.engine->setDesktopImage(servicePhoto("f"), std::nullopt, answers.completion());
         ASSERT_TRUE(answers.wait());
