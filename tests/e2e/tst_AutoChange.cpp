@@ -8,6 +8,7 @@
 #include "LIST.h"
 #include "Library.h"
 #include "OrvaneSession.h"
+#include "ProfileFiles.h"
 #include "Photo.h"
 #include "QtPrinters.h"
 #include "Shared.h"
@@ -22,23 +23,6 @@ namespace {
 constexpr qint64 longAgo = 1'000'000'000; // 2001: any interval has passed since
 const QRect builtInScreen(0, 0, 1280, 800);
 const QRect externalScreen(1280, 0, 640, 480);
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Every file under `folder` (relative paths), hidden ones included.
-QStringList filesUnder(const QString &folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(folder).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
 
 class AutoChange : public ::testing::Test
 {
@@ -102,7 +86,7 @@ protected:
     // library without a file until the next change replaces them.)
     void expectNothingLost(OrvaneSession &session)
     {
-        EXPECT_EQ(readAll(session.pictureFolder() + u"/kept.heic"), m_keptBytes);
+        EXPECT_EQ(fileBytes(session.pictureFolder() + u"/kept.heic"), m_keptBytes);
         const QMap<QString, QString> stored = library(session);
         EXPECT_EQ(stored.value(QStringLiteral("kept")), QStringLiteral("active")) << qtDebugText(stored);
         const QStringList pictures = QDir(session.pictureFolder()).entryList(QDir::Files);

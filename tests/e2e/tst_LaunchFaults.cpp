@@ -6,6 +6,7 @@
 #include "FixtureService.h"
 #include "LIST.h"
 #include "OrvaneSession.h"
+#include "ProfileFiles.h"
 #include "QtPrinters.h"
 #include "TestSandbox.h"
 
@@ -14,12 +15,6 @@
 #include <QSettings>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -72,7 +67,7 @@ TEST_F(LaunchFaults, DamagedDatabaseStopsWithAMessageAndIsKept)
     {
         OrvaneSession earlier(m_x, m_service.baseUrl());
         seedLists(earlier);
-        wholeDatabase = readAll(earlier.databaseFile());
+        wholeDatabase = fileBytes(earlier.databaseFile());
     }
     ASSERT_GT(wholeDatabase.size(), 4096);
     const struct
@@ -99,7 +94,7 @@ TEST_F(LaunchFaults, DamagedDatabaseStopsWithAMessageAndIsKept)
         EXPECT_TRUE(said.contains("cannot open its database") && said.contains(session.databaseFile().toUtf8())
                     && said.contains("left as it is"))
             << said.toStdString();
-        EXPECT_EQ(readAll(session.databaseFile()), c.bytes) << "the file is kept byte for byte";
+        EXPECT_EQ(fileBytes(session.databaseFile()), c.bytes) << "the file is kept byte for byte";
         EXPECT_EQ(QDir(session.dataDir()).entryList(QDir::Files | QDir::Hidden),
                   QStringList{QString::fromLatin1(RealmManager::fileName)})
             << "no new database beside it";
@@ -208,7 +203,7 @@ TEST_F(LaunchFaults, PictureFolderThatCannotBeUsed)
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before) << "nothing in it lost or added";
         EXPECT_EQ(session.settings()->desktopImageDirectory(), folder) << "the user's choice is kept for the next start";
         if (c.readOnly) {
-            EXPECT_EQ(readAll(folder + u"/kept.jpg"), FixturePictures::jpeg(QStringLiteral("kept"), QSize(320, 200)));
+            EXPECT_EQ(fileBytes(folder + u"/kept.jpg"), FixturePictures::jpeg(QStringLiteral("kept"), QSize(320, 200)));
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "FixtureService.h"
 #include "Library.h"
 #include "OrvaneSession.h"
+#include "ProfileFiles.h"
 #include "Photo.h"
 #include "QtPrinters.h"
 #include "Shared.h"
@@ -29,12 +30,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 class LibraryPage : public ::testing::Test
@@ -129,7 +124,7 @@ TEST_F(LibraryPage, DroppedPicturesShowTrashRemovesOneAndARelaunchKeepsTheRest)
         waitUntil([&] { return !QFileInfo::exists(folder + u"/second-drop.jpg"); }, 5000);
     }
     EXPECT_FALSE(QFileInfo::exists(folder + u"/second-drop.jpg")) << session.output().toStdString();
-    EXPECT_EQ(readAll(trashed), bytes.value(QStringLiteral("second-drop"))) << "kept whole in the trash";
+    EXPECT_EQ(fileBytes(trashed), bytes.value(QStringLiteral("second-drop"))) << "kept whole in the trash";
     OrvaneWindows::moveTo(origin - QPoint(200, -200));
     EXPECT_TRUE(waitUntil([&] { return showsCard(popoverShot(session), 0, QStringLiteral("first-drop")); }, 10000))
         << "the other card moves up in its place";
@@ -145,5 +140,5 @@ TEST_F(LibraryPage, DroppedPicturesShowTrashRemovesOneAndARelaunchKeepsTheRest)
     EXPECT_FALSE(showsCard(popoverShot(session), 1, QStringLiteral("second-drop")));
     ASSERT_TRUE(session.quit()) << session.output().toStdString();
     EXPECT_EQ(libraryFiles(session), QStringList{QStringLiteral("first-drop.jpg")});
-    EXPECT_EQ(readAll(folder + u"/first-drop.jpg"), bytes.value(QStringLiteral("first-drop")));
+    EXPECT_EQ(fileBytes(folder + u"/first-drop.jpg"), bytes.value(QStringLiteral("first-drop")));
 }

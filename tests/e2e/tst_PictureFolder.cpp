@@ -5,6 +5,7 @@
 #include "FixtureService.h"
 #include "Library.h"
 #include "OrvaneSession.h"
+#include "ProfileFiles.h"
 #include "Photo.h"
 #include "QtPrinters.h"
 #include "Shared.h"
@@ -18,12 +19,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -74,7 +69,7 @@ TEST(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
     EXPECT_TRUE(files.contains(QStringLiteral("dropped.jpg"))) << qtDebugText(files);
     EXPECT_LE(thumbnails().size(), files.size());
     for (const auto &d : damaged) {
-        EXPECT_EQ(readAll(folder + u'/' + QLatin1String(d.name)), d.bytes) << d.name << ": left where it was";
+        EXPECT_EQ(fileBytes(folder + u'/' + QLatin1String(d.name)), d.bytes) << d.name << ": left where it was";
         EXPECT_FALSE(files.contains(QLatin1String(d.name))) << d.name << ": not in the library";
     }
 }

@@ -5,6 +5,7 @@
 #include "FixtureService.h"
 #include "Library.h"
 #include "OrvaneSession.h"
+#include "ProfileFiles.h"
 #include "Photo.h"
 #include "QtPrinters.h"
 #include "Shared.h"
@@ -26,17 +27,6 @@ QRect card(int index)
 QPoint setButton(int index)
 {
     return card(index).center() + QPoint(-25, 0);
-}
-
-// Every file under `folder` (relative paths), hidden ones included.
-QStringList filesUnder(const QString &folder)
-{
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(folder).relativeFilePath(it.next());
-    out.sort();
-    return out;
 }
 
 // Whether two shots differ in the middle of card `index`, where a card that is busy setting its
