@@ -18,57 +18,29 @@ while [ $# -gt 0 ]; do
 done
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-sandbox="$(mktemp -d "${TMPDIR:-/tmp}/orvane-test.XXXXXX")"
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-    rm -rf "$sandbox"
-}
-trap cleanup EXIT
+# shellcheck source=../../scripts/lib/virtual-desktop.sh
+source "$here/../../scripts/lib/virtual-desktop.sh"
 
-export HOME="$sandbox/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-export XDG_STATE_HOME="$HOME/.local/state" XDG_RUNTIME_DIR="$sandbox/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+vd_profile orvane-test
+rmdir "$XDG_CONFIG_HOME/orvane" # a test starts from an empty profile
+sandbox="$VD_PROFILE"
 export ORVANE_TEST_SANDBOX=1
 export ORVANE_ARTIFACTS="${ORVANE_ARTIFACTS:-$PWD/artifacts}"
 mkdir -p "$ORVANE_ARTIFACTS"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu --disable-background-networking}"
-unset XDG_CURRENT_DESKTOP SWAYSOCK WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS ORVANE_DESKTOP_BACKEND ORVANE_SERVICE_URL
+unset DBUS_SESSION_BUS_ADDRESS ORVANE_DESKTOP_BACKEND ORVANE_SERVICE_URL
 
 if [ "$xvfb" = 1 ]; then
-    dispfile="$sandbox/display"
-    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$dispfile" >"$sandbox/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 1 200); do [ -s "$dispfile" ] && break; sleep 0.05; done
-    [ -s "$dispfile" ] || { echo "Xvfb did not start" >&2; cat "$sandbox/xvfb.log" >&2; exit 1; }
-    export DISPLAY=":$(head -n1 "$dispfile")"
-    export QT_QPA_PLATFORM=xcb
+    vd_xvfb
     if [ -n "$monitors" ]; then
-        # The first monitor takes over Xvfb's one output ("screen"), so that no monitor covering
-        # the whole root window is left beside the ones asked for; the others have no output.
         IFS=',' read -ra mons <<<"$monitors"
-        output=screen
         for m in "${mons[@]}"; do
-            # NAME:WxH+X+Y  ->  xrandr --setmonitor NAME W/WMMxH/HMM+X+Y none (about 96 dpi)
-            name="${m%%:*}" geom="${m#*:}"
-            w="${geom%%x*}" rest="${geom#*x}" h="${rest%%+*}" pos="${rest#*+}"
-            x="${pos%%+*}" y="${pos#*+}"
-            xrandr --setmonitor "$name" "$w/$((w * 254 / 960))x$h/$((h * 254 / 960))+$x+$y" "$output" >/dev/null
-            output=none
+            vd_monitor "${m%%:*}" "${m#*:}" # NAME:WxH+X+Y
         done
     fi
     if [ "$tray" = 1 ]; then
-        trayer --edge top --align right --widthtype request --height 24 --SetDockType true >"$sandbox/trayer.log" 2>&1 &
-        pids+=($!)
-        # The tray host is ready once its panel window is mapped.
-        for _ in $(seq 1 100); do
-            xwininfo -root -tree 2>/dev/null | grep -qi '"panel"\|trayer' && break
-            sleep 0.05
-        done
+        vd_tray
     fi
 else
     export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
@@ -89,9 +61,8 @@ if [ "$systembus" = 1 ]; then
   </policy>
 </busconfig>
 CONF
-    dbus-daemon --config-file="$sandbox/system.conf" --nofork --nopidfile >"$sandbox/sysbus.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 1 100); do [ -S "$sandbox/system_bus_socket" ] && break; sleep 0.05; done
+    vd_spawn dbus-daemon --config-file="$sandbox/system.conf" --nofork --nopidfile >"$sandbox/sysbus.log" 2>&1
+    vd_wait_for 100 test -S "$sandbox/system_bus_socket" || { echo "the system bus did not start" >&2; exit 1; }
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$sandbox/system_bus_socket"
 fi
 
