@@ -1,5 +1,7 @@
 #include "PhotoListViewModel.h"
 
+#include "ListsModel.h"
+
 #include "Analytics.h"
 #include "Dispatch.h"
 #include "ListsManager.h"
@@ -48,7 +50,8 @@ void PhotoListViewModel::setEndMarkerVisible(bool visible)
 
 bool PhotoListViewModel::isWebEntry(const QString &type)
 {
-    return type == u"web" || type == u"webapp";
+    // Feed entries and lists name web pages alike.
+    return ListsModel::pageKind(type) == ListsModel::WebPage;
 }
 
 bool PhotoListViewModel::isCurrent() const

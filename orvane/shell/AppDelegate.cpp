@@ -70,14 +70,13 @@ void AppDelegate::applicationDidFinishLaunching()
 
     // The launch window exists, hidden, for the life of the process.
     m_window = std::make_unique<LaunchWindow>(m_engine);
-    applyTaskbarEntry();
     connect(m_prefs, &Preferences::isShowIconInDockChanged, this, &AppDelegate::applyTaskbarEntry);
 
     m_menuActions = new MenuActions(m_services, this);
     m_menu = std::make_unique<StatusMenu>(m_menuActions, !StatusItem::isStatusNotifierHost());
 
     m_popover = std::make_unique<PopoverWindow>(m_engine);
-    applyTaskbarEntry();
+    applyTaskbarEntry(); // both windows
 
     m_statusItem = new StatusItem(m_menu.get(), this);
     connect(m_statusItem, &StatusItem::leftClicked, this, &AppDelegate::statusItemLeftClicked);

@@ -267,6 +267,7 @@ void RandomWallpaperCycle::deleteUnshownPhotos(const QStringList &previousIds, c
             shownNames << QFileInfo(file).fileName();
     }
     RealmManager *realm = RealmManager::shared();
+    QStringList retired;
     for (const QString &id : previousIds) {
         if (m_latestRandomPhotoIds.contains(id))
             continue; // picked again by a later change
@@ -278,6 +279,7 @@ void RandomWallpaperCycle::deleteUnshownPhotos(const QStringList &previousIds, c
             qCInfo(lcWallpaper).noquote() << "photo" << id << "is still on a screen; kept until a later change";
             continue;
         }
-        m_engine->deletePhotoFiles(photo);
+        retired << id;
     }
+    m_engine->deletePhotos(retired); // files, library entries and records in one go
 }

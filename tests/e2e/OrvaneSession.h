@@ -66,6 +66,14 @@ public:
 
     // The settings file of this profile, for seeding before a launch or reading after a quit.
     std::unique_ptr<Preferences> settings() const { return std::make_unique<Preferences>(settingsFile()); }
+    // Seeds a silent launch (no popover at start) whose picture folder imports what is dropped in.
+    void seedImportingFolder() const
+    {
+        const auto prefs = settings();
+        prefs->setIsLaunchSilently(true);
+        prefs->setDesktopImageDirectory(pictureFolder());
+        prefs->setIsImportImageFromDesktopImageDirectory(true);
+    }
     // The database of this profile, opened in this process (never while the program runs).
     std::unique_ptr<RealmManager> database() const
     {

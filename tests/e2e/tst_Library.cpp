@@ -91,12 +91,7 @@ protected:
 TEST_F(LibraryPage, DroppedPicturesShowTrashRemovesOneAndARelaunchKeepsTheRest)
 {
     OrvaneSession session(m_x, m_service.baseUrl());
-    {
-        auto settings = session.settings();
-        settings->setIsLaunchSilently(true);
-        settings->setDesktopImageDirectory(session.pictureFolder());
-        settings->setIsImportImageFromDesktopImageDirectory(true);
-    }
+    session.seedImportingFolder();
     session.start();
     ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
 

@@ -30,12 +30,7 @@ TEST(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
     FixtureService service;
     ASSERT_TRUE(service.start());
     OrvaneSession session(x, service.baseUrl());
-    {
-        auto settings = session.settings();
-        settings->setIsLaunchSilently(true);
-        settings->setDesktopImageDirectory(session.pictureFolder());
-        settings->setIsImportImageFromDesktopImageDirectory(true);
-    }
+    session.seedImportingFolder();
     session.start();
     ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
 
