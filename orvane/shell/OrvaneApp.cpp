@@ -11,6 +11,7 @@
 #include "Shared.h"
 #include "ShellPagesServices.h"
 #include "SingleInstance.h"
+#include "WebEngineGraphics.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -19,7 +20,6 @@
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QTextStream>
-#include <QtWebEngineQuick>
 
 #include <cstring>
 
@@ -84,7 +84,8 @@ int OrvaneApp::run(int argc, char *argv[])
     if (wantsPush(argc, argv))
         return sendPush(argc, argv);
 
-    QtWebEngineQuick::initialize();
+    // The web engine's graphics are made when the popover first shows (PopoverWindow).
+    WebEngineGraphics::chooseGraphicsApi();
     QApplication app(argc, argv);
     AppPaths::configureApplication();
     QApplication::setQuitOnLastWindowClosed(false);

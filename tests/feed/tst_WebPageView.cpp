@@ -1,4 +1,4 @@
-// test-options: xvfb own-main timeout=240
+// test-options: xvfb own-main timeout=240 libs=Qt6::WebEngineQuick
 #include "QtPrinters.h"
 
 #include "AppPaths.h"
