@@ -7,6 +7,8 @@
 #include <QQuickWindow>
 #include <QSurfaceFormat>
 
+#include <memory>
+
 // Exported by Qt GUI without a public declaration; the web engine itself sets the shared context
 // the same way when it is initialised after the application object.
 QT_BEGIN_NAMESPACE
@@ -26,12 +28,15 @@ void prepare()
     if (qt_gl_global_share_context())
         return;
     // Owned for the life of the process, like the one Qt makes at start-up when asked to.
-    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    auto context = std::make_unique<QOpenGLContext>();
     context->setFormat(QSurfaceFormat::defaultFormat());
-    if (!context->create())
-        qCWarning(lcShell) << "no OpenGL context to share with web pages; they may not show";
-    qt_gl_set_global_share_context(context);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    if (!context->create()) {
+        // A platform without OpenGL (offscreen) shows no web page either way.
+        qCDebug(lcShell) << "no OpenGL context to share with web pages";
+        return;
+    }
+    context->setParent(QCoreApplication::instance());
+    qt_gl_set_global_share_context(context.release());
 }
 
 bool isPrepared()
