@@ -1,4 +1,4 @@
-// test-options: xvfb own-main timeout=240 libs=Qt6::WebEngineQuick
+// test-options: xvfb own-main timeout=240
 #include "QtPrinters.h"
 
 #include "AppPaths.h"
@@ -11,6 +11,7 @@
 #include "Shared.h"
 #include "TestSandbox.h"
 #include "TestUtil.h"
+#include "WebEngineGraphics.h"
 
 #include <QApplication>
 #include <QJSEngine>
@@ -18,7 +19,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtWebEngineQuick/QtWebEngineQuick>
 #include <gtest/gtest.h>
 
 namespace {
@@ -174,9 +174,11 @@ int main(int argc, char **argv)
     // Tests run as root, where Chromium's sandbox cannot start; no GPU under Xvfb.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QtWebEngineQuick::initialize();
+    // As the application does: the web engine's graphics are made after the application object.
+    WebEngineGraphics::chooseGraphicsApi();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    WebEngineGraphics::prepare();
     AppPaths::configureApplication();
     return RUN_ALL_TESTS();
 }

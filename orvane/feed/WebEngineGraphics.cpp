@@ -32,16 +32,11 @@ void prepare()
     context->setFormat(QSurfaceFormat::defaultFormat());
     if (!context->create()) {
         // A platform without OpenGL (offscreen) shows no web page either way.
-        qCDebug(lcShell) << "no OpenGL context to share with web pages";
+        qCDebug(lcUi) << "no OpenGL context to share with web pages";
         return;
     }
     context->setParent(QCoreApplication::instance());
     qt_gl_set_global_share_context(context.release());
-}
-
-bool isPrepared()
-{
-    return qt_gl_global_share_context() != nullptr;
 }
 
 } // namespace WebEngineGraphics

@@ -13,6 +13,4 @@ void chooseGraphicsApi();
 // context once. Later calls do nothing.
 void prepare();
 
-bool isPrepared();
-
 } // namespace WebEngineGraphics
