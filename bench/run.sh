@@ -33,9 +33,11 @@ vd_monitor HDMI-1 640x480+1280+0
 vd_tray
 vd_session_bus
 vd_service
-# The popover is not opened at launch.
-printf '[General]\nisLaunchSilently=true\n' >"$XDG_CONFIG_HOME/orvane/orvane.conf"
-chmod 600 "$XDG_CONFIG_HOME/orvane/orvane.conf"
+# The popover is not opened at launch. A silent launch clears the flag, so it is set before each.
+launch_silently() {
+    printf '[General]\nisLaunchSilently=true\n' >"$XDG_CONFIG_HOME/orvane/orvane.conf"
+    chmod 600 "$XDG_CONFIG_HOME/orvane/orvane.conf"
+}
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 median3() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
@@ -47,6 +49,7 @@ tray_icons() { xwininfo -root -tree 2>/dev/null | grep -E '\("(orvane|bench_tray
 start_until_icon() {
     local before t0 now
     before="$(tray_icons)"
+    [ "$1" != "$orvane" ] || launch_silently
     t0=$(now_ms)
     vd_spawn env RESOURCE_NAME=orvane "$1" >>"$VD_PROFILE/$(basename "$1").log" 2>&1
     started=$VD_LAST_PID
@@ -87,8 +90,41 @@ sleep "$idle"
 app_cpu_ms=$((($(cpu "$app_pid") - app_cpu0) * 1000 / ticks))
 base_cpu_ms=$((($(cpu "$base_pid") - base_cpu0) * 1000 / ticks))
 app_rss=$(($(rss "$app_pid") / 1024)) base_rss=$(($(rss "$base_pid") / 1024))
-stop "$app_pid"
 stop "$base_pid"
+
+# The same process after the popover has been opened, scrolled through two more pages of the feed
+# and closed: its memory RELEASE seconds later, against its idle figure above.
+release="${ORVANE_BENCH_RELEASE_SECONDS:-60}"
+photos_asked() { grep -c ' Photos$' "$VD_PROFILE/service.log" || true; }
+icon_line() { icon="$(vd_orvane_window '[0-9]{1,2}x[0-9]{1,2}')"; [ -n "$icon" ]; }
+popover_line() { popover="$(vd_orvane_window '280x630')"; [ -n "$popover" ]; }
+vd_wait_for 100 icon_line || { echo "bench: no tray icon to click" >&2; exit 1; }
+read -r iw ih ix iy < <(vd_window_box "$icon")
+click_icon() { xdotool mousemove "$((ix + iw / 2))" "$((iy + ih / 2))" click 1; }
+open_popover() { click_icon; vd_wait_for 20 popover_line; }
+vd_wait_for 5 open_popover || { echo "bench: the popover did not open" >&2; exit 1; }
+asked0=$(photos_asked)
+first_page() { [ "$(photos_asked)" -gt "$asked0" ]; }
+vd_wait_for 300 first_page || true
+asked0=$(photos_asked)
+sleep 1
+read -r _ _ px py < <(vd_window_box "$popover")
+xdotool mousemove "$((px + 140))" "$((py + 400))"
+for page in 1 2; do
+    before_page=$(photos_asked)
+    for _ in $(seq 40); do
+        xdotool click 5
+        [ "$(photos_asked)" -le "$before_page" ] || break
+        sleep 0.05
+    done
+    sleep 1 # the page's cards and thumbnails
+done
+scrolled_pages=$(($(photos_asked) - asked0))
+# A click beside the popover takes its focus, which closes it.
+xdotool mousemove 600 700 click 1
+sleep "$release"
+opened_rss=$(($(rss "$app_pid") / 1024))
+stop "$app_pid"
 
 # The in-process benchmarks print "... N ms ..." lines and one "ratio ...: R" line.
 ms_of() { sed -n "$2p" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? ms' | head -n1 | cut -d' ' -f1; }
@@ -104,6 +140,8 @@ row "measure" "orvane" "yardstick" "ratio"
 row "start until the tray icon shows (median of 3)" "${startups[$orvane]} ms" "${startups[$baseline]} ms" \
     "$(ratio "${startups[$orvane]}" "${startups[$baseline]}")"
 row "resident memory after ${idle} s idle" "$app_rss MiB" "$base_rss MiB" "$(ratio "$app_rss" "$base_rss")"
+row "after opening, $scrolled_pages more feed requests, closing, ${release} s" "$opened_rss MiB" "$app_rss MiB" \
+    "$(ratio "$opened_rss" "$app_rss")"
 row "CPU time in ${idle} s idle (yardstick: wall time)" "$app_cpu_ms ms" "$((idle * 1000)) ms" \
     "$(awk -v c="$app_cpu_ms" -v t="$idle" 'BEGIN { printf "%.4f", c / (t * 1000) }')"
 row "  (the tray program's CPU time in that time)" "" "$base_cpu_ms ms" ""

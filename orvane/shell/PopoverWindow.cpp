@@ -25,6 +25,9 @@ PopoverWindow::PopoverWindow(QQmlEngine *engine)
     resize(contentSize);
     setMinimumSize(contentSize);
     setMaximumSize(contentSize);
+    // Closed, the popover holds no graphics resources (its OpenGL context and textures go).
+    setPersistentGraphics(false);
+    setPersistentSceneGraph(false);
     connect(this, &QWindow::activeChanged, this, &PopoverWindow::onActiveChanged);
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
