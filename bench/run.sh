@@ -3,14 +3,19 @@
 # machine in the same run, and read as their ratio:
 #   - start until the tray icon shows: orvane against the smallest Qt tray program
 #     (bench_tray_baseline), median of 3 starts each;
+#   - start-up with a database of 100,000 library photos against an empty one (median of 3);
 #   - resident memory after IDLE seconds (default 60) of idling: orvane against that program;
+#   - the same process after its popover was opened, scrolled two pages and closed, 60 s later
+#     (ORVANE_BENCH_RELEASE_SECONDS): against its own idle figure;
 #   - CPU time of those IDLE seconds: as a share of one core;
 #   - setting a 5K photo on two screens with notch-free variants: the engine against the bare
 #     decode + scale + HEIF-encode pipeline (bench_set_picture);
-#   - importing pictures from the picture folder with thumbnails: the importer against the bare
-#     thumbnail pipeline on the same files (bench_import);
+#   - importing pictures from the picture folder with thumbnails: the importer's rate against the
+#     bare thumbnail pipeline's rate on one thread times the number of cores (bench_import);
 #   - the popover's first feed page: ListsManager + PhotosManager against the fixture service's
-#     own answer time for the same two requests (bench_first_page).
+#     own answer time for the same two requests (bench_first_page);
+#   - the library page with 10,000 pictures made and drawn, against 300 ms, and scrolled, against
+#     100 pictures; a feed page at 2,000 photos against its first pages (bench_scale).
 # On a virtual display with a tray host, in a throwaway profile, against the demo service on
 # 127.0.0.1. Not run by the tests.
 #   bench/run.sh [IDLE_SECONDS]
@@ -20,7 +25,8 @@ idle="${1:-60}"
 build="${ORVANE_BUILD_DIR:-$root/build}"
 orvane="$build/bin/orvane"
 baseline="$build/bench/bench_tray_baseline"
-for program in "$orvane" "$baseline" "$build/bench/bench_set_picture" "$build/bench/bench_first_page"; do
+for program in "$orvane" "$baseline" "$build/bench/bench_set_picture" "$build/bench/bench_first_page" \
+    "$build/bench/bench_scale"; do
     [ -x "$program" ] || { echo "bench: $program is missing; build first (scripts/test.sh)" >&2; exit 1; }
 done
 
@@ -76,6 +82,26 @@ for program in "$baseline" "$orvane"; do
     startups[$program]="$(median3 "${runs[@]}")"
 done
 
+# Start-up with a database of 100,000 library photos against one with none, 3 starts each.
+database="$XDG_DATA_HOME/orvane/default.realm"
+mkdir -p "$(dirname "$database")"
+"$build/bench/bench_scale" --seed "$VD_PROFILE/empty.realm" 0 2>/dev/null
+"$build/bench/bench_scale" --seed "$VD_PROFILE/full.realm" 100000 2>/dev/null
+declare -A dbstarts
+for kind in empty full; do
+    runs=()
+    for _ in 1 2 3; do
+        rm -f "$database" "$database-wal" "$database-shm"
+        cp "$VD_PROFILE/$kind.realm" "$database"
+        start_until_icon "$orvane"
+        runs+=("$start_ms")
+        stop "$started"
+        vd_wait_for 100 gone
+    done
+    dbstarts[$kind]="$(median3 "${runs[@]}")"
+done
+rm -f "$database" "$database-wal" "$database-shm"
+
 # Both idle side by side; the start-up work (first frames, the first fetches) ends first.
 start_until_icon "$baseline"
 base_pid=$started
@@ -103,25 +129,19 @@ read -r iw ih ix iy < <(vd_window_box "$icon")
 click_icon() { xdotool mousemove "$((ix + iw / 2))" "$((iy + ih / 2))" click 1; }
 open_popover() { click_icon; vd_wait_for 20 popover_line; }
 vd_wait_for 5 open_popover || { echo "bench: the popover did not open" >&2; exit 1; }
+sleep 3 # the first page and its thumbnails
 asked0=$(photos_asked)
-first_page() { [ "$(photos_asked)" -gt "$asked0" ]; }
-vd_wait_for 300 first_page || true
-asked0=$(photos_asked)
-sleep 1
 read -r _ _ px py < <(vd_window_box "$popover")
 xdotool mousemove "$((px + 140))" "$((py + 400))"
 for page in 1 2; do
-    before_page=$(photos_asked)
-    for _ in $(seq 40); do
+    for _ in $(seq 30); do
         xdotool click 5
-        [ "$(photos_asked)" -le "$before_page" ] || break
         sleep 0.05
     done
-    sleep 1 # the page's cards and thumbnails
+    sleep 1 # the next page's cards and thumbnails
 done
 scrolled_pages=$(($(photos_asked) - asked0))
-# A click beside the popover takes its focus, which closes it.
-xdotool mousemove 600 700 click 1
+click_icon # closes the popover
 sleep "$release"
 opened_rss=$(($(rss "$app_pid") / 1024))
 stop "$app_pid"
@@ -131,6 +151,7 @@ ms_of() { sed -n "$2p" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? ms' | head -n1 | cu
 ratio_of() { grep -E '^ratio' <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)?$'; }
 set_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_set_picture")"
 page_out="$("$build/bench/bench_first_page")"
+scale_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_scale" 2>/dev/null)"
 import_out=""
 if [ -x "$build/bench/bench_import" ]; then import_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_import" | grep -v '^writing')"; fi
 
@@ -139,8 +160,10 @@ echo "machine: $(nproc) cores, $(uname -m), $(awk -F': ' '/^model name/ {print $
 row "measure" "orvane" "yardstick" "ratio"
 row "start until the tray icon shows (median of 3)" "${startups[$orvane]} ms" "${startups[$baseline]} ms" \
     "$(ratio "${startups[$orvane]}" "${startups[$baseline]}")"
+row "start with 100,000 photos stored vs none (median of 3)" "${dbstarts[full]} ms" "${dbstarts[empty]} ms" \
+    "$(ratio "${dbstarts[full]}" "${dbstarts[empty]}")"
 row "resident memory after ${idle} s idle" "$app_rss MiB" "$base_rss MiB" "$(ratio "$app_rss" "$base_rss")"
-row "after opening, $scrolled_pages more feed requests, closing, ${release} s" "$opened_rss MiB" "$app_rss MiB" \
+row "opened, $scrolled_pages pages more, closed, ${release} s later" "$opened_rss MiB" "$app_rss MiB" \
     "$(ratio "$opened_rss" "$app_rss")"
 row "CPU time in ${idle} s idle (yardstick: wall time)" "$app_cpu_ms ms" "$((idle * 1000)) ms" \
     "$(awk -v c="$app_cpu_ms" -v t="$idle" 'BEGIN { printf "%.4f", c / (t * 1000) }')"
@@ -150,10 +173,23 @@ row "set a 5K photo, two screens, notch-free (median)" "$(ms_of "$set_out" 1) ms
 if [ -n "$import_out" ]; then
     rate() { grep -E "^$2" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? pictures/s' | cut -d' ' -f1; }
     count="$(grep -oE '^full import of [0-9]+' <<<"$import_out" | grep -oE '[0-9]+$')"
-    row "import $count pictures with thumbnails (time ratio)" "$(rate "$import_out" full) pict/s" \
-        "$(rate "$import_out" bare) pict/s" "$(ratio_of "$import_out")"
+    full_rate="$(rate "$import_out" full)" bare_rate="$(rate "$import_out" bare)"
+    cores_rate="$(awk -v r="$bare_rate" -v n="$(nproc)" 'BEGIN { printf "%.1f", r * n }')"
+    row "import $count pictures with thumbnails" "$full_rate pict/s" "$cores_rate pict/s" \
+        "$(ratio "$full_rate" "$cores_rate")"
+    row "  (yardstick: $(nproc) cores x the one-thread rate)" "" "$bare_rate pict/s" ""
 else
     row "import from the picture folder" "not built" "" ""
 fi
+scale_line() { grep -F "$2" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? ms' | sed -n "${3:-1}p" | cut -d' ' -f1; }
+row "library page of 10,000 pictures, made and drawn" "$(scale_line "$scale_out" 'page of 10000') ms" "300 ms" \
+    "$(ratio "$(scale_line "$scale_out" 'page of 10000')" 300)"
+row "  (the same page with 100 pictures)" "" "$(scale_line "$scale_out" 'page of 100 ') ms" ""
+row "library of 10,000 scrolled, worst frame (vs 100)" "$(scale_line "$scale_out" 'library of 10000,' 2) ms" \
+    "$(scale_line "$scale_out" 'library of 100,' 2) ms" \
+    "$(ratio "$(scale_line "$scale_out" 'library of 10000,' 2)" "$(scale_line "$scale_out" 'library of 100,' 2)")"
+row "feed page at 2,000 photos vs its first pages" "$(scale_line "$scale_out" 'feed at 2000') ms" \
+    "$(scale_line "$scale_out" 'first pages') ms" \
+    "$(ratio "$(scale_line "$scale_out" 'feed at 2000')" "$(scale_line "$scale_out" 'first pages')")"
 row "first feed page vs the service's answer time" "$(ms_of "$page_out" 1) ms" "$(ms_of "$page_out" 2) ms" \
     "$(ratio_of "$page_out")"
