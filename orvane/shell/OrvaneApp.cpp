@@ -107,7 +107,8 @@ int OrvaneApp::run(int argc, char *argv[])
         break;
     }
 
-    Preferences::shared()->start();
+    // The tray icon does not wait for the keyring; the service requests wait for the token.
+    Preferences::shared()->start(2000, Preferences::TokenWait::Requests);
     RealmManager::shared(); // a database that cannot be opened stops here, with a message on stderr
     QQmlEngine engine;
     Localize::attach(&engine);
