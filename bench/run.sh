@@ -131,6 +131,7 @@ open_popover() { click_icon; vd_wait_for 20 popover_line; }
 vd_wait_for 5 open_popover || { echo "bench: the popover did not open" >&2; exit 1; }
 sleep 3 # the first page and its thumbnails
 asked0=$(photos_asked)
+popover_line # placed under the icon after it mapped: read its position now
 read -r _ _ px py < <(vd_window_box "$popover")
 xdotool mousemove "$((px + 140))" "$((py + 400))"
 for page in 1 2; do
