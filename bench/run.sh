@@ -39,10 +39,18 @@ vd_monitor HDMI-1 640x480+1280+0
 vd_tray
 vd_session_bus
 vd_service
-# The popover is not opened at launch. A silent launch clears the flag, so it is set before each.
+# The popover is not opened at launch. A silent launch clears the flag, so it is set again before
+# each, keeping the rest of the settings (a launch after the first finds them all there).
 launch_silently() {
-    printf '[General]\nisLaunchSilently=true\n' >"$XDG_CONFIG_HOME/orvane/orvane.conf"
-    chmod 600 "$XDG_CONFIG_HOME/orvane/orvane.conf"
+    local conf="$XDG_CONFIG_HOME/orvane/orvane.conf"
+    touch "$conf"
+    sed -i '/^isLaunchSilently=/d' "$conf"
+    if grep -q '^\[General\]$' "$conf"; then
+        sed -i 's/^\[General\]$/[General]\nisLaunchSilently=true/' "$conf"
+    else
+        printf '[General]\nisLaunchSilently=true\n%s' "$(cat "$conf")" >"$conf"
+    fi
+    chmod 600 "$conf"
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
