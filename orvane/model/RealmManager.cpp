@@ -58,7 +58,9 @@ RealmManager *RealmManager::shared()
             std::fflush(stderr);
             std::exit(1);
         }
-        checkForDamage(opened.realm->path());
+        // Once start-up is over: the read competes with it for the disk.
+        Dispatch::after(damageCheckDelayMs, opened.realm.get(),
+                        [path = opened.realm->path()] { checkForDamage(path); });
         return std::move(opened.realm);
     });
 }

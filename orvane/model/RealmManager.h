@@ -35,6 +35,8 @@ class RealmManager : public QObject
 
 public:
     static constexpr char fileName[] = "default.realm";
+    // How long after the shared database opens its whole file is read for damage.
+    static constexpr qint64 damageCheckDelayMs = 5000;
 
     struct OpenResult
     {
