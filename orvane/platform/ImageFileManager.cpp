@@ -2,6 +2,7 @@
 
 #include "HeifCodec.h"
 #include "Logging.h"
+#include "PictureSizeLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -94,7 +95,12 @@ QImage ImageFileManager::readImage(const QString &path, const QSize &fitIn, QStr
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    QSize stored = reader.size();
+    const QSize stored = reader.size();
+    // Checked on the header's word, before the reader allocates; a reader that cannot tell the
+    // size beforehand still meets Qt's allocation limit, which the policy sets.
+    PictureSizeLimit::install();
+    if (stored.isValid() && !PictureSizeLimit::allows(stored, error))
+        return {};
     if (stored.isValid() && fitIn.isValid()) {
         // Fit the upright picture; the reader scales before it turns the picture.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;

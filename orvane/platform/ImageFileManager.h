@@ -31,6 +31,7 @@ public:
     static std::optional<QSizeF> pixelSize(const QString &path);
 
     // Decodes a picture file (HEIF, AVIF, JPEG, PNG, WebP...), fitted into `fitIn` when given and
-    // turned upright by its orientation tag.
+    // turned upright by its orientation tag. Formats that can (JPEG) decode straight at the fitted
+    // size. A picture declaring a size above PictureSizeLimit is refused without decoding.
     static QImage readImage(const QString &path, const QSize &fitIn = QSize(), QString *error = nullptr);
 };

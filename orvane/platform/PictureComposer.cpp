@@ -1,6 +1,7 @@
 #include "PictureComposer.h"
 
-#include <QImageReader>
+#include "ImageFileManager.h"
+
 #include <QPainter>
 #include <QtMath>
 
@@ -10,11 +11,10 @@ namespace PictureComposer {
 
 QImage load(const QString &file, QString *error)
 {
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QString why;
+    QImage image = ImageFileManager::readImage(file, QSize(), &why);
     if (image.isNull() && error)
-        *error = QStringLiteral("'%1' cannot be decoded: %2").arg(file, reader.errorString());
+        *error = QStringLiteral("'%1' cannot be decoded: %2").arg(file, why);
     return image;
 }
 

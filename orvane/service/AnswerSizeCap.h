@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class QNetworkReply;
+
+// Bounds what a service answer may cost: a reply whose announced or received length passes the
+// cap is aborted at once, and its answer counts as malformed. A JSON answer of the service is a
+// few kilobytes; an endless one must not fill the memory.
+namespace AnswerSizeCap {
+
+constexpr qint64 graphQLBytes = 8LL * 1024 * 1024;
+constexpr qint64 configurationBytes = 64LL * 1024;
+
+// Watches the reply (GUI thread); from then on the reply ends as soon as it passes `maximumBytes`.
+void watch(QNetworkReply *reply, qint64 maximumBytes);
+
+// Whether the reply was cut off by its cap, with the failure text to report for it.
+bool exceeded(const QNetworkReply *reply);
+QString failureText(qint64 maximumBytes);
+
+} // namespace AnswerSizeCap
