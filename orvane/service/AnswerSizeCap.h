@@ -13,8 +13,12 @@ namespace AnswerSizeCap {
 constexpr qint64 graphQLBytes = 8LL * 1024 * 1024;
 constexpr qint64 configurationBytes = 64LL * 1024;
 
-// Watches the reply (GUI thread); from then on the reply ends as soon as it passes `maximumBytes`.
+// Watches the reply (GUI thread, before anything else connects to it): the reply ends as soon as
+// its announced length or the bytes that arrived pass `maximumBytes`.
 void watch(QNetworkReply *reply, qint64 maximumBytes);
+
+// A reader that takes the bytes as they come says how many it took, so that they still count.
+void taken(QNetworkReply *reply, qint64 bytes);
 
 // Whether the reply was cut off by its cap, with the failure text to report for it.
 bool exceeded(const QNetworkReply *reply);

@@ -157,10 +157,14 @@ void PictureDownload::begin(QNetworkAccessManager *http)
 
 void PictureDownload::onReadyRead()
 {
+    if (!m_stopped.isEmpty() || AnswerSizeCap::exceeded(m_reply) || !m_reply->isOpen())
+        return; // cut off: the rest is not wanted
     const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty() || !m_stopped.isEmpty() || AnswerSizeCap::exceeded(m_reply))
+    if (chunk.isEmpty())
         return;
     m_lastBytesAtMs = Clock::shared()->nowMs();
+    m_received += chunk.size();
+    AnswerSizeCap::taken(m_reply, chunk.size());
     if (!m_writeFailed && m_temporary->write(chunk) != chunk.size()) {
         m_writeFailed = true;
         m_reply->abort();

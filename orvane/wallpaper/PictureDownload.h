@@ -66,6 +66,9 @@ public:
     // Aborts the download: the completion receives none (no analytics event).
     void cancel();
 
+    // The bytes of the answer's body taken so far.
+    qint64 received() const { return m_received; }
+
 private:
     PictureDownload(const QUrl &url, const QString &destination, Progress progress, Completion completion);
     bool prepare(QString *error);
@@ -87,6 +90,7 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancelled;
     std::unique_ptr<SchedulerTimer> m_stallCheck;
     qint64 m_lastBytesAtMs = 0;
+    qint64 m_received = 0;
     QString m_stopped; // why a stalled download was cut short
     bool m_writeFailed = false;
     bool m_done = false;

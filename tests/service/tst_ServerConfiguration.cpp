@@ -74,6 +74,28 @@ TEST(ServerConfiguration, FetchTable)
     }
 }
 
+// A configuration longer than any the service sends is malformed and changes nothing.
+TEST(ServerConfiguration, OverlongAnswersChangeNothing)
+{
+    for (const bool endless : {false, true}) {
+        SCOPED_TRACE(endless ? "endless" : "announced");
+        ServiceTestScope scope;
+        const QByteArray start = QStringLiteral(R"({"data":{"url":"%1/v2/graphql","feedurl":"%1/feed.xml","pad":")")
+                                     .arg(scope.base())
+                                     .toUtf8();
+        scope.service.script("/api/endpoint",
+                             endless ? FixtureFault::endless("application/json", start)
+                                     : FixtureFault::answer(200, "application/json",
+                                                            start + QByteArray(100 * 1024, 'x') + "\"}}"));
+        QSignalSpy fetched(Network::shared(), &Network::endpointFetched);
+        Network::shared()->fetchEndpoint();
+        ASSERT_TRUE(waitUntil([&] { return fetched.size() == 1; }));
+        EXPECT_FALSE(fetched.at(0).at(0).toBool());
+        EXPECT_TRUE(scope.preferences().apiEndpoint().isNull());
+        EXPECT_TRUE(scope.preferences().apiUpdateFeedUrl().isNull());
+    }
+}
+
 TEST(ServerConfiguration, ServiceDownChangesNothing)
 {
     ServiceTestScope scope;
