@@ -9,8 +9,13 @@
 #include <QImageReader>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr qsizetype sniffBytes = 64;
+// Measurements in points times a scale land a hair off whole pixels.
+constexpr double pixelSlack = 1e-6;
 
 void setError(QString *error, const QString &text)
 {
@@ -113,4 +118,23 @@ QImage ImageFileManager::readImage(const QString &path, const QSize &fitIn, QStr
     if (image.isNull())
         setError(error, reader.errorString());
     return image;
+}
+
+QImage ImageFileManager::readImageCovering(const QString &path, const QSize &cover, QString *error)
+{
+    QSize decodeSize;
+    if (!cover.isEmpty()) {
+        if (const auto stored = pixelSize(path)) {
+            const QSize size = stored->toSize();
+            decodeSize = coveringSize(size, cover).expandedTo(coveringSize(size.transposed(), cover));
+        }
+    }
+    return readImage(path, decodeSize, error);
+}
+
+QSize ImageFileManager::coveringSize(const QSize &size, const QSize &target)
+{
+    const double ratio = std::max(double(target.width()) / size.width(), double(target.height()) / size.height());
+    return {std::max(target.width(), int(std::floor(size.width() * ratio + pixelSlack))),
+            std::max(target.height(), int(std::floor(size.height() * ratio + pixelSlack)))};
 }

@@ -9,10 +9,10 @@
 
 namespace PictureComposer {
 
-QImage load(const QString &file, QString *error)
+QImage load(const QString &file, const QSize &cover, QString *error)
 {
     QString why;
-    QImage image = ImageFileManager::readImage(file, QSize(), &why);
+    QImage image = ImageFileManager::readImageCovering(file, cover, &why);
     if (image.isNull() && error)
         *error = QStringLiteral("'%1' cannot be decoded: %2").arg(file, why);
     return image;

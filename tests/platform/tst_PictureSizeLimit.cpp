@@ -77,7 +77,7 @@ TEST(PictureSizeLimit, CraftedFilesAreRefusedOnEveryDecodePath)
             EXPECT_TRUE(why.contains(QStringLiteral("30000 × 30000"))) << why.toStdString();
         }
         QString why;
-        EXPECT_TRUE(PictureComposer::load(path, &why).isNull());
+        EXPECT_TRUE(PictureComposer::load(path, {1920, 1080}, &why).isNull());
         EXPECT_TRUE(why.contains(QStringLiteral("30000 × 30000"))) << why.toStdString();
 
         const QString thumbnail = dir.filePath(QStringLiteral("thumb.heic"));
