@@ -74,19 +74,22 @@ TEST(ServerConfiguration, FetchTable)
     }
 }
 
-// A configuration longer than any the service sends is malformed and changes nothing.
-TEST(ServerConfiguration, OverlongAnswersChangeNothing)
+// A service that is down, or a configuration longer than any the service sends (announced or
+// endless), changes nothing.
+TEST(ServerConfiguration, ServiceDownChangesNothing)
 {
-    for (const bool endless : {false, true}) {
-        SCOPED_TRACE(endless ? "endless" : "announced");
+    enum Kind { Down, Overlong, Endless };
+    for (const Kind kind : {Down, Overlong, Endless}) {
+        SCOPED_TRACE(int(kind));
         ServiceTestScope scope;
         const QByteArray start = QStringLiteral(R"({"data":{"url":"%1/v2/graphql","feedurl":"%1/feed.xml","pad":")")
                                      .arg(scope.base())
                                      .toUtf8();
         scope.service.script("/api/endpoint",
-                             endless ? FixtureFault::endless("application/json", start)
-                                     : FixtureFault::answer(200, "application/json",
-                                                            start + QByteArray(100 * 1024, 'x') + "\"}}"));
+                             kind == Down       ? FixtureFault::reset()
+                             : kind == Endless ? FixtureFault::endless("application/json", start)
+                                               : FixtureFault::answer(200, "application/json",
+                                                                      start + QByteArray(100 * 1024, 'x') + "\"}}"));
         QSignalSpy fetched(Network::shared(), &Network::endpointFetched);
         Network::shared()->fetchEndpoint();
         ASSERT_TRUE(waitUntil([&] { return fetched.size() == 1; }));
@@ -94,16 +97,4 @@ TEST(ServerConfiguration, OverlongAnswersChangeNothing)
         EXPECT_TRUE(scope.preferences().apiEndpoint().isNull());
         EXPECT_TRUE(scope.preferences().apiUpdateFeedUrl().isNull());
     }
-}
-
-TEST(ServerConfiguration, ServiceDownChangesNothing)
-{
-    ServiceTestScope scope;
-    scope.service.script("/api/endpoint", FixtureFault::reset());
-    QSignalSpy fetched(Network::shared(), &Network::endpointFetched);
-    Network::shared()->fetchEndpoint();
-    ASSERT_TRUE(waitUntil([&] { return fetched.size() == 1; }));
-    EXPECT_FALSE(fetched.at(0).at(0).toBool());
-    EXPECT_TRUE(scope.preferences().apiEndpoint().isNull());
-    EXPECT_TRUE(scope.preferences().apiUpdateFeedUrl().isNull());
 }
