@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnswerSizeCap.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -32,7 +34,7 @@ public:
 
     struct Limits
     {
-        qint64 maximumBytes = 256LL * 1024 * 1024; // far above any photo's file
+        qint64 maximumBytes = AnswerSizeCap::pictureBytes;
         qint64 stallTimeoutMs = 30'000;
     };
     static Limits limits();
