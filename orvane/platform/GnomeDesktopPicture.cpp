@@ -170,14 +170,14 @@ bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString
         const QString file = files.value(s.id);
         if (file.isEmpty())
             continue;
-        const QImage picture = PictureComposer::load(file, s.id == required ? error : nullptr);
+        const QPointF at = QPointF(s.geometry.topLeft() - bounds.topLeft()) * scale;
+        const QRect rect(qRound(at.x()), qRound(at.y()), qRound(s.geometry.width() * scale),
+                         qRound(s.geometry.height() * scale));
+        const QImage picture = PictureComposer::load(file, rect.size(), s.id == required ? error : nullptr);
         if (picture.isNull() && s.id == required)
             return false;
         if (picture.isNull())
             continue;
-        const QPointF at = QPointF(s.geometry.topLeft() - bounds.topLeft()) * scale;
-        const QRect rect(qRound(at.x()), qRound(at.y()), qRound(s.geometry.width() * scale),
-                         qRound(s.geometry.height() * scale));
         PictureComposer::paintFilled(canvas, rect, picture);
     }
     QSaveFile out(to);

@@ -7,6 +7,7 @@
 #include "LocalPushProvider.h"
 #include "Localize.h"
 #include "Logging.h"
+#include "PictureSizeLimit.h"
 #include "Preferences.h"
 #include "RealmManager.h"
 #include "Shared.h"
@@ -70,6 +71,7 @@ int OrvaneApp::run(int argc, char *argv[])
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     AppPaths::configureApplication();
+    PictureSizeLimit::install(); // before any view decodes a picture
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance;

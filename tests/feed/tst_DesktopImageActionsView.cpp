@@ -1,6 +1,7 @@
 #include "AnimationClock.h"
 #include "DesktopImageActionsModel.h"
 #include "FeedTestKit.h"
+#include "Library.h"
 #include "PhotoCardModel.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
@@ -15,10 +16,17 @@ using Events = QList<QPair<QString, AnalyticsParams>>;
 class DesktopImageActionsViewTest : public ::testing::Test
 {
 protected:
-    // A card of photo "p1" (its picture already in the folder), hovered: the bar shows.
+    // A card of photo "p1" (its picture already in the folder from an earlier set), hovered: the
+    // bar shows.
+    void setBefore()
+    {
+        ASSERT_TRUE(Library::defaultLibrary()->addPhoto(feedPhoto("p1")));
+        writeHalves(scope.inFolder("p1.heic"), {800, 600});
+    }
+
     void load()
     {
-        writeHalves(scope.inFolder("p1.heic"), {800, 600});
+        setBefore();
         PhotosManager *feed = scope.feed("list");
         feed->photoModel()->replace({feedPhoto("p1")});
         card = ui.load("Orvane.Feed", "PhotoCardView", {{"feed", QVariant::fromValue(feed)}, {"photoId", "p1"}});
@@ -174,7 +182,7 @@ TEST_F(DesktopImageActionsViewTest, AFalseAnswerEndsTheBusyLookToo)
 // A tap always turns the busy look on; it never switches it off.
 TEST_F(DesktopImageActionsViewTest, ATapTurnsTheBusyLookOn)
 {
-    writeHalves(scope.inFolder("p1.heic"), {800, 600});
+    setBefore();
     PhotoCardModel card;
     card.setPhoto(feedPhoto("p1"));
     card.setIsDownloading(true);

@@ -239,6 +239,31 @@ TEST(Network, FaultsOfTheServiceReachTheHandler)
     }
 }
 
+// An answer longer than any the service sends fails as malformed, whether it announces its length
+// (here a valid answer with one field of 9 MiB) or never ends.
+TEST(Network, OverlongAnswersFailAsMalformed)
+{
+    const struct
+    {
+        const char *label;
+        FixtureFault fault;
+    } cases[] = {
+        {"valid but too long", FixtureFault::setField("data.lists.0.description", QString(9 * 1024 * 1024, u'x'))},
+        {"endless", FixtureFault::endless("application/json", R"({"data":{"lists":[)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ServiceTestScope scope;
+        scope.service.script("Lists", c.fault);
+        Results<ListsQuery::Data> results;
+        Network::send(ListsQuery(), results.handler());
+        ASSERT_TRUE(results.waitForOne());
+        const auto &result = results.all.at(0);
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_TRUE(result.failure->startsWith(u"malformed answer")) << result.failure->toStdString();
+    }
+}
+
 TEST(Network, PhotoPagesReadThroughTheTypedResult)
 {
     ServiceTestScope scope;

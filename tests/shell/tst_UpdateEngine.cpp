@@ -247,6 +247,23 @@ TEST_F(UpdateEngineTest, BadSignatureOrLengthNeverInstalls)
     }
 }
 
+// An answer that never ends is cut off at the length the feed declared: nothing is kept.
+TEST_F(UpdateEngineTest, AnEndlessDownloadStopsAtTheDeclaredLength)
+{
+    const QString image = installAppImage();
+    feed.offer(release(newerBuild, update));
+    service.script(feed.filesPath(), FixtureFault::endless("application/octet-stream", update));
+
+    manager->checkForUpdates();
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(dialogs->errors, QList<Error>{Error::DownloadFailed});
+    EXPECT_EQ(readFile(image), installed);
+    EXPECT_TRUE(filesIn(cacheFolder()).isEmpty());
+    EXPECT_TRUE(actions->relaunched.isEmpty());
+    service.clearScripts();
+}
+
 TEST_F(UpdateEngineTest, GoodUpdateReplacesTheAppImageAndRelaunches)
 {
     const QString image = installAppImage();
