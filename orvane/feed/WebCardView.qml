@@ -16,7 +16,7 @@ Item {
     WebCardModel {
         id: card
         onUrlChanged: loader.setSource(card.hasUrl ? "WebPageView.qml" : "",
-                                       { "pageUrl": card.url, "userScript": card.userScript })
+                                       { "pageUrl": card.url, "pageType": card.type })
     }
 
     Loader {

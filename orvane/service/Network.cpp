@@ -90,7 +90,7 @@ QString Network::endpoint() const
 QString Network::feedurl() const
 {
     const QString stored = Preferences::shared()->apiUpdateFeedUrl();
-    if (!stored.isNull() && ServiceAddress::isAcceptable(stored))
+    if (!stored.isNull() && ServiceAddress::isAcceptableFromService(stored))
         return stored;
     if (!stored.isNull())
         qCInfo(lcNet) << "ignoring the stored update feed" << stored << "(not an https address)";
@@ -99,7 +99,7 @@ QString Network::feedurl() const
 
 bool Network::setFeedurl(const QString &feedurl)
 {
-    if (!ServiceAddress::isAcceptable(feedurl)) {
+    if (!ServiceAddress::isAcceptableFromService(feedurl)) {
         qCInfo(lcNet) << "ignoring the update feed" << feedurl << "(not an https address)";
         return false;
     }
@@ -118,7 +118,7 @@ std::unique_ptr<GraphQLClient> Network::makeClient() const
 {
     const QString text = endpoint();
     QUrl url(text, QUrl::StrictMode);
-    if (!ServiceAddress::isAcceptable(url)) {
+    if (!ServiceAddress::isAcceptableFromService(url)) {
         qCInfo(lcNet) << "the stored endpoint" << text << "is not an https address; using the default";
         url = ServiceAddress::defaultEndpoint();
     }
@@ -129,7 +129,7 @@ bool Network::setEndpoint(const QString &endpoint)
 {
     if (endpoint == this->endpoint())
         return false;
-    if (!ServiceAddress::isAcceptable(endpoint)) {
+    if (!ServiceAddress::isAcceptableFromService(endpoint)) {
         qCInfo(lcNet) << "ignoring the endpoint" << endpoint << "(not an https address)";
         return false;
     }

@@ -142,7 +142,7 @@ void UpdateEngine::beginSession(bool visible)
     m_settings.setLastCheckAt(Clock::shared()->now());
 
     const QUrl url = currentFeedUrl();
-    if (!ServiceAddress::isAcceptable(url)) {
+    if (!ServiceAddress::isAcceptableFromService(url)) {
         fail(UpdateDialogs::Error::FeedRefused, QStringLiteral("the feed address is not https: refused"));
         return;
     }

@@ -1,7 +1,8 @@
-// test-options: xvfb own-main timeout=240
+// test-options: xvfb own-main timeout=420
 #include "QtPrinters.h"
 
 #include "AppPaths.h"
+#include "FixtureService.h"
 #include "ListsManager.h"
 #include "ScopedRealm.h"
 #include "Preferences.h"
@@ -13,6 +14,7 @@
 #include "TestUtil.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QJSEngine>
 #include <QQuickItem>
 #include <QTcpServer>
@@ -168,6 +170,153 @@ TEST_F(WebPageViewTest, ListPageFollowsTheCurrentListAndTheScreen)
     Shared<ListsManager>::reset();
 }
 
+namespace {
+
+// Collects the addresses handed to the default browser.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void openUrl(const QUrl &url) { opened << url; }
+};
+
+// What a page saw of the token while its first script ran.
+QByteArray notingPage(const QByteArray &extra = {})
+{
+    return "<!doctype html><html><head><script>"
+           "window.seenAtStart = typeof window.userToken + ':' + window.userToken;"
+           "</script></head><body>" + extra + "</body></html>";
+}
+
+// A "webapp" page of the service (127.0.0.1) with ways out to another site on 127.0.0.2: a
+// link, and "/bounce", which the service answers with a redirect there.
+class WebPageLeaveTest : public ::testing::Test
+{
+protected:
+    WebPageLeaveTest()
+    {
+        EXPECT_TRUE(service.start());
+        EXPECT_TRUE(offsite.start(0, QHostAddress(QStringLiteral("127.0.0.2"))));
+        const QUrl landing = offsite.url("/landing");
+        service.addRoute("GET", "/start", [landing](const FixtureRequest &) {
+            return FixtureResponse::text(200, "text/html",
+                                         notingPage("<a id=\"out\" href=\"" + landing.toEncoded() + "\">out</a>"));
+        });
+        service.addRoute("GET", "/bounce", [landing](const FixtureRequest &) { return FixtureResponse::redirect(landing); });
+        offsite.addRoute("GET", "/landing", [](const FixtureRequest &) {
+            return FixtureResponse::text(200, "text/html", notingPage());
+        });
+        qputenv(ServiceAddress::environmentVariable, service.baseUrl().toEncoded());
+        prefs = std::make_unique<Preferences>(dir.filePath("orvane.conf"));
+        prefs->setDeviceToken("tok-1");
+        Shared<Preferences>::replace(prefs.get());
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "openUrl");
+    }
+    ~WebPageLeaveTest() override
+    {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        Shared<Preferences>::reset();
+        qunsetenv(ServiceAddress::environmentVariable);
+    }
+
+    // The web card's view once its page is fully loaded at an address on `host`.
+    bool settledOn(QQuickItem *view, const QString &host)
+    {
+        return waitUntil([&] {
+            return view->property("url").toUrl().host() == host && !view->property("loading").toBool()
+                   && view->property("loadProgress").toInt() == 100;
+        }, 60000);
+    }
+
+    QString run(QQuickItem *view, const QString &script)
+    {
+        QJSEngine &js = ui.engine();
+        QJSValue holder = js.newObject();
+        QJSValue call = js.evaluate("(function(view, script, holder) {"
+                                    "  view.runJavaScript(script, function(r) { holder.result = String(r); holder.done = true; });"
+                                    "})");
+        call.call({js.newQObject(view), script, holder});
+        EXPECT_TRUE(waitUntil([&] { return holder.property("done").toBool(); }, 30000)) << script.toStdString();
+        return holder.property("result").toString();
+    }
+
+    QQuickItem *startPage()
+    {
+        QQuickItem *card = ui.load("Orvane.Feed", "WebCardView",
+                                   {{"type", "webapp"}, {"link", service.url("/start").toString()}});
+        EXPECT_TRUE(card) << ui.errors().toStdString();
+        QQuickItem *view = card ? ui.find("webView") : nullptr;
+        if (!view || !settledOn(view, "127.0.0.1"))
+            return nullptr;
+        QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+        return view;
+    }
+
+    FixtureService service, offsite;
+    BrowserRecorder browser;
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> prefs;
+    QuickHarness ui;
+};
+
+} // namespace
+
+// The service's page sees the token; the other site's page it moves to never does, whether it
+// gets there by a link, by setting `location` or through the service's redirect, and going back
+// and forth in the history gives each document what its own address calls for.
+TEST_F(WebPageLeaveTest, TokenStaysOnTheServicesPages)
+{
+    const struct
+    {
+        const char *way;
+        const char *script;
+    } ways[] = {
+        {"link click", "document.getElementById('out').click()"},
+        {"location change", "location.href = document.getElementById('out').href"},
+        {"302 from the service", "location.href = '/bounce'"},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        QQuickItem *view = startPage();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(run(view, "window.seenAtStart"), "string:tok-1");
+
+        run(view, w.script);
+        ASSERT_TRUE(settledOn(view, "127.0.0.2"));
+        EXPECT_EQ(view->property("url").toUrl().path(), "/landing");
+        EXPECT_EQ(run(view, "window.seenAtStart"), "undefined:undefined");
+        EXPECT_EQ(run(view, "typeof window.userToken"), "undefined");
+
+        run(view, "history.back()");
+        ASSERT_TRUE(settledOn(view, "127.0.0.1"));
+        EXPECT_EQ(run(view, "window.userToken"), "tok-1");
+        run(view, "history.forward()");
+        ASSERT_TRUE(settledOn(view, "127.0.0.2"));
+        EXPECT_EQ(run(view, "window.seenAtStart"), "undefined:undefined");
+        EXPECT_EQ(run(view, "typeof window.userToken"), "undefined");
+        EXPECT_TRUE(browser.opened.isEmpty());
+        ASSERT_TRUE(ui.loadQml("import QtQuick\nItem {}\n"));
+    }
+}
+
+// A page that opens a window sends its address to the default browser (which never gets the
+// token), and the view stays on the service's page.
+TEST_F(WebPageLeaveTest, NewWindowsGoToTheBrowser)
+{
+    QQuickItem *view = startPage();
+    ASSERT_TRUE(view);
+    run(view, "window.open(document.getElementById('out').href)");
+    ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }, 30000));
+    EXPECT_EQ(browser.opened, QList<QUrl>{offsite.url("/landing")});
+    EXPECT_TRUE(offsite.requests().isEmpty());
+    EXPECT_EQ(view->property("url").toUrl(), service.url("/start"));
+    EXPECT_EQ(run(view, "window.userToken"), "tok-1");
+}
+
 int main(int argc, char **argv)
 {
     TestSandbox::ensure();
@@ -180,3 +329,5 @@ int main(int argc, char **argv)
     AppPaths::configureApplication();
     return RUN_ALL_TESTS();
 }
+
+#include "tst_WebPageView.moc"

@@ -117,7 +117,8 @@ TEST(Network, ClientListKeepsAtMostTwo)
     EXPECT_EQ(scope.preferences().apiEndpoint(), moves[2]);
 }
 
-// Only an absolute https address (http only to a loopback host) may receive the bearer token.
+// Only an absolute https address may receive the bearer token (plain http only on the loopback
+// base the user set, see ServiceAddress).
 TEST(Network, EndpointAndFeedAreAcceptedOnlyWhenSafe)
 {
     const struct
@@ -126,8 +127,8 @@ TEST(Network, EndpointAndFeedAreAcceptedOnlyWhenSafe)
         bool accepted;
     } cases[] = {
         {"https://api.example.test/graphql", true},
-        {"http://127.0.0.1:9/graphql", true},
-        {"http://localhost/graphql", true},
+        {"http://127.0.0.1:9/graphql", false},
+        {"http://localhost/graphql", false},
         {"http://api.example.test/graphql", false},
         {"ftp://api.example.test/graphql", false},
         {"/graphql", false},

@@ -43,6 +43,9 @@ TEST(ServerConfiguration, FetchTable)
         {"http addresses refused", 200, "application/json",
          R"({"data":{"url":"http://photos.example.test/graphql","feedurl":"http://photos.example.test/feed.xml"}})",
          true, Unchanged, Default},
+        {"clear text to another loopback server refused", 200, "application/json",
+         R"({"data":{"url":"http://127.0.0.1:1/graphql","feedurl":"http://localhost/feed.xml"}})", true, Unchanged,
+         Default},
         {"empty url, good feed", 200, "application/json", R"({"data":{"url":"","feedurl":"BASE/feed.xml"}})", true,
          Unchanged, Stored},
     };

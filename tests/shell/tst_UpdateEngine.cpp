@@ -5,6 +5,7 @@
 #include "FixtureService.h"
 #include "FixtureUpdateFeed.h"
 #include "Preferences.h"
+#include "ServiceAddress.h"
 #include "TestUtil.h"
 #include "UpdateActions.h"
 #include "UpdateDialogs.h"
@@ -67,6 +68,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.start());
+        // The fixture service is the base the user set, so its plain-http feed is accepted.
+        qputenv(ServiceAddress::environmentVariable, service.baseUrl().toEncoded());
         settings.setPublicKey(signer.publicKey);
         setFeed(feed.feedUrl().toString());
         settings.setLastCheckAt(0);
@@ -81,6 +84,7 @@ protected:
         qunsetenv("APPIMAGE");
         setFeed(QString());
         settings.setPublicKey(QByteArray());
+        qunsetenv(ServiceAddress::environmentVariable);
     }
 
     void makeManager()
@@ -335,7 +339,8 @@ TEST_F(UpdateEngineTest, OtherInstallationsGetTheVerifiedFileHandedOver)
 TEST_F(UpdateEngineTest, HttpFeedIsRefused)
 {
     const QString image = installAppImage();
-    for (const char *url : {"http://updates.example.test/appcast.xml", "ftp://127.0.0.1/appcast.xml", "not a url"}) {
+    for (const char *url : {"http://updates.example.test/appcast.xml", "ftp://127.0.0.1/appcast.xml", "not a url",
+                            "http://127.0.0.1:1/appcast.xml"}) {
         SCOPED_TRACE(url);
         setFeed(QString::fromLatin1(url));
         dialogs->errors.clear();
