@@ -11,6 +11,7 @@
 #include "Shared.h"
 #include "ShellPagesServices.h"
 #include "SingleInstance.h"
+#include "X11UnderWayland.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -84,6 +85,7 @@ int OrvaneApp::run(int argc, char *argv[])
     if (wantsPush(argc, argv))
         return sendPush(argc, argv);
 
+    X11UnderWayland::apply(argc, argv);
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     AppPaths::configureApplication();
