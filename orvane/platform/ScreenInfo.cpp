@@ -98,6 +98,9 @@ QList<ScreenInfo> ScreenInfo::laidOut(const QList<ScreenInfo> &screens, const Mo
         if (!m)
             continue;
         s.pixelGeometry = layout.canvasRect(*m);
+        // The layout knows the connector that XWayland's name hides.
+        if (s.id != m->name)
+            s.isBuiltIn = isBuiltInConnector(m->name);
         if (!m->pixelSize.isEmpty())
             s.pixelSize = m->pixelSize;
         if (m->scale > 0)

@@ -15,6 +15,7 @@ ScreenInfo qtScreen(const char *id, QRect geometry, qreal scale, const QRect &ma
     s.backingScale = scale;
     s.pixelSize = QSize(qRound(geometry.width() * scale), qRound(geometry.height() * scale));
     s.pixelGeometry = QRect(geometry.topLeft(), s.pixelSize);
+    s.isBuiltIn = ScreenInfo::isBuiltInConnector(s.id);
     s.frame = ScreenInfo::flipped(geometry, mainGeometry);
     s.visibleFrame = ScreenInfo::flipped(geometry.adjusted(0, topBar, 0, 0), mainGeometry);
     return s;
@@ -96,8 +97,11 @@ TEST(MonitorLayout, ScreensArePlacedInRealPixels)
         EXPECT_EQ(out[0].frame, c.panelFrame);
         EXPECT_EQ(out[0].id, c.qt[0].id);
         EXPECT_EQ(out[0].geometry, c.qt[0].geometry) << "Qt's own geometry stays for the backends that match it";
+        EXPECT_EQ(out[0].isBuiltIn, out[0].id == u"eDP-1" || c.qt[0].id == u"XWAYLAND0")
+            << "XWayland's screens are known by the connector the layout names";
         if (out.size() < 2)
             continue;
+        EXPECT_FALSE(out[1].isBuiltIn);
         EXPECT_EQ(out[1].pixelGeometry, c.externalPixels);
         EXPECT_EQ(out[1].pixelSize, c.externalSize);
         EXPECT_EQ(out[1].backingScale, c.externalScale);
