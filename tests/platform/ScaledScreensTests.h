@@ -10,7 +10,6 @@
 #include "GnomeDesktopPicture.h"
 #include "NotchImage.h"
 #include "PlatformTestUtil.h"
-#include "QmlPlugins.h"
 #include "ScreenSource.h"
 #include "TestSandbox.h"
 #include "X11DesktopPicture.h"
