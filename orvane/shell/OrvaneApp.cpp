@@ -13,6 +13,7 @@
 #include "Shared.h"
 #include "ShellPagesServices.h"
 #include "SingleInstance.h"
+#include "X11UnderWayland.h"
 
 #include <QApplication>
 #include <QFile>
@@ -68,6 +69,7 @@ int OrvaneApp::run(int argc, char *argv[])
     if (commandLine.action() == CommandLine::Action::SendPush)
         return sendPush(argc, argv, commandLine.pushFile());
 
+    X11UnderWayland::apply(argc, argv);
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     AppPaths::configureApplication();

@@ -14,6 +14,9 @@ constexpr double pixelSlack = 1e-6;
 
 QSize NotchImage::pixelSize(const ScreenInfo &screen)
 {
+    // The display server's own count where known: a fractional scale times points is a guess.
+    if (!screen.pixelSize.isEmpty())
+        return screen.pixelSize;
     return {int(std::lround(screen.frame.width() * screen.backingScale)),
             int(std::lround(screen.frame.height() * screen.backingScale))};
 }
