@@ -91,6 +91,13 @@ bool UpdateEngine::canUpdate() const
     return !m_settings.publicKey().isEmpty();
 }
 
+void UpdateEngine::noteNotUpdatable()
+{
+    if (!m_saidNotUpdatable)
+        qCInfo(lcShell) << "updater: this build has no update signing key and does not update itself";
+    m_saidNotUpdatable = true;
+}
+
 bool UpdateEngine::allowsAutomaticUpdates() const
 {
     return !delegate() || delegate()->allowsAutomaticUpdates();
@@ -100,7 +107,7 @@ void UpdateEngine::checkForUpdates()
 {
     if (!canUpdate()) {
         // Nothing could ever be verified: say so now rather than after a whole download.
-        qCInfo(lcShell) << "updater: this build has no update signing key and does not update itself";
+        noteNotUpdatable();
         m_dialogs->showError(UpdateDialogs::Error::NotUpdatable);
         return;
     }
@@ -119,9 +126,7 @@ void UpdateEngine::checkForUpdates()
 void UpdateEngine::checkForUpdatesInBackground()
 {
     if (!canUpdate()) {
-        if (!m_saidNotUpdatable)
-            qCInfo(lcShell) << "updater: this build has no update signing key and does not update itself";
-        m_saidNotUpdatable = true;
+        noteNotUpdatable();
         return;
     }
     if (!m_inProgress)

@@ -74,6 +74,7 @@ private:
     void offer(const AppcastItem &item);
     void offerStaged();
     bool canUpdate() const;
+    void noteNotUpdatable();
     bool allowsAutomaticUpdates() const;
     void download(const AppcastItem &item);
     void onDownloaded(const AppcastItem &item, const QString &path, const QString &error, quint64 generation);
