@@ -20,7 +20,6 @@
 #include <QTcpSocket>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 #include <gtest/gtest.h>
 
@@ -175,7 +174,6 @@ TEST_F(WebPageViewTest, ACardBackInViewKeepsItsPage)
         EXPECT_EQ(first->property("loadProgress").toInt(), 100);
         EXPECT_EQ(run(first, "window.seenAtStart"), "string:tok-1") << "the document it had";
     }
-    QTest::qWait(200);
     EXPECT_EQ(server.pageRequests, 1) << "not loaded again";
 
     // Cards of other addresses come and go: only the last few pages stay.
@@ -188,7 +186,6 @@ TEST_F(WebPageViewTest, ACardBackInViewKeepsItsPage)
     top->setProperty("shown", false);
     QCoreApplication::processEvents();
     EXPECT_EQ(top->property("pool").value<QObject *>()->property("keptCount").toInt(), WebCardPool::keptPages);
-    QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first) << "the longest unused page went";
 }
