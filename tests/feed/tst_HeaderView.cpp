@@ -9,6 +9,7 @@
 #include "UpdaterManager.h"
 
 #include <QQuickItem>
+#include <QWheelEvent>
 
 namespace {
 
@@ -146,6 +147,26 @@ TEST_F(HeaderViewTest, TabsThatDoNotFitScrollAndStayReachable)
         EXPECT_EQ(scope.lists->currentListId(), id);
         EXPECT_EQ(rect("tabBar").center().x(), rect("tab:" + id).center().x());
     }
+
+    // The mouse wheel scrolls the strip sideways, within its ends.
+    scope.lists->setCurrentListId(ids.first());
+    clock.advanceBy(300);
+    ASSERT_EQ(scroller->property("contentX").toReal(), 0);
+    const QPointF at = scroller->mapToScene(QPointF(140, scroller->height() / 2));
+    const auto wheel = [&](int dy) {
+        QWheelEvent event(at, at, QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&ui.window(), &event);
+    };
+    wheel(-120);
+    const qreal scrolled = scroller->property("contentX").toReal();
+    EXPECT_GT(scrolled, 0);
+    for (int i = 0; i < 50; ++i)
+        wheel(-120);
+    EXPECT_EQ(scroller->property("contentX").toReal(), scroller->property("contentWidth").toReal() - scroller->width());
+    EXPECT_TRUE(inBand(ids.last()));
+    for (int i = 0; i < 50; ++i)
+        wheel(120);
+    EXPECT_EQ(scroller->property("contentX").toReal(), 0);
 
     // Scrolled by hand to either end, the end tab is whole inside the band.
     scroller->setProperty("contentX", 0);
