@@ -95,8 +95,13 @@ std::optional<QVariant> field(const QJsonValue &value, const GraphQLField &f, co
     case GraphQLField::Type::Object: {
         if (!value.isObject())
             return fail(QStringLiteral("not an object"));
-        const auto map = selection(value.toObject(), f.fields, path, error);
-        return map ? std::optional<QVariant>(*map) : fail(*error);
+        if (const auto map = selection(value.toObject(), f.fields, path, error))
+            return QVariant(*map);
+        if (lenient && !f.nonNull) {
+            qCInfo(lcNet).noquote() << QStringLiteral("answer object %1 taken as null: %2").arg(path, *error);
+            return QVariant();
+        }
+        return std::nullopt; // `error` says why
     }
     case GraphQLField::Type::ObjectList: {
         if (!value.isArray())
@@ -114,7 +119,8 @@ std::optional<QVariant> field(const QJsonValue &value, const GraphQLField &f, co
             } else if (const auto map = selection(element.toObject(), f.fields, elementPath, error)) {
                 list.append(*map);
             } else {
-                list.append(emptied(elementPath, *error));
+                qCInfo(lcNet).noquote() << QStringLiteral("answer element %1 taken as null: %2").arg(elementPath, *error);
+                list.append(QVariant());
             }
         }
         return QVariant(list);
