@@ -204,7 +204,8 @@ TEST(Network, TimesOutAfterTwentySeconds)
     EXPECT_EQ(results.all.size(), 1);
 }
 
-// What each kind of bad answer becomes. A failure never carries partial data.
+// What each kind of bad answer becomes. A failure never carries partial data; an odd value below
+// the root costs only itself.
 TEST(Network, FaultsOfTheServiceReachTheHandler)
 {
     enum Outcome { Failure, NoData, Data };
@@ -221,8 +222,10 @@ TEST(Network, FaultsOfTheServiceReachTheHandler)
         {"connection reset", FixtureFault::reset(), Failure},
         {"GraphQL error", FixtureFault::graphQLErrors("busy"), NoData},
         {"null root", FixtureFault::nullRoot(), Data},
-        {"missing field", FixtureFault::removeField("data.lists.1.description"), Failure},
-        {"wrong type", FixtureFault::setField("data.lists.0.position", "first"), Failure},
+        {"missing field in an element", FixtureFault::removeField("data.lists.1.description"), Data},
+        {"wrong type in an element", FixtureFault::setField("data.lists.0.position", "first"), Data},
+        {"root of another shape", FixtureFault::setField("data.lists", "first"), Failure},
+        {"root missing", FixtureFault::removeField("data.lists"), Failure},
         {"slow answer", FixtureFault::delay(30), Data},
     };
     for (const auto &c : cases) {
