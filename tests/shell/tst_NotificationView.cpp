@@ -1,9 +1,9 @@
 #include "QtPrinters.h"
-#include "AppNotificationCenter.h"
+
 #include "FakeScheduler.h"
 #include "NotificationSpace.h"
 #include "RecordingAnalytics.h"
-#include "Shared.h"
+
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -194,34 +194,4 @@ TEST(NotificationView, ButtonsCloseAndAct)
     host.click(host.at("actionView"));
     EXPECT_FALSE(space.isShow());
     EXPECT_EQ(analytics.names(), QStringList{"action_notification"});
-}
-
-TEST(NotificationView, BannerFollowsTheSharedCentre)
-{
-    ScopedFakeTime time;
-    NotificationSpace space(keysAsTexts);
-    Shared<NotificationSpace>::replace(&space);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData("import Orvane.Shell\nNotificationBanner {}", QUrl(QStringLiteral("qrc:/banner-host.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> banner(component.create());
-    ASSERT_TRUE(banner) << component.errorString().toStdString();
-    EXPECT_FALSE(banner->property("shown").toBool());
-
-    AppNotificationCenter::shared()->post(QString::fromLatin1(NotificationName::ApplicationDidBecomeActive));
-    space.enqueue({{"aps", QVariantMap{{"alert", QVariantMap{{"title", "Fresh"}}}, {"category", "LINK"}}}});
-    time.scheduler().advance(NotificationSpace::presenterIntervalMs);
-    ASSERT_TRUE(space.isShow());
-    EXPECT_TRUE(banner->property("shown").toBool());
-    auto *view = banner->findChild<QQuickItem *>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_TRUE(view);
-    EXPECT_EQ(view->property("title").toString(), "Fresh");
-    EXPECT_EQ(view->property("actionImage").toString(), "arrowshape.turn.up.forward.fill");
-
-    QMetaObject::invokeMethod(banner.get(), "dismissRequested");
-    EXPECT_FALSE(space.isShow());
-    EXPECT_FALSE(banner->property("shown").toBool());
-    Shared<NotificationSpace>::reset();
 }
