@@ -58,9 +58,8 @@ Item {
             id: texts
             objectName: "texts"
             // The widest line unwrapped: what the column would take with room enough.
-            readonly property real naturalWidth: Math.max(titleText.visible ? titleText.implicitWidth : 0,
-                                                          subtitleText.visible ? subtitleText.implicitWidth : 0,
-                                                          contentText.visible ? contentText.implicitWidth : 0)
+            readonly property real naturalWidth: Math.max(titleText.naturalWidth, subtitleText.naturalWidth,
+                                                          contentText.naturalWidth)
             x: root.leadingPadding + (root.hasImage ? 24 : 0) + (root.freeWidth - root.trailingSpacer)
             anchors.verticalCenter: parent.verticalCenter
             width: root.textWidth

@@ -109,6 +109,8 @@ TEST_F(NotificationPresenterTest, SlidesInAtTheTopWithItsWidthAndEaseOut)
     EXPECT_EQ(slot->width(), 230);
     EXPECT_EQ(item("banner")->width(), 230);
     EXPECT_EQ(shownTitle(), QStringLiteral("Fresh pictures"));
+    // The texts arrived after the banner was made: they still get their room.
+    EXPECT_GT(item("titleText")->width(), 40);
 }
 
 // Close, action and a long enough drag up each hide the banner; the centre keeps the notification.
