@@ -11,6 +11,7 @@
 #include "Shared.h"
 #include "ShellPagesServices.h"
 #include "SingleInstance.h"
+#include "Theme.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -106,6 +107,7 @@ int OrvaneApp::run(int argc, char *argv[])
         break;
     }
 
+    Theme::loadFonts();
     Preferences::shared()->start();
     RealmManager::shared(); // a database that cannot be opened stops here, with a message on stderr
     QQmlEngine engine;
