@@ -38,9 +38,13 @@ StatusItem::StatusItem(QMenu *menu, QObject *parent)
     });
     m_tray->show();
 
-    // The tray places the icon some time after it is shown; the panel is read once it has.
+    // The tray places the icon some time after it is shown, and may move it again as it makes
+    // room: the panel is read once the icon has stayed in one place from one look to the next.
     connect(&m_panelProbe, &SchedulerTimer::timeout, this, [this] {
-        if (followPanel() || --m_probesLeft <= 0)
+        const std::optional<QRect> place = placedIcon();
+        const bool settled = place && place == m_lastPlace;
+        m_lastPlace = place;
+        if ((settled && followPanel()) || --m_probesLeft <= 0)
             m_panelProbe.stop();
     });
     m_panelProbe.start(panelProbeIntervalMs);
@@ -62,8 +66,7 @@ bool StatusItem::followPanel()
 {
     // Only a place the tray has really given: before that, Qt reports the icon at the tray's
     // origin, where some other picture lies.
-    const QRect reported = m_tray->geometry();
-    const std::optional<QRect> embedded = reported.isValid() ? embeddedPlace(reported.size()) : std::nullopt;
+    const std::optional<QRect> embedded = placedIcon();
     QScreen *screen = embedded ? QGuiApplication::screenAt(embedded->center()) : nullptr;
     if (!screen)
         return false;
@@ -93,6 +96,12 @@ QRect StatusItem::geometry() const
     if (!reported.isValid())
         return reported;
     return embeddedPlace(reported.size()).value_or(reported);
+}
+
+std::optional<QRect> StatusItem::placedIcon() const
+{
+    const QRect reported = m_tray->geometry();
+    return reported.isValid() ? embeddedPlace(reported.size()) : std::nullopt;
 }
 
 std::optional<QRect> StatusItem::embeddedPlace(const QSize &size)

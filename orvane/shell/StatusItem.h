@@ -51,9 +51,11 @@ private:
     void setInk(const QColor &ink);
     // Where the tray has put an XEmbed icon of `size`, once it has.
     static std::optional<QRect> embeddedPlace(const QSize &size);
+    std::optional<QRect> placedIcon() const;
 
     QSystemTrayIcon *m_tray;
     QColor m_ink;
     SchedulerTimer m_panelProbe;
     int m_probesLeft = panelProbeTries;
+    std::optional<QRect> m_lastPlace;
 };
