@@ -195,3 +195,44 @@ TEST(NotificationView, ButtonsCloseAndAct)
     EXPECT_FALSE(space.isShow());
     EXPECT_EQ(analytics.names(), QStringList{"action_notification"});
 }
+
+// Every symbol the banner names is drawn from the program's icon table: the launch image, the
+// action's symbol and the close symbol; a name the table lacks leaves its frame empty.
+TEST(NotificationView, DrawsTheSymbolsItNames)
+{
+    ScopedFakeTime time;
+    NotificationSpace space(keysAsTexts);
+    const struct
+    {
+        const char *item, *property, *symbol;
+        bool drawn;
+    } cases[] = {
+        {"launchImage", "launchImage", "photo.on.rectangle", true},
+        {"launchImage", "launchImage", "hand.thumbsup", true},
+        {"launchImage", "launchImage", "no.such.symbol", false},
+        {"actionImage", "actionImage", "arrowshape.turn.up.forward.fill", true},
+        {"closeControl", nullptr, "xmark.circle.fill", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        QVariantMap properties{{QStringLiteral("title"), QStringLiteral("Hello")}};
+        if (c.property)
+            properties.insert(QString::fromLatin1(c.property), QString::fromLatin1(c.symbol));
+        else
+            properties.insert(QStringLiteral("actionTitle"), QStringLiteral("OK"));
+        BannerHost host(&space, properties);
+        ASSERT_TRUE(host.banner);
+        if (!c.property)
+            host.moveTo(host.at("texts"));
+        QQuickItem *symbol = host.item(c.item);
+        ASSERT_TRUE(symbol && symbol->isVisible());
+        const QRectF frame(symbol->mapToScene(QPointF(0, 0)), symbol->size());
+        const QImage shot = host.window.grabWindow().copy(frame.toRect());
+        int white = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                white += qGray(shot.pixel(x, y)) > 200 ? 1 : 0;
+        }
+        EXPECT_EQ(white > 10, c.drawn) << white << " white pixels in " << shot.width() << "x" << shot.height();
+    }
+}
