@@ -13,6 +13,7 @@
 #include "Shared.h"
 #include "ShellPagesServices.h"
 #include "SingleInstance.h"
+#include "Theme.h"
 #include "X11UnderWayland.h"
 
 #include <QApplication>
@@ -90,6 +91,7 @@ int OrvaneApp::run(int argc, char *argv[])
         break;
     }
 
+    Theme::loadFonts();
     Preferences::shared()->start();
     RealmManager::shared(); // a database that cannot be opened stops here, with a message on stderr
     QQmlEngine engine;
