@@ -1,5 +1,6 @@
 #include "GraphQLClient.h"
 
+#include "AnswerSizeCap.h"
 #include "CustomInterceptor.h"
 #include "Scheduler.h"
 #include "GraphQLResponse.h"
@@ -59,6 +60,7 @@ void GraphQLClient::post(QNetworkRequest request, const QByteArray &body, const 
 {
     CustomInterceptor::intercept(request, typeName);
     QNetworkReply *reply = m_manager->post(request, body);
+    AnswerSizeCap::watch(reply, AnswerSizeCap::graphQLBytes);
     ++m_pending;
 
     auto timedOut = std::make_shared<bool>(false);
@@ -89,6 +91,8 @@ void GraphQLClient::finish(QNetworkReply *reply, const GraphQLFields &selections
     GraphQLResult<GraphQLObject> result;
     if (timedOut)
         result = GraphQLResult<GraphQLObject>::failed(QStringLiteral("timed out"));
+    else if (AnswerSizeCap::exceeded(reply))
+        result = GraphQLResult<GraphQLObject>::failed(AnswerSizeCap::failureText(AnswerSizeCap::graphQLBytes));
     else if (status == 0)
         result = GraphQLResult<GraphQLObject>::failed(reply->errorString());
     else if (status < 200 || status > 299)

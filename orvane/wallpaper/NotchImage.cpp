@@ -10,18 +10,13 @@
 namespace {
 // Measurements in points times a scale land a hair off whole pixels.
 constexpr double pixelSlack = 1e-6;
-
-// The size that covers `target` with the aspect ratio of `size`, never smaller than the target.
-QSize coveringSize(const QSize &size, const QSize &target)
-{
-    const double ratio = std::max(double(target.width()) / size.width(), double(target.height()) / size.height());
-    return {std::max(target.width(), int(std::floor(size.width() * ratio + pixelSlack))),
-            std::max(target.height(), int(std::floor(size.height() * ratio + pixelSlack)))};
-}
 } // namespace
 
 QSize NotchImage::pixelSize(const ScreenInfo &screen)
 {
+    // The display server's own count where known: a fractional scale times points is a guess.
+    if (!screen.pixelSize.isEmpty())
+        return screen.pixelSize;
     return {int(std::lround(screen.frame.width() * screen.backingScale)),
             int(std::lround(screen.frame.height() * screen.backingScale))};
 }
@@ -42,7 +37,7 @@ QImage NotchImage::resizedToFill(const QImage &image, const QSize &target)
         return {};
     if (image.size() == target)
         return image;
-    const QSize scaledSize = coveringSize(image.size(), target);
+    const QSize scaledSize = ImageFileManager::coveringSize(image.size(), target);
     const QImage scaled = scaledSize == image.size()
         ? image
         : image.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -89,8 +84,8 @@ QImage NotchImage::readFor(const QString &source, const QList<ScreenInfo> &scree
             const QSize pixels = pixelSize(screen);
             if (pixels.isEmpty())
                 continue;
-            decodeSize = decodeSize.expandedTo(coveringSize(size, pixels))
-                             .expandedTo(coveringSize(size.transposed(), pixels));
+            decodeSize = decodeSize.expandedTo(ImageFileManager::coveringSize(size, pixels))
+                             .expandedTo(ImageFileManager::coveringSize(size.transposed(), pixels));
         }
     }
     return ImageFileManager::readImage(source, decodeSize, error);
