@@ -101,6 +101,7 @@ for kind in empty full; do
     for _ in 1 2 3; do
         rm -f "$database" "$database-wal" "$database-shm"
         cp "$VD_PROFILE/$kind.realm" "$database"
+        sync "$database" # the copy's writing out is not the start's
         start_until_icon "$orvane"
         runs+=("$start_ms")
         stop "$started"
