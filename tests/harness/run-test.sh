@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Runs one test program in a throwaway home, with a private session bus and, when asked, its own
-# Xvfb display (with virtual monitors and a tray host) and a private system bus.
-#   run-test.sh [--xvfb] [--monitors NAME:WxH+X+Y,...] [--tray] [--system-bus] -- PROGRAM ARGS...
+# Xvfb display (with virtual monitors and a tray host) and a private system bus; with
+# --unprivileged, run as root it runs the program as the ordinary test user that setup.sh makes
+# (desktop software such as sway refuses to run as root).
+#   run-test.sh [--xvfb] [--monitors NAME:WxH+X+Y,...] [--tray] [--system-bus] [--unprivileged] -- PROGRAM ARGS...
 set -euo pipefail
 
-xvfb=0 tray=0 systembus=0 monitors=""
+xvfb=0 tray=0 systembus=0 unprivileged=0 monitors=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --xvfb) xvfb=1 ;;
         --tray) tray=1; xvfb=1 ;;
         --monitors) monitors="$2"; xvfb=1; shift ;;
         --system-bus) systembus=1 ;;
+        --unprivileged) unprivileged=1 ;;
         --) shift; break ;;
         *) echo "run-test.sh: unknown option $1" >&2; exit 2 ;;
     esac
@@ -66,9 +69,20 @@ CONF
     export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$sandbox/system_bus_socket"
 fi
 
+as_user=()
+if [ "$unprivileged" = 1 ] && [ "$(id -u)" -eq 0 ]; then
+    user="${ORVANE_TEST_USER:-orvane-test}"
+    id "$user" >/dev/null 2>&1 || { echo "no user $user: run scripts/setup.sh" >&2; exit 1; }
+    chown -R "$user:" "$sandbox"
+    export ORVANE_ARTIFACTS="$ORVANE_ARTIFACTS/$user"
+    mkdir -p "$ORVANE_ARTIFACTS"
+    chown "$user:" "$ORVANE_ARTIFACTS"
+    as_user=(setpriv --reuid="$user" --regid="$user" --init-groups)
+fi
+
 cd "$sandbox"
 set +e
-dbus-run-session -- "$@"
+"${as_user[@]}" dbus-run-session -- "$@"
 rc=$?
 set -e
 exit $rc
