@@ -81,8 +81,20 @@ if [ "$unprivileged" = 1 ] && [ "$(id -u)" -eq 0 ]; then
 fi
 
 cd "$sandbox"
+# In a session of its own, so that whatever the program's desktop software leaves behind (helpers
+# that outlive the shell that started them) is stopped with it.
 set +e
-"${as_user[@]}" dbus-run-session -- "$@"
+setsid "${as_user[@]}" dbus-run-session -- "$@" &
+session=$!
+wait "$session"
 rc=$?
+kill -KILL -- "-$session" 2>/dev/null
+# Helpers that started a session of their own (KIO workers do) still carry the throwaway HOME.
+for environ in /proc/[0-9]*/environ; do
+    pid="${environ#/proc/}" pid="${pid%/environ}"
+    if [ "$pid" != $$ ] && grep -qzxF "HOME=$HOME" "$environ" 2>/dev/null; then
+        kill -KILL "$pid" 2>/dev/null
+    fi
+done
 set -e
 exit $rc

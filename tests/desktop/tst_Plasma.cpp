@@ -1,0 +1,152 @@
+// test-options: xvfb timeout=180
+#include "DesktopTestKit.h"
+#include "KdeDesktopPicture.h"
+#include "ScreenSource.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUrl>
+
+using namespace DesktopTestKit;
+
+namespace {
+
+// kwin_x11 and plasmashell on the test's Xvfb and session bus. Plasma (Qt 5) sees Xvfb's one
+// RandR output, as the program under test does without virtual monitors.
+class Plasma
+{
+public:
+    Plasma()
+    {
+        kwin = std::make_unique<Program>(QStringLiteral("kwin_x11"), QStringList{});
+        shell = std::make_unique<Program>(QStringLiteral("plasmashell"), QStringList{});
+        // The shell answers scripts once it has made its desktop.
+        EXPECT_TRUE(waitUntil([] { return evaluate(QStringLiteral("print(desktops().length)")).toInt() > 0; }, 60000))
+            << "plasmashell did not start: " << shell->log();
+    }
+
+    static QString evaluate(const QString &script)
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
+                                                           QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
+        call << script;
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString().trimmed() : QString();
+    }
+
+    // The image wallpaper's "Image" entries that Plasma saved in its own configuration file.
+    static QStringList savedImages()
+    {
+        QFile f(qEnvironmentVariable("XDG_CONFIG_HOME") + u"/plasma-org.kde.plasma.desktop-appletsrc");
+        QStringList out;
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        QTextStream in(&f);
+        bool imageGroup = false;
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            if (line.startsWith(u'['))
+                imageGroup = line.endsWith(u"[Wallpaper][org.kde.image][General]");
+            else if (imageGroup && line.startsWith(u"Image="))
+                out << line.mid(6);
+        }
+        return out;
+    }
+
+    static bool waitForColour(const ScreenInfo &screen, const QColor &colour, std::string *seen)
+    {
+        QImage shot;
+        const bool ok = waitUntil(
+            [&] {
+                shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                return shows(shot, screen.geometry, colour);
+            },
+            20000);
+        *seen = describe(shot, screen.geometry);
+        if (!ok)
+            keep(shot, QStringLiteral("plasma-%1.png").arg(screen.id));
+        return ok;
+    }
+
+    std::unique_ptr<Program> kwin;
+    std::unique_ptr<Program> shell;
+};
+
+bool set(DesktopPicture &desktop, const ScreenInfo &s, const QString &file, QString *error)
+{
+    return onWorker<bool>([&] { return desktop.set(s, file, error); });
+}
+
+// One Plasma for the program: it starts in seconds, but only once per profile on its own terms.
+class PlasmaTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ScreenSource::shared(); // made on the GUI thread, before the backend asks from a worker
+        plasma = std::make_unique<Plasma>();
+    }
+    static void TearDownTestSuite() { plasma.reset(); }
+    static inline std::unique_ptr<Plasma> plasma;
+};
+
+} // namespace
+
+TEST_F(PlasmaTest, TheDesktopShowsThePictureAndPlasmaKeepsIt)
+{
+    const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    ASSERT_EQ(screens.size(), 1);
+    QTemporaryDir dir;
+    const QString file = writePicture(dir.filePath(QStringLiteral("it's \"a\" view; $HOME \\ \u00e9.png")), colour(0), QSize(320, 180));
+    KdeDesktopPicture desktop;
+    QString error;
+    ASSERT_TRUE(set(desktop, screens[0], file, &error)) << error.toStdString() << "\n" << plasma->shell->log();
+
+    std::string seen;
+    EXPECT_TRUE(Plasma::waitForColour(screens[0], colour(0), &seen)) << seen;
+    EXPECT_EQ(onWorker<std::optional<QString>>([&] { return desktop.current(screens[0]); }), file);
+    // Plasma writes its configuration back on its own schedule.
+    const QString url = QString::fromUtf8(QUrl::fromLocalFile(file).toEncoded());
+    EXPECT_TRUE(waitUntil([&] { return Plasma::savedImages().contains(url); }, 60000))
+        << Plasma::savedImages().join(u' ').toStdString();
+}
+
+TEST_F(PlasmaTest, ARewrittenFileIsShownAnew)
+{
+    const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    ASSERT_EQ(screens.size(), 1);
+    QTemporaryDir dir;
+    const QString file = writePicture(dir.filePath(QStringLiteral("same.png")), colour(2), QSize(320, 180));
+    KdeDesktopPicture desktop;
+    QString error;
+    ASSERT_TRUE(set(desktop, screens[0], file, &error)) << error.toStdString();
+    std::string seen;
+    EXPECT_TRUE(Plasma::waitForColour(screens[0], colour(2), &seen)) << seen;
+
+    writePicture(file, colour(3), QSize(320, 180));
+    ASSERT_TRUE(set(desktop, screens[0], file, &error)) << error.toStdString();
+    EXPECT_TRUE(Plasma::waitForColour(screens[0], colour(3), &seen)) << seen;
+}
+
+// A screen that Plasma does not have is refused, and the desktop keeps its picture.
+TEST_F(PlasmaTest, AScreenPlasmaDoesNotHaveIsRefused)
+{
+    ScreenInfo elsewhere;
+    elsewhere.id = QStringLiteral("DP-9");
+    elsewhere.geometry = QRect(4000, 0, 800, 600);
+    QTemporaryDir dir;
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), colour(4));
+    KdeDesktopPicture desktop;
+    QString error;
+    EXPECT_FALSE(set(desktop, elsewhere, file, &error));
+    EXPECT_EQ(error, QStringLiteral("Plasma has no desktop on screen DP-9"));
+    const QString url = QString::fromUtf8(QUrl::fromLocalFile(file).toEncoded());
+    EXPECT_FALSE(Plasma::evaluate(QStringLiteral("var d = desktops()[0]; d.currentConfigGroup = [\"Wallpaper\", "
+                                                 "\"org.kde.image\", \"General\"]; print(d.readConfig(\"Image\"))"))
+                     .contains(url));
+}
