@@ -3,15 +3,19 @@
 # Xvfb display (with virtual monitors and a tray host) and a private system bus; with
 # --unprivileged, run as root it runs the program as the ordinary test user that setup.sh makes
 # (desktop software such as sway refuses to run as root).
-#   run-test.sh [--xvfb] [--monitors NAME:WxH+X+Y,...] [--tray] [--system-bus] [--unprivileged] -- PROGRAM ARGS...
+# With --xorg-outputs the display is Xorg's dummy driver with real RandR outputs DUMMY0... instead
+# (GTK and Qt 5 programs see Xvfb's virtual monitors as one).
+#   run-test.sh [--xvfb] [--monitors NAME:WxH+X+Y,...] [--xorg-outputs WxH+X+Y,...] [--tray] [--system-bus]
+#               [--unprivileged] -- PROGRAM ARGS...
 set -euo pipefail
 
-xvfb=0 tray=0 systembus=0 unprivileged=0 monitors=""
+xvfb=0 tray=0 systembus=0 unprivileged=0 monitors="" outputs=""
 while [ $# -gt 0 ]; do
     case "$1" in
         --xvfb) xvfb=1 ;;
         --tray) tray=1; xvfb=1 ;;
         --monitors) monitors="$2"; xvfb=1; shift ;;
+        --xorg-outputs) outputs="$2"; shift ;;
         --system-bus) systembus=1 ;;
         --unprivileged) unprivileged=1 ;;
         --) shift; break ;;
@@ -34,7 +38,13 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu --disable-background-networking}"
 unset DBUS_SESSION_BUS_ADDRESS ORVANE_DESKTOP_BACKEND ORVANE_SERVICE_URL
 
-if [ "$xvfb" = 1 ]; then
+if [ -n "$outputs" ]; then
+    vd_xorg
+    IFS=',' read -ra outs <<<"$outputs"
+    for o in "${outs[@]}"; do
+        vd_output "$o"
+    done
+elif [ "$xvfb" = 1 ]; then
     vd_xvfb
     if [ -n "$monitors" ]; then
         IFS=',' read -ra mons <<<"$monitors"
@@ -92,7 +102,7 @@ kill -KILL -- "-$session" 2>/dev/null
 # Helpers that started a session of their own (KIO workers do) still carry the throwaway HOME.
 for environ in /proc/[0-9]*/environ; do
     pid="${environ#/proc/}" pid="${pid%/environ}"
-    if [ "$pid" != $$ ] && grep -qzxF "HOME=$HOME" "$environ" 2>/dev/null; then
+    if [ "$pid" != $$ ] && [[ " ${VD_PIDS[*]} " != *" $pid "* ]] && grep -qzxF "HOME=$HOME" "$environ" 2>/dev/null; then
         kill -KILL "$pid" 2>/dev/null
     fi
 done
