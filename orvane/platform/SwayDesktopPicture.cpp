@@ -52,14 +52,17 @@ std::optional<QString> SwayDesktopPicture::linkFor(const QString &output, const 
     const QString link = dir + u"/sway-" + output + (plainSuffix.match(suffix).hasMatch() ? u'.' + suffix : QString());
     const QString staged = link + u".new";
     QFile::remove(staged);
+    // To the file itself, even when it is reached through links (the output's own one included).
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    const QString target = canonical.isEmpty() ? file : canonical;
     // Replaced in one rename, so the link never points nowhere while swaybg may read it.
-    if (!QFile::link(file, staged) || std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(link).constData()) != 0) {
+    if (!QFile::link(target, staged) || std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(link).constData()) != 0) {
         QFile::remove(staged);
         *error = QStringLiteral("cannot make a link to the picture in %1").arg(dir);
         return std::nullopt;
     }
     // A link left by a picture with another suffix would otherwise stay behind.
-    const QStringList others = QDir(dir).entryList({u"sway-" + output + u".*"}, QDir::Files | QDir::System);
+    const QStringList others = QDir(dir).entryList({u"sway-" + output, u"sway-" + output + u".*"}, QDir::Files | QDir::System);
     for (const QString &name : others) {
         if (dir + u'/' + name != link)
             QFile::remove(dir + u'/' + name);

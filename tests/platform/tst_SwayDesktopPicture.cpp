@@ -232,6 +232,27 @@ TEST(SwayDesktopPicture, HostileNamesReachSwayAsOneFileName)
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("pwned")));
 }
 
+// sway is handed one link per output; whatever path reaches the picture (that link itself, a name
+// with another suffix or none), the link ends at the picture and no other is left behind.
+TEST(SwayDesktopPicture, TheOutputsLinkAlwaysEndsAtThePicture)
+{
+    FakeSway sway;
+    QTemporaryDir dir;
+    SwayDesktopPicture desktop(sway.path);
+    const ScreenInfo panel = screen("eDP-1", 0);
+    const QString png = writePicture(dir.filePath("a.png"), Qt::red);
+    ASSERT_TRUE(set(desktop, panel, png));
+    const QString link = AppPaths::cacheDir() + u"/sway-eDP-1.png";
+    ASSERT_TRUE(set(desktop, panel, link)); // the same picture, through the output's own link
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), png);
+    const QString bare = writePicture(dir.filePath("no-suffix"), Qt::blue);
+    ASSERT_TRUE(set(desktop, panel, bare));
+    ASSERT_TRUE(set(desktop, panel, png));
+    EXPECT_EQ(QDir(AppPaths::cacheDir()).entryList({QStringLiteral("sway-eDP-1*")}, QDir::Files | QDir::System),
+              QStringList{QStringLiteral("sway-eDP-1.png")});
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), png);
+}
+
 TEST(SwayDesktopPicture, RefusalsAndAMissingSocketAreReported)
 {
     QTemporaryDir dir;
