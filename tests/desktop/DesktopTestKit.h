@@ -10,11 +10,13 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
-#include <QStandardPaths>
+#include <QScreen>
 
 #include <memory>
 #include <signal.h>
@@ -134,6 +136,22 @@ inline std::string describe(const QImage &image, const QRect &rect)
         .arg(c.green())
         .arg(c.blue())
         .toStdString();
+}
+
+// What the X screen of that name shows.
+inline QImage screenshot(const ScreenInfo &screen)
+{
+    for (QScreen *s : QGuiApplication::screens()) {
+        if (s->name() == screen.id)
+            return s->grabWindow(0).toImage();
+    }
+    return {};
+}
+
+// Sets the picture from a worker thread, as the engine does.
+inline bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error)
+{
+    return onWorker<bool>([&] { return desktop.set(screen, file, error); });
 }
 
 // Saves what the test saw beside the other tests' screenshots.

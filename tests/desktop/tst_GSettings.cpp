@@ -65,11 +65,6 @@ QImage decodedByGdkPixbuf(const QString &file)
     return QImage(png);
 }
 
-bool set(DesktopPicture &desktop, const ScreenInfo &s, const QString &file, QString *error)
-{
-    return onWorker<bool>([&] { return desktop.set(s, file, error); });
-}
-
 class GSettingsDesktops : public ::testing::TestWithParam<Flavour>
 {
 };

@@ -5,9 +5,6 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QUrl>
@@ -65,16 +62,6 @@ public:
     // The middle of a screenshot, clear of Plasma's panel and the desktop's tool box.
     static QRect middle(const QImage &shot) { return QRect(shot.width() / 4, shot.height() / 4, shot.width() / 2, shot.height() / 2); }
 
-    // What the screen shows.
-    static QImage screenshot(const ScreenInfo &screen)
-    {
-        for (QScreen *s : QGuiApplication::screens()) {
-            if (s->name() == screen.id)
-                return s->grabWindow(0).toImage();
-        }
-        return {};
-    }
-
     static bool waitForColour(const ScreenInfo &screen, const QColor &colour, std::string *seen)
     {
         QImage shot;
@@ -93,11 +80,6 @@ public:
     std::unique_ptr<Program> kwin;
     std::unique_ptr<Program> shell;
 };
-
-bool set(DesktopPicture &desktop, const ScreenInfo &s, const QString &file, QString *error)
-{
-    return onWorker<bool>([&] { return desktop.set(s, file, error); });
-}
 
 // One Plasma for the program: it starts in seconds, but only once per profile on its own terms.
 class PlasmaTest : public ::testing::Test

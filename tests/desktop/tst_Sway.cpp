@@ -104,11 +104,6 @@ public:
     std::unique_ptr<Program> program;
 };
 
-bool set(DesktopPicture &desktop, const ScreenInfo &s, const QString &file, QString *error)
-{
-    return onWorker<bool>([&] { return desktop.set(s, file, error); });
-}
-
 } // namespace
 
 TEST(Sway, EachOutputShowsItsPictureWhateverItsName)

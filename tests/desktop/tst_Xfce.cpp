@@ -3,9 +3,6 @@
 #include "ScreenSource.h"
 #include "XfceDesktopPicture.h"
 
-#include <QGuiApplication>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 
 using namespace DesktopTestKit;
@@ -35,7 +32,8 @@ public:
         EXPECT_TRUE(waitUntil(
             [] {
                 for (const ScreenInfo &s : ScreenSource::shared()->screens()) {
-                    if (!hasImage(s.id, workspaces - 1) || shows(screenshot(s), screenshot(s).rect(), Qt::black, 4))
+                    const QImage shot = screenshot(s);
+                    if (!hasImage(s.id, workspaces - 1) || shows(shot, shot.rect(), Qt::black, 4))
                         return false;
                 }
                 return true;
@@ -85,16 +83,6 @@ public:
         EXPECT_EQ(run(QStringLiteral("xdotool"), {QStringLiteral("set_desktop"), QString::number(workspace)}).code, 0);
     }
 
-    // What the monitor shows.
-    static QImage screenshot(const ScreenInfo &screen)
-    {
-        for (QScreen *s : QGuiApplication::screens()) {
-            if (s->name() == screen.id)
-                return s->grabWindow(0).toImage();
-        }
-        return {};
-    }
-
     // Waits until the monitor shows the colour all over.
     static bool waitForColour(const ScreenInfo &screen, const QColor &colour, std::string *seen)
     {
@@ -114,11 +102,6 @@ public:
     std::unique_ptr<Program> wm;
     std::unique_ptr<Program> desktop;
 };
-
-bool set(DesktopPicture &desktop, const ScreenInfo &s, const QString &file, QString *error)
-{
-    return onWorker<bool>([&] { return desktop.set(s, file, error); });
-}
 
 // One XFCE session for the whole program: xfconfd (started by the bus) outlives each test, and
 // xfdesktop only starts clean on a fresh profile.
