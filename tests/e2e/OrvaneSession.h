@@ -94,6 +94,7 @@ public:
     void startWith(const QString &mounts, const QStringList &arguments = {})
     {
         m_output.clear();
+        m_launchShowsPopover = !settings()->isLaunchSilently();
         m_app.setProcessEnvironment(m_environment);
         m_app.setProcessChannelMode(QProcess::MergedChannels);
         if (mounts.isEmpty()) {
@@ -185,9 +186,15 @@ public:
     }
     std::optional<X11Window> trayIcon() { return isRunning() ? OrvaneWindows::trayIcon(m_x) : std::nullopt; }
     std::optional<X11Window> popover() { return isRunning() ? OrvaneWindows::popover(m_x) : std::nullopt; }
+    // The tray icon, and then the popover that a launch shows by itself (unless the profile
+    // launches silently), so that no click of the test crosses that showing.
     bool waitForTrayIcon(int limitMs = 30000)
     {
-        return waitUntil([&] { return trayIcon().has_value(); }, limitMs);
+        if (!waitUntil([&] { return trayIcon().has_value(); }, limitMs))
+            return false;
+        if (m_launchShowsPopover)
+            waitUntil([&] { return popover().has_value(); }, 10000);
+        return true;
     }
     // Clicks the tray icon until the popover shows (the first clicks may come before the icon
     // takes them).
@@ -305,6 +312,7 @@ private:
     QTemporaryDir m_profile;
     QProcessEnvironment m_environment;
     QString m_program;
+    bool m_launchShowsPopover = false;
     QProcess m_app;
     QByteArray m_output;
 };
