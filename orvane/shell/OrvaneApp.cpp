@@ -118,6 +118,7 @@ int OrvaneApp::run(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::pushReceived, &push, &LocalPushProvider::deliver);
     delegate.applicationDidFinishLaunching();
+    instance.startDelivering(); // what came while starting, then everything as it comes
     const int status = app.exec();
     Shared<PagesServices>::replace(nullptr);
     return status;
