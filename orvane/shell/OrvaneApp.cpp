@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "AppPaths.h"
+#include "DatabaseFailureDialog.h"
 #include "DefaultShellServices.h"
 #include "LocalPushProvider.h"
 #include "Localize.h"
@@ -53,6 +54,20 @@ int fail(int code, const QString &message)
 {
     QTextStream(stderr) << "orvane: " << message << '\n';
     return code;
+}
+
+// Opens the database as the shared handle. Without its records the program cannot work: the
+// user is told which file, why and what to do (the file stays as it is), and false is returned.
+bool openDatabase()
+{
+    RealmManager::OpenResult opened = RealmManager::open(RealmManager::defaultPath());
+    if (!opened.realm) {
+        fail(1, opened.error);
+        DatabaseFailureDialog::show(opened.error);
+        return false;
+    }
+    Shared<RealmManager>::instance([&] { return std::move(opened.realm); });
+    return true;
 }
 
 } // namespace
@@ -107,7 +122,8 @@ int OrvaneApp::run(int argc, char *argv[])
     }
 
     Preferences::shared()->start();
-    RealmManager::shared(); // a database that cannot be opened stops here, with a message on stderr
+    if (!openDatabase())
+        return 1;
     QQmlEngine engine;
     Localize::attach(&engine);
     DefaultShellServices services;
