@@ -17,6 +17,10 @@ StoragePreferencesModel::StoragePreferencesModel(QObject *parent)
             &StoragePreferencesModel::directoryChanged);
     connect(DesktopImageManager::shared(), &DesktopImageManager::sizeOfImagesChanged, this,
             &StoragePreferencesModel::sizeTextChanged);
+    // The folder chosen earlier could not be used at start-up: said as for a folder chosen now.
+    const QString unusable = Preferences::shared()->unusableDesktopImageDirectory();
+    if (!unusable.isEmpty() && unusable != directory())
+        m_folderError = Localize::text(QStringLiteral("ui.picture_library_folder_failed")).arg(unusable);
 }
 
 QString StoragePreferencesModel::directory() const

@@ -13,7 +13,8 @@ class StoragePreferencesModel : public QObject
     Q_PROPERTY(QString directory READ directory NOTIFY directoryChanged)
     // The measured size after the label: a space, the megabytes with two decimals, " MB".
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY sizeTextChanged)
-    // Why the last chosen folder could not be used; empty when it could (or none was chosen).
+    // Why the last chosen folder could not be used (at start-up too, when the stored one could
+    // not); empty when it could (or none was chosen).
     Q_PROPERTY(QString folderError READ folderError NOTIFY folderErrorChanged)
 
 public:

@@ -220,6 +220,9 @@ TEST_F(LaunchFaults, PictureFolderThatCannotBeUsed)
         ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
         ASSERT_TRUE(session.openPopover());
         expectUp(session, "with the folder unusable");
+        // Both fall back to the default folder for this run, where the thumbnails and variants go.
+        EXPECT_TRUE(QFileInfo(session.pictureFolder() + u"/.thumb").isDir()) << session.pictureFolder().toStdString();
+        EXPECT_TRUE(QFileInfo(session.pictureFolder() + u"/.notch").isDir());
         EXPECT_TRUE(session.quit());
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before) << "nothing in it lost or added";
         EXPECT_EQ(session.settings()->desktopImageDirectory(), folder) << "the user's choice is kept for the next start";
