@@ -426,9 +426,16 @@ TEST(FileSystemWatcher, AFolderThatComesBackIsWatchedAgain)
                                   FileSystemWatcher::fileEvents | FileSystemWatcher::watchRoot
                                       | FileSystemWatcher::directItemsOnly,
                                   0, got.handler()));
+        const auto rootChanges = [&] {
+            const QList<Event> events = got.all();
+            return std::count_if(events.cbegin(), events.cend(), [&](const Event &e) {
+                return e.flags.contains(F::RootChanged) && QDir::cleanPath(e.url.toLocalFile()) == root;
+            });
+        };
         c.remove(root);
-        ASSERT_TRUE(waitUntil([&] { return got.has(root, F::RootChanged); }));
-        // What the old folder sees afterwards is none of this watch's business.
+        ASSERT_TRUE(waitUntil([&] { return rootChanges() == 1; }));
+        // What the old folder sees afterwards is none of this watch's business (a watch that
+        // followed it would report it under the watched path).
         if (QFileInfo::exists(root + u".old")) {
             writeFile(root + u".old/stray.jpg");
         }
@@ -438,12 +445,11 @@ TEST(FileSystemWatcher, AFolderThatComesBackIsWatchedAgain)
         ASSERT_TRUE(QDir().mkpath(staging));
         writeFile(staging + u"/inside.jpg");
         ASSERT_TRUE(QDir().mkpath(QFileInfo(root).absolutePath()));
-        got.batches.clear();
         ASSERT_TRUE(QDir().rename(staging, root));
-        ASSERT_TRUE(waitUntil([&] { return got.has(root, F::RootChanged) && got.has(root + u"/inside.jpg", F::ItemCreated); }));
+        ASSERT_TRUE(waitUntil([&] { return rootChanges() == 2 && got.has(root + u"/inside.jpg", F::ItemCreated); }));
         writeFile(root + u"/after.jpg");
         ASSERT_TRUE(waitUntil([&] { return got.has(root + u"/after.jpg", F::ItemCreated | F::ItemModified); }));
-        EXPECT_EQ(got.flagsOf(root + u".old/stray.jpg"), 0u);
+        EXPECT_EQ(got.flagsOf(root + u"/stray.jpg"), 0u);
         EXPECT_EQ(inotifyWatchCount() - before, 1) << "the waits on the folders above end";
     }
 }
