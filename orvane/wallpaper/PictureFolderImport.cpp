@@ -7,6 +7,7 @@
 #include "Library.h"
 #include "Logging.h"
 #include "Photo.h"
+#include "PictureSizeLimit.h"
 #include "Preferences.h"
 #include "RealmManager.h"
 #include "UID.h"
@@ -236,6 +237,12 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
         qCInfo(lcWallpaper).noquote() << "the picture was replaced by a file that does not decode; kept as it was:" << name;
         return;
     }
+    QString tooLarge;
+    if (!PictureSizeLimit::allows(size->toSize(), &tooLarge)) {
+        qCInfo(lcWallpaper).noquote() << "the picture was replaced by one too large; kept as it was:" << name << "-"
+                                      << tooLarge;
+        return;
+    }
     if (stored->width() != qint64(size->width()) || stored->height() != qint64(size->height())) {
         if (!realm->write([&] {
                 stored->setWidth(qint64(size->width()));
@@ -356,8 +363,16 @@ void PictureFolderImport::importDesktopImage(const QString &baseName, const QStr
     }
     // A file that does not even tell its pixel size (not a picture, empty, damaged) would only
     // be a blank card that cannot be set: it stays in the folder, untouched, out of the library.
-    if (!ImageFileManager::pixelSize(url.toLocalFile())) {
+    const std::optional<QSizeF> size = ImageFileManager::pixelSize(url.toLocalFile());
+    if (!size) {
         qCInfo(lcWallpaper).noquote() << "not a readable picture, not imported:" << fileName;
+        completion(std::nullopt);
+        return;
+    }
+    // One that declares more pixels than any picture decoded here could never be shown or set.
+    QString tooLarge;
+    if (!PictureSizeLimit::allows(size->toSize(), &tooLarge)) {
+        qCInfo(lcWallpaper).noquote() << "not imported:" << fileName << "-" << tooLarge;
         completion(std::nullopt);
         return;
     }

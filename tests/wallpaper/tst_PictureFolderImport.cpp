@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "WallpaperTestKit.h"
 
+#include "CraftedPictures.h"
 #include "ImageFileManager.h"
 #include "Library.h"
 #include "PictureFolderImport.h"
@@ -154,7 +155,8 @@ TEST(PictureFolderImport, TheWatchKeepsLibraryAndFolderInStep)
 // The folder listing, sorted by name, is imported from its end, one picture after another: the
 // next photo is stored only once the thumbnail before it is written. Names that are no picture
 // are passed by; a picture already in the library (our own download, by its base name) is
-// skipped; one narrower than a card gets no thumbnail and the import goes on.
+// skipped; one narrower than a card gets no thumbnail and the import goes on. A small file that
+// declares a huge picture is left in the folder, out of the library, without being decoded.
 TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
 {
     EngineScope scope;
@@ -164,6 +166,7 @@ TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
     writeText(scope.inFolder("c.txt"));
     drop(scope, "narrow.png", {200, 150});
     drop(scope, "r1.heic");
+    ASSERT_FALSE(CraftedPictures::write(scope.inFolder("huge.heic"), CraftedPictures::Format::Heif, {30000, 30000}).isEmpty());
 
     const QDir thumbs(scope.prefs().desktopImageThumbDirectory());
     // (photos, thumbnails) at the start and each time the library grew
@@ -180,6 +183,7 @@ TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
     QStringList thumbnails{UID::md5Hex("a.png") + ".heic", UID::md5Hex("b.jpg") + ".heic"};
     thumbnails.sort();
     EXPECT_EQ(thumbs.entryList(QDir::Files, QDir::Name), thumbnails);
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("huge.heic")));
 }
 
 // The folder's allocated size in megabytes of 1,000,000 bytes, subfolders included: measured
@@ -368,7 +372,8 @@ TEST(PictureFolderImport, AFileLeftAsItIsCountsAsWholeAfterAWhile)
 
 // A picture of the library whose file is written again in place or replaced by a rename keeps its
 // place in the library with the new picture's size and a new thumbnail; a replacement that does
-// not decode leaves the record and thumbnail as they were.
+// not decode, or declares more pixels than any picture decoded here, leaves the record and
+// thumbnail as they were.
 TEST(PictureFolderImport, APictureReplacedIsMadeAnew)
 {
     const struct
@@ -376,10 +381,12 @@ TEST(PictureFolderImport, APictureReplacedIsMadeAnew)
         const char *label;
         bool viaRename;
         bool decodes;
+        bool huge = false;
     } cases[] = {
         {"written again in place", false, true},
         {"replaced by a rename", true, true},
         {"replaced by a file that does not decode", true, false},
+        {"replaced by a picture declaring too many pixels", true, false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -390,6 +397,7 @@ TEST(PictureFolderImport, APictureReplacedIsMadeAnew)
         ASSERT_TRUE(isBlueish(thumbnailCorner(scope, "Lake.jpg")));
 
         const QByteArray bytes = c.decodes ? pictureBytes(scope, {900, 1200}, Qt::yellow, Qt::green)
+            : c.huge                       ? CraftedPictures::bytes(CraftedPictures::Format::Jpeg, {30000, 30000})
                                            : QByteArray("no picture at all");
         const QString target = scope.inFolder("Lake.jpg");
         QFile out(c.viaRename ? QDir(scope.realm.dir()).filePath("new.jpg") : target);
