@@ -1,5 +1,6 @@
 #include "PictureFolderImport.h"
 
+#include "Clock.h"
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
 #include "FileManager.h"
@@ -255,9 +256,14 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
         QFile::remove(stored->localThumbFileURL().toLocalFile());
         return;
     }
-    m_engine->makeThumbnail(stored, [name](const std::optional<QString> &error) {
-        if (error)
+    m_engine->makeThumbnail(stored, [name, stored](const std::optional<QString> &error) {
+        if (error) {
             qCWarning(lcWallpaper).noquote() << "no new thumbnail of" << name << "-" << *error;
+            return;
+        }
+        // Changed once more with the thumbnail there: a card showing the photo reads it afresh.
+        if (stored->isManaged())
+            RealmManager::shared()->write([&] { stored->setUpdatedAt(Clock::shared()->currentDate()); });
     });
 }
 
