@@ -15,8 +15,15 @@ PictureCardModel::PictureCardModel(QObject *parent)
     connect(m_card, &PhotoCardModel::isDownloadingChanged, this, &PictureCardModel::isDownloadingChanged);
     connect(RealmManager::shared(), &RealmManager::changed, this,
             [this](const QString &typeName, const QStringList &ids) {
-                if (typeName == u"Photo" && !m_photoId.isEmpty() && ids.contains(m_photoId))
-                    emit photoChanged();
+                if (typeName != u"Photo" || m_photoId.isEmpty() || !ids.contains(m_photoId))
+                    return;
+                emit photoChanged();
+                // The picture may have been replaced and its thumbnail made anew under the same
+                // name: the view reads it afresh.
+                if (!m_url.isEmpty()) {
+                    setUrl(QUrl());
+                    showThumbnail();
+                }
             });
 }
 

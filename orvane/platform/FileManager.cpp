@@ -163,3 +163,23 @@ QString FileManager::realHomeDirectory()
         return QFile::decodeName(found->pw_dir);
     return QDir::homePath();
 }
+
+bool FileManager::isWritableDirectory(const QString &folder, FileError *error)
+{
+    QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".orvane-write-test-XXXXXX")));
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        report(error, errnoError(errno, folder));
+        return false;
+    }
+    // One byte: a disk too full for any data refuses it even where an empty file fits.
+    const bool written = ::write(fd, "x", 1) == 1;
+    const int writeError = errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    if (!written) {
+        report(error, errnoError(writeError, folder));
+        return false;
+    }
+    return true;
+}

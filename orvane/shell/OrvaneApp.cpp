@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "AppPaths.h"
 #include "CommandLine.h"
+#include "DatabaseFailureDialog.h"
 #include "DefaultShellServices.h"
 #include "LocalPushProvider.h"
 #include "Localize.h"
@@ -30,6 +31,20 @@ int fail(int code, const QString &message)
 {
     QTextStream(stderr) << "orvane: " << message << '\n';
     return code;
+}
+
+// Opens the database as the shared handle. Without its records the program cannot work: the
+// user is told which file, why and what to do (the file stays as it is), and false is returned.
+bool openDatabase()
+{
+    RealmManager::OpenResult opened = RealmManager::open(RealmManager::defaultPath());
+    if (!opened.realm) {
+        fail(1, opened.error);
+        DatabaseFailureDialog::show(opened.error);
+        return false;
+    }
+    Shared<RealmManager>::instance([&] { return std::move(opened.realm); });
+    return true;
 }
 
 QStringList argumentList(int argc, char *argv[])
@@ -93,7 +108,8 @@ int OrvaneApp::run(int argc, char *argv[])
 
     Theme::loadFonts();
     Preferences::shared()->start();
-    RealmManager::shared(); // a database that cannot be opened stops here, with a message on stderr
+    if (!openDatabase())
+        return 1;
     QQmlEngine engine;
     Localize::attach(&engine);
     DefaultShellServices services;
@@ -104,6 +120,7 @@ int OrvaneApp::run(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::pushReceived, &push, &LocalPushProvider::deliver);
     delegate.applicationDidFinishLaunching();
+    instance.startDelivering(); // what came while starting, then everything as it comes
     const int status = app.exec();
     Shared<PagesServices>::replace(nullptr);
     return status;

@@ -4,6 +4,8 @@
 #include "Preferences.h"
 #include "TestSandbox.h"
 
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +16,35 @@
 namespace {
 class OrvaneBinary : public OrvaneBinaryTest
 {
+};
+
+// A keyring on the test's session bus that takes every question and never answers: the program
+// waits for it as long as it is willing to while starting.
+class SilentKeyring : public QDBusVirtualObject
+{
+public:
+    SilentKeyring()
+        : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("silent-keyring")))
+    {
+        EXPECT_TRUE(m_connection.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath));
+        EXPECT_TRUE(m_connection.registerService(QStringLiteral("org.freedesktop.secrets")));
+    }
+    ~SilentKeyring() override
+    {
+        m_connection.unregisterService(QStringLiteral("org.freedesktop.secrets"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("silent-keyring"));
+    }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
+    {
+        ++asked;
+        return true; // and no answer
+    }
+    QString introspect(const QString &) const override { return {}; }
+
+    std::atomic_int asked = 0;
+
+private:
+    QDBusConnection m_connection;
 };
 } // namespace
 
@@ -75,4 +106,17 @@ TEST_F(OrvaneBinary, PushPayloadsGoToTheRunningInstance)
     EXPECT_EQ(runOnce({QStringLiteral("--push"), dir.filePath(QStringLiteral("missing.json"))}, &errors), 2);
     EXPECT_TRUE(errors.contains("cannot read")) << errors.toStdString();
     EXPECT_FALSE(popover().has_value()) << "a silent launch shows no popover";
+}
+
+// A second launch while the first is still starting (waiting for the keyring) is answered, and the
+// reopen it asks for happens once the first has started: the popover of a silent launch shows.
+TEST_F(OrvaneBinary, AReopenWhileStartingIsHandledOnceStarted)
+{
+    SilentKeyring keyring;
+    Preferences(AppPaths::settingsFile()).setIsLaunchSilently(true);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return keyring.asked > 0; }, 30000)) << "the program asks the keyring while starting";
+    EXPECT_EQ(runOnce({}), 0) << "the reopen is answered";
+    ASSERT_TRUE(waitForPopover(true, 20000)) << "and handled once the program has started";
+    EXPECT_TRUE(trayIcon().has_value());
 }
