@@ -11,7 +11,7 @@ target_compile_definitions(orvane_settings INTERFACE
     ORVANE_BUILD_NUMBER="${ORVANE_BUILD_NUMBER}"
     ORVANE_SERVICE_URL="${ORVANE_SERVICE_URL}"
     ORVANE_UPDATE_PUBLIC_KEY="${ORVANE_UPDATE_PUBLIC_KEY}"
-    ORVANE_APP_ID="com.marrowfen.Orvane"
+    ORVANE_APP_ID="${ORVANE_APP_ID}"
     ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 if(ORVANE_SANITIZE)
     target_compile_options(orvane_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)

@@ -1,5 +1,6 @@
 #include "Network.h"
 
+#include "AnswerSizeCap.h"
 #include "Logging.h"
 #include "Preferences.h"
 #include "ServiceAddress.h"
@@ -151,6 +152,7 @@ void Network::fetchEndpoint()
     QNetworkRequest request(ServiceAddress::configurationUrl());
     request.setTransferTimeout(configurationTimeoutMs);
     QNetworkReply *reply = m_http->get(request);
+    AnswerSizeCap::watch(reply, AnswerSizeCap::configurationBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         handleEndpointReply(reply);
@@ -162,7 +164,9 @@ void Network::handleEndpointReply(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString error;
     std::optional<RootType> root;
-    if (status == 0)
+    if (AnswerSizeCap::exceeded(reply))
+        error = AnswerSizeCap::failureText(AnswerSizeCap::configurationBytes);
+    else if (status == 0)
         error = reply->errorString();
     else if (status < 200 || status > 299)
         error = QStringLiteral("HTTP status %1").arg(status);

@@ -12,6 +12,7 @@
 #include "Shared.h"
 #include "TestSandbox.h"
 #include "TestUtil.h"
+#include "WebCardPool.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -19,6 +20,7 @@
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 #include <gtest/gtest.h>
@@ -34,9 +36,11 @@ public:
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     const QByteArray request = socket->readAll();
                     const QByteArray path = request.split(' ').value(1);
+                    if (path == "/")
+                        ++pageRequests; // the page itself (not its frame, nor a favicon)
                     const QByteArray body =
                         path == "/frame"
                             ? QByteArray("<!doctype html><html><body>frame</body></html>")
@@ -53,6 +57,8 @@ public:
         listen(QHostAddress::LocalHost);
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+    int pageRequests = 0;
 };
 
 class WebPageViewTest : public ::testing::Test
@@ -123,6 +129,67 @@ TEST_F(WebPageViewTest, WebAppPageSeesTheTokenInItsMainFrameOnly)
         }, 30000));
         EXPECT_EQ(run(view, "typeof document.querySelector('iframe').contentWindow.userToken"), "undefined");
     }
+}
+
+// A web card that leaves the view and comes back (its delegate made again) shows the page it
+// had, without loading it again; a feed page keeps only a few such pages.
+TEST_F(WebPageViewTest, ACardBackInViewKeepsItsPage)
+{
+    prefs->setDeviceToken("tok-1");
+    const QByteArray qml = R"(
+        import QtQuick
+        import Orvane.Feed
+        Item {
+            id: host
+            width: 280; height: 160
+            property bool shown: true
+            property string link
+            property alias pool: cardPool
+            WebCardPool { id: cardPool; keeper: host }
+            Loader {
+                active: host.shown
+                sourceComponent: WebCardView { type: "webapp"; link: host.link; pool: cardPool }
+            }
+        })";
+    QQuickItem *top = ui.loadQml(qml, {{"link", QString(server.base() + "/")}});
+    ASSERT_TRUE(top) << ui.errors().toStdString();
+    QQuickItem *view = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        view = ui.find("webView");
+        return view && view->isVisible() && view->property("loadProgress").toInt() == 100;
+    }, 60000));
+    EXPECT_EQ(server.pageRequests, 1);
+    EXPECT_EQ(view->size(), QSizeF(280, 160));
+    EXPECT_EQ(run(view, "window.userToken"), "tok-1");
+    QPointer<QQuickItem> first(view);
+
+    for (int again = 0; again < 2; ++again) {
+        top->setProperty("shown", false);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(first) << "kept while its card is gone";
+        EXPECT_FALSE(first->isVisible());
+        EXPECT_EQ(top->property("pool").value<QObject *>()->property("keptCount").toInt(), 1);
+        top->setProperty("shown", true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.find("webView"), first.data()) << "the same page comes back";
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_EQ(first->property("loadProgress").toInt(), 100);
+        EXPECT_EQ(run(first, "window.seenAtStart"), "string:tok-1") << "the document it had";
+    }
+    EXPECT_EQ(server.pageRequests, 1) << "not loaded again";
+
+    // Cards of other addresses come and go: only the last few pages stay.
+    for (int n = 0; n < 5; ++n) {
+        top->setProperty("shown", false);
+        top->setProperty("link", QString(server.base() + "/other-" + QString::number(n)));
+        top->setProperty("shown", true);
+        QCoreApplication::processEvents();
+    }
+    top->setProperty("shown", false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top->property("pool").value<QObject *>()->property("keptCount").toInt(), WebCardPool::keptPages);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "the longest unused page went";
 }
 
 TEST_F(WebPageViewTest, WebPageGetsNoToken)
