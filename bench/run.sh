@@ -10,7 +10,9 @@
 #   - importing pictures from the picture folder with thumbnails: the importer against the bare
 #     thumbnail pipeline on the same files (bench_import);
 #   - the popover's first feed page: ListsManager + PhotosManager against the fixture service's
-#     own answer time for the same two requests (bench_first_page).
+#     own answer time for the same two requests (bench_first_page);
+#   - a photo placeholder for the worst size a service could claim (1 x 300000) against one for an
+#     ordinary photo (bench_placeholder).
 # On a virtual display with a tray host, in a throwaway profile, against the demo service on
 # 127.0.0.1. Not run by the tests.
 #   bench/run.sh [IDLE_SECONDS]
@@ -95,6 +97,8 @@ ms_of() { sed -n "$2p" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? ms' | head -n1 | cu
 ratio_of() { grep -E '^ratio' <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)?$'; }
 set_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_set_picture")"
 page_out="$("$build/bench/bench_first_page")"
+placeholder_out=""
+if [ -x "$build/bench/bench_placeholder" ]; then placeholder_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_placeholder")"; fi
 import_out=""
 if [ -x "$build/bench/bench_import" ]; then import_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_import" | grep -v '^writing')"; fi
 
@@ -119,3 +123,7 @@ else
 fi
 row "first feed page vs the service's answer time" "$(ms_of "$page_out" 1) ms" "$(ms_of "$page_out" 2) ms" \
     "$(ratio_of "$page_out")"
+if [ -n "$placeholder_out" ]; then
+    row "placeholder of a claimed 1 x 300000 photo (median)" "$(ms_of "$placeholder_out" 2) ms" \
+        "$(ms_of "$placeholder_out" 1) ms" "$(ratio_of "$placeholder_out")"
+fi
