@@ -13,9 +13,9 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class SchedulerTimer;
 class QNetworkReply;
 class QTemporaryFile;
+class SchedulerTimer;
 
 // One picture download into a file. The bytes go to a temporary file beside the destination and
 // replace the destination only when the answer has status 200 and the bytes decode as a picture
