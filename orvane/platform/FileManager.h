@@ -31,4 +31,9 @@ public:
 
     // The account's home folder from the user database (not $HOME, which a sandbox may change).
     static QString realHomeDirectory();
+
+    // Renames `from` to `to` only when nothing is at `to`: a file that is there stays, and the
+    // move fails with EEXIST. Atomic where the file system can refuse for us (RENAME_NOREPLACE,
+    // else a hard link); on one that can do neither, a check just before the rename.
+    static bool moveWithoutReplacing(const QString &from, const QString &to, FileError *error = nullptr);
 };
