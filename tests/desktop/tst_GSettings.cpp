@@ -1,6 +1,7 @@
 // test-options: xvfb monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=120
 #include "DesktopTestKit.h"
 #include "GnomeDesktopPicture.h"
+#include "HeifCodec.h"
 #include "ScreenSource.h"
 
 #include <QImageReader>
@@ -118,6 +119,33 @@ TEST_P(GSettingsDesktops, TheKeysNameAPictureTheDesktopDecodes)
 
     // The values went through the dconf service into the user's database.
     EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + u"/dconf/user"));
+}
+
+// Notch-free variants and imported pictures can be HEIF, which gdk-pixbuf reads only with a loader
+// many installs lack (this machine has none): the key must still name a file it decodes.
+TEST_P(GSettingsDesktops, AHeifPictureReachesTheDesktopAsOneItDecodes)
+{
+    const Flavour f = GetParam();
+    const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    ASSERT_EQ(screens.size(), 2);
+    QImage image(400, 250, QImage::Format_RGB32);
+    image.fill(colour(4));
+    QTemporaryDir dir;
+    const QString heif = dir.filePath(QStringLiteral("variant.heic"));
+    QFile out(heif);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_GT(out.write(HeifCodec::encode(image, 90)), 0);
+    out.close();
+
+    const auto desktop = DesktopPicture::create(QString::fromLatin1(f.backend));
+    QString error;
+    for (const ScreenInfo &s : screens)
+        ASSERT_TRUE(set(*desktop, s, heif, &error)) << error.toStdString();
+    const QString shown = fileNamed(f, gsettingsGet(f.schema, f.key));
+    const QImage decoded = decodedByGdkPixbuf(shown);
+    EXPECT_TRUE(shows(decoded, decoded.rect(), colour(4))) << shown.toStdString() << ": " << describe(decoded, decoded.rect());
+    for (const ScreenInfo &s : screens)
+        EXPECT_EQ(onWorker<std::optional<QString>>([&] { return desktop->current(s); }), heif);
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsDesktops, ::testing::ValuesIn(flavours),
