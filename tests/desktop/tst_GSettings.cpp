@@ -1,7 +1,6 @@
 // test-options: xvfb monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=120
 #include "DesktopTestKit.h"
 #include "GnomeDesktopPicture.h"
-#include "HeifCodec.h"
 #include "ScreenSource.h"
 
 #include <QImageReader>
@@ -128,14 +127,8 @@ TEST_P(GSettingsDesktops, AHeifPictureReachesTheDesktopAsOneItDecodes)
     const Flavour f = GetParam();
     const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
     ASSERT_EQ(screens.size(), 2);
-    QImage image(400, 250, QImage::Format_RGB32);
-    image.fill(colour(4));
     QTemporaryDir dir;
-    const QString heif = dir.filePath(QStringLiteral("variant.heic"));
-    QFile out(heif);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    ASSERT_GT(out.write(HeifCodec::encode(image, 90)), 0);
-    out.close();
+    const QString heif = writeHeif(dir.filePath(QStringLiteral("variant.heic")), colour(4));
 
     const auto desktop = DesktopPicture::create(QString::fromLatin1(f.backend));
     QString error;
