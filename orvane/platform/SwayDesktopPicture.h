@@ -29,9 +29,21 @@ protected:
     std::optional<QString> readBack(const ScreenInfo &screen) override;
 
 private:
+    // The output's link in the cache folder and what it pointed at before.
+    struct OutputLink
+    {
+        QString path;
+        std::optional<QString> previousTarget;
+    };
+
     std::optional<QString> outputName(const ScreenInfo &screen, QString *error) const;
-    // The output's link in the cache folder, pointing at `file` now.
-    static std::optional<QString> linkFor(const QString &output, const QString &file, QString *error);
+    bool runBackgroundCommand(const QString &output, const QString &path, QString *error) const;
+    // Points the output's link at `file`.
+    static std::optional<OutputLink> linkFor(const QString &output, const QString &file, QString *error);
+    // After sway took the link: the output's other links go.
+    static void keep(const QString &output, const OutputLink &link);
+    // After sway refused it: the link points where it did before.
+    static void undo(const OutputLink &link);
 
     QString m_socketPath;
     QHash<QString, QString> m_current;

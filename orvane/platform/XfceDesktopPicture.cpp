@@ -12,6 +12,8 @@
 namespace {
 
 constexpr int callTimeoutMs = 15000;
+// xfwm4 keeps at most this many workspaces; a larger count is not one to trust.
+constexpr int maxWorkspaces = 32;
 
 QDBusMessage call(const char *method, const QVariantList &args, QString *error)
 {
@@ -63,8 +65,7 @@ int workspaceCount()
     QVariant v = reply.arguments().value(0);
     if (v.canConvert<QDBusVariant>())
         v = v.value<QDBusVariant>().variant();
-    // xfwm4 keeps at most 32; a larger answer is not a count to trust.
-    return std::clamp(v.toInt(), 0, 32);
+    return std::clamp(v.toInt(), 0, maxWorkspaces);
 }
 
 QString imageProperty(const ScreenInfo &screen, int workspace)
@@ -81,7 +82,7 @@ bool XfceDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QS
         return false;
     // Workspaces that have no picture yet (xfdesktop writes them lazily, and the gaps between the
     // ones it wrote) would otherwise keep showing xfdesktop's default once the user goes there.
-    const int afterLast = images->isEmpty() ? 0 : std::min(images->lastKey() + 1, 32);
+    const int afterLast = images->isEmpty() ? 0 : std::min(images->lastKey() + 1, maxWorkspaces);
     const int count = std::max({1, workspaceCount(), afterLast});
     for (int w = 0; w < count; ++w) {
         if (!images->contains(w))

@@ -5,6 +5,7 @@
 
 #include "../platform/PlatformTestUtil.h"
 #include "DesktopPicture.h"
+#include "HeifCodec.h"
 #include "TestSandbox.h"
 
 #include <QColor>
@@ -136,6 +137,17 @@ inline std::string describe(const QImage &image, const QRect &rect)
         .arg(c.green())
         .arg(c.blue())
         .toStdString();
+}
+
+// Writes a solid HEIF picture (the format of notch-free variants, which many desktops' loaders
+// cannot read) and returns its path.
+inline QString writeHeif(const QString &path, const QColor &color, const QSize &size = QSize(320, 180))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(HeifCodec::encode(image, 90)) > 0) << path.toStdString();
+    return path;
 }
 
 // What the X screen of that name shows.

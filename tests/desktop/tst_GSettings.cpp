@@ -120,5 +120,26 @@ TEST_P(GSettingsDesktops, TheKeysNameAPictureTheDesktopDecodes)
     EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + u"/dconf/user"));
 }
 
+// Notch-free variants and imported pictures can be HEIF, which gdk-pixbuf reads only with a loader
+// many installs lack (this machine has none): the key must still name a file it decodes.
+TEST_P(GSettingsDesktops, AHeifPictureReachesTheDesktopAsOneItDecodes)
+{
+    const Flavour f = GetParam();
+    const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    ASSERT_EQ(screens.size(), 2);
+    QTemporaryDir dir;
+    const QString heif = writeHeif(dir.filePath(QStringLiteral("variant.heic")), colour(4));
+
+    const auto desktop = DesktopPicture::create(QString::fromLatin1(f.backend));
+    QString error;
+    for (const ScreenInfo &s : screens)
+        ASSERT_TRUE(set(*desktop, s, heif, &error)) << error.toStdString();
+    const QString shown = fileNamed(f, gsettingsGet(f.schema, f.key));
+    const QImage decoded = decodedByGdkPixbuf(shown);
+    EXPECT_TRUE(shows(decoded, decoded.rect(), colour(4))) << shown.toStdString() << ": " << describe(decoded, decoded.rect());
+    for (const ScreenInfo &s : screens)
+        EXPECT_EQ(onWorker<std::optional<QString>>([&] { return desktop->current(s); }), heif);
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsDesktops, ::testing::ValuesIn(flavours),
                          [](const auto &info) { return std::string(info.param.backend); });

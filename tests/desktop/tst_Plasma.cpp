@@ -125,7 +125,7 @@ TEST_F(PlasmaTest, EachScreenShowsItsPictureAndPlasmaKeepsThem)
     }
 }
 
-TEST_F(PlasmaTest, ARewrittenFileIsShownAnew)
+TEST_F(PlasmaTest, ARewrittenFileAndAHeifPictureAreShown)
 {
     const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
     ASSERT_EQ(screens.size(), 2);
@@ -140,6 +140,12 @@ TEST_F(PlasmaTest, ARewrittenFileIsShownAnew)
     writePicture(file, colour(4), QSize(320, 180));
     ASSERT_TRUE(set(desktop, screens[1], file, &error)) << error.toStdString();
     EXPECT_TRUE(Plasma::waitForColour(screens[1], colour(4), &seen)) << seen;
+
+    // Plasma reads HEIF only with kimageformat-plugins, which are not installed here.
+    const QString heif = writeHeif(dir.filePath(QStringLiteral("variant.heic")), colour(1));
+    ASSERT_TRUE(set(desktop, screens[0], heif, &error)) << error.toStdString();
+    EXPECT_TRUE(Plasma::waitForColour(screens[0], colour(1), &seen)) << seen;
+    EXPECT_EQ(onWorker<std::optional<QString>>([&] { return desktop.current(screens[0]); }), heif);
 }
 
 // A screen that Plasma does not have is refused, and the desktop keeps its picture.

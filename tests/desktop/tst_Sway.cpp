@@ -172,7 +172,7 @@ TEST(Sway, RandomNamesAreOneFileToSwaysOwnParser)
     EXPECT_TRUE(sway.program->isRunning()) << sway.program->log();
 }
 
-TEST(Sway, ARewrittenFileIsShownAnew)
+TEST(Sway, ARewrittenFileAndAHeifPictureAreShown)
 {
     Sway sway;
     const QList<ScreenInfo> outputs = sway.outputs();
@@ -191,4 +191,11 @@ TEST(Sway, ARewrittenFileIsShownAnew)
     // The other output was never set and stays black.
     const QImage other = sway.screenshot(outputs[0].id);
     EXPECT_TRUE(shows(other, other.rect(), Qt::black)) << describe(other, other.rect());
+
+    // swaybg reads through gdk-pixbuf, which has no HEIF loader here.
+    const QString heif = writeHeif(dir.filePath(QStringLiteral("variant.heic")), colour(5));
+    ASSERT_TRUE(set(desktop, outputs[0], heif, &error)) << error.toStdString();
+    EXPECT_TRUE(sway.waitForColour(outputs[0], colour(5), &seen)) << seen;
+    EXPECT_TRUE(sway.waitForColour(outputs[1], colour(2), &seen)) << seen;
+    EXPECT_EQ(desktop.current(outputs[0]), heif);
 }

@@ -159,7 +159,7 @@ TEST_F(XfceTest, EachMonitorShowsItsPictureOnEveryWorkspace)
     EXPECT_TRUE(xfce->desktop->isRunning());
 }
 
-TEST_F(XfceTest, ARewrittenFileIsShownAnew)
+TEST_F(XfceTest, ARewrittenFileAndAHeifPictureAreShown)
 {
     const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
     ASSERT_EQ(screens.size(), 2);
@@ -175,4 +175,10 @@ TEST_F(XfceTest, ARewrittenFileIsShownAnew)
     writePicture(file, colour(4), QSize(320, 180));
     ASSERT_TRUE(set(desktop, screens[1], file, &error)) << error.toStdString();
     EXPECT_TRUE(Xfce::waitForColour(screens[1], colour(4), &seen)) << seen;
+
+    // xfdesktop reads through gdk-pixbuf, which has no HEIF loader here.
+    const QString heif = writeHeif(dir.filePath(QStringLiteral("variant.heic")), colour(5));
+    ASSERT_TRUE(set(desktop, screens[0], heif, &error)) << error.toStdString();
+    EXPECT_TRUE(Xfce::waitForColour(screens[0], colour(5), &seen)) << seen;
+    EXPECT_EQ(onWorker<std::optional<QString>>([&] { return desktop.current(screens[0]); }), heif);
 }

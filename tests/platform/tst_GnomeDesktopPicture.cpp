@@ -73,7 +73,7 @@ class GnomeDesktopPictureTest : public ::testing::Test
 {
 protected:
     // Only GNOME's own schema is visible here (the relatives' schemas, which the desktop tests
-    // install, are hidden), so that a desktop whose schema is missing can be shown too. It must
+    // install, are hidden; the MIME database stays), so that a desktop whose schema is missing can be shown too. It must
     // happen before GIO first looks for schemas.
     static void SetUpTestSuite()
     {
@@ -83,6 +83,8 @@ protected:
         for (const char *name : {"org.gnome.desktop.background.gschema.xml", "org.gnome.desktop.enums.xml"})
             ASSERT_TRUE(QFile::copy(u"/usr/share/glib-2.0/schemas/" + QLatin1String(name), schemas + u'/' + QLatin1String(name)));
         ASSERT_EQ(QProcess::execute(QStringLiteral("glib-compile-schemas"), {schemas}), 0);
+        // The rest of the system's data stays: gdk-pixbuf tells pictures apart by their MIME type.
+        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/mime"), data.filePath(QStringLiteral("mime"))));
         qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
     }
     void SetUp() override { ASSERT_TRUE(keyfileBackend); }

@@ -270,4 +270,10 @@ TEST(SwayDesktopPicture, RefusalsAndAMissingSocketAreReported)
     EXPECT_FALSE(set(desktop, screen("eDP-1", 0), other, &error));
     EXPECT_EQ(error, QStringLiteral("sway refused the picture: Unable to access background file"));
     EXPECT_EQ(desktop.current(screen("eDP-1", 0)), file);
+    // sway reads the output's link again whenever it restarts swaybg: it still ends at the picture shown.
+    EXPECT_EQ(QFileInfo(AppPaths::cacheDir() + u"/sway-eDP-1.png").symLinkTarget(), file);
+    const QString jpeg = writePicture(dir.filePath("c.jpg"), Qt::green);
+    EXPECT_FALSE(set(desktop, screen("eDP-1", 0), jpeg, &error));
+    EXPECT_EQ(QDir(AppPaths::cacheDir()).entryList({QStringLiteral("sway-eDP-1*")}, QDir::Files | QDir::System),
+              QStringList{QStringLiteral("sway-eDP-1.png")});
 }
