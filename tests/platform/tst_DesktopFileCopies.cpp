@@ -86,6 +86,31 @@ bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file,
     return onWorker<bool>([&] { return desktop.set(screen, file, error); });
 }
 
+// A desktop that keeps what it was handed, read through the given loader.
+class HandedFiles final : public DesktopPicture
+{
+public:
+    explicit HandedFiles(Loader loader)
+        : m_loader(loader)
+    {
+    }
+    QString name() const override { return QStringLiteral("handed"); }
+    Capabilities capabilities() const override { return Capability::ReadBack; }
+    Loader loader() const override { return m_loader; }
+    QString handed;
+
+protected:
+    bool apply(const ScreenInfo &, const QString &file, QString *) override
+    {
+        handed = file;
+        return true;
+    }
+    std::optional<QString> readBack(const ScreenInfo &) override { return handed; }
+
+private:
+    Loader m_loader;
+};
+
 class DesktopFileCopiesTest : public ::testing::Test
 {
 protected:
@@ -129,6 +154,32 @@ TEST_F(DesktopFileCopiesTest, LoadersAreAskedAboutTheFileItself)
         EXPECT_EQ(DesktopLoaders::gdkPixbufDecodes(c.file), c.gdkPixbuf);
         EXPECT_EQ(DesktopLoaders::qt5Decodes(c.file, {pictures.filePath("none")}), c.qt5);
         EXPECT_EQ(DesktopLoaders::qt5Decodes(c.file, {plugins.path()}), c.qt5WithHeifPlugin);
+    }
+}
+
+// Each loader gets the picture itself when it reads it, else a copy; read-back names the picture.
+TEST_F(DesktopFileCopiesTest, EachLoaderIsHandedWhatItReads)
+{
+    const QString png = writePicture(pictures.filePath("p.png"), Qt::red);
+    const QString heif = writeHeif(pictures.filePath("h.heic"), Qt::red);
+    using Loader = DesktopPicture::Loader;
+    // Plasma reads HEIF only where kimageformat-plugins is installed.
+    const bool qt5ReadsHeif = DesktopLoaders::qt5Decodes(heif);
+    const struct { const char *label; Loader loader; QString file; bool itself; } cases[] = {
+        {"Orvane's own decoders, HEIF", Loader::InProcess, heif, true},
+        {"gdk-pixbuf, PNG", Loader::GdkPixbuf, png, true},
+        {"gdk-pixbuf, HEIF", Loader::GdkPixbuf, heif, false},
+        {"Qt 5, PNG", Loader::Qt5, png, true},
+        {"Qt 5, HEIF", Loader::Qt5, heif, qt5ReadsHeif},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        HandedFiles desktop(c.loader);
+        ASSERT_TRUE(set(desktop, panel, c.file));
+        EXPECT_EQ(desktop.handed == c.file, c.itself) << desktop.handed.toStdString();
+        if (!c.itself)
+            EXPECT_TRUE(near(QImage(desktop.handed).pixelColor(10, 10), Qt::red));
+        EXPECT_EQ(desktop.current(panel), c.file);
     }
 }
 
