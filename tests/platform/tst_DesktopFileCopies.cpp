@@ -27,6 +27,38 @@ namespace {
 // GSettings keeps its values in a key file inside the test's own XDG_CONFIG_HOME.
 const bool keyfileBackend = qputenv("GSETTINGS_BACKEND", "keyfile");
 
+// gdk-pixbuf as most installs have it: the system's loaders without a HEIF or AVIF one (should
+// heif-gdk-pixbuf be installed here). Chosen before gdk-pixbuf first reads its loader list.
+bool withoutHeifLoaders()
+{
+    for (const QString &arch : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile system(QStringLiteral("/usr/lib/%1/gdk-pixbuf-2.0/2.10.0/loaders.cache").arg(arch));
+        if (!system.open(QIODevice::ReadOnly))
+            continue;
+        // Entries are separated by blank lines; the first line names the loader's module.
+        QByteArray out, block;
+        const auto flush = [&] {
+            const QByteArray first = block.left(block.indexOf('\n')).toLower();
+            if (!first.contains("heif") && !first.contains("avif"))
+                out += block;
+            block.clear();
+        };
+        for (const QByteArray &line : system.readAll().split('\n')) {
+            block += line + '\n';
+            if (line.trimmed().isEmpty())
+                flush();
+        }
+        flush();
+        const QString path = QDir::homePath() + u"/gdk-pixbuf-loaders.cache";
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size())
+            return false;
+        return qputenv("GDK_PIXBUF_MODULE_FILE", QFile::encodeName(path));
+    }
+    return false;
+}
+const bool noHeifLoader = withoutHeifLoaders();
+
 QString shownByGnome()
 {
     GSettings *settings = g_settings_new("org.gnome.desktop.background");
@@ -117,6 +149,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(keyfileBackend);
+        ASSERT_TRUE(noHeifLoader);
         for (const QString &name : copiesInCache())
             QFile::remove(AppPaths::cacheDir() + u'/' + name);
     }
