@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "Env.h"
 #include "GnomeDesktopPicture.h"
+#include "HeadlessMutter.h"
 #include "MutterDisplayConfig.h"
 #include "NotchImage.h"
 #include "PlatformTestUtil.h"
@@ -59,38 +60,15 @@ void applyMonitors(double panelScale, int externalX, uint layoutMode)
            QStringLiteral("{'layout-mode': <uint32 %1>}").arg(layoutMode)});
 }
 
-class Mutter
+// Mixed scales in a logical layout are still an experiment in mutter 43.
+void allowMixedScales()
 {
-public:
-    Mutter()
-    {
-        // Mixed scales in a logical layout are still an experiment in mutter 43.
-        GSettings *settings = g_settings_new("org.gnome.mutter");
-        const gchar *features[] = {"scale-monitor-framebuffer", nullptr};
-        g_settings_set_strv(settings, "experimental-features", features);
-        g_settings_sync();
-        g_object_unref(settings);
-
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("mutter"), {QStringLiteral("--headless"), QStringLiteral("--wayland"),
-                                                   QStringLiteral("--no-x11"), QStringLiteral("--virtual-monitor"),
-                                                   QStringLiteral("1600x960"), QStringLiteral("--virtual-monitor"),
-                                                   QStringLiteral("800x600")});
-        EXPECT_TRUE(m_process.waitForStarted()) << m_process.errorString().toStdString();
-        EXPECT_TRUE(waitUntil([] { return MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus()).has_value(); }, 60000))
-            << output();
-    }
-    ~Mutter()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-    std::string output() { return m_process.readAll().toStdString(); }
-
-private:
-    QProcess m_process;
-};
+    GSettings *settings = g_settings_new("org.gnome.mutter");
+    const gchar *features[] = {"scale-monitor-framebuffer", nullptr};
+    g_settings_set_strv(settings, "experimental-features", features);
+    g_settings_sync();
+    g_object_unref(settings);
+}
 
 QString gsettingsPicture()
 {
@@ -122,7 +100,9 @@ ScreenInfo named(const QList<ScreenInfo> &screens, const char *id)
 TEST(RealMutter, ScreensAndGnomesSpannedPictureFollowMutter)
 {
     ASSERT_TRUE(keyfileBackend);
-    Mutter mutter;
+    allowMixedScales();
+    HeadlessMutter mutter({QStringLiteral("1600x960"), QStringLiteral("800x600")});
+    ASSERT_TRUE(mutter.waitUntilReady()) << mutter.output();
     QtScreenSource source;
     Shared<ScreenSource>::replace(&source);
     QTemporaryDir pictures;
