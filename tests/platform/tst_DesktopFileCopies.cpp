@@ -210,8 +210,9 @@ TEST_F(DesktopFileCopiesTest, EachLoaderIsHandedWhatItReads)
         HandedFiles desktop(c.loader);
         ASSERT_TRUE(set(desktop, panel, c.file));
         EXPECT_EQ(desktop.handed == c.file, c.itself) << desktop.handed.toStdString();
-        if (!c.itself)
+        if (!c.itself) {
             EXPECT_TRUE(near(QImage(desktop.handed).pixelColor(10, 10), Qt::red));
+        }
         EXPECT_EQ(desktop.current(panel), c.file);
     }
 }
