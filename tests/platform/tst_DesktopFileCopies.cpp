@@ -217,6 +217,34 @@ TEST_F(DesktopFileCopiesTest, EachLoaderIsHandedWhatItReads)
     }
 }
 
+// A copy left by a run that ended mid-set goes at the next start; one that another desktop's
+// record names stays, and nothing but our copies is touched.
+TEST_F(DesktopFileCopiesTest, LeftoverCopiesAreRemoved)
+{
+    const QString cache = AppPaths::cacheDir();
+    const auto touch = [](const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+        return path;
+    };
+    const QString leftover = touch(cache + u"/shown-0123456789abcdef.jpg");
+    const QString kept = touch(cache + u"/shown-fedcba9876543210.png");
+    const QString notOurs = touch(cache + u"/shown-notes.txt");
+    QFile record(cache + u"/shown-copies-elsewhere.json");
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(QStringLiteral(R"({"HDMI-1":{"file":"/p/x.heic","copy":"%1"}})").arg(kept).toUtf8());
+    record.close();
+
+    HandedFiles desktop(DesktopPicture::Loader::GdkPixbuf);
+    ASSERT_TRUE(set(desktop, panel, writePicture(pictures.filePath("p.png"), Qt::red)));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_TRUE(QFileInfo::exists(notOurs));
+    EXPECT_TRUE(QFileInfo::exists(record.fileName()));
+    QFile::remove(kept);
+    QFile::remove(record.fileName());
+}
+
 // GNOME reads pictures through gdk-pixbuf, which has no HEIF loader here: it is handed a copy it
 // decodes, while the picture keeps its name, format and bytes, and read-back names the picture.
 TEST_F(DesktopFileCopiesTest, GdkPixbufDesktopGetsAFileItDecodes)
