@@ -17,3 +17,9 @@ if(ORVANE_SANITIZE)
     target_compile_options(orvane_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(orvane_settings INTERFACE -fsanitize=address,undefined)
 endif()
+if(ORVANE_FUZZ)
+    # Coverage for libFuzzer and both sanitizers in every library; any report ends the run.
+    target_compile_options(orvane_settings INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
+    target_link_options(orvane_settings INTERFACE -fsanitize=address,undefined)
+endif()

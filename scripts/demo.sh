@@ -2,11 +2,13 @@
 # Sets up, builds and starts Orvane against the local demo service, in a throwaway profile (its
 # own HOME and XDG folders under a temporary folder; the user's files are never touched).
 #   scripts/demo.sh [SHOTS_DIR]
+# ORVANE_DEMO_LANGUAGE=de (any shipped language code) starts the demo profile in that language.
 # With a display, Orvane runs until you quit it (tray menu > Quit, or Ctrl+Q in the popover).
 # Without one, the demo starts Xvfb with two monitors (eDP-1 and HDMI-1), a tray host and the X11
 # desktop-picture backend, opens the popover with a click on the tray icon, sets the second photo
-# of the feed as the desktop picture with a click on its card's button, writes screenshots of the
-# popover and of the desktop to SHOTS_DIR (default: ./demo-shots) and exits.
+# of the feed as the desktop picture with a click on its card's button, hands it a notification
+# (`orvane --push`), opens the settings page, writes screenshots of the popover, the desktop, the
+# banner, the settings page and the tray to SHOTS_DIR (default: ./demo-shots) and exits.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 shots="$(realpath -m "${1:-$PWD/demo-shots}")"
@@ -17,6 +19,10 @@ VD_BUILD_DIR="$root/build"
 source "$root/scripts/lib/virtual-desktop.sh"
 had_display="${DISPLAY:-}${WAYLAND_DISPLAY:-}"
 vd_profile orvane-demo
+if [ -n "${ORVANE_DEMO_LANGUAGE:-}" ]; then
+    printf '[General]\npreferences.language=%s\n' "$ORVANE_DEMO_LANGUAGE" >"$XDG_CONFIG_HOME/orvane/orvane.conf"
+    chmod 600 "$XDG_CONFIG_HOME/orvane/orvane.conf"
+fi
 vd_service
 echo "demo: service at $ORVANE_SERVICE_URL, profile in $VD_PROFILE"
 
@@ -35,7 +41,8 @@ vd_tray
 vd_session_bus
 
 # The popover is opened by a click below, not at launch.
-printf '[General]\nisLaunchSilently=true\n' >"$XDG_CONFIG_HOME/orvane/orvane.conf"
+printf '[General]\nisLaunchSilently=true\n%s' "${ORVANE_DEMO_LANGUAGE:+preferences.language=$ORVANE_DEMO_LANGUAGE
+}" >"$XDG_CONFIG_HOME/orvane/orvane.conf"
 chmod 600 "$XDG_CONFIG_HOME/orvane/orvane.conf"
 vd_spawn "$root/build/bin/orvane" >"$VD_PROFILE/orvane.log" 2>&1
 
@@ -68,4 +75,25 @@ sleep 2 # the download, the picture applied, the card back to normal
 mkdir -p "$shots"
 /usr/bin/import -window "$(awk '{print $1}' <<<"$popover")" "$shots/popover.png"
 /usr/bin/import -window root "$shots/desktop.png"
-echo "demo: screenshots in $shots (popover.png, desktop.png)"
+
+# A notification, handed over as a push would be: the banner comes down over the feed (the
+# notification centre looks for one every 2 seconds).
+payload="$VD_PROFILE/push.json"
+printf '%s' '{"aps":{"alert":{"title":"Orvane","body":"New wallpapers are waiting"},"category":"LINK"},"data":{"url":"https://example.org/"}}' >"$payload"
+"$root/build/bin/orvane" --push "$payload"
+sleep 3
+/usr/bin/import -window "$(awk '{print $1}' <<<"$popover")" "$shots/banner.png"
+# A drag up sends it away again.
+bx=$((px + 60)) by=$((py + 124))
+xdotool mousemove "$bx" "$by" mousedown 1
+for dy in 10 20 30 40 50 60; do xdotool mousemove "$bx" "$((by - dy))" sleep 0.03; done
+xdotool mouseup 1
+sleep 0.5
+
+# The settings page: the header's gear button, right of the library button.
+xdotool mousemove "$((px + 248))" "$((py + 48))" click 1
+sleep 1
+/usr/bin/import -window "$(awk '{print $1}' <<<"$popover")" "$shots/preferences.png"
+# The tray icon on its panel (the panel sits at the top right of the first monitor).
+/usr/bin/import -window root -crop "$((w + 80))x$((h + 16))+$((x > 60 ? x - 60 : 0))+0" "$shots/tray.png"
+echo "demo: screenshots in $shots (popover.png, desktop.png, banner.png, preferences.png, tray.png)"

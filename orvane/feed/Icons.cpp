@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPainter>
+#include <QPixmap>
 #include <QSvgRenderer>
 #include <memory>
 
@@ -108,6 +109,14 @@ QImage Icons::render(const QString &name, const QSize &pixels, const QColor &col
         }
     }
     return out;
+}
+
+QIcon Icons::icon(const QString &name, const QColor &color)
+{
+    QIcon icon;
+    for (int side : {16, 22, 24, 32, 48, 64})
+        icon.addPixmap(QPixmap::fromImage(render(name, QSize(side, side), color)));
+    return icon;
 }
 
 void Icons::paint(QPainter *painter, const QRectF &bounds, const QString &name, const QColor &color)

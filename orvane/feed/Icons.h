@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QSizeF>
 #include <QString>
@@ -27,6 +28,9 @@ public:
     // The drawing scaled to fit `pixels` (aspect kept, centred), its ink in `color`, on a
     // transparent image of exactly that size; fully transparent for an unknown name.
     static QImage render(const QString &name, const QSize &pixels, const QColor &color);
+    // The drawing as an icon for widgets, menus and the tray, its ink in `color`, rendered at the
+    // sizes they ask for (16 to 64 pixels).
+    static QIcon icon(const QString &name, const QColor &color);
     // Draws the icon scaled to fit `bounds` (aspect kept, centred) at the painter's device
     // pixel ratio; draws nothing for an unknown name.
     static void paint(QPainter *painter, const QRectF &bounds, const QString &name, const QColor &color);

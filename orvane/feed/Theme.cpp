@@ -2,6 +2,10 @@
 
 #include "Shared.h"
 
+#include "Logging.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QJSEngine>
 
@@ -49,4 +53,20 @@ QFont Theme::font(const QString &name, qreal size)
     }
     f.setPixelSize(qMax(1, qRound(size)));
     return f;
+}
+
+QStringList Theme::loadFonts()
+{
+    QStringList families;
+    QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const int id = QFontDatabase::addApplicationFont(file);
+        if (id < 0) {
+            qCWarning(lcUi).noquote() << "a shipped font did not load:" << file;
+            continue;
+        }
+        families << QFontDatabase::applicationFontFamilies(id);
+    }
+    return families;
 }

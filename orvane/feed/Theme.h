@@ -75,9 +75,12 @@ public:
     static int tabBarDuration() { return 200; }
 
     // The font a view names ("Lexend-Regular": family "Lexend", regular weight) at `size`
-    // logical pixels; an empty name gives the system font. A family that is not installed falls
-    // back to the default sans-serif font.
+    // logical pixels; an empty name gives the system font. A family that is neither shipped nor
+    // installed falls back to the default sans-serif font.
     Q_INVOKABLE static QFont font(const QString &name, qreal size);
+    // Makes the fonts the program ships (:/fonts) available to every view and menu; returns the
+    // families added. Once, at start, after the application object exists.
+    static QStringList loadFonts();
 
 private:
     Theme() = default;

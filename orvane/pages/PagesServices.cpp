@@ -1,5 +1,7 @@
 #include "PagesServices.h"
 
+#include "Localize.h"
+
 #include "AccessFileManager.h"
 #include "DesktopImageManager.h"
 #include "Logging.h"
@@ -41,7 +43,8 @@ void PagesServices::importDesktopImageDirectory()
 
 void PagesServices::chooseFolder(const std::optional<QUrl> &current, FolderCompletion completion)
 {
-    AccessFileManager::shared()->chooseFolder(current, std::move(completion));
+    // The prompt follows the language the user chose, not the system's.
+    AccessFileManager::shared()->chooseFolder(current, Localize::text(QStringLiteral("ui.select")), std::move(completion));
 }
 
 void PagesServices::checkinDevice(DeviceCompletion completion)

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPointer>
 
 StoragePreferencesModel::StoragePreferencesModel(QObject *parent)
@@ -17,6 +18,12 @@ StoragePreferencesModel::StoragePreferencesModel(QObject *parent)
             &StoragePreferencesModel::directoryChanged);
     connect(DesktopImageManager::shared(), &DesktopImageManager::sizeOfImagesChanged, this,
             &StoragePreferencesModel::sizeTextChanged);
+    // Both texts are written in the interface language: a new one relabels them.
+    connect(Preferences::shared(), &Preferences::currentLanguageChanged, this, [this] {
+        emit sizeTextChanged();
+        if (!m_failedFolder.isEmpty())
+            emit folderErrorChanged();
+    });
 }
 
 QString StoragePreferencesModel::directory() const
@@ -26,12 +33,22 @@ QString StoragePreferencesModel::directory() const
 
 QString StoragePreferencesModel::sizeText() const
 {
-    return formatSize(DesktopImageManager::shared()->sizeOfImages());
+    return formatSize(DesktopImageManager::shared()->sizeOfImages(), Preferences::shared()->currentLanguage());
 }
 
-QString StoragePreferencesModel::formatSize(double megabytes)
+QString StoragePreferencesModel::formatSize(double megabytes, const QString &language)
 {
-    return QStringLiteral(" %1 MB").arg(QString::asprintf("%.2f", megabytes));
+    QLocale locale(language);
+    // Digits grouped in thousands would read as another number in half the languages.
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return u' ' + Localize::text(QStringLiteral("ui.size_in_megabytes"), language).arg(locale.toString(megabytes, 'f', 2));
+}
+
+QString StoragePreferencesModel::folderError() const
+{
+    if (m_failedFolder.isEmpty())
+        return QString();
+    return Localize::text(QStringLiteral("ui.picture_library_folder_failed")).arg(m_failedFolder);
 }
 
 QString StoragePreferencesModel::libraryFolderFor(const QString &chosen)
@@ -64,18 +81,18 @@ void StoragePreferencesModel::useFolder(const QString &chosen)
 {
     const QString folder = libraryFolderFor(chosen);
     if (Preferences::shared()->setDesktopImageDirectory(folder)) {
-        setFolderError(QString());
+        setFailedFolder(QString());
         return;
     }
     qCWarning(lcUi).noquote() << "The picture folder stays" << directory() << "- cannot use" << folder;
-    setFolderError(Localize::text(QStringLiteral("ui.picture_library_folder_failed")).arg(folder));
+    setFailedFolder(folder);
 }
 
-void StoragePreferencesModel::setFolderError(const QString &error)
+void StoragePreferencesModel::setFailedFolder(const QString &folder)
 {
-    if (m_folderError == error)
+    if (m_failedFolder == folder)
         return;
-    m_folderError = error;
+    m_failedFolder = folder;
     emit folderErrorChanged();
 }
 

@@ -11,9 +11,11 @@ class StoragePreferencesModel : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QString directory READ directory NOTIFY directoryChanged)
-    // The measured size after the label: a space, the megabytes with two decimals, " MB".
+    // The measured size after the label: a space, then the megabytes with two decimals and their
+    // unit, written the way the interface language writes numbers (" 12.35 MB", " 12,35 MB").
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY sizeTextChanged)
-    // Why the last chosen folder could not be used; empty when it could (or none was chosen).
+    // Why the last chosen folder could not be used, in the interface language; empty when it could
+    // (or none was chosen).
     Q_PROPERTY(QString folderError READ folderError NOTIFY folderErrorChanged)
 
 public:
@@ -23,7 +25,7 @@ public:
 
     QString directory() const;
     QString sizeText() const;
-    QString folderError() const { return m_folderError; }
+    QString folderError() const;
 
     // Opens the folder chooser in the current folder; the folder chosen becomes the library folder
     // (see libraryFolderFor). One that cannot be made keeps the old folder and says so.
@@ -36,8 +38,8 @@ public:
     // The library folder for a chosen folder: the folder itself when its last path component is
     // "Orvane", else its subfolder "Orvane".
     static QString libraryFolderFor(const QString &chosen);
-    // " 12.35 MB" for 12.345 megabytes.
-    static QString formatSize(double megabytes);
+    // " 12.35 MB" for 12.345 megabytes in English, " 12,35 MB" in German.
+    static QString formatSize(double megabytes, const QString &language);
 
 signals:
     void directoryChanged();
@@ -46,7 +48,8 @@ signals:
 
 private:
     void useFolder(const QString &chosen);
-    void setFolderError(const QString &error);
+    void setFailedFolder(const QString &folder);
 
-    QString m_folderError;
+    // The library folder that the last choice could not make; empty when it worked.
+    QString m_failedFolder;
 };

@@ -1,7 +1,6 @@
 #include "AccessFileManager.h"
 
 #include "AppPaths.h"
-#include "LocalizationTable.h"
 #include "Logging.h"
 #include "Shared.h"
 
@@ -33,15 +32,14 @@ AccessFileManager::AccessFileManager(QString recordFile, QObject *parent)
     restoreBookmarks();
 }
 
-void AccessFileManager::chooseFolder(const std::optional<QUrl> &current, Completion completion)
+void AccessFileManager::chooseFolder(const std::optional<QUrl> &current, const QString &prompt, Completion completion)
 {
     auto *dialog = new QFileDialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setLabelText(QFileDialog::Accept,
-                         LocalizationTable::text(QStringLiteral("ui.select"), LocalizationTable::systemLanguage()));
+    dialog->setLabelText(QFileDialog::Accept, prompt);
     if (current && current->isLocalFile())
         dialog->setDirectory(current->toLocalFile());
     connect(dialog, &QFileDialog::accepted, this, [this, dialog, completion = std::move(completion)] {

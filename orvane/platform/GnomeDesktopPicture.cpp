@@ -168,16 +168,16 @@ bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString
         const QString file = files.value(s.id);
         if (file.isEmpty())
             continue;
-        const QImage picture = PictureComposer::load(file, s.id == required ? error : nullptr);
+        const QRect r = s.pixelGeometry.translated(-bounds.topLeft());
+        const QPoint topLeft(qRound(r.x() * scale), qRound(r.y() * scale));
+        const QPoint bottomRight(qRound((r.x() + r.width()) * scale), qRound((r.y() + r.height()) * scale));
+        const QRect rect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+        const QImage picture = PictureComposer::load(file, rect.size(), s.id == required ? error : nullptr);
         if (picture.isNull() && s.id == required)
             return false;
         if (picture.isNull())
             continue;
-        const QRect r = s.pixelGeometry.translated(-bounds.topLeft());
-        const QPoint topLeft(qRound(r.x() * scale), qRound(r.y() * scale));
-        const QPoint bottomRight(qRound((r.x() + r.width()) * scale), qRound((r.y() + r.height()) * scale));
-        PictureComposer::paintFilled(canvas, QRect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y())),
-                                     picture);
+        PictureComposer::paintFilled(canvas, rect, picture);
     }
     QSaveFile out(to);
     if (out.open(QIODevice::WriteOnly) && canvas.save(&out, "JPG", 95) && out.commit())

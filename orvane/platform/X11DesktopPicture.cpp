@@ -114,15 +114,15 @@ bool X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file, QSt
     }
     if (!isPlainTrueColour(x, error))
         return false;
-    const QImage picture = PictureComposer::load(file, error);
-    if (picture.isNull())
-        return false;
     const auto monitors = x.monitors();
     const QRect rect = monitorRect(x, monitors, screen);
     if (rect.isEmpty()) {
         *error = QStringLiteral("screen %1 lies outside the X root window").arg(screen.id);
         return false;
     }
+    const QImage picture = PictureComposer::load(file, rect.size(), error);
+    if (picture.isNull())
+        return false;
 
     const xcb_window_t root = x.root();
     const QSize rootSize(x.screen()->width_in_pixels, x.screen()->height_in_pixels);
@@ -152,9 +152,10 @@ bool X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file, QSt
                 const QString path = record.screens.value(m.name);
                 if (m.name == screen.id || path.isEmpty())
                     continue;
-                const QImage other = PictureComposer::load(path, nullptr);
+                const QSize size = (m.rect & QRect(QPoint(), rootSize)).size();
+                const QImage other = PictureComposer::load(path, size, nullptr);
                 if (!other.isNull())
-                    putImage(x, pixmap, gc, PictureComposer::filled(other, (m.rect & QRect(QPoint(), rootSize)).size()), m.rect.topLeft());
+                    putImage(x, pixmap, gc, PictureComposer::filled(other, size), m.rect.topLeft());
             }
         }
     }

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Orvane.Feed
 
 // The banner's action button: its title, or else its symbol, on a grey capsule that dims while
 // the pointer is over it. It has no action of its own; the banner attaches one.
@@ -43,7 +44,7 @@ Item {
             font.pixelSize: 11
         }
 
-        BannerSymbol {
+        Icon {
             objectName: "actionImage"
             visible: root.title.length === 0 && root.image.length > 0
             name: root.image

@@ -110,12 +110,17 @@ void NotificationSpace::openLink()
 
 void NotificationSpace::actionTapped()
 {
+    // Only a banner on screen has buttons: a tap that arrives as it leaves acts no second time.
+    if (!m_isShow)
+        return;
     performAction();
     Analytics::logEvent(QStringLiteral("action_notification"));
 }
 
 void NotificationSpace::closeTapped()
 {
+    if (!m_isShow)
+        return;
     setIsShow(false);
     Analytics::logEvent(QStringLiteral("close_notification_view"));
 }

@@ -56,7 +56,8 @@ public:
     // The banner closes in every case.
     Q_INVOKABLE void performAction();
 
-    // The banner's buttons: each does its part and records its analytics event.
+    // The banner's buttons: each does its part and records its analytics event, only while the
+    // banner is on screen.
     Q_INVOKABLE void actionTapped();
     Q_INVOKABLE void closeTapped();
 

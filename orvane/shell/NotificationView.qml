@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Orvane.Feed
 
 // The in-app notification banner: a dark capsule exactly 230 wide and at least 32 high holding an
 // optional symbol, up to three lines of text (shown verbatim, never as markup) and the action
@@ -44,7 +45,7 @@ Item {
         radius: height / 2
         color: "#222222"
 
-        BannerSymbol {
+        Icon {
             objectName: "launchImage"
             visible: root.hasImage
             name: root.launchImage
@@ -57,9 +58,8 @@ Item {
             id: texts
             objectName: "texts"
             // The widest line unwrapped: what the column would take with room enough.
-            readonly property real naturalWidth: Math.max(titleText.visible ? titleText.implicitWidth : 0,
-                                                          subtitleText.visible ? subtitleText.implicitWidth : 0,
-                                                          contentText.visible ? contentText.implicitWidth : 0)
+            readonly property real naturalWidth: Math.max(titleText.naturalWidth, subtitleText.naturalWidth,
+                                                          contentText.naturalWidth)
             x: root.leadingPadding + (root.hasImage ? 24 : 0) + (root.freeWidth - root.trailingSpacer)
             anchors.verticalCenter: parent.verticalCenter
             width: root.textWidth
@@ -114,10 +114,11 @@ Item {
         HoverHandler {
             id: closeHover
         }
-        BannerSymbol {
+        Icon {
             anchors.fill: parent
             name: "xmark.circle.fill"
             size: 16
+            color: "white"
             opacity: closeHover.hovered ? 1.0 : 0.8
         }
         TapHandler {

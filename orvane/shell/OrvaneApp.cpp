@@ -7,11 +7,13 @@
 #include "LocalPushProvider.h"
 #include "Localize.h"
 #include "Logging.h"
+#include "PictureSizeLimit.h"
 #include "Preferences.h"
 #include "RealmManager.h"
 #include "Shared.h"
 #include "ShellPagesServices.h"
 #include "SingleInstance.h"
+#include "Theme.h"
 #include "X11UnderWayland.h"
 
 #include <QApplication>
@@ -72,6 +74,7 @@ int OrvaneApp::run(int argc, char *argv[])
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     AppPaths::configureApplication();
+    PictureSizeLimit::install(); // before any view decodes a picture
     QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance instance;
@@ -88,6 +91,7 @@ int OrvaneApp::run(int argc, char *argv[])
         break;
     }
 
+    Theme::loadFonts();
     Preferences::shared()->start();
     RealmManager::shared(); // a database that cannot be opened stops here, with a message on stderr
     QQmlEngine engine;

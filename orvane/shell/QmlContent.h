@@ -14,7 +14,7 @@ inline constexpr char popover[] = "import QtQuick\nimport Orvane.Feed\nimport Or
                                   "ContentView {\n"
                                   "    picturesPage: Component { PicturesView {} }\n"
                                   "    preferencesPage: Component { PreferencesView {} }\n"
-                                  "    bannerPresenter: Component { NotificationBanner {} }\n"
+                                  "    bannerPresenter: Component { NotificationPresenter {} }\n"
                                   "    isUpdateAvailable: UpdaterManager.isUpdateAvailable\n"
                                   "}\n";
 // The launch window's content.

@@ -1,5 +1,6 @@
 #include "StatusMenu.h"
 
+#include "Icons.h"
 #include "Localize.h"
 #include "MenuActions.h"
 #include "MenuTitleItemView.h"
@@ -8,12 +9,14 @@
 #include <QWidgetAction>
 
 namespace {
-QAction *addRow(QMenu *menu, const char *name, const QString &text, const char *iconName)
+// A row with one of the program's own symbols, in the menu's text colour (the icon theme's
+// pictures would differ from desktop to desktop, or be missing).
+QAction *addRow(QMenu *menu, const char *name, const QString &text, const char *symbol)
 {
     QAction *action = menu->addAction(text);
     action->setObjectName(QString::fromLatin1(name));
-    if (iconName)
-        action->setIcon(QIcon::fromTheme(QString::fromLatin1(iconName)));
+    if (symbol)
+        action->setIcon(Icons::icon(QString::fromLatin1(symbol), menu->palette().color(QPalette::Active, QPalette::WindowText)));
     return action;
 }
 } // namespace
@@ -37,11 +40,11 @@ StatusMenu::StatusMenu(MenuActions *actions, bool customRows, QWidget *parent)
     connect(title, &QAction::triggered, actions, &MenuActions::openHome);
     addSeparator();
 
-    connect(addRow(this, "review", Localize::text(QStringLiteral("Review And Praise😍")), "emblem-favorite"), &QAction::triggered,
+    connect(addRow(this, "review", Localize::text(QStringLiteral("Review And Praise😍")), "hand.thumbsup"), &QAction::triggered,
             actions, &MenuActions::writeReview);
-    connect(addRow(this, "share", Localize::text(QStringLiteral("Copy Share Link")), "edit-copy"), &QAction::triggered, actions,
+    connect(addRow(this, "share", Localize::text(QStringLiteral("Copy Share Link")), "square.and.arrow.up"), &QAction::triggered, actions,
             &MenuActions::copyShareAppLink);
-    connect(addRow(this, "contact", Localize::text(QStringLiteral("Contact Us")), "mail-message-new"), &QAction::triggered, actions,
+    connect(addRow(this, "contact", Localize::text(QStringLiteral("Contact Us")), "ellipsis.message"), &QAction::triggered, actions,
             &MenuActions::contactUs);
     QAction *hideDock = addRow(this, "hideDock", Localize::text(QStringLiteral("Hide Dock Icon")), nullptr);
     connect(hideDock, &QAction::triggered, actions, &MenuActions::hideDockIcon);
@@ -49,10 +52,10 @@ StatusMenu::StatusMenu(MenuActions *actions, bool customRows, QWidget *parent)
     hideDock->setVisible(prefs->isShowIconInDock());
     connect(prefs, &Preferences::isShowIconInDockChanged, hideDock,
             [hideDock, prefs] { hideDock->setVisible(prefs->isShowIconInDock()); });
-    connect(addRow(this, "checkUpdates", Localize::text(QStringLiteral("ui.check_updates")), "system-software-update"),
+    connect(addRow(this, "checkUpdates", Localize::text(QStringLiteral("ui.check_updates")), "p.square"),
             &QAction::triggered, actions, &MenuActions::checkForUpdates);
     addSeparator();
-    QAction *quit = addRow(this, "quit", Localize::text(QStringLiteral("ui.quit")), "application-exit");
+    QAction *quit = addRow(this, "quit", Localize::text(QStringLiteral("ui.quit")), nullptr);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, actions, &MenuActions::quit);
 }

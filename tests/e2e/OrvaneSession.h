@@ -135,6 +135,21 @@ public:
         return QStringLiteral("/proc/%1/root%2").arg(m_app.processId()).arg(path);
     }
     bool isRunning() const { return m_app.state() != QProcess::NotRunning; }
+    // Runs the program a second time in this profile (`--push FILE`, a reopen) and returns its
+    // exit code once it ends.
+    int runAlongside(const QStringList &arguments)
+    {
+        QProcess second;
+        second.setProcessEnvironment(m_environment);
+        second.setProcessChannelMode(QProcess::MergedChannels);
+        second.start(m_program, arguments);
+        if (!second.waitForFinished(20000)) {
+            second.kill();
+            second.waitForFinished();
+            return -1;
+        }
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -1;
+    }
     // Waits for the program to end by itself.
     bool waitForExit(int limitMs = 20000)
     {

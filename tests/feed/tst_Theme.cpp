@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "Theme.h"
 
+#include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <gtest/gtest.h>
@@ -23,13 +24,18 @@ TEST(Theme, FontNamesGiveFamilyWeightAndSize)
     EXPECT_EQ(Theme::font(QString(), 11).weight(), QFont::Normal);
 }
 
-// Lexend is not packaged: a view asking for it gets the default sans-serif font instead.
-TEST(Theme, AMissingFamilyFallsBackToTheDefaultSansSerif)
+// The fonts the views name ship with the program; a family that does not exist falls back to the
+// default sans-serif font.
+TEST(Theme, ShippedFontsLoadAndMissingFamiliesFallBack)
 {
-    ASSERT_FALSE(QFontDatabase::families().contains(QStringLiteral("Lexend")));
+    EXPECT_EQ(Theme::loadFonts(), QStringList{QStringLiteral("Lexend")});
+    EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Lexend")));
+    EXPECT_EQ(QFontInfo(Theme::font(QStringLiteral("Lexend-Regular"), 13)).family(), QStringLiteral("Lexend"));
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/fonts/OFL.txt"))) << "the font's licence ships beside it";
+
     QFont sans;
     sans.setStyleHint(QFont::SansSerif);
-    const QFontInfo lexend(Theme::font(QStringLiteral("Lexend-Regular"), 13));
-    EXPECT_EQ(lexend.family(), QFontInfo(sans).family());
-    EXPECT_FALSE(lexend.family().isEmpty());
+    const QFontInfo missing(Theme::font(QStringLiteral("NoSuchFamily-Regular"), 13));
+    EXPECT_EQ(missing.family(), QFontInfo(sans).family());
+    EXPECT_FALSE(missing.family().isEmpty());
 }

@@ -1,9 +1,12 @@
+#include "PagesServices.h"
 #include "PagesTestScope.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
 #include "StoragePreferencesModel.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
@@ -24,14 +27,18 @@ TEST(StorageFolderRule, TheLibraryFolderIsOnlyAFolderNamedOrvaneItself)
     }
 }
 
-TEST(StorageSizeText, MegabytesOfAMillionBytesWithTwoDecimals)
+TEST(StorageSizeText, MegabytesOfAMillionBytesWithTwoDecimalsInTheLanguagesWay)
 {
-    const struct { qint64 bytes; const char *text; } cases[] = {
-        {0, " 0.00 MB"}, {1'048'576, " 1.05 MB"}, {999'999, " 1.00 MB"}, {5'000, " 0.01 MB"},
-        {2'500'000'000, " 2500.00 MB"},
+    const struct { qint64 bytes; const char *language, *text; } cases[] = {
+        {0, "en", " 0.00 MB"}, {1'048'576, "en", " 1.05 MB"}, {999'999, "en", " 1.00 MB"}, {5'000, "en", " 0.01 MB"},
+        {2'500'000'000, "en", " 2500.00 MB"},
+        {1'048'576, "de", " 1,05 MB"}, {2'500'000'000, "de", " 2500,00 MB"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(StoragePreferencesModel::formatSize(double(c.bytes) / 1e6), QString::fromLatin1(c.text)) << c.bytes;
+    for (const auto &c : cases) {
+        EXPECT_EQ(StoragePreferencesModel::formatSize(double(c.bytes) / 1e6, QString::fromLatin1(c.language)),
+                  QString::fromLatin1(c.text))
+            << c.bytes << c.language;
+    }
 }
 
 namespace {
@@ -98,6 +105,48 @@ TEST_F(StorageViewTest, AFolderThatCannotBeMadeKeepsTheOldOneAndSaysSo)
     QDir().mkpath(inTemp(QStringLiteral("Good")));
     choose(inTemp(QStringLiteral("Good")));
     EXPECT_FALSE(find("folderError")->isVisible()) << "a folder that works clears the message";
+}
+
+// The size and the folder error are written in the chosen language and follow a change of it at
+// once, like every other text of the page.
+TEST_F(StorageViewTest, SizeAndFolderErrorFollowTheChosenLanguage)
+{
+    scope.prefs().setCurrentLanguage(QStringLiteral("en"));
+    QFile blocker(inTemp(QStringLiteral("plain-file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    choose(blocker.fileName());
+    const QString failed = blocker.fileName() + u"/Orvane";
+    const QString englishError = text("folderError");
+    EXPECT_TRUE(englishError.startsWith(failed + u" cannot be used")) << englishError.toStdString();
+    EXPECT_TRUE(text("diskUsage").endsWith(u"0.00 MB")) << text("diskUsage").toStdString();
+
+    scope.prefs().setCurrentLanguage(QStringLiteral("de"));
+    EXPECT_EQ(text("folderError"), failed + u" kann nicht verwendet werden; der Bilderordner bleibt unverändert.");
+    EXPECT_TRUE(text("diskUsage").endsWith(u"0,00 MB")) << text("diskUsage").toStdString();
+
+    scope.prefs().setCurrentLanguage(QStringLiteral("en"));
+    EXPECT_EQ(text("folderError"), englishError);
+}
+
+// The chooser's accept button is labelled in the chosen language, not the system's.
+TEST_F(StorageViewTest, TheChoosersPromptIsInTheChosenLanguage)
+{
+    PagesServices services;
+    for (const char *language : {"de", "en"}) {
+        scope.prefs().setCurrentLanguage(QString::fromLatin1(language));
+        services.chooseFolder(std::nullopt, [](const std::optional<QUrl> &) {});
+        QFileDialog *dialog = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+                dialog = d;
+        }
+        ASSERT_TRUE(dialog) << language;
+        EXPECT_EQ(dialog->labelText(QFileDialog::Accept),
+                  QString::fromUtf8(language == QByteArrayView("de") ? "Auswählen" : "Select"));
+        dialog->reject();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(StorageViewTest, CancellingTheChooserChangesNothing)

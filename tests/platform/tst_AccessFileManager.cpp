@@ -143,12 +143,12 @@ TEST(AccessFileManager, ChooserRemembersTheConfirmedFolder)
     int calls = 0;
     const auto completion = [&](const std::optional<QUrl> &folder) { chosen = folder; ++calls; };
 
-    manager.chooseFolder(QUrl::fromLocalFile(dir.path()), completion);
+    manager.chooseFolder(QUrl::fromLocalFile(dir.path()), QStringLiteral("Auswählen"), completion);
     QFileDialog *dialog = openChooser();
     ASSERT_TRUE(dialog);
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(dialog->fileMode(), QFileDialog::Directory);
-    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Select"));
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), QStringLiteral("Auswählen")) << "the caller's prompt";
     EXPECT_EQ(QDir(dialog->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     dialog->reject();
     QApplication::processEvents();
@@ -156,7 +156,7 @@ TEST(AccessFileManager, ChooserRemembersTheConfirmedFolder)
     EXPECT_TRUE(manager.bookmarks().isEmpty());
     EXPECT_FALSE(QFile::exists(record));
 
-    manager.chooseFolder(std::nullopt, completion);
+    manager.chooseFolder(std::nullopt, QStringLiteral("Select"), completion);
     dialog = openChooser();
     ASSERT_TRUE(dialog);
     const QString wallpapers = dir.filePath(QStringLiteral("Wallpapers"));

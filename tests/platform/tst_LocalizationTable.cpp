@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -81,4 +82,58 @@ TEST(LocalizationTable, ShippedTablesAreWellFormed)
     EXPECT_GT(files, 0);
     EXPECT_TRUE(LocalizationTable::languages().contains(QStringLiteral("en")));
     EXPECT_EQ(LocalizationTable::find(QStringLiteral("ui.select"), QStringLiteral("en")), QStringLiteral("Select"));
+}
+
+namespace {
+
+// The entries of all the files of one shipped language folder.
+QHash<QString, QString> shippedTable(const QString &language)
+{
+    QHash<QString, QString> entries;
+    QDirIterator it(u":/l10n/" + language, {QStringLiteral("*.strings")}, QDir::Files);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            LocalizationTable::parse(f.readAll(), entries);
+    }
+    return entries;
+}
+
+// The numbered places ("%1", "%2") a text fills in, sorted.
+QStringList placeholders(const QString &text)
+{
+    static const QRegularExpression place(QStringLiteral("%[0-9]+"));
+    QStringList out;
+    for (auto m = place.globalMatch(text); m.hasNext();)
+        out << m.next().captured();
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+// A user who picks any shipped language sees no raw key: every English key has a text there, and
+// that text fills in the same places as the English one.
+TEST(LocalizationTable, EveryShippedLanguageHasEveryEnglishKey)
+{
+    const QHash<QString, QString> english = shippedTable(QStringLiteral("en"));
+    ASSERT_GT(english.size(), 50);
+    QStringList others = LocalizationTable::languages();
+    others.removeAll(QStringLiteral("en"));
+    ASSERT_FALSE(others.isEmpty()) << "no language besides English ships";
+    for (const QString &language : others) {
+        const QHash<QString, QString> table = shippedTable(language);
+        QStringList missing, misplaced;
+        for (auto it = english.cbegin(); it != english.cend(); ++it) {
+            const auto found = table.constFind(it.key());
+            if (found == table.cend())
+                missing << it.key();
+            else if (placeholders(*found) != placeholders(it.value()))
+                misplaced << it.key();
+        }
+        missing.sort();
+        EXPECT_TRUE(missing.isEmpty()) << language.toStdString() << " lacks: " << missing.join(u" | ").toStdString();
+        EXPECT_TRUE(misplaced.isEmpty()) << language.toStdString() << " fills in other places: "
+                                         << misplaced.join(u" | ").toStdString();
+    }
 }

@@ -1,9 +1,9 @@
 #include "QtPrinters.h"
-#include "AppNotificationCenter.h"
+
 #include "FakeScheduler.h"
 #include "NotificationSpace.h"
 #include "RecordingAnalytics.h"
-#include "Shared.h"
+
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -196,32 +196,43 @@ TEST(NotificationView, ButtonsCloseAndAct)
     EXPECT_EQ(analytics.names(), QStringList{"action_notification"});
 }
 
-TEST(NotificationView, BannerFollowsTheSharedCentre)
+// Every symbol the banner names is drawn from the program's icon table: the launch image, the
+// action's symbol and the close symbol; a name the table lacks leaves its frame empty.
+TEST(NotificationView, DrawsTheSymbolsItNames)
 {
     ScopedFakeTime time;
     NotificationSpace space(keysAsTexts);
-    Shared<NotificationSpace>::replace(&space);
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QQmlComponent component(&engine);
-    component.setData("import Orvane.Shell\nNotificationBanner {}", QUrl(QStringLiteral("qrc:/banner-host.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    std::unique_ptr<QObject> banner(component.create());
-    ASSERT_TRUE(banner) << component.errorString().toStdString();
-    EXPECT_FALSE(banner->property("shown").toBool());
-
-    AppNotificationCenter::shared()->post(QString::fromLatin1(NotificationName::ApplicationDidBecomeActive));
-    space.enqueue({{"aps", QVariantMap{{"alert", QVariantMap{{"title", "Fresh"}}}, {"category", "LINK"}}}});
-    time.scheduler().advance(NotificationSpace::presenterIntervalMs);
-    ASSERT_TRUE(space.isShow());
-    EXPECT_TRUE(banner->property("shown").toBool());
-    auto *view = banner->findChild<QQuickItem *>(QString(), Qt::FindDirectChildrenOnly);
-    ASSERT_TRUE(view);
-    EXPECT_EQ(view->property("title").toString(), "Fresh");
-    EXPECT_EQ(view->property("actionImage").toString(), "arrowshape.turn.up.forward.fill");
-
-    QMetaObject::invokeMethod(banner.get(), "dismissRequested");
-    EXPECT_FALSE(space.isShow());
-    EXPECT_FALSE(banner->property("shown").toBool());
-    Shared<NotificationSpace>::reset();
+    const struct
+    {
+        const char *item, *property, *symbol;
+        bool drawn;
+    } cases[] = {
+        {"launchImage", "launchImage", "photo.on.rectangle", true},
+        {"launchImage", "launchImage", "hand.thumbsup", true},
+        {"launchImage", "launchImage", "no.such.symbol", false},
+        {"actionImage", "actionImage", "arrowshape.turn.up.forward.fill", true},
+        {"closeControl", nullptr, "xmark.circle.fill", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.symbol);
+        QVariantMap properties{{QStringLiteral("title"), QStringLiteral("Hello")}};
+        if (c.property)
+            properties.insert(QString::fromLatin1(c.property), QString::fromLatin1(c.symbol));
+        else
+            properties.insert(QStringLiteral("actionTitle"), QStringLiteral("OK"));
+        BannerHost host(&space, properties);
+        ASSERT_TRUE(host.banner);
+        if (!c.property)
+            host.moveTo(host.at("texts"));
+        QQuickItem *symbol = host.item(c.item);
+        ASSERT_TRUE(symbol && symbol->isVisible());
+        const QRectF frame(symbol->mapToScene(QPointF(0, 0)), symbol->size());
+        const QImage shot = host.window.grabWindow().copy(frame.toRect());
+        int white = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                white += qGray(shot.pixel(x, y)) > 200 ? 1 : 0;
+        }
+        EXPECT_EQ(white > 10, c.drawn) << white << " white pixels in " << shot.width() << "x" << shot.height();
+    }
 }

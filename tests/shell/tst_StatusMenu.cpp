@@ -1,4 +1,5 @@
 #include "AppNotificationCenter.h"
+#include "Icons.h"
 #include "MenuActions.h"
 #include "MenuTitleItemView.h"
 #include "QtPrinters.h"
@@ -155,3 +156,30 @@ TEST_F(StatusMenuTest, HideDockIconTurnsTheEntryOffAndShowsThePopoverAgain)
 }
 
 #include "tst_StatusMenu.moc"
+
+// The rows' symbols are the program's own drawings, in the menu's text colour, not the icon theme's.
+TEST_F(StatusMenuTest, RowsShowTheProgramsOwnSymbols)
+{
+    ShellTestScope scope;
+    MenuActions actions(&scope.services);
+    StatusMenu menu(&actions, true);
+    const QColor ink = menu.palette().color(QPalette::Active, QPalette::WindowText);
+    const struct
+    {
+        const char *row, *symbol;
+    } cases[] = {
+        {"review", "hand.thumbsup"}, {"share", "square.and.arrow.up"}, {"contact", "ellipsis.message"},
+        {"checkUpdates", "p.square"}, {"quit", nullptr}, {"hideDock", nullptr},
+    };
+    for (const auto &c : cases) {
+        QAction *row = menu.row(QString::fromLatin1(c.row));
+        ASSERT_TRUE(row) << c.row;
+        if (!c.symbol) {
+            EXPECT_TRUE(row->icon().isNull()) << c.row;
+            continue;
+        }
+        const QImage shown = row->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage expected = Icons::render(QString::fromLatin1(c.symbol), QSize(16, 16), ink);
+        EXPECT_EQ(shown, expected) << c.row;
+    }
+}
