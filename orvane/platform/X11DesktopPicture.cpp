@@ -103,21 +103,21 @@ bool X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file, QSt
         *error = QStringLiteral("cannot connect to the X display");
         return false;
     }
-    if (const auto covering = X11DesktopWindow::find(x)) {
-        QString desktop = sessionDesktop(QProcessEnvironment::systemEnvironment());
-        if (desktop.isEmpty())
-            desktop = covering->isEmpty() ? QStringLiteral("A desktop program") : *covering;
-        *error = QStringLiteral("%1 covers the X root window with a desktop window of its own; Orvane cannot set "
-                                "the picture it shows")
-                     .arg(desktop);
-        return false;
-    }
     if (!isPlainTrueColour(x, error))
         return false;
     const auto monitors = x.monitors();
     const QRect rect = monitorRect(x, monitors, screen);
     if (rect.isEmpty()) {
         *error = QStringLiteral("screen %1 lies outside the X root window").arg(screen.id);
+        return false;
+    }
+    if (const auto covering = X11DesktopWindow::find(x, rect)) {
+        QString desktop = sessionDesktop(QProcessEnvironment::systemEnvironment());
+        if (desktop.isEmpty())
+            desktop = covering->isEmpty() ? QStringLiteral("A desktop program") : *covering;
+        *error = QStringLiteral("%1 covers the X root window with a desktop window of its own; Orvane cannot set "
+                                "the picture it shows")
+                     .arg(desktop);
         return false;
     }
     const QImage picture = PictureComposer::load(file, rect.size(), error);
