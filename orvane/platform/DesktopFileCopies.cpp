@@ -114,7 +114,12 @@ QString DesktopFileCopies::handOver(const QString &file, const Decodes &decodes,
     load();
     if (!decodes || decodes(file))
         return file;
-    const QFileInfo info(file);
+    // The copy made before for the same content serves again, without decoding anew.
+    const QString base = AppPaths::cacheDir() + u'/' + copyBaseName(QFileInfo(file));
+    for (const QString &made : {QString(base + u".jpg"), QString(base + u".png")}) {
+        if (QFileInfo::exists(made))
+            return made;
+    }
     QString why;
     const QImage image = ImageFileManager::readImage(file, QSize(), &why);
     if (image.isNull()) {
@@ -124,9 +129,7 @@ QString DesktopFileCopies::handOver(const QString &file, const Decodes &decodes,
     }
     // JPEG for opaque pictures (small, quick), PNG where transparency must survive.
     const bool alpha = image.hasAlphaChannel();
-    const QString copy = AppPaths::cacheDir() + u'/' + copyBaseName(info) + (alpha ? u".png" : u".jpg");
-    if (QFileInfo::exists(copy))
-        return copy;
+    const QString copy = base + (alpha ? u".png" : u".jpg");
     QSaveFile out(copy);
     if (out.open(QIODevice::WriteOnly) && image.save(&out, alpha ? "PNG" : "JPG", 95) && out.commit())
         return copy;
