@@ -17,6 +17,16 @@ QRectF ScreenInfo::flipped(const QRectF &rect, const QRectF &mainRect)
     return QRectF(rect.x() - mainRect.x(), mainBottom - (rect.y() + rect.height()), rect.width(), rect.height());
 }
 
+QRect ScreenInfo::pixelRect() const
+{
+    if (!pixelGeometry.isEmpty())
+        return pixelGeometry;
+    const QSize size = pixelSize.isEmpty()
+        ? QSize(qRound(geometry.width() * backingScale), qRound(geometry.height() * backingScale))
+        : pixelSize;
+    return QRect(geometry.topLeft(), size);
+}
+
 bool ScreenInfo::isBuiltInConnector(const QString &name)
 {
     for (const char *prefix : {"eDP", "LVDS", "DSI"}) {

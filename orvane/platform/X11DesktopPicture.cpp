@@ -74,9 +74,9 @@ QRect monitorRect(XcbConnection &x, const QList<XcbConnection::Monitor> &monitor
         if (m.name == screen.id)
             return m.rect & root;
     }
-    if (monitors.isEmpty() && screen.pixelGeometry.isEmpty())
+    if (monitors.isEmpty() && screen.pixelRect().isEmpty())
         return root;
-    return screen.pixelGeometry & root;
+    return screen.pixelRect() & root;
 }
 
 // Uploads the image into the drawable at `at`, in strips that fit in one request each.

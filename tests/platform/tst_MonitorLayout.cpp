@@ -140,3 +140,16 @@ TEST(MonitorLayout, CanvasRectanglesStayEdgeToEdge)
     EXPECT_EQ(pixels.canvasScale(), 1);
     EXPECT_EQ(pixels.canvasRect(pixels.monitors[0]), QRect(100, 50, 800, 600));
 }
+
+// A snapshot made without a pixel rectangle (by hand, or by an older caller) still has one.
+TEST(MonitorLayout, SnapshotsWithoutAPixelRectangleDeriveOne)
+{
+    ScreenInfo s;
+    s.geometry = QRect(1280, 0, 320, 240);
+    s.backingScale = 2;
+    EXPECT_EQ(s.pixelRect(), QRect(1280, 0, 640, 480));
+    s.pixelSize = QSize(700, 500);
+    EXPECT_EQ(s.pixelRect(), QRect(1280, 0, 700, 500));
+    s.pixelGeometry = QRect(2560, 0, 640, 480);
+    EXPECT_EQ(s.pixelRect(), QRect(2560, 0, 640, 480));
+}
