@@ -83,7 +83,8 @@ protected:
         for (const char *name : {"org.gnome.desktop.background.gschema.xml", "org.gnome.desktop.enums.xml"})
             ASSERT_TRUE(QFile::copy(u"/usr/share/glib-2.0/schemas/" + QLatin1String(name), schemas + u'/' + QLatin1String(name)));
         ASSERT_EQ(QProcess::execute(QStringLiteral("glib-compile-schemas"), {schemas}), 0);
-        // The rest of the system's data stays: gdk-pixbuf tells pictures apart by their MIME type.
+        // gdk-pixbuf, which the backend asks whether GNOME reads a file, knows files by their
+        // MIME type: the MIME database stays visible.
         ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/mime"), data.filePath(QStringLiteral("mime"))));
         qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
     }

@@ -1,5 +1,6 @@
 // test-options: xvfb tray monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=180
 #include "AppPaths.h"
+#include "HeadlessMutter.h"
 #include "OrvaneBinaryTest.h"
 #include "Preferences.h"
 #include "TestSandbox.h"
@@ -119,4 +120,21 @@ TEST_F(OrvaneBinary, AReopenWhileStartingIsHandledOnceStarted)
     EXPECT_EQ(runOnce({}), 0) << "the reopen is answered";
     ASSERT_TRUE(waitForPopover(true, 20000)) << "and handled once the program has started";
     EXPECT_TRUE(trayIcon().has_value());
+}
+
+// Started in a Wayland session (a real compositor, headless mutter, beside the X display) with no
+// platform chosen, as the autostart entry and the desktop entry start it, the program is an X11
+// client by itself: its icon sits in the X tray and the popover opens under it.
+TEST_F(OrvaneBinary, UnderWaylandItRunsAsAnX11ClientByItself)
+{
+    HeadlessMutter wayland({QStringLiteral("1280x800")});
+    ASSERT_TRUE(wayland.waitUntilReady()) << wayland.output();
+    m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(HeadlessMutter::waylandDisplay));
+    start();
+    const std::optional<X11Window> icon = settledTrayIcon();
+    ASSERT_TRUE(icon.has_value()) << "the icon appears in the X tray";
+    ASSERT_TRUE(waitForPopover(true)) << "the popover shows once at launch";
+    expectUnder(*popover(), icon->rect);
 }
