@@ -11,9 +11,15 @@ target_compile_definitions(orvane_settings INTERFACE
     ORVANE_BUILD_NUMBER="${ORVANE_BUILD_NUMBER}"
     ORVANE_SERVICE_URL="${ORVANE_SERVICE_URL}"
     ORVANE_UPDATE_PUBLIC_KEY="${ORVANE_UPDATE_PUBLIC_KEY}"
-    ORVANE_APP_ID="com.marrowfen.Orvane"
+    ORVANE_APP_ID="${ORVANE_APP_ID}"
     ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 if(ORVANE_SANITIZE)
     target_compile_options(orvane_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    target_link_options(orvane_settings INTERFACE -fsanitize=address,undefined)
+endif()
+if(ORVANE_FUZZ)
+    # Coverage for libFuzzer and both sanitizers in every library; any report ends the run.
+    target_compile_options(orvane_settings INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
     target_link_options(orvane_settings INTERFACE -fsanitize=address,undefined)
 endif()

@@ -1,5 +1,7 @@
 #include "Clock.h"
 
+#include <time.h>
+
 namespace {
 Clock systemClock;
 Clock *current = &systemClock;
@@ -8,6 +10,13 @@ Clock *current = &systemClock;
 qint64 Clock::nowMs() const
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+qint64 Clock::monotonicMs() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_BOOTTIME, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
 qint64 Clock::roundToSeconds(qint64 ms)

@@ -12,6 +12,10 @@ public:
 
     // Milliseconds since the Unix epoch.
     virtual qint64 nowMs() const;
+    // Milliseconds on a clock that only moves forward, whatever is done to the wall clock; it
+    // keeps counting while the machine sleeps. Durations the user lives through (idle time)
+    // are measured on it.
+    virtual qint64 monotonicMs() const;
 
     // Whole Unix seconds, rounded half away from zero.
     qint64 now() const { return roundToSeconds(nowMs()); }

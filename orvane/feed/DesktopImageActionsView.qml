@@ -16,6 +16,16 @@ Item {
     width: implicitWidth
     height: implicitHeight
 
+    // A wider extra row widens the bar with the same animation that unfolds the row; the first
+    // measurement is taken as it is.
+    Behavior on width {
+        enabled: root.width > 0
+        NumberAnimation {
+            duration: Theme.animationDuration
+            easing.type: Theme.animationEasing
+        }
+    }
+
     DesktopImageActionsModel {
         id: bar
         card: root.card
@@ -50,7 +60,8 @@ Item {
             Item {
                 id: mainButton
                 objectName: "mainButton"
-                width: Math.max(bar.mainMinWidth, mainContent.implicitWidth + 13)
+                // Follows the bar's width as it animates, so the chevron stays at its right edge.
+                width: Math.max(root.width - 21, mainContent.implicitWidth + 13)
                 height: parent.height
 
                 Row {
@@ -121,9 +132,18 @@ Item {
 
         Item {
             objectName: "extraRow"
-            visible: bar.isShowingMoreActions
+            // Folds in and out with the chevron's animation.
+            visible: bar.isShowingMoreActions || height > 0
             width: parent.width
-            height: visible ? extraContent.implicitHeight + 12 + 1 : 0
+            height: bar.isShowingMoreActions ? extraContent.implicitHeight + 12 + 1 : 0
+            clip: true
+
+            Behavior on height {
+                NumberAnimation {
+                    duration: Theme.animationDuration
+                    easing.type: Theme.animationEasing
+                }
+            }
 
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter

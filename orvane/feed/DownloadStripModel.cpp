@@ -4,6 +4,7 @@
 #include "Dispatch.h"
 #include "Photo.h"
 #include "Scheduler.h"
+#include "Theme.h"
 
 #include <cmath>
 
@@ -22,7 +23,12 @@ void DownloadStripModel::setIsProgress(bool value)
     emit isProgressChanged();
     if (value) {
         ++m_generation;
-        Dispatch::after(0, this, [this] { setShow(true); });
+        Dispatch::after(0, this, [this] {
+            setShow(true);
+            // A set that starts while the last one's strip is still shown (its bar filled, or
+            // part way) gets a bar of its own, from 0.
+            setFraction(0);
+        });
         return;
     }
     const quint64 generation = m_generation;
@@ -90,7 +96,8 @@ void DownloadStripModel::setShow(bool show)
         m_timer->start(tickMs);
     } else {
         m_timer->stop();
-        Dispatch::after(resetDelayMs, this, [this] {
+        // Reset once the slide-out is over, never while the bar is still on screen.
+        Dispatch::after(Theme::animationDuration() + resetDelayMs, this, [this] {
             if (!m_show)
                 setFraction(0);
         });

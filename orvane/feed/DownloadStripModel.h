@@ -10,9 +10,10 @@ class SchedulerTimer;
 // The download strip at the bottom of the popover while the engine sets a photo: it comes in on
 // the next turn after the set starts, its bar creeps to 0.15 by itself and then follows the
 // download upwards only (never back), fills 0.15 s after the set ends, and the strip leaves
-// 0.3 s after the end; 0.1 s after it has left the bar is back at 0. A set that starts before
-// the previous one's strip has left keeps the strip and its bar: the previous end's fill and
-// leave no longer apply. The bar creeps on a 0.1 s tick that runs while the strip is shown.
+// 0.3 s after the end; 0.1 s after its slide-out is over the bar is back at 0. A set that starts
+// before the previous one's strip has left keeps the strip, the previous end's fill and leave no
+// longer apply, and its bar starts again from 0. The bar creeps on a 0.1 s tick that runs while
+// the strip is shown.
 class DownloadStripModel : public QObject
 {
     Q_OBJECT

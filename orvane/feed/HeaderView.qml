@@ -108,65 +108,109 @@ Item {
         readonly property real gap: Math.max(0, (width - 2 * 16 - labels.implicitWidth - 2 * tabPadding * tabs.count)
                                             / (tabs.count + 1))
 
-        Row {
-            id: row
-            x: 16 + strip.gap
-            spacing: strip.gap
+        // Tabs that do not fit the band scroll sideways (flick, drag or wheel); the current tab is
+        // kept in view, so every tab stays reachable.
+        Flickable {
+            id: scroller
+            objectName: "tabScroller"
+            anchors.fill: parent
+            clip: true
+            contentWidth: Math.max(width, row.width + 2 * (16 + strip.gap))
+            contentHeight: height
+            flickableDirection: Flickable.HorizontalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            interactive: contentWidth > width
 
-            Repeater {
-                id: tabs
-                model: lists
+            WheelHandler {
+                objectName: "tabWheel"
+                enabled: scroller.interactive
+                onWheel: event => {
+                    const delta = event.angleDelta.x !== 0 ? event.angleDelta.x : event.angleDelta.y;
+                    scroller.contentX = Math.max(0, Math.min(scroller.contentWidth - scroller.width,
+                                                             scroller.contentX - delta / 2));
+                }
+            }
 
-                delegate: Item {
-                    id: slot
+            Row {
+                id: row
+                x: 16 + strip.gap
+                spacing: strip.gap
 
-                    required property string listId
-                    required property string name
-                    required property bool isCurrent
-                    readonly property Item tab: slot
+                Repeater {
+                    id: tabs
+                    model: lists
 
-                    objectName: "tab:" + listId
-                    implicitWidth: label.implicitWidth + 2 * strip.tabPadding
-                    implicitHeight: label.implicitHeight + 16
+                    delegate: Item {
+                        id: slot
 
-                    Text {
-                        id: label
-                        anchors.centerIn: parent
-                        text: slot.name
-                        textFormat: Text.PlainText
-                        color: Qt.rgba(1, 1, 1, slot.isCurrent ? 0.9 : 0.5)
-                        font: Theme.font("", Theme.subheadlineSize)
-                    }
-                    TapHandler {
-                        onTapped: strip.header.selectList(slot.listId)
+                        required property string listId
+                        required property string name
+                        required property bool isCurrent
+                        readonly property Item tab: slot
+
+                        objectName: "tab:" + listId
+                        implicitWidth: label.implicitWidth + 2 * strip.tabPadding
+                        implicitHeight: label.implicitHeight + 16
+
+                        Text {
+                            id: label
+                            anchors.centerIn: parent
+                            text: slot.name
+                            textFormat: Text.PlainText
+                            color: Qt.rgba(1, 1, 1, slot.isCurrent ? 0.9 : 0.5)
+                            font: Theme.font("", Theme.subheadlineSize)
+                        }
+                        TapHandler {
+                            onTapped: strip.header.selectList(slot.listId)
+                        }
                     }
                 }
             }
-        }
 
-        // One bar for the strip: it slides to the current tab, 10 points below the tab's centre.
-        Rectangle {
-            id: bar
-            objectName: "tabBar"
+            // One bar for the strip: it slides to the current tab, 10 points below the tab's centre.
+            Rectangle {
+                id: bar
+                objectName: "tabBar"
 
-            readonly property Item currentSlot: {
-                tabs.count; // looked up again when tabs come and go
-                return tabs.itemAt(lists.currentRow);
-            }
+                readonly property Item currentSlot: {
+                    tabs.count; // looked up again when tabs come and go
+                    return tabs.itemAt(lists.currentRow);
+                }
 
-            visible: currentSlot !== null
-            width: 16
-            height: 2
-            radius: 5
-            color: Theme.text
-            x: currentSlot ? row.x + currentSlot.x + currentSlot.tab.width / 2 - width / 2 : 0
-            y: currentSlot ? row.y + currentSlot.y + currentSlot.tab.height / 2 + 10 - height / 2 : 0
+                visible: currentSlot !== null
+                width: 16
+                height: 2
+                radius: 5
+                color: Theme.text
+                x: currentSlot ? row.x + currentSlot.x + currentSlot.tab.width / 2 - width / 2 : 0
+                y: currentSlot ? row.y + currentSlot.y + currentSlot.tab.height / 2 + 10 - height / 2 : 0
 
-            Behavior on x {
-                enabled: bar.visible
-                NumberAnimation {
-                    duration: Theme.tabBarDuration
-                    easing.type: Easing.OutQuad
+                Behavior on x {
+                    enabled: bar.visible
+                    NumberAnimation {
+                        duration: Theme.tabBarDuration
+                        easing.type: Easing.OutQuad
+                    }
+                }
+
+                // The current tab's extent in the strip (16 points to spare each side) and the room
+                // to show it in: whenever one of them changes the tab is scrolled into view.
+                readonly property var currentSpan: ({
+                    "left": currentSlot ? row.x + currentSlot.x - 16 : 0,
+                    "right": currentSlot ? row.x + currentSlot.x + currentSlot.width + 16 : 0,
+                    "view": scroller.width,
+                    "content": scroller.contentWidth
+                })
+                onCurrentSpanChanged: {
+                    if (!currentSlot || currentSpan.view <= 0)
+                        return;
+                    const last = Math.max(0, currentSpan.content - currentSpan.view);
+                    if (currentSpan.left < scroller.contentX)
+                        scroller.contentX = Math.min(last, Math.max(0, currentSpan.left));
+                    else if (currentSpan.right > scroller.contentX + currentSpan.view)
+                        scroller.contentX = Math.min(last, currentSpan.right - currentSpan.view);
+                    else if (scroller.contentX > last)
+                        scroller.contentX = last;
                 }
             }
         }

@@ -6,7 +6,10 @@
 #include "Logging.h"
 #include "PhotosManager.h"
 #include "Preferences.h"
+#include "ThumbnailSource.h"
 #include "WebLink.h"
+
+#include <QQmlEngine>
 
 PhotoCardModel::PhotoCardModel(QObject *parent)
     : QObject(parent)
@@ -104,6 +107,9 @@ void PhotoCardModel::setUrl(const QUrl &url)
     if (url == m_url)
         return;
     m_url = url;
+    const auto source = ThumbnailSource::forAddress(qmlEngine(this), url);
+    m_imageSource = source.url;
+    m_isImageCached = source.cached;
     emit urlChanged();
 }
 

@@ -35,6 +35,11 @@ class PhotoCardModel : public QObject
     Q_PROPERTY(QVariantMap placeholder READ placeholder NOTIFY photoChanged)
     // The address the image layer loads; empty: no image layer.
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    // What the thumbnail Image loads for `url`: a thumbnail shown before comes from memory, at
+    // once (`isImageCached`: load it synchronously), so a card back in view does not flash its
+    // placeholder or ask the network again.
+    Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY urlChanged)
+    Q_PROPERTY(bool isImageCached READ isImageCached NOTIFY urlChanged)
     Q_PROPERTY(int loadRetry READ loadRetry NOTIFY loadRetryChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading WRITE setIsDownloading NOTIFY isDownloadingChanged)
 
@@ -59,6 +64,8 @@ public:
     QString linkText() const;
     QVariantMap placeholder() const;
     QUrl url() const { return m_url; }
+    QUrl imageSource() const { return m_imageSource; }
+    bool isImageCached() const { return m_isImageCached; }
     int loadRetry() const { return m_loadRetry; }
     bool isDownloading() const { return m_isDownloading; }
     void setIsDownloading(bool value);
@@ -94,6 +101,8 @@ private:
     QString m_photoId;
     PhotoPtr m_photo;
     QUrl m_url;
+    QUrl m_imageSource;
+    bool m_isImageCached = false;
     int m_loadRetry = 0;
     bool m_isDownloading = false;
 };

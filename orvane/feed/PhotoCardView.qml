@@ -57,14 +57,16 @@ Item {
                     id: thumbnail
                     objectName: "thumbnail"
                     anchors.fill: parent
-                    source: cardState.url
+                    source: cardState.imageSource
                     fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    // Each reload after a failure asks the network again.
+                    // A thumbnail shown before is in memory: taken at once, no placeholder flash.
+                    asynchronous: !cardState.isImageCached
+                    // The thumbnails' own cache keeps what was shown; a reload after a failure
+                    // asks the network again.
                     cache: false
                     onStatusChanged: {
                         if (status === Image.Error)
-                            cardState.handleThumbnailFailure(source);
+                            cardState.handleThumbnailFailure(cardState.url);
                     }
                 }
             }

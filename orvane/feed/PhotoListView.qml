@@ -21,6 +21,12 @@ Item {
 
     Component.onCompleted: feedPage.firstAppear()
 
+    // The pages of web cards scrolled out of view, kept for when they come back.
+    WebCardPool {
+        id: webPool
+        keeper: root
+    }
+
     ListView {
         id: list
         objectName: "photoList"
@@ -81,6 +87,7 @@ Item {
                     objectName: "WebCardView"
                     type: entry.type ?? ""
                     link: entry.link ?? ""
+                    pool: webPool
                 }
             }
             Component.onCompleted: feedPage.loadMoreAtAnchor(entry.photoId)

@@ -3,6 +3,8 @@
 #include "BlurHash.h"
 #include "Color.h"
 
+#include <algorithm>
+
 PlaceholderModel::PlaceholderModel(QObject *parent)
     : QObject(parent)
 {
@@ -27,9 +29,9 @@ void PlaceholderModel::update()
 {
     m_image = QImage();
     m_fillColor = QColor();
-    if (!m_blurHash.isEmpty() && m_width > 0) {
-        // BlurHash::decode refuses a height that is not finite and positive.
-        if (auto decoded = BlurHash::decode(m_blurHash, blurWidth, m_height * blurWidth / m_width))
+    if (!m_blurHash.isEmpty() && m_width > 0 && m_height > 0) {
+        const double height = std::clamp(m_height / m_width * blurWidth, 1.0, blurMaxHeight);
+        if (auto decoded = BlurHash::decode(m_blurHash, blurWidth, height))
             m_image = std::move(*decoded);
     }
     if (!m_image.isNull()) {

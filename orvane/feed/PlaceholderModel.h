@@ -7,8 +7,9 @@
 #include <QtQml/qqmlregistration.h>
 
 // What a photo placeholder shows in place of the thumbnail: the photo's BlurHash image (decoded
-// 32 pixels wide, the height in the photo's proportion), else its colour, else the "importing"
-// text. A hash that does not decode, or a photo without a usable width and height, falls back to
+// 32 pixels wide, the height in the photo's proportion but from 1 to 128 pixels; the view scales
+// it), else its colour, else the "importing" text. A hash holds at most 9 x 9 smooth components,
+// so more pixels would add nothing but decoding time, whatever size the service claims. A hash that does not decode, or a photo without a usable width and height, falls back to
 // the colour and then to the text. Main thread only.
 class PlaceholderModel : public QObject
 {
@@ -27,6 +28,7 @@ public:
     Q_ENUM(Kind)
 
     static constexpr double blurWidth = 32;
+    static constexpr double blurMaxHeight = 4 * blurWidth;
 
     explicit PlaceholderModel(QObject *parent = nullptr);
 

@@ -1,8 +1,7 @@
 #include "WebCardModel.h"
 
 #include "Photo.h"
-#include "Preferences.h"
-#include "WebPageScript.h"
+#include "WebPagePolicy.h"
 
 WebCardModel::WebCardModel(QObject *parent)
     : QObject(parent)
@@ -15,9 +14,8 @@ void WebCardModel::appear()
         return;
     const PhotoPtr entry = Photo::make({.id = QStringLiteral("entry"), .type = m_type, .link = m_link});
     const QUrl url = entry ? entry->linkURL() : QUrl();
-    if (url.isEmpty())
-        return;
+    if (!WebPagePolicy::mayShow(url))
+        return; // no link, or one a web view must not load (file:, data:, javascript:, ...)
     m_url = url;
-    m_userScript = WebPageScript::forPage(m_type, url, Preferences::shared()->deviceToken()).value_or(QString());
     emit urlChanged();
 }

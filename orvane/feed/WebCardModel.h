@@ -12,9 +12,9 @@ class WebCardModel : public QObject
     QML_ELEMENT
     Q_PROPERTY(QString type MEMBER m_type NOTIFY entryChanged)
     Q_PROPERTY(QString link MEMBER m_link NOTIFY entryChanged)
+    // The page address (http or https only); empty until the card appears.
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
     Q_PROPERTY(bool hasUrl READ hasUrl NOTIFY urlChanged)
-    Q_PROPERTY(QString userScript READ userScript NOTIFY urlChanged)
 
 public:
     static constexpr qreal width = 280;
@@ -24,7 +24,6 @@ public:
 
     QUrl url() const { return m_url; }
     bool hasUrl() const { return !m_url.isEmpty(); }
-    QString userScript() const { return m_userScript; }
 
     // The card came on screen.
     Q_INVOKABLE void appear();
@@ -36,5 +35,4 @@ signals:
 private:
     QString m_type, m_link;
     QUrl m_url;
-    QString m_userScript;
 };

@@ -1,8 +1,7 @@
 #include "WebListModel.h"
 
 #include "LIST.h"
-#include "Preferences.h"
-#include "WebPageScript.h"
+#include "WebPagePolicy.h"
 
 WebListModel::WebListModel(QObject *parent)
     : QObject(parent)
@@ -62,7 +61,6 @@ void WebListModel::setShown(bool shown)
         loadIfCurrent();
     } else if (!m_url.isEmpty()) {
         m_url.clear();
-        m_userScript.clear();
         emit urlChanged();
     }
 }
@@ -72,10 +70,8 @@ void WebListModel::loadIfCurrent()
     if (!m_complete || !m_url.isEmpty() || m_listId != m_currentListId)
         return;
     const QUrl url = LIST(m_listId, QString(), m_type, m_link, 0).url();
-    if (url.isEmpty())
+    if (!WebPagePolicy::mayShow(url))
         return; // no usable link: the page stays empty
     m_url = url;
-    // The token is read now, so a token stored since the last page reaches this one.
-    m_userScript = WebPageScript::forPage(m_type, url, Preferences::shared()->deviceToken()).value_or(QString());
     emit urlChanged();
 }

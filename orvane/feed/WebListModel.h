@@ -20,11 +20,9 @@ class WebListModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString currentListId READ currentListId WRITE setCurrentListId NOTIFY currentListIdChanged)
     // The page is on screen.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
-    // The page address; empty while no web page exists.
+    // The page address (http or https only); empty while no web page exists.
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
     Q_PROPERTY(bool hasUrl READ hasUrl NOTIFY urlChanged)
-    // The script the web page gets at document creation; empty for none.
-    Q_PROPERTY(QString userScript READ userScript NOTIFY urlChanged)
 
 public:
     explicit WebListModel(QObject *parent = nullptr);
@@ -41,7 +39,6 @@ public:
     void setShown(bool shown);
     QUrl url() const { return m_url; }
     bool hasUrl() const { return !m_url.isEmpty(); }
-    QString userScript() const { return m_userScript; }
 
     void classBegin() override { m_complete = false; }
     void componentComplete() override;
@@ -59,5 +56,4 @@ private:
     bool m_shown = false;
     bool m_complete = true; // made by QML: nothing loads before every property is set
     QUrl m_url;
-    QString m_userScript;
 };

@@ -19,7 +19,7 @@ Item {
         currentListId: ListsManager.currentListId
         shown: root.Window.window !== null && root.Window.window.visible
         onUrlChanged: loader.setSource(page.hasUrl ? "WebPageView.qml" : "",
-                                       { "pageUrl": page.url, "userScript": page.userScript })
+                                       { "pageUrl": page.url, "pageType": page.type })
     }
 
     Loader {

@@ -35,11 +35,23 @@ QString quoted(const QString &text)
     return out;
 }
 
+QString originOf(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    const int defaultPort = scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+    QUrl origin;
+    origin.setScheme(scheme);
+    origin.setHost(url.host());
+    origin.setPort(url.port() == defaultPort ? -1 : url.port());
+    return origin.toString(QUrl::FullyEncoded);
+}
+
 std::optional<QString> forPage(const QString &type, const QUrl &page, const QString &token)
 {
     if (type != QLatin1String("webapp") || token.isEmpty() || !ServiceAddress::isServiceUrl(page))
         return std::nullopt;
-    return QStringLiteral("window.userToken='") + quoted(token) + QStringLiteral("';");
+    return QStringLiteral("if (location.origin === '") + quoted(originOf(page)) + QStringLiteral("') window.userToken='")
+           + quoted(token) + QStringLiteral("';");
 }
 
 } // namespace WebPageScript

@@ -1,29 +1,56 @@
 import QtQuick
 import QtWebEngine
+import Orvane.Feed
 
 // The web view of a web list page or web card, transparent where the page is. Made by a Loader
-// only while there is a page to show, with its address and script:
-//   loader.setSource("WebPageView.qml", { pageUrl: model.url, userScript: model.userScript })
-// The script goes in before the address, so that it runs at the creation of the first document.
+// only while there is a page to show:
+//   loader.setSource("WebPageView.qml", { pageUrl: model.url, pageType: model.type })
+// Each main-frame navigation is checked before its document exists: only http and https pages
+// load, and the token script is set for that document's own address (WebPagePolicy).
 WebEngineView {
     id: view
 
     property url pageUrl
-    property string userScript
+    property string pageType
 
     objectName: "webView"
     backgroundColor: "transparent"
 
-    Component.onCompleted: {
-        if (view.userScript !== "") {
-            const script = WebEngine.script();
-            script.name = "userToken";
-            script.sourceCode = view.userScript;
-            script.injectionPoint = WebEngineScript.DocumentCreation;
-            script.worldId = WebEngineScript.MainWorld;
-            script.runOnSubframes = false;
-            view.userScripts.insert(script);
+    WebPagePolicy {
+        id: policy
+        type: view.pageType
+    }
+
+    function prepareFor(url) {
+        view.userScripts.clear();
+        const source = policy.scriptFor(url);
+        if (source === "")
+            return;
+        const script = WebEngine.script();
+        script.name = "userToken";
+        script.sourceCode = source;
+        script.injectionPoint = WebEngineScript.DocumentCreation;
+        script.worldId = WebEngineScript.MainWorld;
+        script.runOnSubframes = false;
+        view.userScripts.insert(script);
+    }
+
+    onNavigationRequested: function(request) {
+        if (!request.isMainFrame)
+            return;
+        if (!policy.mayShow(request.url)) {
+            request.reject();
+            return;
         }
+        view.prepareFor(request.url);
+    }
+
+    onNewWindowRequested: function(request) {
+        policy.openOutside(request.requestedUrl);
+    }
+
+    Component.onCompleted: {
+        view.prepareFor(view.pageUrl);
         view.url = view.pageUrl;
     }
 }

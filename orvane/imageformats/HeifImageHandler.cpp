@@ -13,19 +13,31 @@ bool HeifImageHandler::canRead(QIODevice *device)
 
 bool HeifImageHandler::canRead() const
 {
-    if (m_loaded || canRead(device())) {
+    if (m_read ? HeifCodec::isHeif(QByteArrayView(m_data).first(qMin<qsizetype>(m_data.size(), 64)))
+               : canRead(device())) {
         setFormat("heic");
         return true;
     }
     return false;
 }
 
+const QByteArray &HeifImageHandler::data() const
+{
+    if (!m_read) {
+        m_read = true;
+        m_data = device()->readAll();
+    }
+    return m_data;
+}
+
+// Decoding goes through HeifCodec, which refuses a declared size above the picture limit or
+// Qt's reader allocation limit before libheif allocates anything.
 bool HeifImageHandler::load() const
 {
     if (!m_loaded) {
         m_loaded = true;
         QString error;
-        m_image = HeifCodec::decode(device()->readAll(), &error);
+        m_image = HeifCodec::decode(data(), &error);
         if (m_image.isNull())
             qCWarning(lcPlatform) << "HEIF picture unreadable:" << error;
     }
@@ -45,9 +57,13 @@ bool HeifImageHandler::supportsOption(ImageOption option) const
     return option == Size;
 }
 
+// From the container alone: a view asks for the size before it decides to decode.
 QVariant HeifImageHandler::option(ImageOption option) const
 {
-    if (option == Size && load())
-        return m_image.size();
-    return {};
+    if (option != Size)
+        return {};
+    if (m_loaded)
+        return m_image.isNull() ? QVariant() : QVariant(m_image.size());
+    const std::optional<QSize> size = HeifCodec::sizeOfData(data());
+    return size ? QVariant(*size) : QVariant();
 }

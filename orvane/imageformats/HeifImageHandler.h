@@ -14,8 +14,11 @@ public:
     QVariant option(ImageOption option) const override;
 
 private:
+    const QByteArray &data() const;
     bool load() const;
 
+    mutable QByteArray m_data;
+    mutable bool m_read = false;
     mutable QImage m_image;
     mutable bool m_loaded = false;
 };

@@ -1,24 +1,43 @@
 #include "DesktopPicture.h"
 
+#include "DesktopLoaders.h"
 #include "GnomeDesktopPicture.h"
 #include "KdeDesktopPicture.h"
 #include "Logging.h"
 #include "RecordingDesktopPicture.h"
 #include "Shared.h"
 #include "SwayDesktopPicture.h"
+#include "UnsupportedDesktopPicture.h"
 #include "X11DesktopPicture.h"
 #include "XfceDesktopPicture.h"
 
 #include <QFileInfo>
 #include <QFile>
 
+DesktopFileCopies &DesktopPicture::copies()
+{
+    if (!m_copies)
+        m_copies = std::make_unique<DesktopFileCopies>(name());
+    return *m_copies;
+}
+
 bool DesktopPicture::set(const ScreenInfo &screen, const QString &file, QString *error)
 {
     QString why = checkFile(file);
     if (why.isEmpty()) {
         QMutexLocker lock(&m_mutex);
-        if (apply(screen, file, &why))
+        DesktopFileCopies::Decodes decodes;
+        if (loader() == Loader::GdkPixbuf)
+            decodes = DesktopLoaders::gdkPixbufDecodes;
+        else if (loader() == Loader::Qt5)
+            decodes = [](const QString &f) { return DesktopLoaders::qt5Decodes(f); };
+        const QString handed = copies().handOver(file, decodes, &why);
+        if (!handed.isEmpty() && apply(screen, handed, &why)) {
+            copies().shown(screen.id, file, handed);
             return true;
+        }
+        if (!handed.isEmpty())
+            copies().discard(handed);
     }
     qCWarning(lcPlatform).noquote() << name() << "desktop picture not set on" << screen.id << "-" << why;
     if (error)
@@ -29,7 +48,10 @@ bool DesktopPicture::set(const ScreenInfo &screen, const QString &file, QString 
 std::optional<QString> DesktopPicture::current(const ScreenInfo &screen)
 {
     QMutexLocker lock(&m_mutex);
-    return readBack(screen);
+    const std::optional<QString> shown = readBack(screen);
+    if (!shown)
+        return shown;
+    return copies().original(*shown);
 }
 
 QString DesktopPicture::checkFile(const QString &file)
@@ -85,7 +107,15 @@ QString DesktopPicture::backendName(const QProcessEnvironment &env)
         if (d == u"sway")
             return QStringLiteral("sway");
     }
+    if (env.value(QStringLiteral("XDG_SESSION_TYPE")) == u"wayland" || !env.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty())
+        return QStringLiteral("unsupported");
     return QStringLiteral("x11");
+}
+
+QString DesktopPicture::sessionDesktop(const QProcessEnvironment &env)
+{
+    const QString current = env.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(u':', Qt::SkipEmptyParts).value(0);
+    return (current.isEmpty() ? env.value(QStringLiteral("XDG_SESSION_DESKTOP")) : current).trimmed();
 }
 
 std::unique_ptr<DesktopPicture> DesktopPicture::create(const QString &name)
@@ -106,6 +136,8 @@ std::unique_ptr<DesktopPicture> DesktopPicture::create(const QString &name)
         return std::make_unique<SwayDesktopPicture>();
     if (name == u"recording")
         return std::make_unique<RecordingDesktopPicture>();
+    if (name == u"unsupported")
+        return std::make_unique<UnsupportedDesktopPicture>(sessionDesktop(QProcessEnvironment::systemEnvironment()));
     return nullptr;
 }
 

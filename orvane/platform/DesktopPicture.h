@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopFileCopies.h"
 #include "ScreenInfo.h"
 
 #include <QFlags>
@@ -16,7 +17,8 @@
 //
 // Every backend refuses a missing or unreadable file, leaving the screen as it was; a file that
 // was rewritten under the same path is shown anew when set again; current() returns the exact
-// path that set() was given. Paths reach the desktop as escaped data, never as code.
+// path that set() was given. Paths reach the desktop as escaped data, never as code. A desktop is
+// handed only files its own loader decodes: others reach it as converted copies (DesktopFileCopies).
 class DesktopPicture
 {
 public:
@@ -27,11 +29,19 @@ public:
     };
     Q_DECLARE_FLAGS(Capabilities, Capability)
 
+    // What reads the files the desktop is handed.
+    enum class Loader {
+        InProcess, // the backend decodes them itself, with Orvane's own decoders
+        GdkPixbuf, // the desktop, through gdk-pixbuf
+        Qt5,       // the desktop, through Qt 5 and its image plugins (Plasma)
+    };
+
     virtual ~DesktopPicture() = default;
 
     // "x11", "gnome", "kde", ...
     virtual QString name() const = 0;
     virtual Capabilities capabilities() const = 0;
+    virtual Loader loader() const { return Loader::InProcess; }
 
     // Sets `file` (an absolute path to a picture) as the screen's desktop picture. On failure the
     // screen keeps its picture, false is returned and `error` (when given) says why.
@@ -46,7 +56,12 @@ public:
 
     // The backend for the session: ORVANE_DESKTOP_BACKEND when it names one, else sway when
     // SWAYSOCK is set, else the first desktop of XDG_CURRENT_DESKTOP we know, else the X11 root.
+    // A Wayland session with none of those desktops gets "unsupported": XWayland's root window is
+    // never shown there.
     static QString backendName(const QProcessEnvironment &env);
+    // The desktop's name as the session gives it: XDG_CURRENT_DESKTOP's first entry, else
+    // XDG_SESSION_DESKTOP; empty when neither is set.
+    static QString sessionDesktop(const QProcessEnvironment &env);
     static QStringList backendNames();
     // A new backend of that name, or nullptr for an unknown name.
     static std::unique_ptr<DesktopPicture> create(const QString &name);
@@ -55,12 +70,15 @@ public:
     static DesktopPicture *shared();
 
 protected:
-    // Called with the file checked and calls serialised.
+    // Called with the file checked (and converted for the desktop's loader) and calls serialised.
     virtual bool apply(const ScreenInfo &screen, const QString &file, QString *error) = 0;
     virtual std::optional<QString> readBack(const ScreenInfo &screen) = 0;
 
 private:
+    DesktopFileCopies &copies();
+
     QMutex m_mutex;
+    std::unique_ptr<DesktopFileCopies> m_copies;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DesktopPicture::Capabilities)

@@ -150,34 +150,33 @@ bool copyAtomically(const QString &from, const QString &to, QString *error)
     return false;
 }
 
-// One image spanning the bounding box of all screens, each screen's picture in its rectangle.
-// The picture of `required` must decode; another screen whose earlier file is gone shows black.
+// One image spanning the bounding box of all screens on the desktop's pixel plane, each screen's
+// picture in its rectangle. The picture of `required` must decode; another screen whose earlier
+// file is gone shows black.
 bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString> &files, const QString &required,
                   const QString &to, QString *error)
 {
     QRect bounds;
-    qreal scale = 1;
-    for (const ScreenInfo &s : screens) {
-        bounds |= s.geometry;
-        scale = std::max(scale, s.backingScale);
-    }
+    for (const ScreenInfo &s : screens)
+        bounds |= s.pixelGeometry;
     // Keep within the texture size every GPU the desktop runs on can hold.
     constexpr int maxSide = 8192;
-    scale = std::min(scale, qreal(maxSide) / std::max(bounds.width(), bounds.height()));
+    const qreal scale = std::min(qreal(1), qreal(maxSide) / std::max({bounds.width(), bounds.height(), 1}));
     QImage canvas(qRound(bounds.width() * scale), qRound(bounds.height() * scale), QImage::Format_RGB32);
     canvas.fill(Qt::black);
     for (const ScreenInfo &s : screens) {
         const QString file = files.value(s.id);
         if (file.isEmpty())
             continue;
-        const QImage picture = PictureComposer::load(file, s.id == required ? error : nullptr);
+        const QRect r = s.pixelGeometry.translated(-bounds.topLeft());
+        const QPoint topLeft(qRound(r.x() * scale), qRound(r.y() * scale));
+        const QPoint bottomRight(qRound((r.x() + r.width()) * scale), qRound((r.y() + r.height()) * scale));
+        const QRect rect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
+        const QImage picture = PictureComposer::load(file, rect.size(), s.id == required ? error : nullptr);
         if (picture.isNull() && s.id == required)
             return false;
         if (picture.isNull())
             continue;
-        const QPointF at = QPointF(s.geometry.topLeft() - bounds.topLeft()) * scale;
-        const QRect rect(qRound(at.x()), qRound(at.y()), qRound(s.geometry.width() * scale),
-                         qRound(s.geometry.height() * scale));
         PictureComposer::paintFilled(canvas, rect, picture);
     }
     QSaveFile out(to);

@@ -23,6 +23,7 @@ public:
 
     QString name() const override { return m_name; }
     Capabilities capabilities() const override { return Capability::PerScreen | Capability::ReadBack; }
+    Loader loader() const override { return Loader::GdkPixbuf; }
 
     // The GSettings schema this flavour writes to.
     QString schemaId() const;

@@ -1,5 +1,7 @@
 #include "HeifCodec.h"
 
+#include "PictureSizeLimit.h"
+
 #include <QColorSpace>
 #include <QtEndian>
 
@@ -66,6 +68,30 @@ Handle primaryImage(heif_context *context, QString *error)
     return Handle(handle);
 }
 
+// A context that refuses, while reading the container, any image larger than the picture limit.
+Context limitedContext()
+{
+    Context context(heif_context_alloc());
+    if (context)
+        heif_context_set_maximum_image_size_limit(context.get(), PictureSizeLimit::maximumSide);
+    return context;
+}
+
+QSize sizeOf(const heif_image_handle *handle)
+{
+    return {heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
+}
+
+Handle primaryImageOf(const QByteArray &data, Context &context, QString *error)
+{
+    context = limitedContext();
+    if (!context
+        || !ok(heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr),
+               error))
+        return {};
+    return primaryImage(context.get(), error);
+}
+
 heif_error writeToByteArray(heif_context *, const void *data, size_t size, void *userdata)
 {
     static_cast<QByteArray *>(userdata)->append(static_cast<const char *>(data), qsizetype(size));
@@ -94,26 +120,37 @@ bool isHeif(QByteArrayView head)
 std::optional<QSize> sizeOfFile(const QString &path)
 {
     ensureInitialised();
-    Context context(heif_context_alloc());
+    Context context = limitedContext();
     if (!context || !ok(heif_context_read_from_file(context.get(), path.toLocal8Bit().constData(), nullptr), nullptr))
         return std::nullopt;
     const Handle handle = primaryImage(context.get(), nullptr);
     if (!handle)
         return std::nullopt;
-    const QSize size(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    const QSize size = sizeOf(handle.get());
+    return size.isEmpty() ? std::nullopt : std::optional<QSize>(size);
+}
+
+std::optional<QSize> sizeOfData(const QByteArray &data)
+{
+    ensureInitialised();
+    Context context;
+    const Handle handle = primaryImageOf(data, context, nullptr);
+    if (!handle)
+        return std::nullopt;
+    const QSize size = sizeOf(handle.get());
     return size.isEmpty() ? std::nullopt : std::optional<QSize>(size);
 }
 
 QImage decode(const QByteArray &data, QString *error)
 {
     ensureInitialised();
-    Context context(heif_context_alloc());
-    if (!context
-        || !ok(heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr),
-               error))
-        return {};
-    const Handle handle = primaryImage(context.get(), error);
+    Context context;
+    const Handle handle = primaryImageOf(data, context, error);
     if (!handle)
+        return {};
+    // The container's word is all there is before decoding: a huge declared size is refused
+    // here, before libheif allocates its planes.
+    if (!PictureSizeLimit::allows(sizeOf(handle.get()), error))
         return {};
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
     heif_image *raw = nullptr;

@@ -18,7 +18,10 @@ bool isHeif(QByteArrayView head);
 
 // The displayed size of the primary image, read from the container.
 std::optional<QSize> sizeOfFile(const QString &path);
+std::optional<QSize> sizeOfData(const QByteArray &data);
 
+// Decodes the primary image. A picture whose declared size the picture limit refuses is not
+// decoded at all (see PictureSizeLimit).
 QImage decode(const QByteArray &data, QString *error = nullptr);
 
 // Encodes as HEVC in a HEIF container at `quality` (0-100). An image without a colour space is

@@ -2,14 +2,20 @@
 
 #include "HeifCodec.h"
 #include "Logging.h"
+#include "PictureSizeLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 constexpr qsizetype sniffBytes = 64;
+// Measurements in points times a scale land a hair off whole pixels.
+constexpr double pixelSlack = 1e-6;
 
 void setError(QString *error, const QString &text)
 {
@@ -94,7 +100,12 @@ QImage ImageFileManager::readImage(const QString &path, const QSize &fitIn, QStr
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    QSize stored = reader.size();
+    const QSize stored = reader.size();
+    // Checked on the header's word, before the reader allocates; a reader that cannot tell the
+    // size beforehand still meets Qt's allocation limit, which the policy sets.
+    PictureSizeLimit::install();
+    if (stored.isValid() && !PictureSizeLimit::allows(stored, error))
+        return {};
     if (stored.isValid() && fitIn.isValid()) {
         // Fit the upright picture; the reader scales before it turns the picture.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
@@ -107,4 +118,23 @@ QImage ImageFileManager::readImage(const QString &path, const QSize &fitIn, QStr
     if (image.isNull())
         setError(error, reader.errorString());
     return image;
+}
+
+QImage ImageFileManager::readImageCovering(const QString &path, const QSize &cover, QString *error)
+{
+    QSize decodeSize;
+    if (!cover.isEmpty()) {
+        if (const auto stored = pixelSize(path)) {
+            const QSize size = stored->toSize();
+            decodeSize = coveringSize(size, cover).expandedTo(coveringSize(size.transposed(), cover));
+        }
+    }
+    return readImage(path, decodeSize, error);
+}
+
+QSize ImageFileManager::coveringSize(const QSize &size, const QSize &target)
+{
+    const double ratio = std::max(double(target.width()) / size.width(), double(target.height()) / size.height());
+    return {std::max(target.width(), int(std::floor(size.width() * ratio + pixelSlack))),
+            std::max(target.height(), int(std::floor(size.height() * ratio + pixelSlack)))};
 }

@@ -31,6 +31,16 @@ public:
     static std::optional<QSizeF> pixelSize(const QString &path);
 
     // Decodes a picture file (HEIF, AVIF, JPEG, PNG, WebP...), fitted into `fitIn` when given and
-    // turned upright by its orientation tag.
+    // turned upright by its orientation tag. Formats that can (JPEG) decode straight at the fitted
+    // size. A picture declaring a size above PictureSizeLimit is refused without decoding.
     static QImage readImage(const QString &path, const QSize &fitIn = QSize(), QString *error = nullptr);
+
+    // Decodes a picture file at about the smallest size that still covers `cover` (a screen's
+    // pixels): decoders that can (JPEG) never produce the whole picture for a smaller screen. The
+    // box covers the target in both orientations, since an orientation tag may turn the stored
+    // picture; the picture is never enlarged. An invalid `cover` decodes the whole picture.
+    static QImage readImageCovering(const QString &path, const QSize &cover, QString *error = nullptr);
+
+    // The size that covers `target` with the aspect ratio of `size`, never smaller than the target.
+    static QSize coveringSize(const QSize &size, const QSize &target);
 };

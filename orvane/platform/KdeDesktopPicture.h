@@ -15,6 +15,7 @@ public:
 
     QString name() const override { return QStringLiteral("kde"); }
     Capabilities capabilities() const override { return Capability::PerScreen | Capability::ReadBack; }
+    Loader loader() const override { return Loader::Qt5; }
 
     // The text as a JavaScript string literal that no content can end early.
     static QString javaScriptString(const QString &text);

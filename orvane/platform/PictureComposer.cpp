@@ -1,6 +1,7 @@
 #include "PictureComposer.h"
 
-#include <QImageReader>
+#include "ImageFileManager.h"
+
 #include <QPainter>
 #include <QtMath>
 
@@ -8,13 +9,12 @@
 
 namespace PictureComposer {
 
-QImage load(const QString &file, QString *error)
+QImage load(const QString &file, const QSize &cover, QString *error)
 {
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
+    QString why;
+    QImage image = ImageFileManager::readImageCovering(file, cover, &why);
     if (image.isNull() && error)
-        *error = QStringLiteral("'%1' cannot be decoded: %2").arg(file, reader.errorString());
+        *error = QStringLiteral("'%1' cannot be decoded: %2").arg(file, why);
     return image;
 }
 

@@ -8,8 +8,9 @@
 // cropped. Used where one image holds several screens' pictures.
 namespace PictureComposer {
 
-// Decodes the file (honouring its orientation tag) or says why not.
-QImage load(const QString &file, QString *error);
+// Decodes the file (honouring its orientation tag) at about the size that covers `cover`, or says
+// why not.
+QImage load(const QString &file, const QSize &cover, QString *error);
 
 // The picture scaled to cover `size` exactly, centre-cropped.
 QImage filled(const QImage &picture, const QSize &size);

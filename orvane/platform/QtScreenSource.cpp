@@ -3,6 +3,8 @@
 #include "Dispatch.h"
 #include "DrmConnectors.h"
 #include "Logging.h"
+#include "MutterDisplayConfig.h"
+#include "XcbConnection.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -20,6 +22,10 @@ QtScreenSource::QtScreenSource(QObject *parent)
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &QtScreenSource::refresh);
     for (QScreen *s : QGuiApplication::screens())
         watchScreen(s);
+    QDBusConnection::sessionBus().connect(QString::fromLatin1(MutterDisplayConfig::service),
+                                          QString::fromLatin1(MutterDisplayConfig::path),
+                                          QString::fromLatin1(MutterDisplayConfig::interface),
+                                          QStringLiteral("MonitorsChanged"), this, SLOT(refresh()));
     refresh();
 }
 
@@ -30,10 +36,25 @@ void QtScreenSource::watchScreen(QScreen *screen)
     connect(screen, &QScreen::physicalDotsPerInchChanged, this, &QtScreenSource::refresh);
 }
 
+MonitorLayout QtScreenSource::currentLayout()
+{
+    QString why;
+    if (auto mutter = MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus(), &why))
+        return *mutter;
+    if (!why.isEmpty())
+        qCWarning(lcPlatform).noquote() << why;
+    if (QGuiApplication::platformName() == u"xcb") {
+        XcbConnection x;
+        if (x.isValid())
+            return x.monitorLayout();
+    }
+    return {};
+}
+
 void QtScreenSource::refresh()
 {
     const auto snapshot = ScreenInfo::fromScreens(QGuiApplication::screens(), QGuiApplication::primaryScreen(),
-                                                  DrmConnectors());
+                                                  DrmConnectors(), currentLayout());
     QMutexLocker lock(&m_mutex);
     m_snapshot = snapshot;
 }

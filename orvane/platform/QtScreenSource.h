@@ -7,8 +7,11 @@
 
 class QScreen;
 
-// The screens as Qt reports them. It lives on the GUI thread and takes a new snapshot whenever a
-// screen is added, removed or changes; screens() hands out the latest snapshot to any thread.
+// The screens as Qt reports them, placed in real pixels by the display server's own layout:
+// Mutter's display configuration when GNOME's compositor answers on the session bus, else the X
+// server's RandR monitors. It lives on the GUI thread and takes a new snapshot whenever a screen
+// is added, removed or changes (or Mutter says its monitors changed); screens() hands out the
+// latest snapshot to any thread.
 class QtScreenSource final : public QObject, public ScreenSource
 {
     Q_OBJECT
@@ -17,9 +20,14 @@ public:
 
     QList<ScreenInfo> screens() const override;
 
+    // The display server's layout now: Mutter's, else X RandR's, else an empty one.
+    static MonitorLayout currentLayout();
+
+private Q_SLOTS:
+    void refresh();
+
 private:
     void watchScreen(QScreen *screen);
-    void refresh();
 
     mutable QMutex m_mutex;
     QList<ScreenInfo> m_snapshot;

@@ -8,9 +8,13 @@
 QRectF ScreenInfo::flipped(const QRect &rect, const QRect &mainGeometry)
 {
     // QRect's bottom() is one less than y + height; use the exclusive edges throughout.
-    const qreal mainBottom = mainGeometry.y() + mainGeometry.height();
-    return QRectF(rect.x() - mainGeometry.x(), mainBottom - (rect.y() + rect.height()),
-                  rect.width(), rect.height());
+    return flipped(QRectF(rect), QRectF(mainGeometry));
+}
+
+QRectF ScreenInfo::flipped(const QRectF &rect, const QRectF &mainRect)
+{
+    const qreal mainBottom = mainRect.y() + mainRect.height();
+    return QRectF(rect.x() - mainRect.x(), mainBottom - (rect.y() + rect.height()), rect.width(), rect.height());
 }
 
 bool ScreenInfo::isBuiltInConnector(const QString &name)
@@ -23,7 +27,7 @@ bool ScreenInfo::isBuiltInConnector(const QString &name)
 }
 
 QList<ScreenInfo> ScreenInfo::fromScreens(const QList<QScreen *> &screens, QScreen *primary,
-                                          const DrmConnectors &connectors)
+                                          const DrmConnectors &connectors, const MonitorLayout &layout)
 {
     QList<QScreen *> ordered;
     if (primary && screens.contains(primary))
@@ -44,6 +48,8 @@ QList<ScreenInfo> ScreenInfo::fromScreens(const QList<QScreen *> &screens, QScre
         info.backingScale = s->devicePixelRatio();
         info.pixelSize = QSize(qRound(s->geometry().width() * info.backingScale),
                                qRound(s->geometry().height() * info.backingScale));
+        // Qt keeps a screen's position in device pixels and scales only its size.
+        info.pixelGeometry = QRect(s->geometry().topLeft(), info.pixelSize);
         info.isMain = s == ordered.first();
         // XWayland names its screens after itself; the panel is then found among the kernel's
         // connectors by size.
@@ -51,6 +57,74 @@ QList<ScreenInfo> ScreenInfo::fromScreens(const QList<QScreen *> &screens, QScre
             ? connectors.isBuiltInSize(info.pixelSize, s->geometry().size())
             : isBuiltInConnector(info.id);
         out << info;
+    }
+    return laidOut(out, layout);
+}
+
+namespace {
+
+const MonitorLayout::Monitor *monitorOf(const MonitorLayout &layout, const ScreenInfo &screen)
+{
+    if (const MonitorLayout::Monitor *named = layout.find(screen.id))
+        return named;
+    // XWayland's screens carry no connector name; their X position is the compositor's own.
+    if (!screen.id.startsWith(QLatin1String("XWAYLAND")))
+        return nullptr;
+    for (const MonitorLayout::Monitor &m : layout.monitors) {
+        if (m.rect.topLeft() == screen.pixelGeometry.topLeft())
+            return &m;
+    }
+    return nullptr;
+}
+
+// Menu bars and docks: how far the visible frame lies inside the frame on each side, in points.
+QMarginsF insetsOf(const ScreenInfo &s)
+{
+    const QRectF &f = s.frame;
+    const QRectF &v = s.visibleFrame;
+    return QMarginsF(v.x() - f.x(), (f.y() + f.height()) - (v.y() + v.height()), (f.x() + f.width()) - (v.x() + v.width()),
+                     v.y() - f.y());
+}
+
+} // namespace
+
+QList<ScreenInfo> ScreenInfo::laidOut(const QList<ScreenInfo> &screens, const MonitorLayout &layout)
+{
+    QList<ScreenInfo> out = screens;
+    QList<const MonitorLayout::Monitor *> monitors;
+    for (ScreenInfo &s : out) {
+        const MonitorLayout::Monitor *m = monitorOf(layout, s);
+        monitors << m;
+        if (!m)
+            continue;
+        s.pixelGeometry = layout.canvasRect(*m);
+        // The layout knows the connector that XWayland's name hides.
+        if (s.id != m->name)
+            s.isBuiltIn = isBuiltInConnector(m->name);
+        if (!m->pixelSize.isEmpty())
+            s.pixelSize = m->pixelSize;
+        if (m->scale > 0)
+            s.backingScale = m->scale;
+    }
+    if (out.isEmpty())
+        return out;
+
+    // Top-left rectangles in points, then flipped about the main screen's.
+    const qreal mainScale = out.first().backingScale > 0 ? out.first().backingScale : 1;
+    QList<QRectF> points;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const ScreenInfo &s = out.at(i);
+        const qreal scale = s.backingScale > 0 ? s.backingScale : 1;
+        points << (monitors.at(i) ? layout.pointRect(*monitors.at(i), scale, mainScale)
+                                  : QRectF(QPointF(s.pixelGeometry.topLeft()) / mainScale, QSizeF(s.pixelSize) / scale));
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        ScreenInfo &s = out[i];
+        const QMarginsF insets = insetsOf(screens.at(i));
+        s.frame = flipped(points.at(i), points.first());
+        s.visibleFrame = QRectF(s.frame.x() + insets.left(), s.frame.y() + insets.bottom(),
+                                s.frame.width() - insets.left() - insets.right(),
+                                s.frame.height() - insets.top() - insets.bottom());
     }
     return out;
 }

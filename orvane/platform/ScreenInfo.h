@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MonitorLayout.h"
+
 #include <QList>
 #include <QMetaType>
 #include <QRect>
@@ -14,8 +16,10 @@ class DrmConnectors;
 //
 // `frame` and `visibleFrame` are in points with the origin at the bottom-left corner of the main
 // screen and y growing upwards, the way the engine reasons about menu bars and docks. `geometry`
-// is the same screen in the window system's own top-left coordinates, which desktop backends need
-// to find the screen in their own layout.
+// is the screen as Qt reports it in the window system's own top-left coordinates (under scaling
+// a position in device pixels with a size in points), which some desktop backends match against
+// their own layout. `pixelGeometry` is the screen on the desktop's pixel plane, where one picture
+// spanning every screen is laid out (see MonitorLayout::canvasRect).
 struct ScreenInfo
 {
     QString id;           // connector name ("eDP-1", "HDMI-1"; "XWAYLAND0" under XWayland)
@@ -26,16 +30,25 @@ struct ScreenInfo
     bool isBuiltIn = false;
     bool isMain = false;
     QRect geometry;
+    QRect pixelGeometry;
 
     bool operator==(const ScreenInfo &) const = default;
 
     // Snapshots of the given screens, the main (primary) screen first, the others in Qt's order.
+    // Pixel sizes, scales and positions come from the display server's layout where it lists the
+    // screen (by connector name, else by position), else from Qt.
     static QList<ScreenInfo> fromScreens(const QList<QScreen *> &screens, QScreen *primary,
-                                         const DrmConnectors &connectors);
+                                         const DrmConnectors &connectors, const MonitorLayout &layout = {});
+
+    // The snapshots placed by the layout: each listed screen takes its pixel size, scale and
+    // pixel rectangle from it, and every frame is worked out again from those, keeping each
+    // screen's insets (menu bars, docks). The main screen stays first.
+    static QList<ScreenInfo> laidOut(const QList<ScreenInfo> &screens, const MonitorLayout &layout);
 
     // A top-left rectangle of the desktop in bottom-left coordinates relative to the main
     // screen's geometry.
     static QRectF flipped(const QRect &rect, const QRect &mainGeometry);
+    static QRectF flipped(const QRectF &rect, const QRectF &mainRect);
 
     // Whether the connector name is a laptop panel's ("eDP", "LVDS", "DSI").
     static bool isBuiltInConnector(const QString &name);

@@ -17,6 +17,7 @@ public:
 
     QString name() const override { return QStringLiteral("sway"); }
     Capabilities capabilities() const override { return Capability::PerScreen; }
+    Loader loader() const override { return Loader::GdkPixbuf; }
 
     // The path as one argument of a sway command, safe from both of sway's readings.
     static QString quotedPath(const QString &path);

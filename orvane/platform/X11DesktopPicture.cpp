@@ -1,6 +1,7 @@
 #include "X11DesktopPicture.h"
 
 #include "PictureComposer.h"
+#include "X11DesktopWindow.h"
 #include "XcbConnection.h"
 
 #include <QHash>
@@ -65,7 +66,7 @@ bool isPlainTrueColour(XcbConnection &x, QString *error)
 }
 
 // The monitor's rectangle in root coordinates: the RandR monitor of the screen's name (Qt names
-// its screens after them), else the screen's geometry in device pixels, else the whole root.
+// its screens after them), else the screen's rectangle in device pixels, else the whole root.
 QRect monitorRect(XcbConnection &x, const QList<XcbConnection::Monitor> &monitors, const ScreenInfo &screen)
 {
     const QRect root(0, 0, x.screen()->width_in_pixels, x.screen()->height_in_pixels);
@@ -73,12 +74,9 @@ QRect monitorRect(XcbConnection &x, const QList<XcbConnection::Monitor> &monitor
         if (m.name == screen.id)
             return m.rect & root;
     }
-    if (monitors.isEmpty() && screen.geometry.isEmpty())
+    if (monitors.isEmpty() && screen.pixelGeometry.isEmpty())
         return root;
-    const qreal s = screen.backingScale;
-    const QRect native(qRound(screen.geometry.x() * s), qRound(screen.geometry.y() * s),
-                       qRound(screen.geometry.width() * s), qRound(screen.geometry.height() * s));
-    return native & root;
+    return screen.pixelGeometry & root;
 }
 
 // Uploads the image into the drawable at `at`, in strips that fit in one request each.
@@ -105,10 +103,16 @@ bool X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file, QSt
         *error = QStringLiteral("cannot connect to the X display");
         return false;
     }
-    if (!isPlainTrueColour(x, error))
+    if (const auto covering = X11DesktopWindow::find(x)) {
+        QString desktop = sessionDesktop(QProcessEnvironment::systemEnvironment());
+        if (desktop.isEmpty())
+            desktop = covering->isEmpty() ? QStringLiteral("A desktop program") : *covering;
+        *error = QStringLiteral("%1 covers the X root window with a desktop window of its own; Orvane cannot set "
+                                "the picture it shows")
+                     .arg(desktop);
         return false;
-    const QImage picture = PictureComposer::load(file, error);
-    if (picture.isNull())
+    }
+    if (!isPlainTrueColour(x, error))
         return false;
     const auto monitors = x.monitors();
     const QRect rect = monitorRect(x, monitors, screen);
@@ -116,6 +120,9 @@ bool X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file, QSt
         *error = QStringLiteral("screen %1 lies outside the X root window").arg(screen.id);
         return false;
     }
+    const QImage picture = PictureComposer::load(file, rect.size(), error);
+    if (picture.isNull())
+        return false;
 
     const xcb_window_t root = x.root();
     const QSize rootSize(x.screen()->width_in_pixels, x.screen()->height_in_pixels);
@@ -145,9 +152,10 @@ bool X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file, QSt
                 const QString path = record.screens.value(m.name);
                 if (m.name == screen.id || path.isEmpty())
                     continue;
-                const QImage other = PictureComposer::load(path, nullptr);
+                const QSize size = (m.rect & QRect(QPoint(), rootSize)).size();
+                const QImage other = PictureComposer::load(path, size, nullptr);
                 if (!other.isNull())
-                    putImage(x, pixmap, gc, PictureComposer::filled(other, (m.rect & QRect(QPoint(), rootSize)).size()), m.rect.topLeft());
+                    putImage(x, pixmap, gc, PictureComposer::filled(other, size), m.rect.topLeft());
             }
         }
     }

@@ -7,7 +7,9 @@
 // announced through _XROOTPMAP_ID and ESETROOT_PMAP_ID (so that pseudo-transparent programs and
 // the next setter find it) and kept after we disconnect (RetainPermanent). The previous pixmap is
 // freed when it was left the same way. The per-screen paths live in a root property of our own,
-// together with the pixmap they describe, so that read-back never trusts a stale record.
+// together with the pixmap they describe, so that read-back never trusts a stale record. Where a
+// desktop program shows a window of its own over the root (LXQt, LXDE, Deepin), a root picture
+// would be hidden: the set fails and names that desktop.
 class X11DesktopPicture final : public DesktopPicture
 {
 public:

@@ -92,6 +92,14 @@ QList<XcbConnection::Monitor> XcbConnection::monitors()
     return out;
 }
 
+MonitorLayout XcbConnection::monitorLayout()
+{
+    MonitorLayout layout;
+    for (const Monitor &m : monitors())
+        layout.monitors << MonitorLayout::Monitor{m.name, m.rect, 0, m.rect.size()};
+    return layout;
+}
+
 std::optional<XcbConnection::Geometry> XcbConnection::geometry(xcb_drawable_t drawable)
 {
     if (drawable == XCB_NONE)

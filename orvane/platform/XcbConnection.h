@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MonitorLayout.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QRect>
@@ -39,6 +41,8 @@ public:
 
     // The RandR monitors of the root window (active ones), in the server's order.
     QList<Monitor> monitors();
+    // The same monitors as a layout in device pixels (X does not know their scale).
+    MonitorLayout monitorLayout();
 
     // Whether a drawable with this id exists, and its size and depth.
     struct Geometry

@@ -19,6 +19,7 @@ public:
     {
         return Capability::PerScreen | Capability::PerWorkspace | Capability::ReadBack;
     }
+    Loader loader() const override { return Loader::GdkPixbuf; }
 
 protected:
     bool apply(const ScreenInfo &screen, const QString &file, QString *error) override;

@@ -1,5 +1,6 @@
 #include "GraphQLClient.h"
 
+#include "AnswerSizeCap.h"
 #include "CustomInterceptor.h"
 #include "Scheduler.h"
 #include "GraphQLResponse.h"
@@ -39,6 +40,7 @@ void GraphQLClient::send(const GraphQLOperation &operation, Handler handler)
     CustomInterceptor::intercept(request, operation);
 
     QNetworkReply *reply = m_manager->post(request, operation.requestBody());
+    AnswerSizeCap::watch(reply, AnswerSizeCap::graphQLBytes);
     ++m_pending;
 
     auto timedOut = std::make_shared<bool>(false);
@@ -69,6 +71,8 @@ void GraphQLClient::finish(QNetworkReply *reply, const GraphQLFields &selections
     GraphQLResult<GraphQLObject> result;
     if (timedOut)
         result = GraphQLResult<GraphQLObject>::failed(QStringLiteral("timed out"));
+    else if (AnswerSizeCap::exceeded(reply))
+        result = GraphQLResult<GraphQLObject>::failed(AnswerSizeCap::failureText(AnswerSizeCap::graphQLBytes));
     else if (status == 0)
         result = GraphQLResult<GraphQLObject>::failed(reply->errorString());
     else if (status < 200 || status > 299)

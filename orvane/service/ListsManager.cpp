@@ -104,6 +104,9 @@ void ListsManager::fetchNow()
 
 void ListsManager::freshenCurrentList()
 {
+    // Without a known list there is no feed to freshen (and no list "" to ask for).
+    if (m_currentListId.isEmpty())
+        return;
     PhotosManager *feed = PhotosManagers::shared()->manager(m_currentListId);
     const std::optional<qint64> last = feed->lastFetchedAt();
     if (last && !Clock::shared()->hasElapsed(*last, freshenIntervalSeconds))

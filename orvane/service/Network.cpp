@@ -1,5 +1,6 @@
 #include "Network.h"
 
+#include "AnswerSizeCap.h"
 #include "Logging.h"
 #include "Preferences.h"
 #include "ServiceAddress.h"
@@ -89,7 +90,7 @@ QString Network::endpoint() const
 QString Network::feedurl() const
 {
     const QString stored = Preferences::shared()->apiUpdateFeedUrl();
-    if (!stored.isNull() && ServiceAddress::isAcceptable(stored))
+    if (!stored.isNull() && ServiceAddress::isAcceptableFromService(stored))
         return stored;
     if (!stored.isNull())
         qCInfo(lcNet) << "ignoring the stored update feed" << stored << "(not an https address)";
@@ -98,7 +99,7 @@ QString Network::feedurl() const
 
 bool Network::setFeedurl(const QString &feedurl)
 {
-    if (!ServiceAddress::isAcceptable(feedurl)) {
+    if (!ServiceAddress::isAcceptableFromService(feedurl)) {
         qCInfo(lcNet) << "ignoring the update feed" << feedurl << "(not an https address)";
         return false;
     }
@@ -117,7 +118,7 @@ std::unique_ptr<GraphQLClient> Network::makeClient() const
 {
     const QString text = endpoint();
     QUrl url(text, QUrl::StrictMode);
-    if (!ServiceAddress::isAcceptable(url)) {
+    if (!ServiceAddress::isAcceptableFromService(url)) {
         qCInfo(lcNet) << "the stored endpoint" << text << "is not an https address; using the default";
         url = ServiceAddress::defaultEndpoint();
     }
@@ -128,7 +129,7 @@ bool Network::setEndpoint(const QString &endpoint)
 {
     if (endpoint == this->endpoint())
         return false;
-    if (!ServiceAddress::isAcceptable(endpoint)) {
+    if (!ServiceAddress::isAcceptableFromService(endpoint)) {
         qCInfo(lcNet) << "ignoring the endpoint" << endpoint << "(not an https address)";
         return false;
     }
@@ -151,6 +152,7 @@ void Network::fetchEndpoint()
     QNetworkRequest request(ServiceAddress::configurationUrl());
     request.setTransferTimeout(configurationTimeoutMs);
     QNetworkReply *reply = m_http->get(request);
+    AnswerSizeCap::watch(reply, AnswerSizeCap::configurationBytes);
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();
         handleEndpointReply(reply);
@@ -162,7 +164,9 @@ void Network::handleEndpointReply(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QString error;
     std::optional<RootType> root;
-    if (status == 0)
+    if (AnswerSizeCap::exceeded(reply))
+        error = AnswerSizeCap::failureText(AnswerSizeCap::configurationBytes);
+    else if (status == 0)
         error = reply->errorString();
     else if (status < 200 || status > 299)
         error = QStringLiteral("HTTP status %1").arg(status);

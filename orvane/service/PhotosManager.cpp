@@ -102,8 +102,9 @@ void PhotosManager::send(bool more)
 
     QPointer<PhotosManager> self(this);
     const quint64 query = m_query;
-    Network::fetchPhotos(0, std::nullopt, more ? m_after : std::nullopt, m_listId, m_filters,
-                         [self, more, query](const std::optional<QList<PhotoPtr>> &photos,
+    const QVariantMap filters = m_filters;
+    Network::fetchPhotos(0, std::nullopt, more ? m_after : std::nullopt, m_listId, filters,
+                         [self, more, query, filters](const std::optional<QList<PhotoPtr>> &photos,
                                              const std::optional<QString> &after, const std::optional<QString> &before) {
                              if (!self)
                                  return;
@@ -112,7 +113,7 @@ void PhotosManager::send(bool more)
                                  self->refetchWhenAllowed();
                                  return;
                              }
-                             self->pageArrived(more, photos, after, before);
+                             self->pageArrived(more, filters, photos, after, before);
                          });
 }
 
@@ -148,9 +149,17 @@ void PhotosManager::refetchWhenAllowed()
     send(false);
 }
 
-void PhotosManager::pageArrived(bool more, const std::optional<QList<PhotoPtr>> &photos,
+void PhotosManager::pageArrived(bool more, const QVariantMap &filters, const std::optional<QList<PhotoPtr>> &photos,
                                 const std::optional<QString> &after, const std::optional<QString> &before)
 {
+    if (!more && (!photos || photos->isEmpty()) && filters != m_shownFilters && !m_model->photos().isEmpty()) {
+        // The photos on show belong to other filters: the new filters' result is shown as it is,
+        // empty (or failed) included, never the old photos under the new choice.
+        m_model->replace({});
+        emit photosChanged();
+    }
+    if (!more)
+        m_shownFilters = filters;
     if (photos && !photos->isEmpty()) {
         if (more) {
             Analytics::logEvent(QStringLiteral("fetched_more_photos"));

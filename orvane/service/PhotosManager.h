@@ -58,7 +58,8 @@ public:
     // still on its way for it is ignored when it comes, and the first page of the new query is
     // fetched as soon as the feed may ask again (at once, or when that answer has come and the
     // one-second throttle has passed). The feed shows as loading until the new page is in, and
-    // no page of one query is ever appended to the photos of another.
+    // no page of one query is ever appended to the photos of another. The new page replaces the
+    // photos even when it is empty or fails: the old photos never stand for the new filters.
     Q_INVOKABLE void setFiltersAndRefetch(const QVariantMap &filters);
     // The third photo from the end becomes the anchor when there are more than three photos and
     // a next page; otherwise the anchor stays as it was.
@@ -77,7 +78,7 @@ signals:
     void lastFetchedAtChanged();
 
 private:
-    void pageArrived(bool more, const std::optional<QList<PhotoPtr>> &photos, const std::optional<QString> &after,
+    void pageArrived(bool more, const QVariantMap &filters, const std::optional<QList<PhotoPtr>> &photos, const std::optional<QString> &after,
                      const std::optional<QString> &before);
     void setLoading(bool loading);
     void send(bool more);
@@ -100,6 +101,8 @@ private:
     std::optional<qint64> m_lastFetchedAt;
     // Answers of an older query than this one are dropped.
     quint64 m_query = 0;
+    // The filters the photos on show were fetched with.
+    QVariantMap m_shownFilters;
     bool m_inFlight = false;
     bool m_refetchPending = false;
     quint64 m_refetchTask = 0;

@@ -67,6 +67,22 @@ bool isAcceptable(const QString &text)
     return !text.isEmpty() && isAcceptable(QUrl(text, QUrl::StrictMode));
 }
 
+bool isAcceptableFromService(const QUrl &url)
+{
+    if (!isAcceptable(url))
+        return false;
+    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QUrl chosen = base();
+    return url.scheme().compare(chosen.scheme(), Qt::CaseInsensitive) == 0
+           && url.host().compare(chosen.host(), Qt::CaseInsensitive) == 0 && url.port(80) == chosen.port(80);
+}
+
+bool isAcceptableFromService(const QString &text)
+{
+    return !text.isEmpty() && isAcceptableFromService(QUrl(text, QUrl::StrictMode));
+}
+
 QUrl base()
 {
     const QUrl fromEnv = fromEnvironment();

@@ -18,6 +18,11 @@ inline constexpr char environmentVariable[] = "ORVANE_SERVICE_URL";
 bool isAcceptable(const QUrl &url);
 // The same for a text; false when the text does not form a URL at all.
 bool isAcceptable(const QString &text);
+// For an address the service hands out (its endpoint, its update feed): https only, unless the
+// address lies on the origin of the base address the user set, which may be plain http to a
+// loopback host. A service can thus never move the token to a clear-text address of its choice.
+bool isAcceptableFromService(const QUrl &url);
+bool isAcceptableFromService(const QString &text);
 
 QUrl base();
 QUrl defaultEndpoint();   // base + "/graphql"

@@ -239,6 +239,7 @@ void AppDelegate::applicationStateChanged(Qt::ApplicationState state)
 void AppDelegate::applicationWillBecomeActive()
 {
     m_resignActiveAt.reset();
+    m_resignActiveMonotonicMs.reset();
     post(NotificationName::ApplicationWillBecomeActive);
 }
 
@@ -253,6 +254,7 @@ void AppDelegate::applicationWillResignActive()
     if (m_popover)
         m_popover->dismiss(PopoverWindow::CloseReason::FocusLoss);
     m_resignActiveAt = Clock::shared()->now();
+    m_resignActiveMonotonicMs = Clock::shared()->monotonicMs();
     post(NotificationName::ApplicationWillResignActive);
     Analytics::logEvent(QStringLiteral("app_resign_active"));
 }

@@ -71,6 +71,9 @@ public:
 
     // Whole Unix seconds at which the application last became inactive; none while active.
     std::optional<qint64> resignActiveAt() const { return m_resignActiveAt; }
+    // The same moment on the monotonic clock: how long the application has been inactive,
+    // whatever is done to the wall clock meanwhile.
+    std::optional<qint64> resignActiveMonotonicMs() const { return m_resignActiveMonotonicMs; }
     bool isPopoverFirstShown() const { return m_isPopoverFirstShown; }
 
     LaunchWindow *window() const { return m_window.get(); }
@@ -105,6 +108,7 @@ private:
     QRect m_lastFirstShowIcon;
     bool m_isActive = false;
     std::optional<qint64> m_resignActiveAt;
+    std::optional<qint64> m_resignActiveMonotonicMs;
     void sendPushToken(const QString &token);
 
     QString m_pendingPushToken; // the newest token, until the service has taken it

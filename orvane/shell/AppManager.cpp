@@ -15,6 +15,8 @@
 #include <QJSEngine>
 #include <QPointer>
 
+#include <algorithm>
+
 AppManager *AppManager::shared()
 {
     return Shared<AppManager>::instance([] { return std::make_unique<AppManager>(UpdaterManager::shared()); });
@@ -34,6 +36,8 @@ AppManager::AppManager(UpdaterManager *updater, QObject *parent)
 {
     AppNotificationCenter::shared()->observe(QString::fromLatin1(NotificationName::AppShouldRefresh), this,
                                              [this](const QVariantMap &) { refresh(); });
+    // An idle install that fails leaves the process running: the next launch shows its popover.
+    connect(m_updaterManager, &UpdaterManager::installFailed, this, &AppManager::endSilentInstall);
 }
 
 void AppManager::refresh()
@@ -69,6 +73,9 @@ void AppManager::uploadPreferencesIfChanged()
     const Clock *clock = Clock::shared();
     if (!clock->hasElapsed(m_lastUpdatePreferenceAt, preferencesTestIntervalSeconds) || m_isUpdatePreferenceInProgress)
         return;
+    // After refused uploads the service is asked again only once the back-off has passed.
+    if (m_uploadBackoffSeconds > 0 && !clock->hasElapsed(m_lastUploadFailedAt, m_uploadBackoffSeconds))
+        return;
     m_lastUpdatePreferenceAt = clock->now();
     // Until a check-in answer has been handled the check-in itself carries the settings.
     if (!m_storedPreferences)
@@ -86,13 +93,26 @@ void AppManager::uploadPreferencesIfChanged()
         if (!self)
             return;
         self->m_isUpdatePreferenceInProgress = false;
-        // A failed upload does not count as sent: taking back the snapshot lets the next test
-        // (8 s after this one) send it again. A snapshot stored since (a check-in) stays.
-        if (!device && self->m_storedGeneration == sent) {
-            qCInfo(lcShell) << "housekeeping: the settings upload failed; it is sent again at the next test";
-            self->setStoredPreferences(previous);
+        if (device) {
+            self->m_uploadBackoffSeconds = 0;
+            return;
         }
+        self->uploadFailed();
+        // A failed upload does not count as sent: taking back the snapshot lets a later test send
+        // it again. A snapshot stored since (a check-in) stays.
+        if (self->m_storedGeneration == sent)
+            self->setStoredPreferences(previous);
     });
+}
+
+void AppManager::uploadFailed()
+{
+    // One line per run of refusals, however long it lasts.
+    if (m_uploadBackoffSeconds == 0)
+        qCInfo(lcShell) << "housekeeping: the settings upload failed; it is sent again later, less and less often";
+    m_uploadBackoffSeconds = std::clamp<qint64>(m_uploadBackoffSeconds * 2, 2 * preferencesTestIntervalSeconds,
+                                                maxUploadBackoffSeconds);
+    m_lastUploadFailedAt = Clock::shared()->now();
 }
 
 void AppManager::installIfIdle()
@@ -100,22 +120,39 @@ void AppManager::installIfIdle()
     const AppDelegate *delegate = AppDelegate::shared();
     if (!delegate)
         return;
-    const std::optional<qint64> resignActiveAt = delegate->resignActiveAt();
-    if (!resignActiveAt)
+    // Idle time is measured on the monotonic clock: setting the wall clock back (or forward)
+    // neither shortens nor lengthens the 45 idle minutes.
+    const std::optional<qint64> inactiveSince = delegate->resignActiveMonotonicMs();
+    if (!inactiveSince)
         return;
-    if (!Clock::shared()->hasElapsedStrictly(*resignActiveAt, idleInstallAfterSeconds))
+    const qint64 idleSeconds = Clock::roundToSeconds(Clock::shared()->monotonicMs() - *inactiveSince);
+    if (idleSeconds <= idleInstallAfterSeconds)
         return;
     if (!m_updaterManager->isWillInstallUpdateOnQuit() || !m_updaterManager->isRelaunchAuto().value_or(false))
         return;
-    // Armed once per inactive period: the queued check installs and relaunches; should the
-    // installation fail, it is not started again every second (nor every 3 s).
-    if (m_installArmedFor == resignActiveAt)
+    // Installing by itself is what "Update automatically" allows; with it off nothing goes in.
+    if (!m_prefs->isUpdatesAutomatically())
         return;
-    m_installArmedFor = resignActiveAt;
+    // Armed once per inactive period: the queued step installs and relaunches; should the
+    // installation fail, it is not started again every second (nor every 3 s).
+    if (m_installArmedFor == inactiveSince)
+        return;
+    m_installArmedFor = inactiveSince;
     qCInfo(lcShell) << "housekeeping: installing the waiting update while idle";
+    m_isSilentInstallUnderWay = true;
     m_prefs->setIsLaunchSilently(true); // the relaunched application shows no popover
-    UpdaterManager *updater = m_updaterManager;
-    Dispatch::after(installDelayMs, this, [updater] { updater->checkForUpdates(); });
+    Dispatch::after(installDelayMs, this, [this] {
+        if (!m_updaterManager->installWaitingUpdate())
+            endSilentInstall();
+    });
+}
+
+void AppManager::endSilentInstall()
+{
+    if (!m_isSilentInstallUnderWay)
+        return;
+    m_isSilentInstallUnderWay = false;
+    m_prefs->setIsLaunchSilently(false);
 }
 
 void AppManager::handleCheckin(const std::optional<Device> &device, const CheckinFollowUp &then)

@@ -18,7 +18,8 @@ class UpdaterManager;
 // The housekeeping with the service, run by the heartbeat once a second through refresh(): a
 // device check-in every 6 hours, an upload of the user's settings when they changed (tested at
 // most every 8 seconds, one upload at a time), and, after more than 45 idle minutes with a
-// downloaded update waiting and the service allowing it, a silent install and relaunch. It also
+// downloaded update waiting, the service allowing it and "Update automatically" on, a silent
+// install and relaunch. It also
 // handles every check-in answer (the heartbeat's, the language change's). GUI thread only.
 class AppManager : public QObject, public Refreshable
 {
@@ -32,6 +33,9 @@ public:
     // Strictly more than this many seconds of inactivity arm the install.
     static constexpr qint64 idleInstallAfterSeconds = 2700;
     static constexpr qint64 installDelayMs = 3000;
+    // Refused settings uploads are tried again after 16 s, then twice as long each time, up to
+    // an hour.
+    static constexpr qint64 maxUploadBackoffSeconds = 3600;
 
     using CheckinFollowUp = std::function<void(const std::optional<Device> &device)>;
 
@@ -62,6 +66,9 @@ private:
     void checkinIfDue();
     void uploadPreferencesIfChanged();
     void installIfIdle();
+    void uploadFailed();
+    // The idle install did not end the process: the next launch is not a silent one.
+    void endSilentInstall();
     void setStoredPreferences(const std::optional<QVariantMap> &snapshot);
 
     Preferences *m_prefs;
@@ -74,4 +81,8 @@ private:
     quint64 m_storedGeneration = 0;
     // The inactive period (its start) for which the install was armed: one attempt per period.
     std::optional<qint64> m_installArmedFor;
+    bool m_isSilentInstallUnderWay = false;
+    // 0 while uploads go through; otherwise the wait after the last refused one.
+    qint64 m_uploadBackoffSeconds = 0;
+    qint64 m_lastUploadFailedAt = 0;
 };

@@ -1,15 +1,19 @@
 #include "ImageNetworkFactory.h"
 
+#include "AnswerSizeCap.h"
 #include "AppPaths.h"
+#include "PictureDownload.h"
 
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace {
 
 // Adds the two headers to every request it makes; headers the request already carries stay.
+// Answers are bounded as picture downloads are: by size, and by time without a byte.
 class ImageNetworkAccessManager final : public QNetworkAccessManager
 {
 public:
@@ -27,7 +31,9 @@ protected:
             request.setRawHeader("User-Agent", ImageNetworkFactory::userAgent());
         if (!request.hasRawHeader("Accept"))
             request.setRawHeader("Accept", m_accept);
-        return QNetworkAccessManager::createRequest(op, request, data);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        AnswerSizeCap::watch(reply, AnswerSizeCap::viewImageBytes);
+        return reply;
     }
 
 private:
@@ -66,6 +72,7 @@ bool ImageNetworkFactory::hasAvifDecoder()
 QNetworkAccessManager *ImageNetworkFactory::create(QObject *parent)
 {
     auto *manager = new ImageNetworkAccessManager(m_accept, parent);
+    manager->setTransferTimeout(int(PictureDownload::Limits().stallTimeoutMs));
     auto *cache = new QNetworkDiskCache(manager);
     cache->setCacheDirectory(m_cacheDirectory);
     cache->setMaximumCacheSize(diskCacheBytes);

@@ -2,19 +2,21 @@
 
 #include "AppDelegate.h"
 #include "AppPaths.h"
+#include "CommandLine.h"
 #include "DefaultShellServices.h"
 #include "LocalPushProvider.h"
 #include "Localize.h"
 #include "Logging.h"
+#include "PictureSizeLimit.h"
 #include "Preferences.h"
 #include "RealmManager.h"
 #include "Shared.h"
 #include "ShellPagesServices.h"
 #include "SingleInstance.h"
 #include "Theme.h"
+#include "X11UnderWayland.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,33 +24,7 @@
 #include <QTextStream>
 #include <QtWebEngineQuick>
 
-#include <cstring>
-
 namespace {
-
-QCommandLineOption pushOption()
-{
-    return QCommandLineOption(QStringLiteral("push"),
-                              QStringLiteral("Hands the push payload (a JSON object) in <file> to the running Orvane."),
-                              QStringLiteral("file"));
-}
-
-void setUpParser(QCommandLineParser &parser)
-{
-    parser.setApplicationDescription(QStringLiteral("Orvane: desktop pictures from the tray."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption(pushOption());
-}
-
-bool wantsPush(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--push") == 0 || std::strncmp(argv[i], "--push=", 7) == 0)
-            return true;
-    }
-    return false;
-}
 
 int fail(int code, const QString &message)
 {
@@ -56,17 +32,21 @@ int fail(int code, const QString &message)
     return code;
 }
 
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
 } // namespace
 
-int OrvaneApp::sendPush(int argc, char *argv[])
+int OrvaneApp::sendPush(int argc, char *argv[], const QString &path)
 {
     // No display is needed to hand over a payload.
     QCoreApplication app(argc, argv);
     AppPaths::configureApplication();
-    QCommandLineParser parser;
-    setUpParser(parser);
-    parser.process(app);
-    const QString path = parser.value(pushOption());
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(2, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
@@ -82,16 +62,20 @@ int OrvaneApp::sendPush(int argc, char *argv[])
 
 int OrvaneApp::run(int argc, char *argv[])
 {
-    if (wantsPush(argc, argv))
-        return sendPush(argc, argv);
+    const CommandLine commandLine(argumentList(argc, argv));
+    if (const auto answer = commandLine.terminalAnswer()) {
+        QTextStream(answer->toStderr ? stderr : stdout) << answer->text;
+        return answer->status;
+    }
+    if (commandLine.action() == CommandLine::Action::SendPush)
+        return sendPush(argc, argv, commandLine.pushFile());
 
+    X11UnderWayland::apply(argc, argv);
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     AppPaths::configureApplication();
+    PictureSizeLimit::install(); // before any view decodes a picture
     QApplication::setQuitOnLastWindowClosed(false);
-    QCommandLineParser parser;
-    setUpParser(parser);
-    parser.process(app);
 
     SingleInstance instance;
     QString error;

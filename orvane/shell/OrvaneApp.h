@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The application object: the program's set-up before AppDelegate takes over. It initializes the
 // web engine before the application object exists, names the application, keeps one running
 // instance per user (a second `orvane` asks the first to reopen; `orvane --push FILE` hands it a
@@ -10,5 +12,5 @@ public:
     static int run(int argc, char *argv[]);
 
 private:
-    static int sendPush(int argc, char *argv[]);
+    static int sendPush(int argc, char *argv[], const QString &path);
 };

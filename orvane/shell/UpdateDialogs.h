@@ -8,7 +8,7 @@
 class UpdateDialogs
 {
 public:
-    enum class Error { CheckFailed, FeedRefused, FeedInvalid, DownloadFailed, VerificationFailed, InstallFailed };
+    enum class Error { CheckFailed, FeedRefused, FeedInvalid, DownloadFailed, VerificationFailed, InstallFailed, NotUpdatable };
 
     virtual ~UpdateDialogs() = default;
 

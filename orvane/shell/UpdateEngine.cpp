@@ -52,7 +52,7 @@ UpdateEngine::UpdateEngine(std::unique_ptr<UpdateDialogs> dialogs, std::unique_p
     // An update staged by a silent check goes in when the application quits.
     if (auto *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] {
-            if (m_staged && !m_installing)
+            if (m_staged && !m_installing && allowsAutomaticUpdates())
                 installStagedUpdate();
         });
 }
@@ -81,15 +81,43 @@ void UpdateEngine::start()
 
 void UpdateEngine::onScheduleTick()
 {
-    if (automaticallyChecksForUpdates() && !m_inProgress
+    if (automaticallyChecksForUpdates() && !m_inProgress && canUpdate()
         && Clock::shared()->hasElapsed(m_settings.lastCheckAt(), scheduledCheckInterval))
         checkForUpdatesInBackground();
 }
 
+bool UpdateEngine::canUpdate() const
+{
+    return !m_settings.publicKey().isEmpty();
+}
+
+void UpdateEngine::noteNotUpdatable()
+{
+    if (!m_saidNotUpdatable)
+        qCInfo(lcShell) << "updater: this build has no update signing key and does not update itself";
+    m_saidNotUpdatable = true;
+}
+
+bool UpdateEngine::allowsAutomaticUpdates() const
+{
+    return !delegate() || delegate()->allowsAutomaticUpdates();
+}
+
 void UpdateEngine::checkForUpdates()
 {
+    if (!canUpdate()) {
+        // Nothing could ever be verified: say so now rather than after a whole download.
+        noteNotUpdatable();
+        m_dialogs->showError(UpdateDialogs::Error::NotUpdatable);
+        return;
+    }
     if (m_inProgress) {
-        m_visible = true; // the running session shows its outcome from now on
+        // The running session shows its outcome from now on, and asks before installing.
+        m_visible = true;
+        return;
+    }
+    if (m_staged) {
+        offerStaged();
         return;
     }
     beginSession(true);
@@ -97,6 +125,10 @@ void UpdateEngine::checkForUpdates()
 
 void UpdateEngine::checkForUpdatesInBackground()
 {
+    if (!canUpdate()) {
+        noteNotUpdatable();
+        return;
+    }
     if (!m_inProgress)
         beginSession(false);
 }
@@ -138,11 +170,12 @@ void UpdateEngine::beginSession(bool visible)
 {
     const quint64 generation = ++m_generation;
     m_visible = visible;
+    m_confirmed = false;
     setInProgress(true);
     m_settings.setLastCheckAt(Clock::shared()->now());
 
     const QUrl url = currentFeedUrl();
-    if (!ServiceAddress::isAcceptable(url)) {
+    if (!ServiceAddress::isAcceptableFromService(url)) {
         fail(UpdateDialogs::Error::FeedRefused, QStringLiteral("the feed address is not https: refused"));
         return;
     }
@@ -171,7 +204,11 @@ void UpdateEngine::onFeedRead(const UpdateFeedReader::Result &result, quint64 ge
         fail(result.error, result.detail);
         return;
     }
-    const auto item = result.feed->newestNewerThan(currentBuild());
+    auto item = result.feed->newestNewerThan(currentBuild());
+    if (item && !UpdateInstaller::isNewerThanRunning(*item)) {
+        qCWarning(lcShell) << "updater: the feed's newest build carries an older version; it is not offered";
+        item.reset();
+    }
     if (!item) {
         if (delegate())
             delegate()->didNotFindUpdate();
@@ -194,18 +231,41 @@ void UpdateEngine::offer(const AppcastItem &item)
         m_dialogs->askToInstall(item, currentVersion(), inPlace, [self, item, generation](bool install) {
             if (!self || generation != self->m_generation)
                 return;
-            if (install)
+            if (install) {
+                self->m_confirmed = true;
                 self->download(item);
-            else
+            } else {
                 self->endSession();
+            }
         });
         return;
     }
-    // Silently, only an AppImage can take an update by itself; others just learn of it.
-    if (inPlace && automaticallyDownloadsUpdates() && !(m_staged && m_staged->item == item))
+    // Silently, only an AppImage can take an update by itself, only while the user lets updates
+    // come by themselves, and not one whose installation failed already; others just learn of it.
+    if (inPlace && automaticallyDownloadsUpdates() && allowsAutomaticUpdates() && !(m_staged && m_staged->item == item)
+        && m_failedItem != item)
         download(item);
     else
         endSession();
+}
+
+void UpdateEngine::offerStaged()
+{
+    const quint64 generation = ++m_generation;
+    m_visible = true;
+    m_confirmed = false;
+    setInProgress(true);
+    QPointer<UpdateEngine> self(this);
+    m_dialogs->askToInstall(m_staged->item, currentVersion(), true, [self, generation](bool install) {
+        if (!self || generation != self->m_generation)
+            return;
+        if (install && self->m_staged) {
+            self->m_confirmed = true;
+            self->installNowAndRelaunch();
+        } else {
+            self->endSession();
+        }
+    });
 }
 
 void UpdateEngine::download(const AppcastItem &item)
@@ -271,7 +331,7 @@ void UpdateEngine::onVerified(const AppcastItem &item, const QString &path, bool
             fail(UpdateDialogs::Error::VerificationFailed, QStringLiteral("the download failed verification"));
         return;
     }
-    if (m_visible) {
+    if (m_visible && m_confirmed) {
         m_dialogs->endProgress();
         if (UpdateInstaller::runningAppImage().isEmpty())
             handOver(item, path);
@@ -279,6 +339,8 @@ void UpdateEngine::onVerified(const AppcastItem &item, const QString &path, bool
             install(item, path, true);
         return;
     }
+    // A silent download is staged; a user who started a check meanwhile is asked first.
+    const bool ask = m_visible;
     if (m_staged && m_staged->path != path)
         QFile::remove(m_staged->path);
     m_staged = Staged{item, path};
@@ -290,6 +352,8 @@ void UpdateEngine::onVerified(const AppcastItem &item, const QString &path, bool
                 self->installNowAndRelaunch();
         });
     }
+    if (ask)
+        offerStaged();
 }
 
 void UpdateEngine::installNowAndRelaunch()
@@ -329,15 +393,20 @@ void UpdateEngine::install(const AppcastItem &item, const QString &path, bool re
     });
 }
 
-void UpdateEngine::onInstalled(const AppcastItem &, const QString &path, const QString &target, const QString &error,
+void UpdateEngine::onInstalled(const AppcastItem &item, const QString &path, const QString &target, const QString &error,
                                bool relaunch)
 {
     // An installation is never superseded: its outcome is followed through whatever happened.
     m_installing = false;
     if (!error.isEmpty()) {
-        // A staged update stays staged: quitting tries once more.
-        if (!(m_staged && m_staged->path == path))
-            QFile::remove(path);
+        // A failed installation is dropped, staged or not: later checks do not repeat it, and
+        // silent ones do not fetch it again.
+        QFile::remove(path);
+        if (m_staged && m_staged->path == path)
+            m_staged.reset();
+        m_failedItem = item;
+        if (delegate())
+            delegate()->didFailToInstallUpdate();
         fail(UpdateDialogs::Error::InstallFailed, error);
         return;
     }

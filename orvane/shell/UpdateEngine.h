@@ -26,6 +26,9 @@ class UpdateDownloader;
 //
 // Nothing is installed unverified: the download must have the announced length and carry a valid
 // Ed25519 signature from the configured public key, and the copy put in place is verified again.
+// A build without a public key does not update itself and says so at once. A check the user
+// started always asks before installing, also when it joins a silent download or finds a staged
+// update. A failed installation is dropped, not repeated.
 // An AppImage ($APPIMAGE) is replaced atomically and relaunched; any other installation gets the
 // verified file in the user's downloads folder, shown in the file manager, and is left untouched.
 class UpdateEngine final : public UpdateController
@@ -69,6 +72,10 @@ private:
     void setInProgress(bool on);
     void onFeedRead(const UpdateFeedReader::Result &result, quint64 generation);
     void offer(const AppcastItem &item);
+    void offerStaged();
+    bool canUpdate() const;
+    void noteNotUpdatable();
+    bool allowsAutomaticUpdates() const;
     void download(const AppcastItem &item);
     void onDownloaded(const AppcastItem &item, const QString &path, const QString &error, quint64 generation);
     void onVerified(const AppcastItem &item, const QString &path, bool valid, quint64 generation);
@@ -91,7 +98,11 @@ private:
     quint64 m_generation = 0;
     bool m_inProgress = false;
     bool m_visible = false;
+    // The user said yes to this session's update.
+    bool m_confirmed = false;
+    bool m_saidNotUpdatable = false;
     bool m_installing = false;
     std::optional<Staged> m_staged;
+    std::optional<AppcastItem> m_failedItem;
     QString m_installedImage; // set once an update replaced the image
 };

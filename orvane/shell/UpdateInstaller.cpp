@@ -1,5 +1,6 @@
 #include "UpdateInstaller.h"
 
+#include "Appcast.h"
 #include "UpdateVerifier.h"
 
 #include <QDir>
@@ -43,6 +44,15 @@ QString safeFileName(const AppcastItem &item)
 
 } // namespace
 
+bool isNewerThanRunning(const AppcastItem &item)
+{
+    const QString build = QStringLiteral(ORVANE_BUILD_NUMBER), version = QStringLiteral(ORVANE_VERSION);
+    if (!Appcast::isBuildNumber(item.build) || Appcast::compareBuilds(item.build, build) <= 0)
+        return false;
+    return !(Appcast::isBuildNumber(item.version) && Appcast::isBuildNumber(version)
+             && Appcast::compareBuilds(item.version, version) < 0);
+}
+
 QString runningAppImage()
 {
     const QString path = qEnvironmentVariable("APPIMAGE");
@@ -55,6 +65,8 @@ QString runningAppImage()
 bool replaceAppImage(const QString &source, const QString &target, const AppcastItem &item,
                      const QByteArray &publicKey, QString *error)
 {
+    if (!isNewerThanRunning(item))
+        return fail(error, QStringLiteral("the update is not newer than the running version"));
     // A link to the image keeps pointing at the replaced file.
     const QFileInfo targetInfo(QFileInfo(target).canonicalFilePath());
     if (!targetInfo.exists() || !targetInfo.isFile())

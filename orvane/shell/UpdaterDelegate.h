@@ -18,4 +18,10 @@ public:
     // A verified update waits to be installed when the application quits; `installNow` installs it
     // at once and relaunches.
     virtual void willInstallUpdateOnQuit(const AppcastItem &item, std::function<void()> installNow) = 0;
+    // An installation failed; a waiting update it was for is dropped (its install-now step does
+    // nothing from now on).
+    virtual void didFailToInstallUpdate() = 0;
+    // Whether updates may be downloaded and installed without the user asking (the user's
+    // "Update automatically").
+    virtual bool allowsAutomaticUpdates() const = 0;
 };

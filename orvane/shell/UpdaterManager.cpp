@@ -38,17 +38,21 @@ UpdaterManager::~UpdaterManager()
 void UpdaterManager::checkForUpdates()
 {
     m_isSilently = false;
-    if (m_immediateInstallHandler) {
-        // Installs the staged update and relaunches; the handler stays stored.
-        auto handler = m_immediateInstallHandler;
-        handler();
-        return;
-    }
     // The user took charge: the updater stops checking and downloading by itself until the next
     // silent check turns both on again.
     m_controller->setAutomaticallyChecksForUpdates(false);
     m_controller->setAutomaticallyDownloadsUpdates(false);
     m_controller->checkForUpdates();
+}
+
+bool UpdaterManager::installWaitingUpdate()
+{
+    if (!m_immediateInstallHandler)
+        return false;
+    // Installs the staged update and relaunches; the handler stays stored.
+    auto handler = m_immediateInstallHandler;
+    handler();
+    return true;
 }
 
 void UpdaterManager::checkForUpdatesInBackground()
@@ -101,8 +105,22 @@ void UpdaterManager::willInstallUpdateOnQuit(const AppcastItem &, std::function<
         m_isWillInstallUpdateOnQuit = true;
         emit isWillInstallUpdateOnQuitChanged();
     }
-    if (m_isSilently)
-        m_immediateInstallHandler = std::move(installNow);
-    else
-        installNow();
+    // Kept, never run here: the controller has asked the user already when the user is watching,
+    // and otherwise only the idle install runs it.
+    m_immediateInstallHandler = std::move(installNow);
+}
+
+void UpdaterManager::didFailToInstallUpdate()
+{
+    m_immediateInstallHandler = nullptr;
+    if (m_isWillInstallUpdateOnQuit) {
+        m_isWillInstallUpdateOnQuit = false;
+        emit isWillInstallUpdateOnQuitChanged();
+    }
+    emit installFailed();
+}
+
+bool UpdaterManager::allowsAutomaticUpdates() const
+{
+    return Preferences::shared()->isUpdatesAutomatically();
 }

@@ -14,10 +14,11 @@ class QJSEngine;
 class UpdateController;
 
 // The one software-update controller of the application. It owns the update controller, answers
-// its questions (the feed address) and publishes what the views show: whether an update is
-// available and whether a downloaded update waits to be installed on quit. A silent check keeps
-// the install-now step of a staged update for later (the idle install of the housekeeping, or the
-// next check the user asks for); a check the user sees installs it at once.
+// its questions (the feed address, whether updates may come without asking) and publishes what
+// the views show: whether an update is available and whether a downloaded update waits to be
+// installed on quit. The install-now step of a staged update is kept for the idle install of the
+// housekeeping; a check the user asks for never installs without asking first (the controller
+// asks about a staged update too). A failed installation drops the staged update.
 class UpdaterManager : public QObject, private UpdaterDelegate
 {
     Q_OBJECT
@@ -35,8 +36,12 @@ public:
     explicit UpdaterManager(std::unique_ptr<UpdateController> controller, QObject *parent = nullptr);
     ~UpdaterManager() override;
 
-    // The check the user asked for (menu, settings, notification banner, idle install).
+    // The check the user asked for (menu, settings, notification banner): it always asks before
+    // installing anything.
     Q_INVOKABLE void checkForUpdates();
+    // The idle install: runs the stored install-now step of the staged update (which installs
+    // and relaunches). False when no update is staged, so nothing is going to happen.
+    bool installWaitingUpdate();
     // The silent check after a check-in that reports an update.
     Q_INVOKABLE void checkForUpdatesInBackground();
 
@@ -60,12 +65,16 @@ signals:
     void isUpdateAvailableChanged();
     void isWillInstallUpdateOnQuitChanged();
     void isSessionInProgressChanged();
+    // An installation failed (the process goes on).
+    void installFailed();
 
 private:
     QUrl feedUrl() const override;
     void didFindValidUpdate(const AppcastItem &item) override;
     void didNotFindUpdate() override;
     void willInstallUpdateOnQuit(const AppcastItem &item, std::function<void()> installNow) override;
+    void didFailToInstallUpdate() override;
+    bool allowsAutomaticUpdates() const override;
 
     std::unique_ptr<UpdateController> m_controller;
     bool m_isUpdateAvailable = false;

@@ -22,6 +22,8 @@ QString errorText(UpdateDialogs::Error error)
         return Localize::text(QStringLiteral("ui.update_error_verify"));
     case UpdateDialogs::Error::InstallFailed:
         return Localize::text(QStringLiteral("ui.update_error_install"));
+    case UpdateDialogs::Error::NotUpdatable:
+        return Localize::text(QStringLiteral("ui.update_error_not_updatable"));
     }
     return Localize::text(QStringLiteral("ui.update_error_check"));
 }
@@ -37,6 +39,8 @@ QMessageBox *WidgetUpdateDialogs::message(const QString &title, const QString &b
 {
     delete m_message; // one update message at a time
     auto *box = new QMessageBox(QMessageBox::Information, title, body);
+    // The texts carry the feed's version and title: shown as they are, never as markup or links.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     m_message = box;
     return box;

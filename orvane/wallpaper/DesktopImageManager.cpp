@@ -18,6 +18,7 @@
 #include "RandomWallpaperCycle.h"
 #include "RealmManager.h"
 #include "ScreenSource.h"
+#include "ServicePhotoClaim.h"
 #include "Shared.h"
 
 #include <QFileInfo>
@@ -246,6 +247,13 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
         qCWarning(lcWallpaper) << "a photo without an id cannot be set";
         answer(false);
         return;
+    }
+    if (!photo->isManaged()) {
+        if (const std::optional<QString> why = ServicePhotoClaim::conflict(*photo)) {
+            qCWarning(lcWallpaper).noquote() << "photo not set:" << *why;
+            answer(false);
+            return;
+        }
     }
     if (m_running) {
         if (m_photo && m_photo->id() == work->id()) {

@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "PictureFolder.h"
 #include "Preferences.h"
+#include "ServicePhotoClaim.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,11 +47,15 @@ void LibraryPictureFiles::remove(const Photo &photo)
 {
     const Preferences *prefs = Preferences::shared();
     const QString folder = prefs->desktopImageDirectory();
-    const QString picture = photo.localFileURL().toLocalFile();
-    dispose(folder, picture, photo.type() == u"locally" ? Disposal::Trash : Disposal::Delete);
+    // A service photo whose name an imported picture shares leaves that picture and its variants.
+    const bool ownsPicture = ServicePhotoClaim::ownsPictureFile(photo);
+    if (ownsPicture) {
+        const QString picture = photo.localFileURL().toLocalFile();
+        dispose(folder, picture, photo.type() == u"locally" ? Disposal::Trash : Disposal::Delete);
+    }
     dispose(folder, photo.localThumbFileURL().toLocalFile(), Disposal::Delete);
     const QString notchFile = photo.localNotchFileURL().toLocalFile();
-    if (!notchFile.isEmpty()) {
+    if (ownsPicture && !notchFile.isEmpty()) {
         for (const QString &variant : variantsOf(prefs->desktopImageNotchDirectory(), QFileInfo(notchFile).fileName()))
             dispose(folder, variant, Disposal::Delete);
     }

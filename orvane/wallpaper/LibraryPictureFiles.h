@@ -21,6 +21,7 @@ public:
     static QStringList variantsOf(const QString &notchFolder, const QString &name);
 
     // Disposes of the photo's picture, thumbnail and variants, each step on its own: a missing
-    // file or a refused move does not stop the next.
+    // file or a refused move does not stop the next. A service photo leaves a picture (and its
+    // variants) that an imported picture names (see ServicePhotoClaim). GUI thread.
     static void remove(const Photo &photo);
 };

@@ -10,18 +10,13 @@
 namespace {
 // Measurements in points times a scale land a hair off whole pixels.
 constexpr double pixelSlack = 1e-6;
-
-// The size that covers `target` with the aspect ratio of `size`, never smaller than the target.
-QSize coveringSize(const QSize &size, const QSize &target)
-{
-    const double ratio = std::max(double(target.width()) / size.width(), double(target.height()) / size.height());
-    return {std::max(target.width(), int(std::floor(size.width() * ratio + pixelSlack))),
-            std::max(target.height(), int(std::floor(size.height() * ratio + pixelSlack)))};
-}
 } // namespace
 
 QSize NotchImage::pixelSize(const ScreenInfo &screen)
 {
+    // The display server's own count where known: a fractional scale times points is a guess.
+    if (!screen.pixelSize.isEmpty())
+        return screen.pixelSize;
     return {int(std::lround(screen.frame.width() * screen.backingScale)),
             int(std::lround(screen.frame.height() * screen.backingScale))};
 }
@@ -42,7 +37,7 @@ QImage NotchImage::resizedToFill(const QImage &image, const QSize &target)
         return {};
     if (image.size() == target)
         return image;
-    const QSize scaledSize = coveringSize(image.size(), target);
+    const QSize scaledSize = ImageFileManager::coveringSize(image.size(), target);
     const QImage scaled = scaledSize == image.size()
         ? image
         : image.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -73,14 +68,8 @@ bool NotchImage::write(const QString &source, const ScreenInfo &screen, const QS
         return false;
     }
     // Decode straight to about the covering size: a 5K picture need not be decoded whole for a
-    // smaller screen. The header gives the stored size, which an orientation tag may turn, so the
-    // box covers the screen in both orientations; the decoder never enlarges.
-    QSize decodeSize;
-    if (const auto stored = ImageFileManager::pixelSize(source)) {
-        const QSize size = stored->toSize();
-        decodeSize = coveringSize(size, target).expandedTo(coveringSize(size.transposed(), target));
-    }
-    const QImage picture = ImageFileManager::readImage(source, decodeSize, error);
+    // smaller screen.
+    const QImage picture = ImageFileManager::readImageCovering(source, target, error);
     if (picture.isNull())
         return false;
     const QImage variant = compose(picture, target, bandHeight(screen));

@@ -1,12 +1,15 @@
 #include "PictureDownload.h"
 
 #include "Analytics.h"
+#include "AnswerSizeCap.h"
+#include "Clock.h"
 #include "Dispatch.h"
 #include "FileManager.h"
 #include "ImageFileManager.h"
 #include "Logging.h"
 #include "PictureFormats.h"
 #include "Preferences.h"
+#include "Scheduler.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +24,23 @@
 namespace {
 // Enough to tell a picture from an error page without decoding 5K pixels.
 const QSize checkSize(64, 64);
+
+PictureDownload::Limits &currentLimits()
+{
+    static PictureDownload::Limits limits;
+    return limits;
+}
 } // namespace
+
+PictureDownload::Limits PictureDownload::limits()
+{
+    return currentLimits();
+}
+
+void PictureDownload::setLimits(const Limits &limits)
+{
+    currentLimits() = limits;
+}
 
 QByteArray PictureDownload::acceptHeader()
 {
@@ -123,18 +142,57 @@ void PictureDownload::begin(QNetworkAccessManager *http)
     request.setRawHeader("Accept", acceptHeader());
     m_reply = http->get(request);
     m_reply->setParent(this);
-    connect(m_reply, &QNetworkReply::readyRead, this, [this] {
-        const QByteArray chunk = m_reply->readAll();
-        if (!m_writeFailed && m_temporary->write(chunk) != chunk.size()) {
-            m_writeFailed = true;
-            m_reply->abort();
-        }
-    });
+    AnswerSizeCap::watch(m_reply, limits().maximumBytes);
+    connect(m_reply, &QNetworkReply::readyRead, this, &PictureDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (m_progress && !m_done)
+        if (m_progress && !m_done && m_stopped.isEmpty() && !AnswerSizeCap::exceeded(m_reply))
             m_progress(received, total);
     });
     connect(m_reply, &QNetworkReply::finished, this, &PictureDownload::onFinished);
+    m_lastBytesAtMs = Clock::shared()->nowMs();
+    m_stallCheck = std::make_unique<SchedulerTimer>();
+    connect(m_stallCheck.get(), &SchedulerTimer::timeout, this, &PictureDownload::checkForStall);
+    m_stallCheck->start(limits().stallTimeoutMs, false);
+}
+
+void PictureDownload::onReadyRead()
+{
+    if (!m_stopped.isEmpty() || AnswerSizeCap::exceeded(m_reply) || !m_reply->isOpen())
+        return; // cut off: the rest is not wanted
+    const QByteArray chunk = m_reply->readAll();
+    if (chunk.isEmpty())
+        return;
+    m_lastBytesAtMs = Clock::shared()->nowMs();
+    m_received += chunk.size();
+    AnswerSizeCap::taken(m_reply, chunk.size());
+    if (!m_writeFailed && m_temporary->write(chunk) != chunk.size()) {
+        m_writeFailed = true;
+        m_reply->abort();
+    }
+}
+
+// Runs when the stall time has passed since the download began or the check was last armed: the
+// download stops when no byte came for that long, else the check waits for the rest of it.
+void PictureDownload::checkForStall()
+{
+    if (m_done || !m_reply || !m_reply->isRunning())
+        return;
+    const qint64 timeout = limits().stallTimeoutMs;
+    const qint64 idle = Clock::shared()->nowMs() - m_lastBytesAtMs;
+    if (idle >= timeout || idle < 0)
+        stop(QStringLiteral("no bytes came for %1 s").arg(timeout / 1000));
+    else
+        m_stallCheck->start(timeout - idle, false);
+}
+
+// Cuts a stalled answer short; onFinished reports why.
+void PictureDownload::stop(const QString &why)
+{
+    if (m_done || !m_stopped.isEmpty())
+        return;
+    m_stopped = why;
+    if (m_reply && m_reply->isRunning())
+        m_reply->abort();
 }
 
 void PictureDownload::cancel()
@@ -150,10 +208,15 @@ void PictureDownload::onFinished()
 {
     if (m_done)
         return;
+    m_stallCheck.reset();
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (*m_cancelled) {
         qCDebug(lcWallpaper) << "download cancelled:" << m_url;
         fail({}, false);
+    } else if (!m_stopped.isEmpty()) {
+        fail(m_stopped, true);
+    } else if (AnswerSizeCap::exceeded(m_reply)) {
+        fail(QStringLiteral("the answer is longer than a picture may be (%1 bytes)").arg(limits().maximumBytes), true);
     } else if (m_writeFailed) {
         fail(QStringLiteral("cannot store the download: ") + m_temporary->errorString(), true);
     } else if (status == 0 || (m_reply->error() != QNetworkReply::NoError && status == 200)) {
@@ -161,8 +224,8 @@ void PictureDownload::onFinished()
     } else if (status != 200) {
         fail(QStringLiteral("HTTP status %1").arg(status), false);
     } else {
-        const QByteArray rest = m_reply->readAll();
-        if (m_temporary->write(rest) != rest.size() || !m_temporary->flush())
+        onReadyRead();
+        if (m_writeFailed || !m_temporary->flush())
             fail(QStringLiteral("cannot store the download: ") + m_temporary->errorString(), true);
         else
             check();

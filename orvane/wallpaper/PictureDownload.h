@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnswerSizeCap.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <optional>
 
 class QNetworkAccessManager;
+class SchedulerTimer;
 class QNetworkReply;
 class QTemporaryFile;
 
@@ -20,12 +23,23 @@ class QTemporaryFile;
 // folders on the way are made. Transport and storage failures log "img_fail_download"; a cancel,
 // another status or bytes that are no picture do not. The completion runs exactly once, on the
 // GUI thread, with the saved file or none; the download then deletes itself.
+// Bounded: an answer that sends no bytes for `stallTimeoutMs` (counted on the shared clock and
+// scheduler) or grows past `maximumBytes` fails like a transport failure, and its partial file goes.
 class PictureDownload : public QObject
 {
     Q_OBJECT
 public:
     using Progress = std::function<void(qint64 received, qint64 total)>; // total -1 when unknown
     using Completion = std::function<void(const std::optional<QString> &file)>;
+
+    struct Limits
+    {
+        qint64 maximumBytes = AnswerSizeCap::pictureBytes;
+        qint64 stallTimeoutMs = 30'000;
+    };
+    static Limits limits();
+    // For tests, which cannot afford to send a quarter of a gigabyte (GUI thread).
+    static void setLimits(const Limits &limits);
 
     // The "Accept" header of picture downloads (the same as image loading in the views).
     static QByteArray acceptHeader();
@@ -54,11 +68,17 @@ public:
     // Aborts the download: the completion receives none (no analytics event).
     void cancel();
 
+    // The bytes of the answer's body taken so far.
+    qint64 received() const { return m_received; }
+
 private:
     PictureDownload(const QUrl &url, const QString &destination, Progress progress, Completion completion);
     bool prepare(QString *error);
     void begin(QNetworkAccessManager *http);
+    void onReadyRead();
     void onFinished();
+    void checkForStall();
+    void stop(const QString &why);
     void check();
     void fail(const QString &why, bool logEvent);
     void finish(const std::optional<QString> &file);
@@ -70,6 +90,10 @@ private:
     QNetworkReply *m_reply = nullptr;
     std::unique_ptr<QTemporaryFile> m_temporary;
     std::shared_ptr<std::atomic_bool> m_cancelled;
+    std::unique_ptr<SchedulerTimer> m_stallCheck;
+    qint64 m_lastBytesAtMs = 0;
+    qint64 m_received = 0;
+    QString m_stopped; // why a stalled download was cut short
     bool m_writeFailed = false;
     bool m_done = false;
 };

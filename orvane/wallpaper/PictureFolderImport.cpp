@@ -7,6 +7,7 @@
 #include "Library.h"
 #include "Logging.h"
 #include "Photo.h"
+#include "PictureSizeLimit.h"
 #include "Preferences.h"
 #include "UID.h"
 
@@ -220,8 +221,16 @@ void PictureFolderImport::importDesktopImage(const QString &baseName, const QStr
     }
     // A file that does not even tell its pixel size (not a picture, empty, damaged) would only
     // be a blank card that cannot be set: it stays in the folder, untouched, out of the library.
-    if (!ImageFileManager::pixelSize(url.toLocalFile())) {
+    const std::optional<QSizeF> size = ImageFileManager::pixelSize(url.toLocalFile());
+    if (!size) {
         qCInfo(lcWallpaper).noquote() << "not a readable picture, not imported:" << fileName;
+        completion(std::nullopt);
+        return;
+    }
+    // One that declares more pixels than any picture decoded here could never be shown or set.
+    QString tooLarge;
+    if (!PictureSizeLimit::allows(size->toSize(), &tooLarge)) {
+        qCInfo(lcWallpaper).noquote() << "not imported:" << fileName << "-" << tooLarge;
         completion(std::nullopt);
         return;
     }

@@ -13,6 +13,7 @@
 #include "Preferences.h"
 #include "RealmManager.h"
 #include "ScreenSource.h"
+#include "ServicePhotoClaim.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -127,6 +128,10 @@ void RandomWallpaperCycle::mergeRandomResults(const std::optional<QList<PhotoPtr
     for (const PhotoPtr &photo : photos.value_or(QList<PhotoPtr>())) {
         if (!photo || photo->id().isEmpty())
             continue;
+        if (const std::optional<QString> why = ServicePhotoClaim::conflict(*photo)) {
+            qCWarning(lcWallpaper).noquote() << "random photo skipped:" << *why;
+            continue;
+        }
         if (const PhotoPtr stored = realm->object<Photo>(photo->id()))
             photo->setType(stored->type());
         else

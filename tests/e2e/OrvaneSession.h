@@ -84,6 +84,8 @@ public:
     }
 
     QProcessEnvironment &environment() { return m_environment; }
+    // Runs another build of the program (an installed one) instead of the build tree's.
+    void setProgram(const QString &program) { m_program = program; }
 
     void start(const QStringList &arguments = {}) { startWith({}, arguments); }
     // Starts the program in a mount namespace of its own after the shell commands `mounts` (see

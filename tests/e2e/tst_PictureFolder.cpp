@@ -1,6 +1,8 @@
 // test-options: xvfb tray monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=240 serial
 // Pictures put into the picture folder while the real program runs: a good one joins the library
-// with a thumbnail, a damaged one is passed over and left where it is, and the program stays up.
+// with a thumbnail, a damaged one (or one declaring a picture too large to decode) is passed over
+// and left where it is, and the program stays up.
+#include "CraftedPictures.h"
 #include "FixturePictures.h"
 #include "FixtureService.h"
 #include "Library.h"
@@ -44,6 +46,9 @@ TEST(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
         {"not-a-picture.jpg", QByteArray("<html>this is a web page</html>")},
         {"cut-short.jpg", good.left(100)},
         {"empty.png", QByteArray()},
+        {"huge.heic", CraftedPictures::bytes(CraftedPictures::Format::Heif, {30000, 30000})},
+        {"huge.png", CraftedPictures::bytes(CraftedPictures::Format::Png, {30000, 30000})},
+        {"huge.jpg", CraftedPictures::bytes(CraftedPictures::Format::Jpeg, {30000, 30000})},
     };
     for (const auto &d : damaged)
         writeFile(folder + u'/' + QLatin1String(d.name), d.bytes);

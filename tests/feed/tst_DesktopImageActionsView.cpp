@@ -1,6 +1,7 @@
 #include "AnimationClock.h"
 #include "DesktopImageActionsModel.h"
 #include "FeedTestKit.h"
+#include "Library.h"
 #include "PhotoCardModel.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
@@ -15,10 +16,17 @@ using Events = QList<QPair<QString, AnalyticsParams>>;
 class DesktopImageActionsViewTest : public ::testing::Test
 {
 protected:
-    // A card of photo "p1" (its picture already in the folder), hovered: the bar shows.
+    // A card of photo "p1" (its picture already in the folder from an earlier set), hovered: the
+    // bar shows.
+    void setBefore()
+    {
+        ASSERT_TRUE(Library::defaultLibrary()->addPhoto(feedPhoto("p1")));
+        writeHalves(scope.inFolder("p1.heic"), {800, 600});
+    }
+
     void load()
     {
-        writeHalves(scope.inFolder("p1.heic"), {800, 600});
+        setBefore();
         PhotosManager *feed = scope.feed("list");
         feed->photoModel()->replace({feedPhoto("p1")});
         card = ui.load("Orvane.Feed", "PhotoCardView", {{"feed", QVariant::fromValue(feed)}, {"photoId", "p1"}});
@@ -97,6 +105,8 @@ TEST_F(DesktopImageActionsViewTest, IconsTextsAndScreensFollowTheSetting)
         ui.click(find("chevron"));
         ui.grab(); // lays out what changed
         EXPECT_TRUE(find("extraRow")->isVisible());
+        clock.advanceBy(1000); // unfolded
+        ui.grab();
         EXPECT_EQ(find("otherIcon")->property("name").toString(), c.otherIcon);
         EXPECT_EQ(text("otherLabel"), c.otherText);
 
@@ -147,12 +157,59 @@ TEST_F(DesktopImageActionsViewTest, ChevronAndWidths)
     EXPECT_EQ(rect("chevron").right(), open);
     EXPECT_EQ(rect("mainButton").width(), open - 21);
 
+    ui.grab(); // lays out the card around the unfolded bar
     ui.click(find("chevron"));
 
     ui.grab(); // lays out what changed
     clock.advanceBy(1000);
     EXPECT_EQ(chevron->rotation(), 0);
     EXPECT_EQ(bar->width(), open);
+    EXPECT_FALSE(find("extraRow")->isVisible());
+}
+
+// The extra row unfolds and folds with the chevron's animation, and a wider row widens the bar
+// in the same stride: half way the row is part open and the bar part wide, the chevron always
+// at the bar's right edge and the main button filling the rest.
+TEST_F(DesktopImageActionsViewTest, TheExtraRowUnfoldsAndTheBarWidensSmoothly)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    const qreal folded = bar->width(), foldedHeight = bar->height();
+    ui.click(find("chevron"));
+    ui.grab();
+    clock.advanceBy(1000);
+    ui.grab();
+    const qreal open = bar->width(), openHeight = bar->height();
+    ASSERT_GT(openHeight, foldedHeight);
+    ui.click(find("chevron"));
+    ui.grab();
+    clock.advanceBy(1000);
+    ui.grab();
+    ASSERT_EQ(bar->height(), foldedHeight);
+    ASSERT_FALSE(model()->isDownloading());
+
+    // Unfold once more, watching the middle of the animation.
+    ui.click(find("chevron"));
+    ui.grab();
+    clock.advanceBy(150);
+    ui.grab();
+    EXPECT_GT(bar->height(), foldedHeight);
+    EXPECT_LT(bar->height(), openHeight);
+    EXPECT_TRUE(find("extraRow")->isVisible());
+    EXPECT_TRUE(find("extraRow")->clip());
+    EXPECT_EQ(rect("chevron").right(), bar->width());
+    EXPECT_EQ(rect("mainButton").width(), bar->width() - 21);
+    clock.advanceBy(1000);
+    ui.grab();
+    EXPECT_EQ(bar->height(), openHeight);
+    EXPECT_EQ(bar->width(), open);
+    EXPECT_GE(open, folded);
+}
+
+// A bar made again starts at its natural width, without animating up from nothing.
+TEST_F(DesktopImageActionsViewTest, ANewBarTakesItsWidthAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(load());
+    EXPECT_GE(bar->width(), 90) << "no animation clock step was needed";
 }
 
 // Whatever the engine answers, the card leaves its busy look: here a photo that cannot be set
@@ -174,7 +231,7 @@ TEST_F(DesktopImageActionsViewTest, AFalseAnswerEndsTheBusyLookToo)
 // A tap always turns the busy look on; it never switches it off.
 TEST_F(DesktopImageActionsViewTest, ATapTurnsTheBusyLookOn)
 {
-    writeHalves(scope.inFolder("p1.heic"), {800, 600});
+    setBefore();
     PhotoCardModel card;
     card.setPhoto(feedPhoto("p1"));
     card.setIsDownloading(true);

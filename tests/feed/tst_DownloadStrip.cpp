@@ -4,6 +4,7 @@
 #include "DownloadStripModel.h"
 #include "FakeScheduler.h"
 #include "QuickHarness.h"
+#include "Theme.h"
 #include "../wallpaper/WallpaperTestKit.h"
 
 #include <QQuickItem>
@@ -24,7 +25,7 @@ protected:
 } // namespace
 
 // A set that downloads nothing: in on the next turn, full at 0.15 s, out at 0.3 s, back to 0
-// 0.1 s after it has left.
+// 0.1 s after its slide-out is over (never while the bar is still sliding out).
 TEST_F(DownloadStripTest, ShowFillHideAndReset)
 {
     m.setIsProgress(true);
@@ -42,7 +43,9 @@ TEST_F(DownloadStripTest, ShowFillHideAndReset)
     after(1);
     EXPECT_FALSE(m.show());
     EXPECT_EQ(m.fractionCompleted(), 1.0);
-    after(100);
+    after(Theme::animationDuration() + 99);
+    EXPECT_EQ(m.fractionCompleted(), 1.0) << "full while the strip slides out";
+    after(1);
     EXPECT_EQ(m.fractionCompleted(), 0);
 }
 
@@ -71,23 +74,28 @@ TEST_F(DownloadStripTest, CreepAndMonotonicFraction)
     EXPECT_EQ(hidden.fractionCompleted(), 0);
 }
 
-// A second set that starts before the first one's strip has left keeps the strip and its bar.
-TEST_F(DownloadStripTest, QuickSecondSetKeepsTheStrip)
+// A second set that starts before the first one's strip has left keeps the strip, and its bar
+// starts again from 0 (whether the first one's bar was part way or already filled): it creeps,
+// then follows the second download.
+TEST_F(DownloadStripTest, QuickSecondSetKeepsTheStripWithABarOfItsOwn)
 {
-    for (const qint64 gap : {50, 200, 299}) {
+    for (const qint64 gap : {50, 150, 200, 299}) {
         DownloadStripModel s;
         s.setIsProgress(true);
         after(0);
         s.setEngineFraction(0.6);
         s.setIsProgress(false);
         after(gap);
-        const double shownFraction = s.fractionCompleted();
         s.setIsProgress(true);
+        s.setEngineFraction(0); // the engine starts each set at 0
+        after(0);
+        EXPECT_TRUE(s.show()) << gap;
+        EXPECT_EQ(s.fractionCompleted(), 0) << gap;
         after(2000);
         EXPECT_TRUE(s.show()) << gap;
-        EXPECT_EQ(s.fractionCompleted(), shownFraction) << gap;
+        EXPECT_NEAR(s.fractionCompleted(), 0.15, 1e-9) << gap << ": not the first set's full bar";
         s.setEngineFraction(0.9);
-        EXPECT_EQ(s.fractionCompleted(), std::max(0.9, shownFraction)) << gap;
+        EXPECT_EQ(s.fractionCompleted(), 0.9) << gap;
         s.setIsProgress(false);
         after(300);
         EXPECT_FALSE(s.show()) << gap;
@@ -164,6 +172,45 @@ TEST(DownloadStripView, SlidesInAndCancelStopsTheSet)
         EXPECT_FALSE(strip->isVisible());
         scope.service.release();
         settleEvents();
+    }
+    Shared<DesktopImageManager>::reset();
+}
+
+// Ending a set: while the strip slides out its bar only fills, it never goes back towards 0.
+TEST(DownloadStripView, TheBarStaysFullWhileTheStripSlidesOut)
+{
+    EngineScope scope;
+    Shared<DesktopImageManager>::replace(scope.engine.get());
+    {
+        QuickHarness ui;
+        AnimationClock clock;
+        QQuickItem *root = ui.load("Orvane.Feed", "DesktopImageManagerView", {}, {280, 630});
+        ASSERT_TRUE(root) << ui.errors().toStdString();
+        QQuickItem *strip = ui.find("strip");
+        QQuickItem *bar = ui.find("bar");
+        ASSERT_TRUE(bar);
+        root->setProperty("isProgress", true);
+        scope.time.scheduler().runDue();
+        clock.advanceBy(1000);
+        ASSERT_TRUE(strip->isVisible());
+
+        root->setProperty("isProgress", false);
+        qreal widest = 0;
+        int visibleSteps = 0;
+        for (int step = 0; step < 60; ++step) { // 1.5 s in steps of 25 ms on both clocks
+            scope.time.scheduler().advance(25);
+            clock.advanceBy(25);
+            if (!strip->isVisible())
+                continue;
+            ++visibleSteps;
+            EXPECT_GE(bar->width(), widest - 0.01) << "at " << (step + 1) * 25 << " ms";
+            widest = std::max(widest, bar->width());
+        }
+        EXPECT_GT(visibleSteps, 20) << "the slide-out was watched";
+        EXPECT_EQ(widest, 280);
+        EXPECT_FALSE(strip->isVisible());
+        EXPECT_EQ(root->property("model").value<QObject *>()->property("fractionCompleted").toDouble(), 0)
+            << "reset once it has left";
     }
     Shared<DesktopImageManager>::reset();
 }

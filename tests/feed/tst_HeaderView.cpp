@@ -9,6 +9,7 @@
 #include "UpdaterManager.h"
 
 #include <QQuickItem>
+#include <QWheelEvent>
 
 namespace {
 
@@ -114,6 +115,73 @@ TEST_F(HeaderViewTest, TabsSelectOrRefreshTheirList)
     const QList<QPair<QString, AnalyticsParams>> expected{{"list_change", {{"list_id", "b"}}},
                                                           {"list_change", {{"list_id", "b"}}}};
     EXPECT_EQ(scope.analytics.events, expected);
+}
+
+// Tabs whose names do not fit in the band scroll sideways inside it: nothing is drawn past the
+// band, the current tab is brought into view whenever it changes, and every tab can be reached.
+TEST_F(HeaderViewTest, TabsThatDoNotFitScrollAndStayReachable)
+{
+    const QStringList ids{"landscapes-and-mountains", "architecture", "black-and-white", "portraits", "last-one"};
+    QStringList entries;
+    for (const QString &id : ids)
+        entries << id + ":photos";
+    scope.setLists(entries);
+    ASSERT_TRUE(load());
+    QQuickItem *scroller = item("tabScroller");
+    ASSERT_TRUE(scroller);
+    EXPECT_TRUE(scroller->clip());
+    EXPECT_GT(scroller->property("contentWidth").toReal(), 280);
+    const auto inBand = [&](const QString &id) {
+        const QRectF r = rect("tab:" + id);
+        return r.left() >= -0.5 && r.right() <= 280.5;
+    };
+    EXPECT_TRUE(inBand(ids.first()));
+    EXPECT_FALSE(inBand(ids.last()));
+
+    for (const QString &id : {ids.last(), ids.at(2), ids.first(), ids.last()}) {
+        SCOPED_TRACE(id.toStdString());
+        scope.lists->setCurrentListId(id);
+        clock.advanceBy(300);
+        EXPECT_TRUE(inBand(id));
+        ui.click(item("tab:" + id)); // a tap on it lands on it
+        EXPECT_EQ(scope.lists->currentListId(), id);
+        EXPECT_EQ(rect("tabBar").center().x(), rect("tab:" + id).center().x());
+    }
+
+    // The mouse wheel scrolls the strip sideways, within its ends.
+    scope.lists->setCurrentListId(ids.first());
+    clock.advanceBy(300);
+    ASSERT_EQ(scroller->property("contentX").toReal(), 0);
+    const QPointF at = scroller->mapToScene(QPointF(140, scroller->height() / 2));
+    const auto wheel = [&](int dy) {
+        QWheelEvent event(at, at, QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&ui.window(), &event);
+    };
+    wheel(-120);
+    const qreal scrolled = scroller->property("contentX").toReal();
+    EXPECT_GT(scrolled, 0);
+    for (int i = 0; i < 50; ++i)
+        wheel(-120);
+    EXPECT_EQ(scroller->property("contentX").toReal(), scroller->property("contentWidth").toReal() - scroller->width());
+    EXPECT_TRUE(inBand(ids.last()));
+    for (int i = 0; i < 50; ++i)
+        wheel(120);
+    EXPECT_EQ(scroller->property("contentX").toReal(), 0);
+
+    // Scrolled by hand to either end, the end tab is whole inside the band.
+    scroller->setProperty("contentX", 0);
+    EXPECT_TRUE(inBand(ids.first()));
+    scroller->setProperty("contentX", scroller->property("contentWidth").toReal() - scroller->width());
+    EXPECT_TRUE(inBand(ids.last()));
+}
+
+// A few short tabs fit: nothing scrolls.
+TEST_F(HeaderViewTest, TabsThatFitDoNotScroll)
+{
+    scope.setLists({"a:photos", "b:web"});
+    ASSERT_TRUE(load());
+    EXPECT_FALSE(item("tabScroller")->property("interactive").toBool());
+    EXPECT_EQ(item("tabScroller")->property("contentWidth").toReal(), item("tabScroller")->width());
 }
 
 TEST_F(HeaderViewTest, ButtonsOpenTheirPagesAndLog)

@@ -5,6 +5,7 @@
 #include "PhotoCardModel.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
+#include "ThumbnailCache.h"
 
 #include <QDesktopServices>
 #include <QLineF>
@@ -292,3 +293,54 @@ TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
 }
 
 #include "tst_PhotoCardView.moc"
+
+// A card made again for a photo whose thumbnail it showed (scrolled out of view and back) shows
+// the picture at once: no placeholder, no new request. A thumbnail that failed is not kept.
+TEST_F(PhotoCardViewTest, AThumbnailShownBeforeComesBackAtOnce)
+{
+    ThumbnailCache::shared()->clear();
+    PhotoPtr photo = feedPhoto("p7", 3000, 2000);
+    photo->setThumbUrl(thumb("p7"));
+    ASSERT_TRUE(load(photo));
+    EXPECT_FALSE(model()->isImageCached());
+    ASSERT_TRUE(waitUntil([&] { return find("thumbnail")->property("status").toInt() == 1; }));
+    const auto requests = [&] { return scope.service.requests(QStringLiteral("/img/thumb/p7")).size(); };
+    ASSERT_EQ(requests(), 1);
+    const QImage first = ui.grab(card);
+
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_TRUE(load(photo)); // the harness drops the card it showed
+        EXPECT_TRUE(model()->isImageCached());
+        EXPECT_EQ(find("thumbnail")->property("status").toInt(), 1) << "ready as soon as the card is made";
+        EXPECT_FALSE(shows("placeholder"));
+        EXPECT_EQ(model()->url(), QUrl(thumb("p7")));
+        const QImage shot = ui.grab(card);
+        EXPECT_TRUE(Pixels::near(shot.pixelColor(140, 20), first.pixelColor(140, 20), 8));
+        EXPECT_EQ(requests(), 1) << "nothing asked again";
+    }
+
+    // A thumbnail that cannot be loaded leaves nothing in memory.
+    PhotoPtr broken = feedPhoto("p8", 3000, 2000);
+    broken->setThumbUrl(scope.service.url(QStringLiteral("/nothing/here.jpg")).toString());
+    ASSERT_TRUE(load(broken));
+    ASSERT_TRUE(waitUntil([&] { return model()->loadRetry() >= 1; }));
+    EXPECT_FALSE(ThumbnailCache::shared()->contains(broken->thumbUrl()));
+}
+
+// The memory kept for thumbnails is bounded: the least recently shown go first.
+TEST(ThumbnailCache, KeepsTheMostRecentlyShownWithinItsLimit)
+{
+    const QImage picture(100, 100, QImage::Format_ARGB32); // 40 000 bytes
+    ThumbnailCache cache(100'000);
+    cache.insert("a", picture);
+    cache.insert("b", picture);
+    EXPECT_FALSE(cache.image("a").isNull()); // "a" is now the more recent
+    cache.insert("c", picture);
+    EXPECT_TRUE(cache.contains("a"));
+    EXPECT_FALSE(cache.contains("b"));
+    EXPECT_TRUE(cache.contains("c"));
+    EXPECT_LE(cache.usedBytes(), 100'000);
+    cache.insert("huge", QImage(1000, 1000, QImage::Format_ARGB32));
+    EXPECT_FALSE(cache.contains("huge")) << "larger than the whole cache: not kept";
+    EXPECT_TRUE(cache.contains("a"));
+}

@@ -3,6 +3,7 @@
 #include "PhotoListViewModel.h"
 #include "QtPrinters.h"
 
+#include <QJsonArray>
 #include <QSignalSpy>
 
 namespace {
@@ -67,6 +68,28 @@ TEST_F(PhotoListViewModelTest, StatesFollowTheFeed)
 
 // The page asks for the first page 0.05 s after its first appearance, only for the current
 // list, an empty feed and no load running; later appearances do nothing.
+// Filters that match nothing turn a feed with photos into the empty look (the server-busy view),
+// not into the old photos under the new filters; back to no filters, the photos return.
+TEST_F(PhotoListViewModelTest, FiltersMatchingNothingShowTheEmptyLook)
+{
+    using S = PhotoListViewModel::State;
+    auto p = page(photos);
+    ASSERT_TRUE(firstPage(*p));
+    ASSERT_EQ(p->state(), S::Photos);
+    scope.passThrottle();
+    scope.service.script("Photos", FixtureFault::setField("data.photos.entries", QJsonArray()), 1);
+    p->feed()->setFiltersAndRefetch({{"orien", "po"}, {"bri", "dark"}});
+    EXPECT_EQ(p->state(), S::Photos) << "the old photos stay while the new page loads";
+    ASSERT_TRUE(scope.settle(p->feed()));
+    EXPECT_EQ(p->state(), S::ServerBusy);
+    EXPECT_EQ(p->feed()->photoModel()->rowCount(), 0);
+
+    scope.passThrottle();
+    p->feed()->setFiltersAndRefetch({});
+    ASSERT_TRUE(scope.settle(p->feed()));
+    EXPECT_EQ(p->state(), S::Photos);
+}
+
 TEST_F(PhotoListViewModelTest, FirstAppearanceFetchesTheCurrentEmptyFeed)
 {
     const struct

@@ -46,6 +46,31 @@ TEST(PlaceholderModel, DecodesThirtyTwoWideInThePhotosProportion)
     EXPECT_EQ(model.image().size(), QSize(32, 64));
 }
 
+// Whatever proportion the service claims, the placeholder decodes small (the view scales it).
+TEST(PlaceholderModel, ExtremeProportionsDecodeSmall)
+{
+    const struct
+    {
+        double width, height;
+        QSize size;
+    } cases[] = {
+        {1, 300000, {32, 128}},
+        {1080, 1e300, {32, 128}},
+        {300000, 1, {32, 1}},
+        {1e300, 1, {32, 1}},
+        {1600, 6400, {32, 128}},
+        {1600, 3200, {32, 64}},
+    };
+    for (const auto &c : cases) {
+        PlaceholderModel model;
+        model.setBlurHash(hash);
+        model.setPhotoWidth(c.width);
+        model.setPhotoHeight(c.height);
+        EXPECT_EQ(model.kind(), Kind::BlurHashImage) << c.width << "x" << c.height;
+        EXPECT_EQ(model.image().size(), c.size) << c.width << "x" << c.height;
+    }
+}
+
 TEST(PlaceholderModel, ColourIsTheSixDigitDrawingColour)
 {
     PlaceholderModel model;

@@ -1,7 +1,8 @@
-// test-options: xvfb own-main timeout=240
+// test-options: xvfb own-main timeout=420
 #include "QtPrinters.h"
 
 #include "AppPaths.h"
+#include "FixtureService.h"
 #include "ListsManager.h"
 #include "ScopedRealm.h"
 #include "Preferences.h"
@@ -11,12 +12,15 @@
 #include "Shared.h"
 #include "TestSandbox.h"
 #include "TestUtil.h"
+#include "WebCardPool.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QJSEngine>
 #include <QQuickItem>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QtWebEngineQuick/QtWebEngineQuick>
 #include <gtest/gtest.h>
@@ -32,9 +36,11 @@ public:
     {
         connect(this, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket *socket = nextPendingConnection()) {
-                connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                     const QByteArray request = socket->readAll();
                     const QByteArray path = request.split(' ').value(1);
+                    if (path == "/")
+                        ++pageRequests; // the page itself (not its frame, nor a favicon)
                     const QByteArray body =
                         path == "/frame"
                             ? QByteArray("<!doctype html><html><body>frame</body></html>")
@@ -51,6 +57,8 @@ public:
         listen(QHostAddress::LocalHost);
     }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+    int pageRequests = 0;
 };
 
 class WebPageViewTest : public ::testing::Test
@@ -123,6 +131,67 @@ TEST_F(WebPageViewTest, WebAppPageSeesTheTokenInItsMainFrameOnly)
     }
 }
 
+// A web card that leaves the view and comes back (its delegate made again) shows the page it
+// had, without loading it again; a feed page keeps only a few such pages.
+TEST_F(WebPageViewTest, ACardBackInViewKeepsItsPage)
+{
+    prefs->setDeviceToken("tok-1");
+    const QByteArray qml = R"(
+        import QtQuick
+        import Orvane.Feed
+        Item {
+            id: host
+            width: 280; height: 160
+            property bool shown: true
+            property string link
+            property alias pool: cardPool
+            WebCardPool { id: cardPool; keeper: host }
+            Loader {
+                active: host.shown
+                sourceComponent: WebCardView { type: "webapp"; link: host.link; pool: cardPool }
+            }
+        })";
+    QQuickItem *top = ui.loadQml(qml, {{"link", QString(server.base() + "/")}});
+    ASSERT_TRUE(top) << ui.errors().toStdString();
+    QQuickItem *view = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        view = ui.find("webView");
+        return view && view->isVisible() && view->property("loadProgress").toInt() == 100;
+    }, 60000));
+    EXPECT_EQ(server.pageRequests, 1);
+    EXPECT_EQ(view->size(), QSizeF(280, 160));
+    EXPECT_EQ(run(view, "window.userToken"), "tok-1");
+    QPointer<QQuickItem> first(view);
+
+    for (int again = 0; again < 2; ++again) {
+        top->setProperty("shown", false);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(first) << "kept while its card is gone";
+        EXPECT_FALSE(first->isVisible());
+        EXPECT_EQ(top->property("pool").value<QObject *>()->property("keptCount").toInt(), 1);
+        top->setProperty("shown", true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ui.find("webView"), first.data()) << "the same page comes back";
+        EXPECT_TRUE(first->isVisible());
+        EXPECT_EQ(first->property("loadProgress").toInt(), 100);
+        EXPECT_EQ(run(first, "window.seenAtStart"), "string:tok-1") << "the document it had";
+    }
+    EXPECT_EQ(server.pageRequests, 1) << "not loaded again";
+
+    // Cards of other addresses come and go: only the last few pages stay.
+    for (int n = 0; n < 5; ++n) {
+        top->setProperty("shown", false);
+        top->setProperty("link", QString(server.base() + "/other-" + QString::number(n)));
+        top->setProperty("shown", true);
+        QCoreApplication::processEvents();
+    }
+    top->setProperty("shown", false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(top->property("pool").value<QObject *>()->property("keptCount").toInt(), WebCardPool::keptPages);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "the longest unused page went";
+}
+
 TEST_F(WebPageViewTest, WebPageGetsNoToken)
 {
     prefs->setDeviceToken("tok-1");
@@ -168,6 +237,153 @@ TEST_F(WebPageViewTest, ListPageFollowsTheCurrentListAndTheScreen)
     Shared<ListsManager>::reset();
 }
 
+namespace {
+
+// Collects the addresses handed to the default browser.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void openUrl(const QUrl &url) { opened << url; }
+};
+
+// What a page saw of the token while its first script ran.
+QByteArray notingPage(const QByteArray &extra = {})
+{
+    return "<!doctype html><html><head><script>"
+           "window.seenAtStart = typeof window.userToken + ':' + window.userToken;"
+           "</script></head><body>" + extra + "</body></html>";
+}
+
+// A "webapp" page of the service (127.0.0.1) with ways out to another site on 127.0.0.2: a
+// link, and "/bounce", which the service answers with a redirect there.
+class WebPageLeaveTest : public ::testing::Test
+{
+protected:
+    WebPageLeaveTest()
+    {
+        EXPECT_TRUE(service.start());
+        EXPECT_TRUE(offsite.start(0, QHostAddress(QStringLiteral("127.0.0.2"))));
+        const QUrl landing = offsite.url("/landing");
+        service.addRoute("GET", "/start", [landing](const FixtureRequest &) {
+            return FixtureResponse::text(200, "text/html",
+                                         notingPage("<a id=\"out\" href=\"" + landing.toEncoded() + "\">out</a>"));
+        });
+        service.addRoute("GET", "/bounce", [landing](const FixtureRequest &) { return FixtureResponse::redirect(landing); });
+        offsite.addRoute("GET", "/landing", [](const FixtureRequest &) {
+            return FixtureResponse::text(200, "text/html", notingPage());
+        });
+        qputenv(ServiceAddress::environmentVariable, service.baseUrl().toEncoded());
+        prefs = std::make_unique<Preferences>(dir.filePath("orvane.conf"));
+        prefs->setDeviceToken("tok-1");
+        Shared<Preferences>::replace(prefs.get());
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "openUrl");
+    }
+    ~WebPageLeaveTest() override
+    {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        Shared<Preferences>::reset();
+        qunsetenv(ServiceAddress::environmentVariable);
+    }
+
+    // The web card's view once its page is fully loaded at an address on `host`.
+    bool settledOn(QQuickItem *view, const QString &host)
+    {
+        return waitUntil([&] {
+            return view->property("url").toUrl().host() == host && !view->property("loading").toBool()
+                   && view->property("loadProgress").toInt() == 100;
+        }, 60000);
+    }
+
+    QString run(QQuickItem *view, const QString &script)
+    {
+        QJSEngine &js = ui.engine();
+        QJSValue holder = js.newObject();
+        QJSValue call = js.evaluate("(function(view, script, holder) {"
+                                    "  view.runJavaScript(script, function(r) { holder.result = String(r); holder.done = true; });"
+                                    "})");
+        call.call({js.newQObject(view), script, holder});
+        EXPECT_TRUE(waitUntil([&] { return holder.property("done").toBool(); }, 30000)) << script.toStdString();
+        return holder.property("result").toString();
+    }
+
+    QQuickItem *startPage()
+    {
+        QQuickItem *card = ui.load("Orvane.Feed", "WebCardView",
+                                   {{"type", "webapp"}, {"link", service.url("/start").toString()}});
+        EXPECT_TRUE(card) << ui.errors().toStdString();
+        QQuickItem *view = card ? ui.find("webView") : nullptr;
+        if (!view || !settledOn(view, "127.0.0.1"))
+            return nullptr;
+        QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+        return view;
+    }
+
+    FixtureService service, offsite;
+    BrowserRecorder browser;
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> prefs;
+    QuickHarness ui;
+};
+
+} // namespace
+
+// The service's page sees the token; the other site's page it moves to never does, whether it
+// gets there by a link, by setting `location` or through the service's redirect, and going back
+// and forth in the history gives each document what its own address calls for.
+TEST_F(WebPageLeaveTest, TokenStaysOnTheServicesPages)
+{
+    const struct
+    {
+        const char *way;
+        const char *script;
+    } ways[] = {
+        {"link click", "document.getElementById('out').click()"},
+        {"location change", "location.href = document.getElementById('out').href"},
+        {"302 from the service", "location.href = '/bounce'"},
+    };
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.way);
+        QQuickItem *view = startPage();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(run(view, "window.seenAtStart"), "string:tok-1");
+
+        run(view, w.script);
+        ASSERT_TRUE(settledOn(view, "127.0.0.2"));
+        EXPECT_EQ(view->property("url").toUrl().path(), "/landing");
+        EXPECT_EQ(run(view, "window.seenAtStart"), "undefined:undefined");
+        EXPECT_EQ(run(view, "typeof window.userToken"), "undefined");
+
+        run(view, "history.back()");
+        ASSERT_TRUE(settledOn(view, "127.0.0.1"));
+        EXPECT_EQ(run(view, "window.userToken"), "tok-1");
+        run(view, "history.forward()");
+        ASSERT_TRUE(settledOn(view, "127.0.0.2"));
+        EXPECT_EQ(run(view, "window.seenAtStart"), "undefined:undefined");
+        EXPECT_EQ(run(view, "typeof window.userToken"), "undefined");
+        EXPECT_TRUE(browser.opened.isEmpty());
+        ASSERT_TRUE(ui.loadQml("import QtQuick\nItem {}\n"));
+    }
+}
+
+// A page that opens a window sends its address to the default browser (which never gets the
+// token), and the view stays on the service's page.
+TEST_F(WebPageLeaveTest, NewWindowsGoToTheBrowser)
+{
+    QQuickItem *view = startPage();
+    ASSERT_TRUE(view);
+    run(view, "window.open(document.getElementById('out').href)");
+    ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }, 30000));
+    EXPECT_EQ(browser.opened, QList<QUrl>{offsite.url("/landing")});
+    EXPECT_TRUE(offsite.requests().isEmpty());
+    EXPECT_EQ(view->property("url").toUrl(), service.url("/start"));
+    EXPECT_EQ(run(view, "window.userToken"), "tok-1");
+}
+
 int main(int argc, char **argv)
 {
     TestSandbox::ensure();
@@ -180,3 +396,5 @@ int main(int argc, char **argv)
     AppPaths::configureApplication();
     return RUN_ALL_TESTS();
 }
+
+#include "tst_WebPageView.moc"

@@ -5,6 +5,7 @@
 #include "Shared.h"
 #include "WebCardModel.h"
 #include "WebListModel.h"
+#include "WebPagePolicy.h"
 #include "WebPageScript.h"
 
 #include <QTemporaryDir>
@@ -38,8 +39,15 @@ const QString page = QStringLiteral("https://service.example/web/studio");
 
 } // namespace
 
+// The script for a service page, which sets the token only in a document of that page's origin.
+static QString guarded(const QString &origin, const QString &assignment)
+{
+    return "if (location.origin === '" + origin + "') " + assignment;
+}
+
 TEST_F(WebPageTest, ScriptOnlyForWebAppPagesOfTheServiceWithAToken)
 {
+    const QString origin = QStringLiteral("https://service.example");
     const struct
     {
         const char *label;
@@ -47,20 +55,78 @@ TEST_F(WebPageTest, ScriptOnlyForWebAppPagesOfTheServiceWithAToken)
         std::optional<QString> script;
     } cases[] = {
         {"web page", "web", page, "tok-1", std::nullopt},
-        {"webapp page", "webapp", page, "tok-1", QStringLiteral("window.userToken='tok-1';")},
+        {"webapp page", "webapp", page, "tok-1", guarded(origin, "window.userToken='tok-1';")},
         {"no type", "", page, "tok-1", std::nullopt},
         {"no token", "webapp", page, "", std::nullopt},
         {"another host", "webapp", "https://elsewhere.example/web/studio", "tok-1", std::nullopt},
         {"service host in clear", "webapp", "http://service.example/web/studio", "tok-1", std::nullopt},
-        {"quote", "webapp", page, "a'b", QStringLiteral("window.userToken='a\\'b';")},
+        {"data address", "webapp", "data:text/html,<p>hi", "tok-1", std::nullopt},
+        {"file address", "webapp", "file:///etc/passwd", "tok-1", std::nullopt},
+        {"quote", "webapp", page, "a'b", guarded(origin, "window.userToken='a\\'b';")},
         {"backslash and quote", "webapp", page, "a\\';alert(1)//",
-         QStringLiteral("window.userToken='a\\\\\\';alert(1)//';")},
+         guarded(origin, "window.userToken='a\\\\\\';alert(1)//';")},
         {"line ends", "webapp", page, QStringLiteral("a\r\nb\u2028c\u2029d"),
-         QStringLiteral("window.userToken='a\\r\\nb\\u2028c\\u2029d';")},
-        {"closing tag is harmless", "webapp", page, "</script>", QStringLiteral("window.userToken='</script>';")},
+         guarded(origin, "window.userToken='a\\r\\nb\\u2028c\\u2029d';")},
+        {"closing tag is harmless", "webapp", page, "</script>", guarded(origin, "window.userToken='</script>';")},
     };
     for (const auto &c : cases)
         EXPECT_EQ(WebPageScript::forPage(c.type, QUrl(c.url), c.token), c.script) << c.label;
+}
+
+// The origin a document reports for its address, so that the script's check matches exactly.
+TEST_F(WebPageTest, OriginAsDocumentsSpellIt)
+{
+    const struct
+    {
+        const char *url;
+        const char *origin;
+    } cases[] = {
+        {"https://service.example/web/studio?x=1#top", "https://service.example"},
+        {"https://Service.EXAMPLE:443/a", "https://service.example"},
+        {"https://service.example:8443/a", "https://service.example:8443"},
+        {"http://127.0.0.1:8080/web/x", "http://127.0.0.1:8080"},
+        {"http://127.0.0.1:80/", "http://127.0.0.1"},
+        {"http://user:pw@[::1]:9000/", "http://[::1]:9000"},
+        {"https://b\u00FCcher.example/", "https://xn--bcher-kva.example"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WebPageScript::originOf(QUrl(QString::fromUtf8(c.url))), c.origin) << c.url;
+}
+
+// Each document's script is decided from its own address when the view navigates to it.
+TEST_F(WebPageTest, PolicyDecidesEachDocumentFromItsAddress)
+{
+    prefs->setDeviceToken("tok-1");
+    WebPagePolicy policy;
+    policy.setType("webapp");
+    const QString withToken = guarded("https://service.example", "window.userToken='tok-1';");
+    const struct
+    {
+        const char *url;
+        bool mayShow;
+        QString script;
+    } cases[] = {
+        {"https://service.example/web/studio", true, withToken},
+        {"https://service.example/web/other?page=2", true, withToken},
+        {"https://elsewhere.example/", true, ""},
+        {"http://service.example/web/studio", true, ""},
+        {"http://127.0.0.2/", true, ""},
+        {"file:///etc/passwd", false, ""},
+        {"data:text/html,<script>alert(1)</script>", false, ""},
+        {"javascript:alert(1)", false, ""},
+        {"about:blank", false, ""},
+        {"ftp://service.example/", false, ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(WebPagePolicy::mayShow(QUrl(c.url)), c.mayShow) << c.url;
+        EXPECT_EQ(policy.scriptFor(QUrl(c.url)), c.script) << c.url;
+    }
+
+    // The token is read at each navigation; a "web" page never gets it.
+    prefs->setDeviceToken("tok-2");
+    EXPECT_EQ(policy.scriptFor(QUrl(page)), guarded("https://service.example", "window.userToken='tok-2';"));
+    policy.setType("web");
+    EXPECT_EQ(policy.scriptFor(QUrl(page)), "");
 }
 
 // Loaded when its list is current on screen; kept while another list is current; dropped when
@@ -96,20 +162,14 @@ TEST_F(WebPageTest, ListPageLoadsOnceWhileShown)
         EXPECT_EQ(loads, s.loads) << s.step;
         if (s.loaded) {
             EXPECT_EQ(m.url(), QUrl(page)) << s.step;
-            EXPECT_EQ(m.userScript(), "window.userToken='tok-1';") << s.step;
         }
     }
-
-    // The token is read when the page is made.
-    m.setShown(false);
-    prefs->setDeviceToken("tok-2");
-    m.setShown(true);
-    EXPECT_EQ(m.userScript(), "window.userToken='tok-2';");
 }
 
 TEST_F(WebPageTest, ListPageWithoutUsableLinkStaysEmpty)
 {
-    for (const QString &link : {QString(), QStringLiteral("http://exa mple.com/%zz")}) {
+    for (const QString &link : {QString(), QStringLiteral("http://exa mple.com/%zz"), QStringLiteral("file:///etc/passwd"),
+                                QStringLiteral("data:text/html,<p>hi"), QStringLiteral("javascript:alert(1)")}) {
         WebListModel m;
         m.setListId("web");
         m.setType("web");
@@ -123,21 +183,20 @@ TEST_F(WebPageTest, ListPageWithoutUsableLinkStaysEmpty)
 TEST_F(WebPageTest, CardLoadsItsLinkWhenShown)
 {
     prefs->setDeviceToken("tok-1");
-    const struct
-    {
-        QString type;
-        QString script;
-    } cases[] = {{"webapp", "window.userToken='tok-1';"}, {"web", ""}};
-    for (const auto &c : cases) {
+    for (const QString type : {"webapp", "web"}) {
         WebCardModel card;
-        card.setProperty("type", c.type);
+        card.setProperty("type", type);
         card.setProperty("link", page);
         EXPECT_FALSE(card.hasUrl());
         card.appear();
-        EXPECT_EQ(card.url(), QUrl(page)) << c.type.toStdString();
-        EXPECT_EQ(card.userScript(), c.script) << c.type.toStdString();
+        EXPECT_EQ(card.url(), QUrl(page)) << type.toStdString();
     }
-    WebCardModel noLink;
-    noLink.appear();
-    EXPECT_FALSE(noLink.hasUrl());
+    // No link, or one a web view must not load: no page.
+    for (const QString link : {"", "file:///etc/passwd", "data:text/html,<p>hi", "javascript:alert(1)", "about:blank"}) {
+        WebCardModel card;
+        card.setProperty("type", "webapp");
+        card.setProperty("link", link);
+        card.appear();
+        EXPECT_FALSE(card.hasUrl()) << link.toStdString();
+    }
 }

@@ -32,6 +32,9 @@ public:
 
     QList<QDBusMessage> messages;
 
+    // The connection that owns the service name: signals sent on it come from the service.
+    QDBusConnection connection() const { return m_connection; }
+
     bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
     {
         messages << message;

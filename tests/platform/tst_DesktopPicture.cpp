@@ -3,6 +3,7 @@
 #include "PlatformTestUtil.h"
 #include "RecordingDesktopPicture.h"
 #include "Shared.h"
+#include "UnsupportedDesktopPicture.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -10,26 +11,35 @@
 
 TEST(DesktopPicture, TheBackendFollowsTheSession)
 {
-    const struct { const char *forced, *swaysock, *desktop, *backend; } cases[] = {
-        {"", "", "", "x11"},
-        {"", "", "GNOME", "gnome"},
-        {"", "", "ubuntu:GNOME", "gnome"},
-        {"", "", "GNOME-Classic:GNOME", "gnome"},
-        {"", "", "Unity", "gnome"},
-        {"", "", "Budgie:GNOME", "budgie"},
-        {"", "", "X-Cinnamon", "cinnamon"},
-        {"", "", "MATE", "mate"},
-        {"", "", "KDE", "kde"},
-        {"", "", "XFCE", "xfce"},
-        {"", "", "sway", "sway"},
-        {"", "", "LXQt", "x11"},
-        {"", "", "i3", "x11"},
-        {"", "/run/user/1000/sway-ipc.sock", "", "sway"},
-        {"", "/run/user/1000/sway-ipc.sock", "GNOME", "sway"},
-        {"recording", "/run/user/1000/sway-ipc.sock", "KDE", "recording"},
-        {" KDE ", "", "GNOME", "kde"},
-        {"x11", "", "GNOME", "x11"},
-        {"no-such-desktop", "", "XFCE", "xfce"},
+    // `wayland`: WAYLAND_DISPLAY set, or only XDG_SESSION_TYPE=wayland ("type").
+    const struct { const char *forced, *swaysock, *desktop, *wayland, *backend; } cases[] = {
+        {"", "", "", "", "x11"},
+        {"", "", "GNOME", "", "gnome"},
+        {"", "", "ubuntu:GNOME", "", "gnome"},
+        {"", "", "GNOME-Classic:GNOME", "", "gnome"},
+        {"", "", "Unity", "", "gnome"},
+        {"", "", "Budgie:GNOME", "", "budgie"},
+        {"", "", "X-Cinnamon", "", "cinnamon"},
+        {"", "", "MATE", "", "mate"},
+        {"", "", "KDE", "", "kde"},
+        {"", "", "XFCE", "", "xfce"},
+        {"", "", "sway", "", "sway"},
+        {"", "", "LXQt", "", "x11"},
+        {"", "", "i3", "", "x11"},
+        {"", "/run/user/1000/sway-ipc.sock", "", "", "sway"},
+        {"", "/run/user/1000/sway-ipc.sock", "GNOME", "", "sway"},
+        {"recording", "/run/user/1000/sway-ipc.sock", "KDE", "", "recording"},
+        {" KDE ", "", "GNOME", "", "kde"},
+        {"x11", "", "GNOME", "", "x11"},
+        {"no-such-desktop", "", "XFCE", "", "xfce"},
+        // Under Wayland the X root window is never shown: only desktops with a backend work.
+        {"", "", "GNOME", "wayland-0", "gnome"},
+        {"", "", "KDE", "wayland-0", "kde"},
+        {"", "/run/user/1000/sway-ipc.sock", "sway", "wayland-1", "sway"},
+        {"", "", "Hyprland", "wayland-1", "unsupported"},
+        {"", "", "LXQt", "type", "unsupported"},
+        {"", "", "", "wayland-0", "unsupported"},
+        {"x11", "", "Hyprland", "wayland-1", "x11"},
     };
     for (const auto &c : cases) {
         QProcessEnvironment env;
@@ -40,12 +50,43 @@ TEST(DesktopPicture, TheBackendFollowsTheSession)
         put("ORVANE_DESKTOP_BACKEND", c.forced);
         put("SWAYSOCK", c.swaysock);
         put("XDG_CURRENT_DESKTOP", c.desktop);
+        if (std::string_view(c.wayland) == "type")
+            put("XDG_SESSION_TYPE", "wayland");
+        else
+            put("WAYLAND_DISPLAY", c.wayland);
         EXPECT_EQ(DesktopPicture::backendName(env), QLatin1String(c.backend))
-            << c.forced << " | " << c.swaysock << " | " << c.desktop;
+            << c.forced << " | " << c.swaysock << " | " << c.desktop << " | " << c.wayland;
     }
     for (const QString &name : DesktopPicture::backendNames())
         EXPECT_EQ(DesktopPicture::create(name)->name(), name);
     EXPECT_EQ(DesktopPicture::create(QStringLiteral("nope")), nullptr);
+}
+
+// A Wayland session without a backend reports every set as failed, naming the desktop.
+TEST(DesktopPicture, AnUnsupportedSessionSaysWhichDesktopItIs)
+{
+    QTemporaryDir dir;
+    const QString file = writePicture(dir.filePath("p.png"), Qt::red);
+    ScreenInfo screen;
+    screen.id = QStringLiteral("XWAYLAND0");
+    const struct { const char *current, *session, *named; } cases[] = {
+        {"Hyprland", "", "Hyprland offers no way"},
+        {"wayfire:wlroots", "", "wayfire offers no way"},
+        {"", "labwc", "labwc offers no way"},
+        {"", "", "this Wayland session offers no way"},
+    };
+    for (const auto &c : cases) {
+        QProcessEnvironment env;
+        if (*c.current)
+            env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QString::fromLatin1(c.current));
+        if (*c.session)
+            env.insert(QStringLiteral("XDG_SESSION_DESKTOP"), QString::fromLatin1(c.session));
+        UnsupportedDesktopPicture desktop(DesktopPicture::sessionDesktop(env));
+        QString error;
+        EXPECT_FALSE(desktop.set(screen, file, &error));
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.named))) << error.toStdString();
+        EXPECT_EQ(desktop.current(screen), std::nullopt);
+    }
 }
 
 // Whatever the desktop, a file that cannot be shown never reaches it.

@@ -141,3 +141,29 @@ TEST(ImageFileManager, PixelSizeIsReadFromTheHeaderOfPicturesOnly)
     for (const auto &c : cases)
         EXPECT_EQ(ImageFileManager::pixelSize(dir.filePath(c.name)), c.size) << c.name;
 }
+
+// The desktop and the notch variants decode a picture at about the size that covers the screen:
+// never the whole picture for a smaller screen, never enlarged for a larger one.
+TEST(ImageFileManager, ReadingToCoverAScreenDecodesNoMoreThanNeeded)
+{
+    QTemporaryDir dir;
+    const QString jpeg = dir.filePath(QStringLiteral("p.jpg"));
+    ASSERT_TRUE(blocks(1600, 1000).save(jpeg, "JPG", 95));
+    const struct
+    {
+        QSize cover;
+        QSize decoded;
+    } cases[] = {
+        {{320, 200}, {320, 200}},
+        {{200, 320}, {512, 320}}, // a portrait screen: still covered
+        {{4000, 3000}, {1600, 1000}},
+        {{}, {1600, 1000}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cover.width() << "x" << c.cover.height());
+        const QImage image = ImageFileManager::readImageCovering(jpeg, c.cover);
+        EXPECT_EQ(image.size(), c.decoded);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(near(image.pixel(image.width() / 4, image.height() / 4), QColor(220, 30, 30)));
+    }
+}

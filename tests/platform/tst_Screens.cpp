@@ -20,6 +20,7 @@ TEST(Screens, SnapshotsOfTheXScreensMainFirst)
         EXPECT_EQ(s.isBuiltIn, s.id == u"eDP-1") << s.id.toStdString();
         EXPECT_EQ(s.backingScale, 1.0);
         EXPECT_EQ(s.pixelSize, s.geometry.size());
+        EXPECT_EQ(s.pixelGeometry, s.geometry); // at 1x, X's monitors and Qt's screens agree
         EXPECT_EQ(s.visibleFrame, ScreenInfo::flipped(s.geometry, screens[0].geometry)); // no panels on Xvfb
     }
     const auto find = [&](const char *id) {

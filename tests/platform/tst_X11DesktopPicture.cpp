@@ -170,3 +170,71 @@ TEST(X11DesktopPicture, LeavesOtherProgramsPixmapsAlone)
     // A picture set by someone else since ours means our record no longer tells what is shown.
     EXPECT_EQ(desktop.current(screenNamed("eDP-1")), std::nullopt);
 }
+
+namespace {
+
+// A window of another client, as a desktop program (or any program) shows it.
+class ClientWindow
+{
+public:
+    ClientWindow(const char *type, bool mapped, bool framed)
+    {
+        const xcb_window_t root = x.root();
+        xcb_window_t parent = root;
+        if (framed) { // a window manager's frame around the client
+            parent = xcb_generate_id(x.get());
+            xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, parent, root, 0, 0, 1920, 1080, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+            xcb_map_window(x.get(), parent);
+        }
+        const xcb_window_t w = xcb_generate_id(x.get());
+        xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, w, parent, 0, 0, 1920, 1080, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        x.setProperty32(w, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, x.atom(type));
+        x.setProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, QByteArray("pcmanfm-qt\0pcmanfm-qt\0", 22));
+        if (mapped)
+            xcb_map_window(x.get(), w);
+        EXPECT_TRUE(x.sync(nullptr));
+    }
+
+private:
+    XcbConnection x; // the windows go when it disconnects
+};
+
+} // namespace
+
+// A desktop program's window over the root hides the root picture: the set fails, names the
+// desktop and leaves the root as it was. Other windows, or a desktop window not shown, do not count.
+TEST(X11DesktopPicture, ADesktopWindowOverTheRootFailsTheSet)
+{
+    QTemporaryDir dir;
+    const QString red = writePicture(dir.filePath("red.png"), Qt::red);
+    const ScreenInfo panel = screenNamed("eDP-1");
+    const struct
+    {
+        const char *label, *type;
+        bool mapped, framed;
+        const char *session; // XDG_CURRENT_DESKTOP
+        const char *named;   // in the reason; nullptr when the set succeeds
+    } cases[] = {
+        {"LXQt's desktop", "_NET_WM_WINDOW_TYPE_DESKTOP", true, false, "LXQt", "LXQt covers the X root window"},
+        {"no session name: the window's class", "_NET_WM_WINDOW_TYPE_DESKTOP", true, false, "", "pcmanfm-qt covers"},
+        {"inside a window manager's frame", "_NET_WM_WINDOW_TYPE_DESKTOP", true, true, "LXDE", "LXDE covers"},
+        {"a desktop window not shown", "_NET_WM_WINDOW_TYPE_DESKTOP", false, false, "LXQt", nullptr},
+        {"an ordinary window", "_NET_WM_WINDOW_TYPE_NORMAL", true, false, "LXQt", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        qputenv("XDG_CURRENT_DESKTOP", c.session);
+        const ClientWindow window(c.type, c.mapped, c.framed);
+        const quint32 before = rootPixmap();
+        X11DesktopPicture desktop;
+        QString error;
+        EXPECT_EQ(set(desktop, panel, red, &error), c.named == nullptr) << error.toStdString();
+        if (c.named) {
+            EXPECT_TRUE(error.startsWith(QLatin1String(c.named))) << error.toStdString();
+            EXPECT_EQ(rootPixmap(), before);
+        }
+    }
+    qunsetenv("XDG_CURRENT_DESKTOP");
+}

@@ -274,6 +274,39 @@ TEST(DeviceCheckin, PreferenceSnapshots)
     EXPECT_EQ(after.value("language").typeId(), QMetaType::QString);
 }
 
+// A check-in answer with one member of another type keeps the rest: the token is taken, the odd
+// member is absent, and nothing is retried.
+TEST(DeviceCheckin, AnOddMemberOfTheAnswerCostsOnlyItself)
+{
+    const struct
+    {
+        const char *member;
+        QJsonValue value;
+        std::optional<bool> nvAvl, rs;
+    } cases[] = {
+        {"nvAvl", "yes", std::nullopt, false},
+        {"rs", QJsonArray{true}, false, std::nullopt},
+        {"id", true, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.member);
+        ServiceTestScope scope;
+        ScopedFakeTime time;
+        scope.service.script("CheckinDevice", FixtureFault::setField(QStringLiteral("data.checkinDevice.") + c.member, c.value));
+        Devices devices;
+        Network::checkinDevice(0, devices.completion());
+        ASSERT_TRUE(waitUntil([&] { return !devices.all.isEmpty(); }));
+        time.scheduler().advance(10'000);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(devices.all.size(), 1);
+        ASSERT_TRUE(devices.all.at(0));
+        EXPECT_FALSE(devices.all.at(0)->token.value_or(QString()).isEmpty());
+        EXPECT_EQ(devices.all.at(0)->nvAvl, c.nvAvl);
+        EXPECT_EQ(devices.all.at(0)->rs, c.rs);
+        EXPECT_EQ(scope.service.requests("CheckinDevice").size(), 1);
+    }
+}
+
 TEST(DeviceCheckin, DeviceReadsOnlyMembersOfTheirType)
 {
     const struct

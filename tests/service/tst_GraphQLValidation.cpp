@@ -49,8 +49,9 @@ const QVariant none;
 
 } // namespace
 
-// An answer passes only when every selected field is there with a value its type can take; any
-// miss fails the whole answer. "data" missing or null is a success without data.
+// The root fields must be there in their shape, or the whole answer fails. Below them a nullable
+// field that is missing or of another type is null, and an object or element that cannot be read
+// is null, leaving its neighbours as they are. "data" missing or null is a success without data.
 TEST(GraphQLValidation, AnswersAgainstTheFieldLists)
 {
     const GraphQLFields &lists = ListsQuery::Data::fields();
@@ -71,32 +72,36 @@ TEST(GraphQLValidation, AnswersAgainstTheFieldLists)
         QVariant expected = {};
     } cases[] = {
         {"complete element", lists, listsAnswer([](QJsonObject &) {}), false, "lists.0.id", "a"},
-        {"nullable field missing", lists, listsAnswer(remove("description")), true},
+        {"nullable field missing", lists, listsAnswer(remove("description")), false, "lists.0.description", none},
         {"nullable field null", lists, listsAnswer(set("description", QJsonValue::Null)), false, "lists.0.description", none},
-        {"__typename null", lists, listsAnswer(set("__typename", QJsonValue::Null)), true},
-        {"__typename missing", lists, listsAnswer(remove("__typename")), true},
+        {"__typename null", lists, listsAnswer(set("__typename", QJsonValue::Null)), false, "lists.0", none},
+        {"__typename missing", lists, listsAnswer(remove("__typename")), false, "lists.0", none},
         {"text from a whole number", lists, listsAnswer(set("id", 42)), false, "lists.0.id", "42"},
-        {"text from a fraction", lists, listsAnswer(set("id", 42.5)), true},
-        {"text from a boolean", lists, listsAnswer(set("id", true)), true},
+        {"text from a fraction", lists, listsAnswer(set("id", 42.5)), false, "lists.0.id", none},
+        {"text from a boolean", lists, listsAnswer(set("id", true)), false, "lists.0.id", none},
         {"integer cuts the fraction", lists, listsAnswer(set("position", 3.9)), false, "lists.0.position", qlonglong(3)},
-        {"integer from text", lists, listsAnswer(set("position", "3")), true},
-        {"integer past 64 bits", lists, R"({"data":{"lists":[{"__typename":"SimpleList","id":"a","name":"A","type":"t","link":null,"position":9223372036854775808,"description":null}]}})", true},
+        {"integer from text", lists, listsAnswer(set("position", "3")), false, "lists.0.position", none},
+        {"integer past 64 bits", lists, R"({"data":{"lists":[{"__typename":"SimpleList","id":"a","name":"A","type":"t","link":null,"position":9223372036854775808,"description":null}]}})", false, "lists.0.position", none},
         {"integer at the 64-bit limit", lists, R"({"data":{"lists":[{"__typename":"SimpleList","id":"a","name":"A","type":"t","link":null,"position":-9223372036854775808,"description":null}]}})", false, "lists.0.position", qlonglong(std::numeric_limits<qint64>::min())},
-        {"integer 1e300", lists, listsAnswer(set("position", 1e300)), true},
+        {"integer 1e300", lists, listsAnswer(set("position", 1e300)), false, "lists.0.position", none},
         {"flag from 1", device, deviceAnswer(set("nvAvl", 1)), false, "checkinDevice.nvAvl", true},
         {"flag from 0", device, deviceAnswer(set("rs", 0)), false, "checkinDevice.rs", false},
-        {"flag from 2", device, deviceAnswer(set("rs", 2)), true},
-        {"flag from text", device, deviceAnswer(set("rs", "true")), true},
-        {"flag missing", device, deviceAnswer(remove("rs")), true},
+        {"flag from 2", device, deviceAnswer(set("rs", 2)), false, "checkinDevice.rs", none},
+        {"flag from text", device, deviceAnswer(set("rs", "true")), false, "checkinDevice.rs", none},
+        {"other fields stay beside a wrong one", device, deviceAnswer(set("nvAvl", "yes")), false, "checkinDevice.token", "t"},
+        {"flag missing", device, deviceAnswer(remove("rs")), false, "checkinDevice.rs", none},
+        {"root object lacks __typename", device, deviceAnswer(remove("__typename")), true},
         {"flag null", device, deviceAnswer(set("rs", QJsonValue::Null)), false, "checkinDevice.rs", none},
         {"root object null", device, R"({"data":{"checkinDevice":null}})", false, "checkinDevice", none},
         {"root object missing", device, R"({"data":{}})", true},
         {"object as a list", device, R"({"data":{"checkinDevice":[]}})", true},
         {"list as an object", lists, R"({"data":{"lists":{}}})", true},
         {"list element null", lists, R"({"data":{"lists":[null]}})", false, "lists.0", none},
-        {"list element a number", lists, R"({"data":{"lists":[1]}})", true},
+        {"list element a number", lists, R"({"data":{"lists":[1]}})", false, "lists.0", none},
+        {"a bad element leaves the next", lists, R"({"data":{"lists":[1,{"__typename":"SimpleList","id":"b","name":"B","type":"t","link":null,"position":2,"description":null}]}})", false, "lists.1.id", "b"},
         {"nested object null", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":null,"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", false, "photos.entries.0.urls", none},
-        {"nested object lacks a field", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":{"__typename":"PhotoUrls"},"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", true},
+        {"nested object lacks a field", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":{"__typename":"PhotoUrls"},"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", false, "photos.entries.0.urls.thumb", none},
+        {"nested object lacks its __typename", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":{"thumb":"t"},"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", false, "photos.entries.0.urls", none},
         {"data not an object", lists, R"({"data":"lists"})", true},
         {"body not JSON", lists, "<html>busy</html>", true},
         {"body a JSON list", lists, "[]", true},

@@ -343,6 +343,18 @@ TEST_F(ListsTest, FreshenCurrentList)
     }
 }
 
+// With no list known there is no current feed: freshening asks the service for nothing.
+TEST_F(ListsTest, FreshenWithoutListsAsksNothing)
+{
+    ListsManager manager(realm.realm());
+    ASSERT_TRUE(manager.currentListId().isEmpty());
+    manager.freshenCurrentList();
+    time.scheduler().advance(10'000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(scope.service.requests("Photos").isEmpty());
+    EXPECT_FALSE(PhotosManagers::shared()->managers().contains(QString())) << "no feed is made for list \"\"";
+}
+
 // Views take the shared managers, not instances of their own.
 TEST_F(ListsTest, ViewsReachTheSharedManagers)
 {

@@ -117,7 +117,8 @@ TEST(Network, ClientListKeepsAtMostTwo)
     EXPECT_EQ(scope.preferences().apiEndpoint(), moves[2]);
 }
 
-// Only an absolute https address (http only to a loopback host) may receive the bearer token.
+// Only an absolute https address may receive the bearer token (plain http only on the loopback
+// base the user set, see ServiceAddress).
 TEST(Network, EndpointAndFeedAreAcceptedOnlyWhenSafe)
 {
     const struct
@@ -126,8 +127,8 @@ TEST(Network, EndpointAndFeedAreAcceptedOnlyWhenSafe)
         bool accepted;
     } cases[] = {
         {"https://api.example.test/graphql", true},
-        {"http://127.0.0.1:9/graphql", true},
-        {"http://localhost/graphql", true},
+        {"http://127.0.0.1:9/graphql", false},
+        {"http://localhost/graphql", false},
         {"http://api.example.test/graphql", false},
         {"ftp://api.example.test/graphql", false},
         {"/graphql", false},
@@ -203,7 +204,8 @@ TEST(Network, TimesOutAfterTwentySeconds)
     EXPECT_EQ(results.all.size(), 1);
 }
 
-// What each kind of bad answer becomes. A failure never carries partial data.
+// What each kind of bad answer becomes. A failure never carries partial data; an odd value below
+// the root costs only itself.
 TEST(Network, FaultsOfTheServiceReachTheHandler)
 {
     enum Outcome { Failure, NoData, Data };
@@ -220,8 +222,10 @@ TEST(Network, FaultsOfTheServiceReachTheHandler)
         {"connection reset", FixtureFault::reset(), Failure},
         {"GraphQL error", FixtureFault::graphQLErrors("busy"), NoData},
         {"null root", FixtureFault::nullRoot(), Data},
-        {"missing field", FixtureFault::removeField("data.lists.1.description"), Failure},
-        {"wrong type", FixtureFault::setField("data.lists.0.position", "first"), Failure},
+        {"missing field in an element", FixtureFault::removeField("data.lists.1.description"), Data},
+        {"wrong type in an element", FixtureFault::setField("data.lists.0.position", "first"), Data},
+        {"root of another shape", FixtureFault::setField("data.lists", "first"), Failure},
+        {"root missing", FixtureFault::removeField("data.lists"), Failure},
         {"slow answer", FixtureFault::delay(30), Data},
     };
     for (const auto &c : cases) {
@@ -236,6 +240,31 @@ TEST(Network, FaultsOfTheServiceReachTheHandler)
         if (c.outcome == NoData) {
             EXPECT_EQ(result.errors.size(), 1) << c.label;
         }
+    }
+}
+
+// An answer longer than any the service sends fails as malformed, whether it announces its length
+// (here a valid answer with one field of 9 MiB) or never ends.
+TEST(Network, OverlongAnswersFailAsMalformed)
+{
+    const struct
+    {
+        const char *label;
+        FixtureFault fault;
+    } cases[] = {
+        {"valid but too long", FixtureFault::setField("data.lists.0.description", QString(9 * 1024 * 1024, u'x'))},
+        {"endless", FixtureFault::endless("application/json", R"({"data":{"lists":[)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ServiceTestScope scope;
+        scope.service.script("Lists", c.fault);
+        Results<ListsQuery::Data> results;
+        Network::send(ListsQuery(), results.handler());
+        ASSERT_TRUE(results.waitForOne());
+        const auto &result = results.all.at(0);
+        ASSERT_TRUE(result.isFailure());
+        EXPECT_TRUE(result.failure->startsWith(u"malformed answer")) << result.failure->toStdString();
     }
 }
 

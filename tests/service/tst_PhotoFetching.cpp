@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct Page
@@ -115,6 +117,9 @@ TEST(PhotoFetching, EntriesThatCannotBecomePhotosAreSkipped)
         {"id with a slash", "1", "../../etc"},
         {"dot dot", "1", ".."},
         {"null entry", "1", QJsonValue::Undefined},
+        {"id a boolean", "1", true},
+        {"id a fraction", "1", 1.5},
+        {"id an object", "1", QJsonObject{{"id", "photo-02"}}},
     };
     for (const auto &c : cases) {
         ServiceTestScope scope;
@@ -161,6 +166,56 @@ TEST(PhotoFetching, MissingMembersLeaveFieldsEmpty)
         EXPECT_TRUE(p.thumbUrl().isEmpty()) << c.path;
         EXPECT_EQ(p.width(), std::nullopt) << c.path;
         EXPECT_EQ(p.height(), 1080) << c.path;
+    }
+}
+
+// One member of the wrong type empties only that field: the entry, its other fields and the
+// rest of the page stay, for pages and random photos alike.
+TEST(PhotoFetching, OneWronglyTypedMemberEmptiesOnlyItself)
+{
+    const struct
+    {
+        const char *member;
+        QJsonValue value;
+        std::function<bool(const Photo &)> emptied;
+    } cases[] = {
+        {"width", "wide", [](const Photo &p) { return !p.width() && p.height() == 1080; }},
+        {"height", QJsonArray{1080}, [](const Photo &p) { return !p.height() && p.width(); }},
+        {"linkable", "yes", [](const Photo &p) { return !p.linkable(); }},
+        {"creator", true, [](const Photo &p) { return p.creator().isEmpty(); }},
+        {"urls", "https://example.test/thumb.jpg", [](const Photo &p) { return p.thumbUrl().isEmpty(); }},
+        {"urls.thumb", 12.5, [](const Photo &p) { return p.thumbUrl().isEmpty(); }},
+        {"urls.__typename", QJsonValue::Null, [](const Photo &p) { return p.thumbUrl().isEmpty(); }},
+        {"__typename", true, [](const Photo &) { return false; }}, // without it the entry is skipped
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.member);
+        ServiceTestScope scope;
+        const QString member = QString::fromLatin1(c.member);
+        scope.service.script("Photos", FixtureFault::setField("data.photos.entries.1." + member, c.value));
+        scope.service.script("RandomPhotos", FixtureFault::setField("data.randomPhotos.1." + member, c.value));
+        Pages pages;
+        RandomResults random;
+        Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
+        Network::fetchRandomPhotos(0, std::nullopt, 3, {}, random.completion());
+        ASSERT_TRUE(waitUntil([&] { return !pages.all.isEmpty() && !random.all.isEmpty(); }));
+        ASSERT_EQ(pages.all.size(), 1) << "answered at once, without a retry";
+        const bool skipped = member == "__typename";
+        const QStringList pageIds = skipped ? QStringList({"photo-01", "photo-03", "photo-04", "photo-05"})
+                                            : QStringList({"photo-01", "photo-02", "photo-03", "photo-04", "photo-05"});
+        EXPECT_EQ(ids(pages.all.at(0).photos), pageIds);
+        EXPECT_EQ(pages.all.at(0).after, "after-5");
+        EXPECT_EQ(ids(random.all.at(0)), skipped ? QStringList({"random-1", "random-3"})
+                                                 : QStringList({"random-1", "random-2", "random-3"}));
+        if (skipped)
+            continue;
+        const Photo &odd = *pages.all.at(0).photos->at(1);
+        EXPECT_TRUE(c.emptied(odd));
+        EXPECT_EQ(odd.id(), "photo-02");
+        EXPECT_FALSE(odd.blurHash().isEmpty()) << "its other fields stay";
+        EXPECT_TRUE(c.emptied(*random.all.at(0)->at(1)));
+        EXPECT_FALSE(pages.all.at(0).photos->at(0)->thumbUrl().isEmpty()) << "its neighbours stay whole";
+        EXPECT_EQ(scope.service.requests("Photos").size(), 1);
     }
 }
 

@@ -343,6 +343,53 @@ TEST_F(FeedTest, NewFiltersFetchOneFirstPageOfTheNewQuery)
     }
 }
 
+// The first page of new filters is what the feed shows, even when it is empty or fails: the
+// photos of the old filters never stay on show under the new choice. A refresh with unchanged
+// filters that comes back empty still keeps what was there.
+TEST_F(FeedTest, NewFiltersShowTheirResultEvenWhenEmpty)
+{
+    enum Outcome { EmptyPage, Failure, UnchangedFilters };
+    for (const Outcome outcome : {EmptyPage, Failure, UnchangedFilters}) {
+        feed = std::make_unique<PhotosManager>(listId);
+        time.scheduler().advance(2000);
+        feed->fetch(false);
+        ASSERT_TRUE(settle()) << outcome;
+        ASSERT_EQ(feed->photoCount(), 5);
+        QSignalSpy photosChanged(feed.get(), &PhotosManager::photosChanged);
+        time.scheduler().advance(2000);
+        scope.service.clearRequests();
+
+        if (outcome == Failure) {
+            scope.service.script("Photos", FixtureFault::httpStatus(500), 3);
+            feed->setFiltersAndRefetch({{"orien", "po"}});
+            walkRetries(time.scheduler(), scope.service, "Photos", {0, 500}, [&] { return !feed->loading(); });
+        } else {
+            scope.service.script("Photos", FixtureFault::setField("data.photos", Answer::page({}, QJsonValue::Null)), 1);
+            if (outcome == EmptyPage) {
+                feed->setFiltersAndRefetch({{"orien", "po"}, {"bri", "dark"}});
+            } else {
+                feed->fetch(false);
+            }
+        }
+        ASSERT_TRUE(settle()) << outcome;
+        if (outcome == UnchangedFilters) {
+            EXPECT_EQ(feed->photoCount(), 5);
+            EXPECT_EQ(photosChanged.count(), 0);
+            continue;
+        }
+        EXPECT_EQ(feed->photoCount(), 0) << outcome;
+        EXPECT_EQ(feed->photoModel()->rowCount(), 0) << outcome;
+        EXPECT_EQ(photosChanged.count(), 1) << outcome;
+        EXPECT_EQ(feed->after(), std::nullopt) << outcome;
+
+        // Back to no filters: the whole feed comes back.
+        time.scheduler().advance(2000);
+        feed->setFiltersAndRefetch({});
+        ASSERT_TRUE(settle()) << outcome;
+        EXPECT_EQ(ids(feed->photos()), numbered("photo-0", 1, 5)) << outcome;
+    }
+}
+
 // Filters changed twice while an answer is out: one first page, with the last choice.
 TEST_F(FeedTest, TwoChangesWhileLoadingSendTheLastChoiceOnce)
 {

@@ -43,6 +43,9 @@ TEST(ServerConfiguration, FetchTable)
         {"http addresses refused", 200, "application/json",
          R"({"data":{"url":"http://photos.example.test/graphql","feedurl":"http://photos.example.test/feed.xml"}})",
          true, Unchanged, Default},
+        {"clear text to another loopback server refused", 200, "application/json",
+         R"({"data":{"url":"http://127.0.0.1:1/graphql","feedurl":"http://localhost/feed.xml"}})", true, Unchanged,
+         Default},
         {"empty url, good feed", 200, "application/json", R"({"data":{"url":"","feedurl":"BASE/feed.xml"}})", true,
          Unchanged, Stored},
     };
@@ -74,14 +77,27 @@ TEST(ServerConfiguration, FetchTable)
     }
 }
 
+// A service that is down, or a configuration longer than any the service sends (announced or
+// endless), changes nothing.
 TEST(ServerConfiguration, ServiceDownChangesNothing)
 {
-    ServiceTestScope scope;
-    scope.service.script("/api/endpoint", FixtureFault::reset());
-    QSignalSpy fetched(Network::shared(), &Network::endpointFetched);
-    Network::shared()->fetchEndpoint();
-    ASSERT_TRUE(waitUntil([&] { return fetched.size() == 1; }));
-    EXPECT_FALSE(fetched.at(0).at(0).toBool());
-    EXPECT_TRUE(scope.preferences().apiEndpoint().isNull());
-    EXPECT_TRUE(scope.preferences().apiUpdateFeedUrl().isNull());
+    enum Kind { Down, Overlong, Endless };
+    for (const Kind kind : {Down, Overlong, Endless}) {
+        SCOPED_TRACE(int(kind));
+        ServiceTestScope scope;
+        const QByteArray start = QStringLiteral(R"({"data":{"url":"%1/v2/graphql","feedurl":"%1/feed.xml","pad":")")
+                                     .arg(scope.base())
+                                     .toUtf8();
+        scope.service.script("/api/endpoint",
+                             kind == Down       ? FixtureFault::reset()
+                             : kind == Endless ? FixtureFault::endless("application/json", start)
+                                               : FixtureFault::answer(200, "application/json",
+                                                                      start + QByteArray(100 * 1024, 'x') + "\"}}"));
+        QSignalSpy fetched(Network::shared(), &Network::endpointFetched);
+        Network::shared()->fetchEndpoint();
+        ASSERT_TRUE(waitUntil([&] { return fetched.size() == 1; }));
+        EXPECT_FALSE(fetched.at(0).at(0).toBool());
+        EXPECT_TRUE(scope.preferences().apiEndpoint().isNull());
+        EXPECT_TRUE(scope.preferences().apiUpdateFeedUrl().isNull());
+    }
 }

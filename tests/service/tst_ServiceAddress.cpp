@@ -74,3 +74,35 @@ TEST(ServiceAddress, ServicePagesAreTheServiceHostsOverAcceptableSchemes)
     EXPECT_FALSE(ServiceAddress::isSecure());
     EXPECT_TRUE(ServiceAddress::isServiceUrl(QUrl("http://127.0.0.1:4000/web/app")));
 }
+
+// Addresses the service hands out: https anywhere; plain http only on the origin of the base the
+// user set, never to another loopback server.
+TEST(ServiceAddress, ServiceProvidedAddressesNeedHttpsOffTheChosenBase)
+{
+    const struct
+    {
+        const char *base;
+        const char *url;
+        bool accepted;
+    } cases[] = {
+        {"http://127.0.0.1:4000", "http://127.0.0.1:4000/v2/graphql", true},
+        {"http://127.0.0.1:4000", "HTTP://127.0.0.1:4000/feed.xml", true},
+        {"http://127.0.0.1:4000", "https://api.example.test/graphql", true},
+        {"http://127.0.0.1:4000", "http://127.0.0.1:4001/graphql", false},
+        {"http://127.0.0.1:4000", "http://127.0.0.2:4000/graphql", false},
+        {"http://127.0.0.1:4000", "http://localhost:4000/graphql", false},
+        {"http://127.0.0.1:4000", "http://[::1]:4000/graphql", false},
+        {"http://localhost", "http://localhost:80/feed.xml", true},
+        {"https://photos.example.test", "http://127.0.0.1/graphql", false},
+        {"https://photos.example.test", "http://localhost/graphql", false},
+        {"https://photos.example.test", "http://photos.example.test/graphql", false},
+        {"https://photos.example.test", "https://cdn.example.test/feed.xml", true},
+        {"https://photos.example.test", "/graphql", false},
+        {"https://photos.example.test", "", false},
+    };
+    for (const auto &c : cases) {
+        ScopedBase env(c.base);
+        EXPECT_EQ(ServiceAddress::isAcceptableFromService(QString::fromLatin1(c.url)), c.accepted)
+            << c.base << " " << c.url;
+    }
+}

@@ -16,9 +16,40 @@
 #include <QQmlComponent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 t0 = 1'700'000'000; // the fake clock's start, in seconds
+
+// Collects the shell's log lines while it lives.
+class ShellLogCapture
+{
+public:
+    ShellLogCapture()
+    {
+        lines().clear();
+        m_previous = qInstallMessageHandler(&ShellLogCapture::handle);
+    }
+    ~ShellLogCapture() { qInstallMessageHandler(m_previous); }
+    qsizetype count(const QString &part) const
+    {
+        return std::count_if(lines().begin(), lines().end(), [&](const QString &l) { return l.contains(part); });
+    }
+
+private:
+    static QStringList &lines()
+    {
+        static QStringList l;
+        return l;
+    }
+    static void handle(QtMsgType, const QMessageLogContext &context, const QString &text)
+    {
+        if (qstrcmp(context.category, "orvane.shell") == 0)
+            lines() << text;
+    }
+    QtMessageHandler m_previous;
+};
 
 // The housekeeping against the fixture service, in fake time, with a recording update controller
 // and an application delegate over recording services (launched only when a test needs it).
@@ -270,9 +301,10 @@ TEST(AppManager, AChangeDuringAnUploadGoesUpAfterTheReply)
     EXPECT_EQ(h.lastUpload().value("randomWallpaperFrequency").toInteger(), 3);
 }
 
-// A failed upload does not count as sent: the next test (8 s later) sends it again; a successful
-// one is not repeated.
-TEST(AppManager, AFailedUploadIsSentAgainAtTheNextTest)
+// A failed upload does not count as sent, but the service is not asked every 8 s for as long as
+// it refuses: the tries back off (16 s, 32 s, 64 s, ...), a refusal is logged once per run of
+// refusals, and the first upload that goes through ends the back-off.
+TEST(AppManager, RefusedUploadsBackOff)
 {
     const struct
     {
@@ -284,28 +316,71 @@ TEST(AppManager, AFailedUploadIsSentAgainAtTheNextTest)
         {"no device in the answer", FixtureFault::nullRoot()},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
         Housekeeping h;
+        ShellLogCapture log;
         h.refresh();
-        h.service.service.script("UpdateDevice", c.fault, 1);
+        h.service.service.script("UpdateDevice", c.fault, 4);
         h.prefs().setIsRandomWallpaper(true);
         const struct
         {
             qint64 at;
             int uploads;
-        } steps[] = {{8, 1}, {15, 1}, {16, 2}, {24, 2}, {32, 2}};
+        } steps[] = {
+            {8, 1},   // refused: the next try 16 s later
+            {16, 1},  {23, 1}, {24, 2},   // refused: 32 s
+            {48, 2},  {55, 2}, {56, 3},   // refused: 64 s
+            {112, 3}, {119, 3}, {120, 4}, // refused: 128 s
+            {247, 4}, {248, 5},           // goes through
+            {256, 5}, {264, 5},           // nothing changed since
+        };
         for (const auto &s : steps) {
             h.at(s.at);
             h.refresh();
-            EXPECT_EQ(h.sent("UpdateDevice"), s.uploads) << c.label << " at " << s.at;
+            EXPECT_EQ(h.sent("UpdateDevice"), s.uploads) << "at " << s.at;
         }
-        EXPECT_EQ(h.lastUpload().value("randomWallpaper").toBool(), true) << c.label;
-        EXPECT_EQ(h.manager.storedPreferences(), Preference(h.prefs()).toDictionary()) << c.label;
+        EXPECT_EQ(h.lastUpload().value("randomWallpaper").toBool(), true);
+        EXPECT_EQ(h.manager.storedPreferences(), Preference(h.prefs()).toDictionary());
+        EXPECT_EQ(log.count("settings upload failed"), 1) << "logged once for the whole run of refusals";
+
+        // After an upload that went through, a new refusal waits 16 s again and is logged again.
+        h.service.service.script("UpdateDevice", c.fault, 1);
+        h.prefs().setIsRandomWallpaper(false);
+        h.at(272);
+        h.refresh();
+        h.at(280);
+        h.refresh();
+        h.at(288);
+        h.refresh();
+        EXPECT_EQ(h.sent("UpdateDevice"), 7);
+        EXPECT_EQ(log.count("settings upload failed"), 2);
     }
 }
 
-// After more than 2700 s of inactivity, with a staged update and a relaunch allowed, the install
-// is armed once: the silent-launch flag is set and the user-visible check (which runs the stored
-// install step) follows 3 s later.
+// The back-off doubles from 16 s and never grows past an hour.
+TEST(AppManager, UploadBackOffStopsGrowingAtAnHour)
+{
+    Housekeeping h;
+    h.refresh();
+    h.service.service.script("UpdateDevice", FixtureFault::httpStatus(503), 1000);
+    h.prefs().setIsRandomWallpaper(true);
+    QList<qint64> uploadedAt;
+    for (qint64 at = 8; at < 20'000; at += 8) { // before the next check-in stores a snapshot
+        h.at(at);
+        h.refresh();
+        if (h.sent("UpdateDevice") > uploadedAt.size())
+            uploadedAt << at;
+    }
+    QList<qint64> gaps;
+    for (qsizetype i = 1; i < uploadedAt.size(); ++i)
+        gaps << uploadedAt[i] - uploadedAt[i - 1];
+    EXPECT_EQ(gaps, (QList<qint64>{16, 32, 64, 128, 256, 512, 1024, 2048, 3600, 3600, 3600, 3600}));
+}
+
+// After more than 2700 s of inactivity, measured on the monotonic clock, with a staged update, a
+// relaunch allowed and "Update automatically" on, the install is armed once: the silent-launch
+// flag is set and the stored install step runs 3 s later. Setting the wall clock back or forward
+// changes nothing.
 TEST(AppManager, InstallsAWaitingUpdateAfterMoreThan2700IdleSeconds)
 {
     const struct
@@ -313,21 +388,27 @@ TEST(AppManager, InstallsAWaitingUpdateAfterMoreThan2700IdleSeconds)
         const char *label;
         bool launched;
         bool active;
-        qint64 idle; // seconds between resigning and the step
+        qint64 idle; // seconds that pass between resigning and the step
+        qint64 wallShift; // seconds the wall clock is then set forward (or back)
         bool staged;
         std::optional<bool> relaunchAuto;
+        bool automatic;
         bool installs;
     } cases[] = {
-        {"2700 s idle", true, false, 2700, true, true, false},
-        {"2701 s idle", true, false, 2701, true, true, true},
-        {"clock set back while idle", true, false, -600, true, true, true},
-        {"active", true, true, 5000, true, true, false},
-        {"no delegate yet", false, false, 5000, true, true, false},
-        {"nothing staged", true, false, 5000, false, true, false},
-        {"relaunch not allowed", true, false, 5000, true, false, false},
-        {"relaunch unknown", true, false, 5000, true, std::nullopt, false},
+        {"2700 s idle", true, false, 2700, 0, true, true, true, false},
+        {"2701 s idle", true, false, 2701, 0, true, true, true, true},
+        {"clock set back while idle", true, false, 10, -7200, true, true, true, false},
+        {"clock set forward while idle", true, false, 10, 7200, true, true, true, false},
+        {"clock set back after 2701 s idle", true, false, 2701, -7200, true, true, true, true},
+        {"active", true, true, 5000, 0, true, true, true, false},
+        {"no delegate yet", false, false, 5000, 0, true, true, true, false},
+        {"nothing staged", true, false, 5000, 0, false, true, true, false},
+        {"relaunch not allowed", true, false, 5000, 0, true, false, true, false},
+        {"relaunch unknown", true, false, 5000, 0, true, std::nullopt, true, false},
+        {"automatic updates off", true, false, 5000, 0, true, true, false, false},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
         Housekeeping h;
         h.refresh(); // the first check-in, out of the way
         if (c.launched) {
@@ -338,15 +419,55 @@ TEST(AppManager, InstallsAWaitingUpdateAfterMoreThan2700IdleSeconds)
         if (c.staged)
             h.stageUpdate();
         h.updater.setIsRelaunchAuto(c.relaunchAuto);
+        h.prefs().setIsUpdatesAutomatically(c.automatic);
         h.prefs().setIsLaunchSilently(false);
 
         h.at(100 + c.idle);
+        h.clock().setWallMs(h.clock().nowMs() + c.wallShift * 1000);
         h.refresh();
-        EXPECT_EQ(h.prefs().isLaunchSilently(), c.installs) << c.label;
+        EXPECT_EQ(h.prefs().isLaunchSilently(), c.installs);
         h.scheduler().advance(AppManager::installDelayMs - 1);
-        EXPECT_EQ(h.installs, 0) << c.label;
+        EXPECT_EQ(h.installs, 0);
         h.scheduler().advance(1);
-        EXPECT_EQ(h.installs, c.installs ? 1 : 0) << c.label;
+        EXPECT_EQ(h.installs, c.installs ? 1 : 0);
+    }
+}
+
+// An idle install that does not end the process leaves the next launch a normal one: the
+// silent-launch flag goes back off when the installation fails, and when the update was dropped
+// before the install step ran.
+TEST(AppManager, AFailedIdleInstallClearsTheSilentLaunch)
+{
+    for (const bool droppedBeforehand : {false, true}) {
+        SCOPED_TRACE(droppedBeforehand ? "dropped before the step" : "installation failed");
+        Housekeeping h;
+        h.refresh();
+        AppDelegate &delegate = h.shell.launch();
+        delegate.applicationStateChanged(Qt::ApplicationActive);
+        h.scheduler().advance(10'000); // the launch's own first showing is over
+        h.at(20);
+        delegate.applicationStateChanged(Qt::ApplicationInactive);
+        h.stageUpdate();
+        h.updater.setIsRelaunchAuto(true);
+        h.prefs().setIsLaunchSilently(false);
+        h.at(20 + 2701);
+        h.refresh();
+        ASSERT_TRUE(h.prefs().isLaunchSilently());
+        if (droppedBeforehand)
+            h.controller->owner()->didFailToInstallUpdate();
+        h.scheduler().advance(AppManager::installDelayMs);
+        EXPECT_EQ(h.installs, droppedBeforehand ? 0 : 1);
+        if (!droppedBeforehand) {
+            EXPECT_TRUE(h.prefs().isLaunchSilently()) << "the installation is under way";
+            h.controller->owner()->didFailToInstallUpdate();
+        }
+        EXPECT_FALSE(h.prefs().isLaunchSilently());
+        EXPECT_FALSE(h.updater.isWillInstallUpdateOnQuit());
+
+        // Nothing is waiting any more: later idle periods arm nothing.
+        h.clock().advanceMs(10'000'000);
+        h.refresh();
+        EXPECT_FALSE(h.prefs().isLaunchSilently());
     }
 }
 

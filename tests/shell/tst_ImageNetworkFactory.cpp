@@ -46,3 +46,27 @@ TEST(ImageNetworkFactory, ViewImagesCarryTheHeadersAndUseTheDiskCache)
     EXPECT_EQ(disk->maximumCacheSize(), 1000LL * 1024 * 1024);
     EXPECT_EQ(disk->cacheDirectory(), cache.path() + u'/');
 }
+
+// A view's image answer is bounded like a download: an endless one fails once it passes the cap
+// (the image shows its error state), and a stalled one once 30 s pass without a byte.
+TEST(ImageNetworkFactory, ViewImagesAreBounded)
+{
+    FixtureService service;
+    ASSERT_TRUE(service.start());
+    service.script(QStringLiteral("/img/thumb/"), FixtureFault::endless("image/jpeg", "\xff\xd8\xff\xe0 and on"));
+    QTemporaryDir cache;
+    ImageNetworkFactory factory(cache.path());
+    QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&factory);
+
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nImage { source: \"" + service.url(QStringLiteral("/img/thumb/p1")).toEncoded() + "\" }",
+                      QUrl());
+    std::unique_ptr<QObject> image(component.create());
+    ASSERT_TRUE(image) << component.errorString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return image->property("status").toInt() != 2; }, 30000)); // no longer Loading
+    EXPECT_EQ(image->property("status").toInt(), 3) << "Error";
+
+    std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
+    EXPECT_EQ(manager->transferTimeout(), 30'000);
+}

@@ -5,6 +5,7 @@
 #include "FixtureService.h"
 #include "FixtureUpdateFeed.h"
 #include "Preferences.h"
+#include "ServiceAddress.h"
 #include "TestUtil.h"
 #include "UpdateActions.h"
 #include "UpdateDialogs.h"
@@ -67,6 +68,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.start());
+        // The fixture service is the base the user set, so its plain-http feed is accepted.
+        qputenv(ServiceAddress::environmentVariable, service.baseUrl().toEncoded());
         settings.setPublicKey(signer.publicKey);
         setFeed(feed.feedUrl().toString());
         settings.setLastCheckAt(0);
@@ -81,6 +84,7 @@ protected:
         qunsetenv("APPIMAGE");
         setFeed(QString());
         settings.setPublicKey(QByteArray());
+        qunsetenv(ServiceAddress::environmentVariable);
     }
 
     void makeManager()
@@ -247,6 +251,23 @@ TEST_F(UpdateEngineTest, BadSignatureOrLengthNeverInstalls)
     }
 }
 
+// An answer that never ends is cut off at the length the feed declared: nothing is kept.
+TEST_F(UpdateEngineTest, AnEndlessDownloadStopsAtTheDeclaredLength)
+{
+    const QString image = installAppImage();
+    feed.offer(release(newerBuild, update));
+    service.script(feed.filesPath(), FixtureFault::endless("application/octet-stream", update));
+
+    manager->checkForUpdates();
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(dialogs->errors, QList<Error>{Error::DownloadFailed});
+    EXPECT_EQ(readFile(image), installed);
+    EXPECT_TRUE(filesIn(cacheFolder()).isEmpty());
+    EXPECT_TRUE(actions->relaunched.isEmpty());
+    service.clearScripts();
+}
+
 TEST_F(UpdateEngineTest, GoodUpdateReplacesTheAppImageAndRelaunches)
 {
     const QString image = installAppImage();
@@ -318,7 +339,8 @@ TEST_F(UpdateEngineTest, OtherInstallationsGetTheVerifiedFileHandedOver)
 TEST_F(UpdateEngineTest, HttpFeedIsRefused)
 {
     const QString image = installAppImage();
-    for (const char *url : {"http://updates.example.test/appcast.xml", "ftp://127.0.0.1/appcast.xml", "not a url"}) {
+    for (const char *url : {"http://updates.example.test/appcast.xml", "ftp://127.0.0.1/appcast.xml", "not a url",
+                            "http://127.0.0.1:1/appcast.xml"}) {
         SCOPED_TRACE(url);
         setFeed(QString::fromLatin1(url));
         dialogs->errors.clear();
@@ -368,4 +390,152 @@ TEST_F(UpdateEngineTest, ScheduledChecksRunDailyWhileAutomaticChecksAreOn)
     time.scheduler().advance(UpdateEngine::scheduleTickMs);
     ASSERT_TRUE(settle());
     EXPECT_EQ(feedRequests(), 2);
+}
+
+// A build without the update signing key cannot verify anything: a check the user asks for says
+// so at once, and no check (the user's, a silent one, a scheduled one) reads the feed or
+// downloads a byte.
+TEST_F(UpdateEngineTest, WithoutAKeyTheBuildSaysAtOnceThatItDoesNotUpdateItself)
+{
+    ScopedFakeTime time;
+    settings.setPublicKey(QByteArray()); // the default build's empty key
+    makeManager();
+    const QString image = installAppImage();
+    feed.offer(release(newerBuild, update));
+    manager->updaterController()->setAutomaticallyChecksForUpdates(true);
+
+    manager->checkForUpdates();
+    EXPECT_FALSE(manager->isSessionInProgress());
+    EXPECT_EQ(dialogs->errors, QList<Error>{Error::NotUpdatable});
+    EXPECT_TRUE(dialogs->log.isEmpty());
+    manager->checkForUpdatesInBackground();
+    time.scheduler().advance(2 * UpdateEngine::scheduleTickMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->errors, QList<Error>{Error::NotUpdatable}) << "silent checks show nothing";
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_EQ(readFile(image), installed);
+}
+
+// A check the user starts while a silent download runs never installs without asking: the
+// download is staged as a silent one would be, then the user is asked. "Later" leaves it
+// staged; "Install" puts it in and relaunches.
+TEST_F(UpdateEngineTest, AUserCheckDuringASilentDownloadAsksBeforeInstalling)
+{
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "install" : "later");
+        makeManager();
+        const QString image = installAppImage();
+        feed.clear();
+        feed.offer(release(newerBuild, update));
+        service.script(feed.filesPath(), FixtureFault::hold(), 1);
+        manager->checkForUpdatesInBackground();
+        ASSERT_TRUE(waitUntil([&] { return service.heldCount() == 1; }));
+
+        dialogs->install = yes;
+        manager->checkForUpdates();
+        service.release();
+        ASSERT_TRUE(waitUntil([&] { return !dialogs->log.isEmpty(); }));
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(dialogs->log, QStringList{"ask " + newerBuild + " install"});
+        if (yes)
+            ASSERT_TRUE(waitUntil([&] { return !actions->relaunched.isEmpty(); }));
+        EXPECT_EQ(readFile(image), yes ? update : installed);
+        EXPECT_EQ(actions->relaunched, yes ? QStringList{image} : QStringList());
+        EXPECT_EQ(manager->isWillInstallUpdateOnQuit(), true);
+        EXPECT_EQ(manager->hasImmediateInstallHandler(), true);
+    }
+}
+
+// A check the user starts while an update is staged asks about that update; "Later" installs
+// nothing and changes nothing.
+TEST_F(UpdateEngineTest, AUserCheckAsksAboutTheStagedUpdate)
+{
+    const QString image = installAppImage();
+    feed.offer(release(newerBuild, update));
+    manager->checkForUpdatesInBackground();
+    ASSERT_TRUE(waitUntil([&] { return manager->isWillInstallUpdateOnQuit(); }));
+
+    dialogs->install = false;
+    manager->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->log.isEmpty(); }));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(dialogs->log, QStringList{"ask " + newerBuild + " install"});
+    EXPECT_EQ(readFile(image), installed);
+    EXPECT_TRUE(actions->relaunched.isEmpty());
+    EXPECT_TRUE(manager->isWillInstallUpdateOnQuit());
+    EXPECT_EQ(feedRequests(), 1) << "the staged update is what is offered";
+}
+
+// A staged update whose installation fails is dropped: the waiting flag and the install step go,
+// its file is removed, silent checks do not fetch and stage it again, and only a check the user
+// asks for (and agrees to) tries it once more.
+TEST_F(UpdateEngineTest, AFailedStagedInstallIsDropped)
+{
+    const QString image = installAppImage();
+    feed.offer(release(newerBuild, update));
+    manager->checkForUpdatesInBackground();
+    ASSERT_TRUE(waitUntil([&] { return manager->isWillInstallUpdateOnQuit(); }));
+    const QStringList staged = filesIn(cacheFolder());
+    ASSERT_EQ(staged.size(), 1);
+    ASSERT_TRUE(writeFile(cacheFolder() + u'/' + staged.first(), imageBytes('x', update.size())));
+
+    ASSERT_TRUE(manager->installWaitingUpdate()); // the idle install
+    ASSERT_TRUE(waitUntil([&] { return !manager->isWillInstallUpdateOnQuit(); }));
+    ASSERT_TRUE(settle());
+    EXPECT_FALSE(manager->hasImmediateInstallHandler());
+    EXPECT_FALSE(manager->installWaitingUpdate());
+    EXPECT_EQ(readFile(image), installed);
+    EXPECT_TRUE(actions->relaunched.isEmpty());
+    EXPECT_TRUE(filesIn(cacheFolder()).isEmpty());
+
+    manager->checkForUpdatesInBackground();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fileRequests(), 1) << "the failed update is not fetched again silently";
+    EXPECT_FALSE(manager->isWillInstallUpdateOnQuit());
+
+    manager->checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] { return !actions->relaunched.isEmpty(); }));
+    EXPECT_EQ(readFile(image), update);
+    EXPECT_EQ(fileRequests(), 2);
+}
+
+// With "Update automatically" off, scheduled and silent checks only learn of an update: nothing is
+// downloaded, staged or installed, also not on quit.
+TEST_F(UpdateEngineTest, WithAutomaticUpdatesOffNothingComesByItself)
+{
+    ScopedFakeTime time;
+    makeManager();
+    const QString image = installAppImage();
+    feed.offer(release(newerBuild, update));
+    Preferences::shared()->setIsUpdatesAutomatically(false);
+    manager->updaterController()->setAutomaticallyChecksForUpdates(true);
+    manager->updaterController()->setAutomaticallyDownloadsUpdates(true);
+
+    time.scheduler().advance(UpdateEngine::scheduleTickMs);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(feedRequests(), 1);
+    EXPECT_TRUE(manager->isUpdateAvailable());
+    manager->updaterController()->checkForUpdatesInBackground();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(fileRequests(), 0);
+    EXPECT_FALSE(manager->isWillInstallUpdateOnQuit());
+    QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+    EXPECT_EQ(readFile(image), installed);
+    EXPECT_TRUE(dialogs->log.isEmpty());
+    Preferences::shared()->setIsUpdatesAutomatically(true);
+}
+
+// An item whose version is older than ours is not an update, whatever its build and signature.
+TEST_F(UpdateEngineTest, AnOlderVersionUnderANewerBuildIsNotOffered)
+{
+    const QString image = installAppImage();
+    feed.offer({newerBuild, QStringLiteral("0.9"), QStringLiteral("old.AppImage"), update, signer.sign(update), -1});
+
+    manager->checkForUpdatesInBackground();
+    ASSERT_TRUE(settle());
+    manager->checkForUpdates();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(dialogs->log, QStringList{"up to date " ORVANE_VERSION});
+    EXPECT_EQ(fileRequests(), 0);
+    EXPECT_EQ(readFile(image), installed);
 }

@@ -62,6 +62,16 @@ TEST(UpdateInstaller, ReplacesTheImageOnlyWithVerifiedBytes)
         {"signed by another key", update, stranger.item(update, QUrl("https://a.test/u")), false},
         {"altered after signing", imageBytes('x', 400'000), signer.item(update, QUrl("https://a.test/u")), false},
         {"cut short", update.left(1000), signer.item(update, QUrl("https://a.test/u")), false},
+        {"our own build, well signed", update, signer.item(update, QUrl("https://a.test/u"), ORVANE_BUILD_NUMBER), false},
+        {"an older build, well signed", update, signer.item(update, QUrl("https://a.test/u"), "1"), false},
+        {"not a build number", update, signer.item(update, QUrl("https://a.test/u"), "latest"), false},
+        {"a newer build of an older version", update,
+         [&] {
+             AppcastItem i = signer.item(update, QUrl("https://a.test/u"));
+             i.version = QStringLiteral("0.9");
+             return i;
+         }(),
+         false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

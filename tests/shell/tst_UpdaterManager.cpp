@@ -76,32 +76,58 @@ TEST(UpdaterManager, PublishesWhatTheControllerFinds)
     EXPECT_EQ(progress.count(), 1);
 }
 
-TEST(UpdaterManager, InstallOnQuitIsKeptWhenSilentAndRunWhenVisible)
+// The install-now step of a staged update is kept, silent check or not: only the idle install
+// runs it. A check the user asks for goes to the controller, which asks before installing.
+TEST(UpdaterManager, InstallOnQuitIsKeptForTheIdleInstall)
 {
-    {
-        Fixture f; // silent from the start
+    for (const bool visible : {false, true}) {
+        SCOPED_TRACE(visible ? "during a visible check" : "silent");
+        Fixture f;
+        if (visible)
+            f.manager.checkForUpdates();
         QSignalSpy waiting(&f.manager, &UpdaterManager::isWillInstallUpdateOnQuitChanged);
+        EXPECT_FALSE(f.manager.installWaitingUpdate()) << "nothing staged yet";
         f.stageUpdate();
         EXPECT_TRUE(f.manager.isWillInstallUpdateOnQuit());
         EXPECT_EQ(waiting.count(), 1);
-        EXPECT_EQ(f.installs, 0);
+        EXPECT_EQ(f.installs, 0) << "never installed without the user or the idle install";
         EXPECT_TRUE(f.manager.hasImmediateInstallHandler());
 
-        // A check the user asks for installs and relaunches instead of checking; the step stays.
         f.controller->calls.clear();
         f.manager.checkForUpdates();
-        f.manager.checkForUpdates();
+        EXPECT_EQ(f.installs, 0) << "the user's check does not install by itself";
+        EXPECT_EQ(f.controller->calls.constLast(), "check");
+
+        EXPECT_TRUE(f.manager.installWaitingUpdate());
+        EXPECT_TRUE(f.manager.installWaitingUpdate());
         EXPECT_EQ(f.installs, 2);
-        EXPECT_TRUE(f.controller->calls.isEmpty());
         EXPECT_TRUE(f.manager.isWillInstallUpdateOnQuit());
     }
-    {
-        Fixture f;
-        f.manager.checkForUpdates();
-        f.stageUpdate();
-        EXPECT_EQ(f.installs, 1) << "during a check the user sees, it installs at once";
-        EXPECT_TRUE(f.manager.isWillInstallUpdateOnQuit());
-        EXPECT_FALSE(f.manager.hasImmediateInstallHandler());
+}
+
+// A failed installation drops the staged update: its step is gone and nothing waits any more.
+TEST(UpdaterManager, AFailedInstallDropsTheWaitingUpdate)
+{
+    Fixture f;
+    f.stageUpdate();
+    QSignalSpy failed(&f.manager, &UpdaterManager::installFailed);
+    QSignalSpy waiting(&f.manager, &UpdaterManager::isWillInstallUpdateOnQuitChanged);
+    f.controller->owner()->didFailToInstallUpdate();
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(waiting.count(), 1);
+    EXPECT_FALSE(f.manager.isWillInstallUpdateOnQuit());
+    EXPECT_FALSE(f.manager.hasImmediateInstallHandler());
+    EXPECT_FALSE(f.manager.installWaitingUpdate());
+    EXPECT_EQ(f.installs, 0);
+}
+
+// Whether updates may come without asking is the user's "Update automatically".
+TEST(UpdaterManager, AutomaticUpdatesFollowTheSetting)
+{
+    Fixture f;
+    for (const bool on : {true, false}) {
+        Preferences::shared()->setIsUpdatesAutomatically(on);
+        EXPECT_EQ(f.controller->owner()->allowsAutomaticUpdates(), on);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "WidgetUpdateDialogs.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -86,4 +87,41 @@ TEST(WidgetUpdateDialogs, OneMessageAtATime)
         boxes += qobject_cast<QMessageBox *>(w) && w->isVisible();
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(shown<QMessageBox>()->icon(), QMessageBox::Warning);
+}
+
+// The feed's version goes into the question as it stands: markup in it is shown as text, so a
+// feed cannot put a link (or any formatting) into the dialog.
+TEST(WidgetUpdateDialogs, FeedTextsAreShownAsPlainText)
+{
+    const QString versions[] = {QStringLiteral("<a href=\"https://evil.test/\">2.0</a>"), QStringLiteral("<b>2.0</b>"),
+                                QStringLiteral("2.0 &amp; more")};
+    for (const QString &version : versions) {
+        SCOPED_TRACE(version.toStdString());
+        WidgetUpdateDialogs dialogs;
+        AppcastItem item;
+        item.version = version;
+        item.title = version;
+        dialogs.askToInstall(item, QStringLiteral("1.0"), true, [](bool) {});
+        QMessageBox *box = shown<QMessageBox>();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(label->text().contains(version)) << "the text stands as given";
+        box->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST(WidgetUpdateDialogs, EveryMessageIsPlainText)
+{
+    WidgetUpdateDialogs dialogs;
+    dialogs.showUpToDate(QStringLiteral("<i>1.0</i>"));
+    ASSERT_TRUE(shown<QMessageBox>());
+    EXPECT_EQ(shown<QMessageBox>()->textFormat(), Qt::PlainText);
+    dialogs.showError(UpdateDialogs::Error::NotUpdatable);
+    ASSERT_TRUE(shown<QMessageBox>());
+    EXPECT_EQ(shown<QMessageBox>()->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(shown<QMessageBox>()->text().startsWith(QStringLiteral("ui."))) << "the text has a translation";
 }

@@ -36,6 +36,7 @@ public:
         s.visibleFrame = QRectF(0, 0, 1512, 945);
         s.backingScale = 2;
         s.pixelSize = QSize(3024, 1964);
+        s.pixelGeometry = QRect(QPoint(0, 0), s.pixelSize);
         s.isBuiltIn = true;
         s.isMain = true;
         return s;
@@ -49,6 +50,7 @@ public:
         s.visibleFrame = s.frame;
         s.backingScale = 2;
         s.pixelSize = QSize(3840, 2160);
+        s.pixelGeometry = QRect(QPoint(3024, 0), s.pixelSize);
         return s;
     }
     static QList<ScreenInfo> builtInAndExternal() { return {builtIn(), external()}; }

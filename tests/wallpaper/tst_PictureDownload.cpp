@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "WallpaperTestKit.h"
 
+#include "CraftedPictures.h"
 #include "ImageFileManager.h"
 #include "PictureDownload.h"
 #include "RecordingAnalytics.h"
@@ -15,6 +16,14 @@ struct Download
     {
         return [this](const std::optional<QString> &file) { results << file; };
     }
+};
+
+// Lowers the size cap for a test: an endless answer need not run to a quarter of a gigabyte.
+struct ScopedLimits
+{
+    PictureDownload::Limits saved = PictureDownload::limits();
+    explicit ScopedLimits(PictureDownload::Limits limits) { PictureDownload::setLimits(limits); }
+    ~ScopedLimits() { PictureDownload::setLimits(saved); }
 };
 
 QByteArray contents(const QString &path)
@@ -40,6 +49,8 @@ TEST(PictureDownload, OnlyAPictureReplacesTheFile)
         {"status 404", FixtureFault::httpStatus(404), false, false},
         {"status 200 with text", FixtureFault::answer(200, "image/jpeg", "<html>busy</html>"), false, false},
         {"connection reset", FixtureFault::reset(), false, true},
+        {"a picture declaring 30000 × 30000", FixtureFault::answer(200, "image/png", CraftedPictures::bytes(CraftedPictures::Format::Png, {30000, 30000})), false, false},
+        {"a HEIF declaring 30000 × 30000", FixtureFault::answer(200, "image/heic", CraftedPictures::bytes(CraftedPictures::Format::Heif, {30000, 30000})), false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -96,6 +107,54 @@ TEST(PictureDownload, ACancelAnswersNoneAndLogsNothing)
     EXPECT_EQ(download.results, QList<std::optional<QString>>{std::nullopt});
     EXPECT_EQ(analytics.count("img_fail_download"), 0);
     scope.service.release();
+}
+
+// An answer that stops sending fails once no byte has come for the stall time, counted on the
+// fake clock from the last byte; an answer longer than the cap (announced or endless) fails once
+// it passes the cap. Either way the partial file goes and the failure is logged; the destination
+// never appears.
+TEST(PictureDownload, StalledAndEndlessAnswersFail)
+{
+    const qint64 cap = 1024 * 1024;
+    const QByteArray large(256 * 1024, 'x');
+    const struct
+    {
+        const char *label;
+        QList<FixtureFault> faults;
+        bool stalls;
+    } cases[] = {
+        {"no answer", {FixtureFault::hold()}, true},
+        {"half an answer", {FixtureFault::answer(200, "image/jpeg", large), FixtureFault::stall()}, true},
+        {"endless answer", {FixtureFault::endless("image/jpeg", "\xff\xd8\xff\xe0 and on")}, false},
+        {"announced beyond the cap", {FixtureFault::answer(200, "image/jpeg", QByteArray(cap + 1, 'x'))}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineScope scope;
+        RecordingAnalytics analytics;
+        ScopedLimits limits({cap, 30'000});
+        for (const FixtureFault &fault : c.faults)
+            scope.service.script("/img/wp/", fault);
+        Download download;
+        const QPointer<PictureDownload> handle = scope.engine->downloadImage(
+            scope.service.url("/img/wp/p"), scope.inFolder("p.heic"), {}, download.completion());
+        if (c.stalls) {
+            const bool sends = c.faults.size() > 1;
+            ASSERT_TRUE(waitUntil([&] {
+                return scope.service.requests("/img/wp/").size() == 1 && (!sends || (handle && handle->received() > 0));
+            }));
+            settleEvents();
+            scope.time.scheduler().advance(29'999);
+            EXPECT_TRUE(download.results.isEmpty());
+            scope.time.scheduler().advance(1);
+        }
+        ASSERT_TRUE(download.wait());
+        EXPECT_EQ(download.results, QList<std::optional<QString>>{std::nullopt});
+        settleEvents();
+        EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_EQ(analytics.count("img_fail_download"), 1);
+        scope.service.release();
+    }
 }
 
 // A batch answers once, after the last download, with a none for each failure.

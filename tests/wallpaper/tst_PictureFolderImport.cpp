@@ -2,6 +2,7 @@
 #include "QtPrinters.h"
 #include "WallpaperTestKit.h"
 
+#include "CraftedPictures.h"
 #include "Library.h"
 #include "PictureFolderImport.h"
 #include "UID.h"
@@ -151,7 +152,8 @@ TEST(PictureFolderImport, TheWatchKeepsLibraryAndFolderInStep)
 // The folder listing, sorted by name, is imported from its end, one picture after another: the
 // next photo is stored only once the thumbnail before it is written. Names that are no picture
 // are passed by; a picture already in the library (our own download, by its base name) is
-// skipped; one narrower than a card gets no thumbnail and the import goes on.
+// skipped; one narrower than a card gets no thumbnail and the import goes on. A small file that
+// declares a huge picture is left in the folder, out of the library, without being decoded.
 TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
 {
     EngineScope scope;
@@ -161,6 +163,7 @@ TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
     writeText(scope.inFolder("c.txt"));
     drop(scope, "narrow.png", {200, 150});
     drop(scope, "r1.heic");
+    ASSERT_FALSE(CraftedPictures::write(scope.inFolder("huge.heic"), CraftedPictures::Format::Heif, {30000, 30000}).isEmpty());
 
     const QDir thumbs(scope.prefs().desktopImageThumbDirectory());
     // (photos, thumbnails) at the start and each time the library grew
@@ -177,6 +180,7 @@ TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
     QStringList thumbnails{UID::md5Hex("a.png") + ".heic", UID::md5Hex("b.jpg") + ".heic"};
     thumbnails.sort();
     EXPECT_EQ(thumbs.entryList(QDir::Files, QDir::Name), thumbnails);
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("huge.heic")));
 }
 
 // The folder's allocated size in megabytes of 1,000,000 bytes, subfolders included: measured

@@ -266,6 +266,35 @@ TEST(RandomWallpaperCycle, AFailedDownloadKeepsTheOldPictureOnScreenAndOnDisk)
     EXPECT_EQ(fetched.count("/img/wp/random-1"), 1);
 }
 
+// A download that hangs (a dead proxy, a suspend) fails after 30 s without a byte: the change ends,
+// the screens keep their pictures, nothing half-written stays, and the next change runs.
+TEST(RandomWallpaperCycle, AStalledDownloadEndsTheChangeSoTheNextOneRuns)
+{
+    EngineScope scope;
+    change(scope);
+    const QStringList before = shown(scope);
+
+    scope.service.script("/img/wp/", FixtureFault::hold());
+    scope.prefs().setLastRandomSetAt(0);
+    scope.engine->refresh();
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 2; }, 60000));
+    settleEvents();
+    scope.time.scheduler().advance(29'999);
+    EXPECT_TRUE(scope.engine->isRandomProgress());
+    scope.time.scheduler().advance(1);
+    ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }));
+    drain();
+    EXPECT_EQ(shown(scope), before);
+    EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"random-1.heic", "random-2.heic"}));
+
+    scope.service.clearScripts();
+    const qsizetype asked = scope.service.requests("RandomPhotos").size();
+    change(scope);
+    EXPECT_EQ(scope.service.requests("RandomPhotos").size(), asked + 1);
+    scope.service.release();
+}
+
 // A photo the user kept (stored without a type) keeps its kind when the service offers it again:
 // its file is used as it is, and the next change leaves it alone.
 TEST(RandomWallpaperCycle, APhotoTheUserKeptStaysKept)

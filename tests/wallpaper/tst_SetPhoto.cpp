@@ -16,6 +16,13 @@ PhotoPtr servicePhoto(const QString &id)
     return Photo::make({.id = id, .type = QStringLiteral("photo"), .width = 1920, .height = 1080});
 }
 
+// The picture folder holds the photo's picture from an earlier set: its record and its file.
+void setBefore(EngineScope &scope, const QString &id)
+{
+    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto(id)));
+    writeHalves(scope.inFolder(id + ".heic"), {800, 600});
+}
+
 QStringList libraryIds()
 {
     QStringList ids;
@@ -47,8 +54,8 @@ void settle(EngineScope &scope)
 }
 } // namespace
 
-// A photo whose file is in the picture folder is applied at once, to the screens the call or
-// the setting chooses, without any reaction; the caller's photo object stays unmanaged.
+// A photo whose file is in the picture folder (set before) is applied at once, to the screens the
+// call or the setting chooses, without any reaction; the caller's photo object stays unmanaged.
 TEST(SetPhoto, APresentFileIsAppliedWithoutAReaction)
 {
     const struct
@@ -66,7 +73,7 @@ TEST(SetPhoto, APresentFileIsAppliedWithoutAReaction)
         SCOPED_TRACE(c.calls.join(' ').toStdString());
         EngineScope scope;
         scope.prefs().setIsSetWallpaperForScreens(c.setting);
-        writeHalves(scope.inFolder("p1.heic"), {800, 600});
+        setBefore(scope, "p1");
         const PhotoPtr photo = servicePhoto("p1");
         Answers answers;
         scope.engine->setDesktopImage(photo, c.forScreens, answers.completion());
@@ -160,7 +167,7 @@ TEST(SetPhoto, AnotherPhotoSupersedesTheRunningSet)
         scope.engine->setDesktopImage(servicePhoto("a"), std::nullopt, first.completion());
         ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
 
-        writeHalves(scope.inFolder("b.heic"), {800, 600});
+        setBefore(scope, "b");
         scope.engine->setDesktopImage(servicePhoto("b"), std::nullopt, second.completion());
         EXPECT_EQ(first.received, QList<bool>{false});
         finish(scope);
@@ -294,7 +301,7 @@ TEST(SetPhoto, TheViewsSeeTheSharedEngine)
         ASSERT_TRUE(view) << component.errorString().toStdString();
         EXPECT_EQ(view->property("engine").value<QObject *>(), scope.engine.get());
 
-        writeHalves(scope.inFolder("v.heic"), {800, 600});
+        setBefore(scope, "v");
         scope.engine->setDesktopImage(servicePhoto("v"), std::nullopt, {});
         EXPECT_TRUE(view->property("progress").toBool());
         EXPECT_EQ(view->property("photoId").toString(), QStringLiteral("v"));

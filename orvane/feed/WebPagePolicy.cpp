@@ -1,0 +1,33 @@
+#include "WebPagePolicy.h"
+
+#include "Preferences.h"
+#include "WebLink.h"
+#include "WebPageScript.h"
+
+WebPagePolicy::WebPagePolicy(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void WebPagePolicy::setType(const QString &type)
+{
+    if (m_type == type)
+        return;
+    m_type = type;
+    emit typeChanged();
+}
+
+bool WebPagePolicy::mayShow(const QUrl &url)
+{
+    return WebLink::isOpenable(url);
+}
+
+QString WebPagePolicy::scriptFor(const QUrl &url) const
+{
+    return WebPageScript::forPage(m_type, url, Preferences::shared()->deviceToken()).value_or(QString());
+}
+
+void WebPagePolicy::openOutside(const QUrl &url)
+{
+    WebLink::open(url);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+// Copies of pictures that a desktop's own loader cannot decode (a HEIF notch-free variant, an
+// imported AVIF), converted into a format every loader reads. They live in the cache folder,
+// never beside the pictures, for as long as a screen shows them, and are removed after; the
+// pictures themselves keep their names and formats. Which screen shows which copy of which
+// picture is kept in a small record in the cache folder, so that read-back can answer with the
+// picture itself across restarts. Not thread-safe: its owner serialises the calls.
+class DesktopFileCopies
+{
+public:
+    using Decodes = std::function<bool(const QString &file)>;
+
+    // `desktop` names the record ("gnome", "kde", ...).
+    explicit DesktopFileCopies(const QString &desktop);
+
+    // The file to hand to the desktop: `file` itself when `decodes` says the desktop reads it,
+    // else a converted copy (made now, or the one made before for the same content). Empty, with
+    // `error` set, when the picture cannot be converted.
+    QString handOver(const QString &file, const Decodes &decodes, QString *error);
+
+    // After a successful set: the screen shows `handed` in place of `file`. Copies that no screen
+    // shows any longer are removed.
+    void shown(const QString &screenId, const QString &file, const QString &handed);
+    // After a failed set: removes `handed` when it is a copy that no screen shows.
+    void discard(const QString &handed);
+
+    // The picture a handed file stands for: the original of one of our copies, else the file.
+    QString original(const QString &handed);
+
+    // Whether the path is one of the copies this class makes.
+    static bool isCopy(const QString &path);
+
+private:
+    struct Shown
+    {
+        QString file;
+        QString copy; // empty when the screen shows the file itself
+    };
+
+    void load();
+    void save() const;
+    bool isShown(const QString &copy) const;
+    QString recordFile() const;
+
+    QString m_desktop;
+    bool m_loaded = false;
+    QHash<QString, Shown> m_screens;
+};

@@ -1,0 +1,226 @@
+// test-options: libs=PkgConfig::GDK_PIXBUF
+#include "QtPrinters.h"
+#include "AppPaths.h"
+#include "DesktopImageApplier.h"
+#include "DesktopLoaders.h"
+#include "FakeScreenSource.h"
+#include "GnomeDesktopPicture.h"
+#include "ImageFileManager.h"
+#include "PlatformTestUtil.h"
+#include "XfceDesktopPicture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#pragma push_macro("signals")
+#undef signals
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+// GSettings keeps its values in a key file inside the test's own XDG_CONFIG_HOME.
+const bool keyfileBackend = qputenv("GSETTINGS_BACKEND", "keyfile");
+
+QString shownByGnome()
+{
+    GSettings *settings = g_settings_new("org.gnome.desktop.background");
+    gchar *v = g_settings_get_string(settings, "picture-uri");
+    const QString out = QUrl::fromEncoded(QByteArray(v)).toLocalFile();
+    g_free(v);
+    g_object_unref(settings);
+    return out;
+}
+
+// The picture as the desktop's own loader decodes it: gdk-pixbuf, with the loaders installed here.
+QImage decodedByGdkPixbuf(const QString &file)
+{
+    GError *error = nullptr;
+    GdkPixbuf *pixbuf = gdk_pixbuf_new_from_file(QFile::encodeName(file).constData(), &error);
+    if (!pixbuf) {
+        ADD_FAILURE() << "gdk-pixbuf cannot decode " << file.toStdString() << ": " << (error ? error->message : "");
+        g_clear_error(&error);
+        return {};
+    }
+    const QImage view(gdk_pixbuf_get_pixels(pixbuf), gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
+                      gdk_pixbuf_get_rowstride(pixbuf),
+                      gdk_pixbuf_get_has_alpha(pixbuf) ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QImage copy = view.copy();
+    g_object_unref(pixbuf);
+    return copy;
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 16 && std::abs(a.green() - b.green()) < 16 && std::abs(a.blue() - b.blue()) < 16;
+}
+
+QString writeHeif(const QString &path, const QColor &color, const QSize &size = {320, 200})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QString error;
+    EXPECT_TRUE(ImageFileManager::writeHEIF(image, path, ImageFileManager::heifQuality, &error)) << error.toStdString();
+    return path;
+}
+
+QByteArray digest(const QString &file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList copiesInCache()
+{
+    return QDir(AppPaths::cacheDir()).entryList({QStringLiteral("shown-*.jpg"), QStringLiteral("shown-*.png")}, QDir::Files);
+}
+
+bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
+{
+    return onWorker<bool>([&] { return desktop.set(screen, file, error); });
+}
+
+class DesktopFileCopiesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(keyfileBackend);
+        for (const QString &name : copiesInCache())
+            QFile::remove(AppPaths::cacheDir() + u'/' + name);
+    }
+
+    QTemporaryDir pictures;
+    const ScreenInfo panel = FakeScreenSource::builtIn();
+    const ScreenInfo external = FakeScreenSource::external();
+};
+
+} // namespace
+
+TEST_F(DesktopFileCopiesTest, LoadersAreAskedAboutTheFileItself)
+{
+    QTemporaryDir plugins;
+    const QString png = writePicture(pictures.filePath("p.png"), Qt::red);
+    const QString heif = writeHeif(pictures.filePath("h.heic"), Qt::red);
+    const QString jpegNamedHeic = pictures.filePath("j.heic"); // downloads keep ".heic" whatever they hold
+    ASSERT_TRUE(QImage(png).save(jpegNamedHeic, "JPG"));
+    QFile text(pictures.filePath("notes.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
+    text.close();
+    QFile plugin(plugins.filePath("kimg_heif.so"));
+    ASSERT_TRUE(plugin.open(QIODevice::WriteOnly));
+    plugin.close();
+
+    const struct { QString file; bool gdkPixbuf, qt5, qt5WithHeifPlugin; } cases[] = {
+        {png, true, true, true},
+        {jpegNamedHeic, true, true, true},
+        {heif, false, false, true},
+        {text.fileName(), false, false, false},
+        {pictures.filePath("missing.png"), false, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        EXPECT_EQ(DesktopLoaders::gdkPixbufDecodes(c.file), c.gdkPixbuf);
+        EXPECT_EQ(DesktopLoaders::qt5Decodes(c.file, {pictures.filePath("none")}), c.qt5);
+        EXPECT_EQ(DesktopLoaders::qt5Decodes(c.file, {plugins.path()}), c.qt5WithHeifPlugin);
+    }
+}
+
+// GNOME reads pictures through gdk-pixbuf, which has no HEIF loader here: it is handed a copy it
+// decodes, while the picture keeps its name, format and bytes, and read-back names the picture.
+TEST_F(DesktopFileCopiesTest, GdkPixbufDesktopGetsAFileItDecodes)
+{
+    ScopedFakeScreens screens({panel});
+    const QString heif = writeHeif(pictures.filePath("photo.heic"), Qt::red);
+    const QByteArray before = digest(heif);
+    GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
+    ASSERT_TRUE(set(desktop, panel, heif));
+
+    const QString shown = shownByGnome();
+    EXPECT_NE(shown, heif);
+    EXPECT_EQ(QFileInfo(shown).absolutePath(), AppPaths::cacheDir());
+    const QImage decoded = decodedByGdkPixbuf(shown);
+    EXPECT_EQ(decoded.size(), QSize(320, 200));
+    EXPECT_TRUE(near(decoded.pixelColor(160, 100), Qt::red));
+    EXPECT_EQ(desktop.current(panel), heif);
+    EXPECT_EQ(digest(heif), before);
+    EXPECT_EQ(QDir(pictures.path()).entryList(QDir::Files), QStringList{QStringLiteral("photo.heic")});
+
+    // A later run reads the same record.
+    GnomeDesktopPicture restarted(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
+    EXPECT_EQ(restarted.current(panel), heif);
+
+    // A picture gdk-pixbuf reads goes as it is, and the copy no screen shows any more goes away.
+    const QString png = writePicture(pictures.filePath("next.png"), Qt::blue);
+    ASSERT_TRUE(set(desktop, panel, png));
+    EXPECT_EQ(shownByGnome(), png);
+    EXPECT_FALSE(QFileInfo::exists(shown));
+    EXPECT_EQ(copiesInCache(), QStringList());
+}
+
+TEST_F(DesktopFileCopiesTest, ACopyStaysWhileAnyScreenShowsIt)
+{
+    ScopedFakeScreens screens;
+    const QString heif = writeHeif(pictures.filePath("photo.heic"), Qt::red);
+    const QString png = writePicture(pictures.filePath("other.png"), Qt::blue);
+    GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
+    ASSERT_TRUE(set(desktop, panel, heif));
+    ASSERT_TRUE(set(desktop, external, heif));
+    ASSERT_EQ(copiesInCache().size(), 1) << "one copy serves both screens";
+    ASSERT_TRUE(set(desktop, panel, png)); // spanned: the external display still shows the copy
+    EXPECT_EQ(copiesInCache().size(), 1);
+    EXPECT_EQ(desktop.current(external), heif);
+    ASSERT_TRUE(set(desktop, external, png));
+    EXPECT_EQ(copiesInCache(), QStringList());
+}
+
+// A set that fails leaves no copy behind and the picture untouched.
+TEST_F(DesktopFileCopiesTest, AFailedSetLeavesNoCopy)
+{
+    const QString heif = writeHeif(pictures.filePath("photo.heic"), Qt::red);
+    XfceDesktopPicture xfce; // no xfconf on this bus
+    QString error;
+    EXPECT_FALSE(set(xfce, panel, heif, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(copiesInCache(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(heif));
+}
+
+// The engine's notch-free variants are HEIF; the desktop still gets pixels it decodes, with the
+// band on top.
+TEST_F(DesktopFileCopiesTest, AHeifVariantReachesTheDesktopDecodable)
+{
+    ScreenInfo small;
+    small.id = QStringLiteral("eDP-1");
+    small.isBuiltIn = small.isMain = true;
+    small.frame = QRectF(0, 0, 320, 200);
+    small.visibleFrame = QRectF(0, 0, 320, 190); // a 10-point bar: 20 pixels at 2x
+    small.backingScale = 2;
+    small.pixelSize = QSize(640, 400);
+    small.pixelGeometry = QRect(QPoint(0, 0), small.pixelSize);
+    small.geometry = QRect(0, 0, 320, 200);
+    ScopedFakeScreens screens({small});
+    ASSERT_TRUE(QDir(pictures.path()).mkdir(QStringLiteral(".notch")));
+    const QString picture = writePicture(pictures.filePath("photo.png"), Qt::red, {800, 500});
+
+    GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
+    QString handed;
+    DesktopImageApplier applier(&desktop, {true, true, pictures.filePath(".notch")},
+                                [&](const QString &file) { handed = file; });
+    const auto result = onWorker<DesktopImageApplier::Result>([&] { return applier.apply({small}, {picture}); });
+    ASSERT_TRUE(result.ok) << result.errors.join(u'\n').toStdString();
+    ASSERT_EQ(handed, pictures.filePath(".notch/photo.png"));
+    EXPECT_FALSE(DesktopLoaders::gdkPixbufDecodes(handed)) << "the variant is HEIF, whatever its name";
+
+    const QImage decoded = decodedByGdkPixbuf(shownByGnome());
+    ASSERT_EQ(decoded.size(), QSize(640, 400));
+    EXPECT_TRUE(near(decoded.pixelColor(320, 5), Qt::black));
+    EXPECT_TRUE(near(decoded.pixelColor(320, 200), Qt::red));
+    EXPECT_EQ(desktop.current(small), handed);
+}

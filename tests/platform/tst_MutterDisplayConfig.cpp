@@ -1,0 +1,198 @@
+// test-options: xvfb monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0
+#include "QtPrinters.h"
+#include "AppPaths.h"
+#include "Env.h"
+#include "FakeMutter.h"
+#include "GnomeDesktopPicture.h"
+#include "NotchImage.h"
+#include "PlatformTestUtil.h"
+#include "QtScreenSource.h"
+#include "Shared.h"
+
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+namespace {
+
+// GSettings keeps its values in a key file inside the test's own XDG_CONFIG_HOME.
+const bool keyfileBackend = qputenv("GSETTINGS_BACKEND", "keyfile");
+
+constexpr uint logicalMode = 1, physicalMode = 2;
+
+MonitorLayout parsed(const QList<FakeMutter::Screen> &screens, uint layoutMode)
+{
+    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("a.b"), QStringLiteral("/"), QStringLiteral("a.b"),
+                                                             QStringLiteral("GetCurrentState"));
+    // Through the wire format and back, as the answer arrives from the bus.
+    const QDBusMessage reply = FakeMutter::reply(call, screens, layoutMode);
+    FakeDBusService echo(QStringLiteral("org.orvane.Echo"), QStringLiteral("/echo"),
+                         [&](const QDBusMessage &c) { return c.createReply(reply.arguments()); });
+    const QDBusMessage received = onWorker<QDBusMessage>([] {
+        return QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.orvane.Echo"), QStringLiteral("/echo"), QStringLiteral("a.b"), QStringLiteral("Get")));
+    });
+    QString error;
+    const auto layout = MutterDisplayConfig::parse(received, &error);
+    EXPECT_TRUE(layout.has_value()) << error.toStdString();
+    return layout.value_or(MonitorLayout{});
+}
+
+QString gsettingsPicture()
+{
+    GSettings *settings = g_settings_new("org.gnome.desktop.background");
+    gchar *v = g_settings_get_string(settings, "picture-uri");
+    const QString out = QUrl::fromEncoded(QByteArray(v)).toLocalFile();
+    g_free(v);
+    g_object_unref(settings);
+    return out;
+}
+
+bool near(const QColor &a, const QColor &b) // JPEG moves colours a little
+{
+    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
+}
+
+ScreenInfo named(const QList<ScreenInfo> &screens, const char *id)
+{
+    for (const ScreenInfo &s : screens) {
+        if (s.id == QLatin1String(id))
+            return s;
+    }
+    ADD_FAILURE() << "no screen " << id;
+    return {};
+}
+
+} // namespace
+
+TEST(MutterDisplayConfig, ReadsEachMonitorsModePositionAndScale)
+{
+    const struct
+    {
+        const char *label;
+        QList<FakeMutter::Screen> screens;
+        uint layoutMode;
+        MonitorLayout::Units units;
+        QList<MonitorLayout::Monitor> monitors;
+    } cases[] = {
+        {"physical 2x", {{"eDP-1", {2560, 1600}, {0, 0}, 2}, {"HDMI-1", {1920, 1080}, {2560, 0}, 2}}, physicalMode,
+         MonitorLayout::Units::Pixels,
+         {{QStringLiteral("eDP-1"), {0, 0, 2560, 1600}, 2, {2560, 1600}}, {QStringLiteral("HDMI-1"), {2560, 0, 1920, 1080}, 2, {1920, 1080}}}},
+        {"logical, mixed", {{"eDP-1", {2560, 1600}, {0, 0}, 2}, {"HDMI-1", {1920, 1080}, {1280, 0}, 1}}, logicalMode,
+         MonitorLayout::Units::Points,
+         {{QStringLiteral("eDP-1"), {0, 0, 1280, 800}, 2, {2560, 1600}}, {QStringLiteral("HDMI-1"), {1280, 0, 1920, 1080}, 1, {1920, 1080}}}},
+        {"no layout mode: logical", {{"eDP-1", {2880, 1800}, {0, 0}, 1.5}}, 0, MonitorLayout::Units::Points,
+         {{QStringLiteral("eDP-1"), {0, 0, 1920, 1200}, 1.5, {2880, 1800}}}},
+        {"turned a quarter, and one monitor off",
+         {{"DP-1", {1920, 1080}, {0, 0}, 1, 1}, {"DP-2", {1920, 1080}, {1080, 0}, 1, 0, false}}, physicalMode,
+         MonitorLayout::Units::Pixels, {{QStringLiteral("DP-1"), {0, 0, 1080, 1920}, 1, {1080, 1920}}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const MonitorLayout layout = parsed(c.screens, c.layoutMode);
+        EXPECT_EQ(layout.units, c.units);
+        ASSERT_EQ(layout.monitors.size(), c.monitors.size());
+        for (qsizetype i = 0; i < c.monitors.size(); ++i) {
+            EXPECT_EQ(layout.monitors[i].name, c.monitors[i].name);
+            EXPECT_EQ(layout.monitors[i].rect, c.monitors[i].rect);
+            EXPECT_EQ(layout.monitors[i].scale, c.monitors[i].scale);
+            EXPECT_EQ(layout.monitors[i].pixelSize, c.monitors[i].pixelSize);
+        }
+    }
+}
+
+TEST(MutterDisplayConfig, AnswersItCannotReadAreRefused)
+{
+    QString error;
+    EXPECT_FALSE(MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus(), &error).has_value());
+    EXPECT_EQ(error, QString()) << "no Mutter on the bus is no fault";
+
+    FakeDBusService odd(QString::fromLatin1(MutterDisplayConfig::service), QString::fromLatin1(MutterDisplayConfig::path),
+                        [](const QDBusMessage &call) {
+                            return call.createReply(QVariantList{7u, QStringLiteral("monitors"), QStringLiteral("logical"),
+                                                                 QVariant::fromValue(QVariantMap{})});
+                        });
+    const auto layout = onWorker<std::optional<MonitorLayout>>(
+        [&] { return MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus(), &error); });
+    EXPECT_FALSE(layout.has_value());
+    EXPECT_TRUE(error.contains(u"unknown shape")) << error.toStdString();
+
+    const QDBusMessage failed = QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
+                                                          QStringLiteral("no"));
+    EXPECT_FALSE(MutterDisplayConfig::parse(failed, &error).has_value());
+    EXPECT_TRUE(error.contains(u"not available")) << error.toStdString();
+}
+
+// Qt sees two 1x screens here (eDP-1 1280x800, HDMI-1 640x480 at 1280,0); Mutter says how GNOME
+// really lays them out and scales them. The snapshot, the notch size, the frames sent to the
+// service and GNOME's spanned picture all follow Mutter.
+TEST(MutterDisplayConfig, GnomeSpansPicturesOverMuttersLayout)
+{
+    ASSERT_TRUE(keyfileBackend);
+    QTemporaryDir pictures;
+    const QString red = writePicture(pictures.filePath("red.png"), Qt::red, {400, 250});
+    const QString blue = writePicture(pictures.filePath("blue.png"), Qt::blue, {400, 300});
+    const struct
+    {
+        const char *label;
+        QList<FakeMutter::Screen> screens;
+        uint layoutMode;
+        QRect panelPixels, externalPixels;
+        qreal panelScale, externalScale;
+        QStringList frames;
+        QSize canvas;
+        QPoint panelCentre, externalCentre, offScreen;
+    } cases[] = {
+        {"1x", {{"eDP-1", {1280, 800}, {0, 0}, 1}, {"HDMI-1", {640, 480}, {1280, 0}, 1}}, physicalMode,
+         {0, 0, 1280, 800}, {1280, 0, 640, 480}, 1, 1, {QStringLiteral("0.0,0.0,1280.0,800.0"), QStringLiteral("1280.0,320.0,640.0,480.0")},
+         {1920, 800}, {640, 400}, {1600, 240}, {1600, 700}},
+        {"2x (X11 session)", {{"eDP-1", {1280, 800}, {0, 0}, 2}, {"HDMI-1", {640, 480}, {1280, 0}, 2}}, physicalMode,
+         {0, 0, 1280, 800}, {1280, 0, 640, 480}, 2, 2, {QStringLiteral("0.0,0.0,640.0,400.0"), QStringLiteral("640.0,160.0,320.0,240.0")},
+         {1920, 800}, {640, 400}, {1600, 240}, {1600, 700}},
+        {"2x panel, 1x display (Wayland session)", {{"eDP-1", {1280, 800}, {0, 0}, 2}, {"HDMI-1", {640, 480}, {640, 0}, 1}},
+         logicalMode, {0, 0, 1280, 800}, {1280, 0, 1280, 960}, 2, 1,
+         {QStringLiteral("0.0,0.0,640.0,400.0"), QStringLiteral("640.0,-80.0,640.0,480.0")}, {2560, 960}, {640, 400}, {1920, 480}, {640, 900}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        FakeMutter::Service mutter(c.screens, c.layoutMode);
+        QtScreenSource source;
+        Shared<ScreenSource>::replace(&source);
+        const QList<ScreenInfo> screens = source.screens();
+        ASSERT_EQ(screens.size(), 2);
+        const ScreenInfo panel = named(screens, "eDP-1");
+        const ScreenInfo external = named(screens, "HDMI-1");
+        EXPECT_EQ(panel.pixelGeometry, c.panelPixels);
+        EXPECT_EQ(external.pixelGeometry, c.externalPixels);
+        EXPECT_EQ(panel.backingScale, c.panelScale);
+        EXPECT_EQ(external.backingScale, c.externalScale);
+        EXPECT_EQ(NotchImage::pixelSize(panel), QSize(1280, 800));
+        EXPECT_EQ(NotchImage::pixelSize(external), QSize(640, 480));
+        if (screens[0].id == u"eDP-1")
+            EXPECT_EQ(Env::screenFrames(screens), c.frames);
+
+        GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
+        ASSERT_TRUE(onWorker<bool>([&] { return desktop.set(panel, red) && desktop.set(external, blue); }));
+        const QImage composed(gsettingsPicture());
+        ASSERT_EQ(composed.size(), c.canvas);
+        EXPECT_TRUE(near(composed.pixelColor(c.panelCentre), Qt::red));
+        EXPECT_TRUE(near(composed.pixelColor(c.externalCentre), Qt::blue));
+        EXPECT_TRUE(near(composed.pixelColor(c.offScreen), Qt::black)) << "no screen there";
+        Shared<ScreenSource>::reset();
+    }
+}
+
+TEST(MutterDisplayConfig, TheSnapshotFollowsMonitorsChanged)
+{
+    FakeMutter::Service mutter({{"eDP-1", {1280, 800}, {0, 0}, 1}, {"HDMI-1", {640, 480}, {1280, 0}, 1}}, physicalMode);
+    QtScreenSource source;
+    EXPECT_EQ(named(source.screens(), "eDP-1").backingScale, 1);
+    mutter.change({{"eDP-1", {1280, 800}, {0, 0}, 2}, {"HDMI-1", {640, 480}, {1280, 0}, 2}});
+    EXPECT_TRUE(waitUntil([&] { return named(source.screens(), "eDP-1").backingScale == 2; }));
+    EXPECT_EQ(named(source.screens(), "HDMI-1").frame.size(), QSizeF(320, 240));
+}
