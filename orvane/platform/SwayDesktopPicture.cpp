@@ -1,11 +1,17 @@
 #include "SwayDesktopPicture.h"
 
+#include "AppPaths.h"
 #include "SwayIpc.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <cstdio>
 
 SwayDesktopPicture::SwayDesktopPicture(const QString &socketPath)
     : m_socketPath(socketPath.isEmpty() ? qEnvironmentVariable("SWAYSOCK") : socketPath)
@@ -33,6 +39,35 @@ QString SwayDesktopPicture::quotedPath(const QString &path)
     // For sway's command language: one double-quoted argument, so that ";", "," and blanks
     // inside neither end the command nor split the argument.
     return u'"' + word + u'"';
+}
+
+std::optional<QString> SwayDesktopPicture::linkFor(const QString &output, const QString &file, QString *error)
+{
+    // sway's command parser splits some quoted names however they are escaped (a run of double
+    // quotes before a ";"), so sway gets a link with a plain name instead: one per output, since
+    // every set restarts swaybg for all outputs and each must still find its picture.
+    static const QRegularExpression plainSuffix(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
+    const QString suffix = QFileInfo(file).suffix();
+    const QString dir = AppPaths::cacheDir();
+    const QString link = dir + u"/sway-" + output + (plainSuffix.match(suffix).hasMatch() ? u'.' + suffix : QString());
+    const QString staged = link + u".new";
+    QFile::remove(staged);
+    // To the file itself, even when it is reached through links (the output's own one included).
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    const QString target = canonical.isEmpty() ? file : canonical;
+    // Replaced in one rename, so the link never points nowhere while swaybg may read it.
+    if (!QFile::link(target, staged) || std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(link).constData()) != 0) {
+        QFile::remove(staged);
+        *error = QStringLiteral("cannot make a link to the picture in %1").arg(dir);
+        return std::nullopt;
+    }
+    // A link left by a picture with another suffix would otherwise stay behind.
+    const QStringList others = QDir(dir).entryList({u"sway-" + output, u"sway-" + output + u".*"}, QDir::Files | QDir::System);
+    for (const QString &name : others) {
+        if (dir + u'/' + name != link)
+            QFile::remove(dir + u'/' + name);
+    }
+    return link;
 }
 
 std::optional<QString> SwayDesktopPicture::outputName(const ScreenInfo &screen, QString *error) const
@@ -74,7 +109,10 @@ bool SwayDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QS
         *error = QStringLiteral("sway output name %1 is not a connector name").arg(*output);
         return false;
     }
-    const QString command = u"output " + *output + u" bg " + quotedPath(file) + u" fill";
+    const auto link = linkFor(*output, file, error);
+    if (!link)
+        return false;
+    const QString command = u"output " + *output + u" bg " + quotedPath(*link) + u" fill";
     const auto reply = SwayIpc(m_socketPath).request(SwayIpc::RunCommand, command.toUtf8(), error);
     if (!reply)
         return false;

@@ -193,17 +193,21 @@ public:
     // takes them).
     bool openPopover()
     {
-        if (popover())
-            return true;
+        // Shown and still shown a moment later: a launch shows the popover by itself, so a click
+        // that crosses that showing closes it again.
+        const auto settledOpen = [&] {
+            return popover().has_value() && !waitUntil([&] { return !popover().has_value(); }, 1000);
+        };
         for (int attempt = 0; attempt < 5; ++attempt) {
+            if (settledOpen())
+                return true;
             const std::optional<X11Window> icon = isRunning() ? OrvaneWindows::settledTrayIcon(m_x, 10000) : std::nullopt;
             if (!icon)
                 return false;
             click(icon->rect.center());
-            if (waitUntil([&] { return popover().has_value(); }, 3000))
-                return true;
+            waitUntil([&] { return popover().has_value(); }, 3000);
         }
-        return false;
+        return settledOpen();
     }
     // Quits as a user does: the last row ("Quit") of the tray icon's menu. True when the program
     // ended with code 0.
