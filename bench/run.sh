@@ -16,6 +16,8 @@
 #     own answer time for the same two requests (bench_first_page);
 #   - the library page with 10,000 pictures made and drawn, against 300 ms, and scrolled, against
 #     100 pictures; a feed page at 2,000 photos against its first pages (bench_scale).
+#   - a photo placeholder for the worst size a service could claim (1 x 300000) against one for an
+#     ordinary photo (bench_placeholder).
 # On a virtual display with a tray host, in a throwaway profile, against the demo service on
 # 127.0.0.1. Not run by the tests.
 #   bench/run.sh [IDLE_SECONDS]
@@ -162,6 +164,8 @@ ratio_of() { grep -E '^ratio' <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)?$'; }
 set_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_set_picture")"
 page_out="$("$build/bench/bench_first_page")"
 scale_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_scale" 2>/dev/null)"
+placeholder_out=""
+if [ -x "$build/bench/bench_placeholder" ]; then placeholder_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_placeholder")"; fi
 import_out=""
 if [ -x "$build/bench/bench_import" ]; then import_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_import" | grep -v '^writing')"; fi
 
@@ -203,3 +207,7 @@ row "feed page at 2,000 photos vs its first pages" "$(scale_line "$scale_out" 'f
     "$(ratio "$(scale_line "$scale_out" 'feed at 2000')" "$(scale_line "$scale_out" 'first pages')")"
 row "first feed page vs the service's answer time" "$(ms_of "$page_out" 1) ms" "$(ms_of "$page_out" 2) ms" \
     "$(ratio_of "$page_out")"
+if [ -n "$placeholder_out" ]; then
+    row "placeholder of a claimed 1 x 300000 photo (median)" "$(ms_of "$placeholder_out" 2) ms" \
+        "$(ms_of "$placeholder_out" 1) ms" "$(ratio_of "$placeholder_out")"
+fi

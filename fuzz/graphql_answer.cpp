@@ -4,10 +4,8 @@
 
 #include "CheckinDeviceMutation.h"
 #include "CreateReactionMutation.h"
-#include "Device.h"
 #include "GraphQLResponse.h"
 #include "ListsQuery.h"
-#include "PhotoEntry.h"
 #include "PhotosQuery.h"
 #include "RandomPhotosQuery.h"
 #include "UpdateDeviceMutation.h"
@@ -24,8 +22,15 @@ void readPhotos(const GraphQLObject &data)
         (void)photos->after();
         (void)photos->listId();
         if (const auto entries = photos->entries()) {
-            for (qsizetype i = 0; i < entries->size(); ++i)
-                (void)PhotoEntry::fromPage(entries->at(i), i);
+            for (const auto &entry : *entries) {
+                if (entry) {
+                    (void)entry->id();
+                    (void)entry->width();
+                    (void)entry->linkable();
+                    if (const auto urls = entry->urls())
+                        (void)urls->thumb();
+                }
+            }
         }
     }
 }
@@ -34,8 +39,14 @@ void readRandom(const GraphQLObject &data)
 {
     const RandomPhotosQuery::Data typed(data.resultMap());
     if (const auto photos = typed.randomPhotos()) {
-        for (qsizetype i = 0; i < photos->size(); ++i)
-            (void)PhotoEntry::fromRandom(photos->at(i), i);
+        for (const auto &photo : *photos) {
+            if (photo) {
+                (void)photo->id();
+                (void)photo->height();
+                if (const auto urls = photo->urls())
+                    (void)urls->wp();
+            }
+        }
     }
 }
 

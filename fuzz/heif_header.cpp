@@ -1,13 +1,12 @@
 // The start of a picture file as the HEIF/AVIF image plugin sees it: whether it claims the file,
-// and the picture size libheif reads from the container (no pixels are decoded).
+// and the picture size read from the container, as a view asks for it before decoding (no pixels
+// are decoded).
 #include "FuzzInput.h"
 
 #include "HeifCodec.h"
 #include "HeifImageHandler.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QTemporaryDir>
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -26,13 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!claimed)
         return 0;
 
-    static QTemporaryDir dir(FuzzInput::scratchTemplate());
-    const QString path = dir.filePath(QStringLiteral("picture.heic"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        return 0;
-    file.close();
-    if (const auto size = HeifCodec::sizeOfFile(path); size && size->isEmpty())
+    HeifImageHandler handler;
+    handler.setDevice(&buffer);
+    if (!handler.canRead())
         __builtin_trap();
+    const QVariant declared = handler.option(QImageIOHandler::Size);
+    if (declared.isValid() && declared.toSize().isEmpty())
+        __builtin_trap(); // a size is given only when there is a picture
     return 0;
 }

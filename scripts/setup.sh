@@ -17,6 +17,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The desktop tests run sway, which refuses to run as root, as this ordinary user.
+if [ "$(id -u)" -eq 0 ] && ! id orvane-test >/dev/null 2>&1; then
+    useradd --system --user-group --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin orvane-test
+fi
+
 build_type="${ORVANE_BUILD_TYPE:-Release}"
 if [ ! -f "$root/build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE="$build_type"

@@ -9,8 +9,9 @@
 // What a photo placeholder shows in place of the thumbnail: the photo's BlurHash image (decoded
 // 32 pixels wide, the height in the photo's proportion but from 1 to 128 pixels; the view scales
 // it), else its colour, else the "importing" text. A hash holds at most 9 x 9 smooth components,
-// so more pixels would add nothing but decoding time, whatever size the service claims. A hash that does not decode, or a photo without a usable width and height, falls back to
-// the colour and then to the text. Main thread only.
+// so more pixels would add nothing but decoding time, whatever size the service claims. A hash
+// that does not decode, or a photo without a usable width and height, falls back to the colour
+// and then to the text. Main thread only.
 class PlaceholderModel : public QObject
 {
     Q_OBJECT

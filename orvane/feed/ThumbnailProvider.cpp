@@ -1,9 +1,9 @@
 #include "ThumbnailProvider.h"
 
+#include "ImageFileManager.h"
 #include "ThumbnailCache.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -77,12 +77,9 @@ private:
         QBuffer bytes;
         bytes.setData(reply->readAll());
         bytes.open(QIODevice::ReadOnly);
-        QImageReader reader(&bytes);
-        reader.setAutoTransform(true);
-        m_image = reader.read();
-        if (m_image.isNull())
-            m_error = reader.errorString();
-        else
+        // Through the engine's reader: a header declaring a huge picture is refused undecoded.
+        m_image = ImageFileManager::readImage(&bytes, QSize(), &m_error);
+        if (!m_image.isNull())
             ThumbnailCache::shared()->insert(m_key, m_image);
         emit finished();
     }

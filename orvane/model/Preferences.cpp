@@ -423,6 +423,12 @@ bool Preferences::makePictureFolders(const QString &folder)
             qCWarning(lcModel).noquote() << "Cannot make the picture folder" << f << "-" << error.message;
             return false;
         }
+        // Thumbnails, variants and downloads are written there: a folder that can only be read
+        // would fail them all without a word.
+        if (!FileManager::isWritableDirectory(f, &error)) {
+            qCWarning(lcModel).noquote() << "Cannot write in the picture folder" << f << "-" << error.message;
+            return false;
+        }
     }
     return true;
 }
@@ -431,6 +437,7 @@ void Preferences::storeFolders(const QString &folder)
 {
     const Folders before = folders();
     m_folderInForce.reset();
+    m_unusableDesktopImageDirectory.clear();
     write(desktopImageDirectoryKey, folder);
     write(desktopImageThumbDirectoryKey, subfolder(folder, ".thumb"));
     write(desktopImageNotchDirectoryKey, subfolder(folder, ".notch"));
@@ -488,14 +495,16 @@ void Preferences::startFolderSettings()
         return;
     }
     AccessFileManager::shared(); // remembers the folders chosen earlier before one is tested
-    if (AccessFileManager::isDirectoryListable(stored)) {
+    if (AccessFileManager::isDirectoryListable(stored) && createDesktopImageDirectories(stored)) {
         qCDebug(lcModel) << "isAccessingOfDirectory true";
-        createDesktopImageDirectories(stored);
         return;
     }
-    // An unmounted disk at login must not make the user's choice go away: use the default
-    // folder for this run and try the stored one again at the next start.
+    // An unmounted disk at login, or a folder that can be read but not written, must not make
+    // the user's choice go away: use the default folder for this run and try the stored one
+    // again at the next start.
     qCDebug(lcModel) << "isAccessingOfDirectory false";
+    qCWarning(lcModel).noquote() << "The picture folder" << stored << "cannot be used; this run uses the default folder";
+    m_unusableDesktopImageDirectory = stored;
     const QString fallback = defaultDesktopImageDirectory();
     makePictureFolders(fallback);
     const Folders before = folders();

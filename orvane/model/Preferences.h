@@ -106,6 +106,9 @@ public:
     QString desktopImageDirectory() const;
     QString desktopImageThumbDirectory() const;
     QString desktopImageNotchDirectory() const;
+    // The stored picture folder that could not be used at start-up (missing, unreadable or not
+    // writable), so that this run uses the default folder; empty when the stored one is in force.
+    QString unusableDesktopImageDirectory() const { return m_unusableDesktopImageDirectory; }
     bool isImportImageFromDesktopImageDirectory() const;
     void setIsImportImageFromDesktopImageDirectory(bool value);
     bool isLaunchAtLogin() const;
@@ -225,6 +228,7 @@ private:
     PictureFolderWatch *m_watch = nullptr;
     // A folder used for this run instead of the stored one (which could not be listed at start).
     std::optional<QString> m_folderInForce;
+    QString m_unusableDesktopImageDirectory;
     bool m_started = false;
     bool m_tokenWaitOver = false;
 };

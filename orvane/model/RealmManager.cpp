@@ -65,18 +65,22 @@ RealmManager *RealmManager::shared()
     });
 }
 
-void RealmManager::checkForDamage(const QString &path)
+void RealmManager::checkForDamage(const QString &path, std::function<void(const QString &)> whenDamaged)
 {
     // Reading the whole file takes time that grows with it: start-up does not wait. Damage found
     // ends the application as a file that cannot be opened does, leaving the file as it is.
-    Dispatch::background([path] {
+    Dispatch::background([path, whenDamaged = std::move(whenDamaged)] {
         const QString reason = DatabaseFile::damage(path);
         if (reason.isEmpty())
             return;
-        Dispatch::main([path, reason] {
-            const QByteArray text = openFailureMessage(path, reason).toLocal8Bit() + '\n';
-            std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
-            std::fflush(stderr);
+        Dispatch::main([message = openFailureMessage(path, reason), whenDamaged] {
+            if (whenDamaged) {
+                whenDamaged(message);
+            } else {
+                const QByteArray text = message.toLocal8Bit() + '\n';
+                std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+                std::fflush(stderr);
+            }
             if (QCoreApplication::instance())
                 QCoreApplication::exit(1);
             else

@@ -38,10 +38,19 @@ void PictureCardModel::setPhotoId(const QString &id)
     }
     m_card->setPhoto(m_photo);
     PhotoChanges *changes = PhotoChanges::of(RealmManager::shared());
-    if (id.isEmpty())
+    if (id.isEmpty()) {
         changes->unwatch(this);
-    else
-        changes->watch(this, id, [this] { emit photoChanged(); });
+    } else {
+        changes->watch(this, id, [this] {
+            emit photoChanged();
+            // The picture may have been replaced and its thumbnail made anew under the same
+            // name: the view reads it afresh.
+            if (!m_url.isEmpty()) {
+                setUrl(QUrl());
+                showThumbnail();
+            }
+        });
+    }
     emit photoChanged();
 }
 

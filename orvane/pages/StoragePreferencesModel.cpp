@@ -24,6 +24,10 @@ StoragePreferencesModel::StoragePreferencesModel(QObject *parent)
         if (!m_failedFolder.isEmpty())
             emit folderErrorChanged();
     });
+    // The folder chosen earlier could not be used at start-up: said as for a folder chosen now.
+    const QString unusable = Preferences::shared()->unusableDesktopImageDirectory();
+    if (!unusable.isEmpty() && unusable != directory())
+        m_failedFolder = unusable;
 }
 
 QString StoragePreferencesModel::directory() const

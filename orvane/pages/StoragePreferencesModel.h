@@ -14,8 +14,8 @@ class StoragePreferencesModel : public QObject
     // The measured size after the label: a space, then the megabytes with two decimals and their
     // unit, written the way the interface language writes numbers (" 12.35 MB", " 12,35 MB").
     Q_PROPERTY(QString sizeText READ sizeText NOTIFY sizeTextChanged)
-    // Why the last chosen folder could not be used, in the interface language; empty when it could
-    // (or none was chosen).
+    // Why the last chosen folder could not be used (at start-up too, when the stored one could
+    // not), in the interface language; empty when it could (or none was chosen).
     Q_PROPERTY(QString folderError READ folderError NOTIFY folderErrorChanged)
 
 public:

@@ -6,11 +6,13 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
@@ -36,7 +38,8 @@ DesktopFileCopies::DesktopFileCopies(const QString &desktop)
 bool DesktopFileCopies::isCopy(const QString &path)
 {
     const QFileInfo info(path);
-    return info.absolutePath() == AppPaths::cacheDir() && info.fileName().startsWith(copyPrefix);
+    return info.absolutePath() == AppPaths::cacheDir() && info.fileName().startsWith(copyPrefix)
+        && (info.suffix() == u"jpg" || info.suffix() == u"png");
 }
 
 QString DesktopFileCopies::recordFile() const
@@ -44,21 +47,46 @@ QString DesktopFileCopies::recordFile() const
     return AppPaths::cacheDir() + u"/shown-copies-" + m_desktop + u".json";
 }
 
+namespace {
+
+// What a record file holds: screen -> the picture and the copy it shows.
+QJsonObject readRecord(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+} // namespace
+
 void DesktopFileCopies::load()
 {
     if (m_loaded)
         return;
     m_loaded = true;
-    QFile f(recordFile());
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QJsonObject screens = QJsonDocument::fromJson(f.readAll()).object();
+    const QJsonObject screens = readRecord(recordFile());
     for (auto it = screens.begin(); it != screens.end(); ++it) {
         const QJsonObject o = it.value().toObject();
         const Shown shown{o.value(u"file").toString(), o.value(u"copy").toString()};
         // Only our own copies are ever removed, whatever the record says.
         if (!shown.file.isEmpty() && (shown.copy.isEmpty() || isCopy(shown.copy)))
             m_screens.insert(it.key(), shown);
+    }
+    removeUnrecorded();
+}
+
+void DesktopFileCopies::removeUnrecorded()
+{
+    // A copy that no desktop's record names was left by a run that ended mid-set.
+    const QDir cache(AppPaths::cacheDir());
+    QSet<QString> recorded;
+    for (const QString &name : cache.entryList({QStringLiteral("shown-copies-*.json")}, QDir::Files)) {
+        const QJsonObject screens = readRecord(cache.filePath(name));
+        for (const QJsonValue &v : screens)
+            recorded.insert(v.toObject().value(u"copy").toString());
+    }
+    for (const QString &name : cache.entryList({copyPrefix + u"*.jpg", copyPrefix + u"*.png"}, QDir::Files)) {
+        if (!recorded.contains(cache.filePath(name)))
+            QFile::remove(cache.filePath(name));
     }
 }
 
@@ -83,9 +111,15 @@ bool DesktopFileCopies::isShown(const QString &copy) const
 
 QString DesktopFileCopies::handOver(const QString &file, const Decodes &decodes, QString *error)
 {
+    load();
     if (!decodes || decodes(file))
         return file;
-    const QFileInfo info(file);
+    // The copy made before for the same content serves again, without decoding anew.
+    const QString base = AppPaths::cacheDir() + u'/' + copyBaseName(QFileInfo(file));
+    for (const QString &made : {QString(base + u".jpg"), QString(base + u".png")}) {
+        if (QFileInfo::exists(made))
+            return made;
+    }
     QString why;
     const QImage image = ImageFileManager::readImage(file, QSize(), &why);
     if (image.isNull()) {
@@ -95,9 +129,7 @@ QString DesktopFileCopies::handOver(const QString &file, const Decodes &decodes,
     }
     // JPEG for opaque pictures (small, quick), PNG where transparency must survive.
     const bool alpha = image.hasAlphaChannel();
-    const QString copy = AppPaths::cacheDir() + u'/' + copyBaseName(info) + (alpha ? u".png" : u".jpg");
-    if (QFileInfo::exists(copy))
-        return copy;
+    const QString copy = base + (alpha ? u".png" : u".jpg");
     QSaveFile out(copy);
     if (out.open(QIODevice::WriteOnly) && image.save(&out, alpha ? "PNG" : "JPG", 95) && out.commit())
         return copy;

@@ -10,7 +10,8 @@
 // never beside the pictures, for as long as a screen shows them, and are removed after; the
 // pictures themselves keep their names and formats. Which screen shows which copy of which
 // picture is kept in a small record in the cache folder, so that read-back can answer with the
-// picture itself across restarts. Not thread-safe: its owner serialises the calls.
+// picture itself across restarts; a copy that no record names (left by a run that ended mid-set)
+// is removed at first use. Not thread-safe: its owner serialises the calls.
 class DesktopFileCopies
 {
 public:
@@ -44,6 +45,7 @@ private:
     };
 
     void load();
+    void removeUnrecorded();
     void save() const;
     bool isShown(const QString &copy) const;
     QString recordFile() const;

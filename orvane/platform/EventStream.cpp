@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -15,6 +16,9 @@ namespace {
 
 constexpr uint32_t itemEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB;
 constexpr uint32_t selfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
+// What a folder above a missing root is watched for: the root's path coming back, or the folder
+// itself going (then the wait moves up).
+constexpr uint32_t parentEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | selfEvents | IN_MASK_ADD;
 
 quint32 itemKind(const QString &path, bool isDir)
 {
@@ -80,6 +84,10 @@ void EventStream::stop()
     m_timer = 0;
     m_pending.clear();
     m_pendingIndex.clear();
+    m_dirs.clear();
+    m_roots.clear();
+    m_parents.clear();
+    m_missingRoots.clear();
 }
 
 bool EventStream::addTree(const QString &dir, bool isRoot, bool reportContents)
@@ -92,15 +100,73 @@ bool EventStream::addTree(const QString &dir, bool isRoot, bool reportContents)
     m_dirs.insert(wd, dir);
     if (isRoot)
         m_roots.insert(wd, dir);
+    const bool recursive = !(m_flags & FileSystemWatcher::directItemsOnly);
+    if (!reportContents && !recursive)
+        return true; // nothing to list
     const QFileInfoList entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const QString path = entry.filePath();
         if (reportContents)
             note(path, FileEventFlags::ItemCreated | itemKind(path, entry.isDir()));
-        if (entry.isDir() && !entry.isSymLink())
+        if (recursive && entry.isDir() && !entry.isSymLink())
             addTree(path, false, reportContents);
     }
     return true;
+}
+
+// The root's watch (which would follow a moved folder to its new place) and every watch below it
+// end; the root's path is waited for.
+void EventStream::rootGone(int wd)
+{
+    const QString root = m_roots.take(wd);
+    if (root.isEmpty())
+        return;
+    if (m_flags & FileSystemWatcher::watchRoot)
+        note(root, FileEventFlags::RootChanged);
+    if (m_dirs.remove(wd) && !m_parents.contains(wd))
+        inotify_rm_watch(m_fd, wd);
+    dropTree(root);
+    if (!m_missingRoots.contains(root))
+        m_missingRoots << root;
+    watchMissingRoots();
+}
+
+// Every missing root that is a folder again is watched again (what it holds is reported as
+// created); the others wait on their nearest existing parent folder.
+void EventStream::watchMissingRoots()
+{
+    QSet<QString> parentsWanted;
+    for (auto it = m_missingRoots.begin(); it != m_missingRoots.end();) {
+        const QString root = *it;
+        if (QFileInfo(root).isDir() && addTree(root, true, true)) {
+            if (m_flags & FileSystemWatcher::watchRoot)
+                note(root, FileEventFlags::RootChanged);
+            it = m_missingRoots.erase(it);
+            continue;
+        }
+        QString parent = parentOf(root);
+        while (!QFileInfo(parent).isDir() && parent != parentOf(parent))
+            parent = parentOf(parent);
+        parentsWanted.insert(parent);
+        ++it;
+    }
+    // Parent watches no longer wanted end, unless the folder is also watched as part of a tree.
+    for (auto it = m_parents.begin(); it != m_parents.end();) {
+        if (parentsWanted.contains(it.value())) {
+            parentsWanted.remove(it.value());
+            ++it;
+            continue;
+        }
+        if (!m_dirs.contains(it.key()))
+            inotify_rm_watch(m_fd, it.key());
+        it = m_parents.erase(it);
+    }
+    for (const QString &parent : std::as_const(parentsWanted)) {
+        // Added to, not replacing, what a tree watch of the same folder already asks for.
+        const int wd = inotify_add_watch(m_fd, QFile::encodeName(parent).constData(), parentEvents);
+        if (wd >= 0)
+            m_parents.insert(wd, parent);
+    }
 }
 
 void EventStream::dropTree(const QString &dir)
@@ -133,17 +199,28 @@ void EventStream::readEvents()
                     note(root, FileEventFlags::MustScanSubDirs | FileEventFlags::KernelDropped);
                 continue;
             }
+            if (m_parents.contains(e->wd)) {
+                if (e->mask & (selfEvents | IN_IGNORED)) {
+                    if (!m_dirs.contains(e->wd))
+                        inotify_rm_watch(m_fd, e->wd);
+                    m_parents.remove(e->wd);
+                }
+                watchMissingRoots();
+                if (!m_dirs.contains(e->wd))
+                    continue;
+            }
             const QString dir = m_dirs.value(e->wd);
             if (e->mask & IN_IGNORED) {
+                if (m_roots.contains(e->wd))
+                    rootGone(e->wd); // unmounted, or gone without a word before
                 m_dirs.remove(e->wd);
-                m_roots.remove(e->wd);
                 continue;
             }
             if (dir.isEmpty())
                 continue;
             if (e->mask & selfEvents) {
-                if (m_roots.contains(e->wd) && (m_flags & FileSystemWatcher::watchRoot))
-                    note(dir, FileEventFlags::RootChanged);
+                if (m_roots.contains(e->wd))
+                    rootGone(e->wd);
                 continue;
             }
             if (e->mask & IN_UNMOUNT) {
@@ -163,11 +240,12 @@ void EventStream::readEvents()
                 flags |= FileEventFlags::ItemModified;
             if (e->mask & IN_ATTRIB)
                 flags |= FileEventFlags::ItemInodeMetaMod;
-            if (isDir && (e->mask & IN_MOVED_FROM))
+            const bool recursive = !(m_flags & FileSystemWatcher::directItemsOnly);
+            if (recursive && isDir && (e->mask & IN_MOVED_FROM))
                 dropTree(path);
             note(path, flags);
             // A new folder is watched at once; what appeared in it before that is reported.
-            if (isDir && (e->mask & (IN_CREATE | IN_MOVED_TO)))
+            if (recursive && isDir && (e->mask & (IN_CREATE | IN_MOVED_TO)))
                 addTree(path, false, true);
         }
     }

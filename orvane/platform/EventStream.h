@@ -12,9 +12,11 @@
 
 class QSocketNotifier;
 
-// One watch of FileSystemWatcher: an inotify instance with a watch on every folder of its trees,
-// read by a socket notifier on the owning thread. Events are gathered into batches (one entry per
-// path, flags merged) and handed over after the latency.
+// One watch of FileSystemWatcher: an inotify instance with a watch on every folder of its trees
+// (or on the roots alone with `directItemsOnly`), read by a socket notifier on the owning thread.
+// Events are gathered into batches (one entry per path, flags merged) and handed over after the
+// latency. A root that goes away is waited for on its nearest existing parent and watched again
+// when its path is a folder once more.
 class EventStream : public QObject
 {
     Q_OBJECT
@@ -35,6 +37,8 @@ private:
     void readEvents();
     bool addTree(const QString &dir, bool isRoot, bool reportContents);
     void dropTree(const QString &dir);
+    void rootGone(int wd);
+    void watchMissingRoots();
     void note(const QString &path, quint32 flags);
     void batchReady();
     void endOfLatency();
@@ -49,6 +53,8 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     QHash<int, QString> m_dirs; // watch descriptor -> folder
     QHash<int, QString> m_roots;
+    QStringList m_missingRoots;  // roots gone, waited for
+    QHash<int, QString> m_parents; // watch descriptor -> folder above a missing root
     QList<FileSystemEvent> m_pending;
     QHash<QString, qsizetype> m_pendingIndex;
     Scheduler::TaskId m_timer = 0;

@@ -163,3 +163,50 @@ QString FileManager::realHomeDirectory()
         return QFile::decodeName(found->pw_dir);
     return QDir::homePath();
 }
+
+bool FileManager::isWritableDirectory(const QString &folder, FileError *error)
+{
+    QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".orvane-write-test-XXXXXX")));
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        report(error, errnoError(errno, folder));
+        return false;
+    }
+    // One byte: a disk too full for any data refuses it even where an empty file fits.
+    const bool written = ::write(fd, "x", 1) == 1;
+    const int writeError = errno;
+    ::close(fd);
+    ::unlink(probe.constData());
+    if (!written) {
+        report(error, errnoError(writeError, folder));
+        return false;
+    }
+    return true;
+}
+
+bool FileManager::moveWithoutReplacing(const QString &from, const QString &to, FileError *error)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    const auto failed = [error](int code) {
+        if (error)
+            *error = FileError{code, QString::fromLocal8Bit(std::strerror(code))};
+        return false;
+    };
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return failed(errno);
+    // The file system cannot refuse a rename for us; a hard link refuses a taken name as well.
+    if (::link(source.constData(), target.constData()) == 0) {
+        ::unlink(source.constData());
+        return true;
+    }
+    if (errno == EEXIST)
+        return failed(EEXIST);
+    // Neither (FAT and the like): only the moment between the check and the rename is open.
+    struct stat info;
+    if (::lstat(target.constData(), &info) == 0)
+        return failed(EEXIST);
+    return ::rename(source.constData(), target.constData()) == 0 || failed(errno);
+}

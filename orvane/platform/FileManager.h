@@ -25,6 +25,15 @@ public:
     static bool createDirectoryIfNeeded(const QString &folder, bool withIntermediateDirectories = true,
                                         FileError *error = nullptr);
 
+    // Whether files can be made in `folder`, found by making and removing a file there (a folder
+    // that can be listed but not written, a read-only mount, a full disk all say no).
+    static bool isWritableDirectory(const QString &folder, FileError *error = nullptr);
+
     // The account's home folder from the user database (not $HOME, which a sandbox may change).
     static QString realHomeDirectory();
+
+    // Renames `from` to `to` only when nothing is at `to`: a file that is there stays, and the
+    // move fails with EEXIST. Atomic where the file system can refuse for us (RENAME_NOREPLACE,
+    // else a hard link); on one that can do neither, a check just before the rename.
+    static bool moveWithoutReplacing(const QString &from, const QString &to, FileError *error = nullptr);
 };

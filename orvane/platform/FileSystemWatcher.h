@@ -15,9 +15,10 @@
 class EventStream;
 
 // A small registry of folder watches over inotify. Each watch covers one or more folders and
-// every folder below them (including ones made later), and hands batches of decoded events to
-// its handler on the thread that asked for the watch (the GUI thread here; it needs an event
-// loop). The watcher knows nothing of pictures: the handler decides everything.
+// every folder below them (including ones made later; with `directItemsOnly`, only the items
+// directly inside each folder, so that a large tree below costs no watches), and hands batches of
+// decoded events to its handler on the thread that asked for the watch (the GUI thread here; it
+// needs an event loop). The watcher knows nothing of pictures: the handler decides everything.
 //
 // What inotify cannot tell is not made up:
 //  - events caused by this process are not marked: `isOurOwnEvent` is always false and
@@ -25,8 +26,10 @@ class EventStream;
 //  - mounts below a watched folder, Finder information, extended attributes apart from other
 //    metadata, ownership changes, clones and hard links are not reported (a change of
 //    attributes or extended attributes reads as "ItemInodeMetaMod");
-//  - a watched folder that is deleted or moved away ends its watch; with `watchRoot` the
-//    handler hears of it once as "RootChanged"; a move of a folder above it goes unnoticed;
+//  - watches follow paths, not folders: a watched folder that is deleted or moved away is
+//    watched again when a folder of that path appears (what it then holds is reported as
+//    created); with `watchRoot` the handler hears of both as "RootChanged"; a move of a folder
+//    above it goes unnoticed;
 //  - a lost batch (the kernel queue overflowed) is reported for each watched folder as
 //    "MustScanSubDirs" and "KernelDropped".
 // A file counts as modified when it is closed after writing.
@@ -42,9 +45,10 @@ public:
         watchRoot = 0x04,  // report when a watched folder itself goes away
         ignoreSelf = 0x08, // accepted for compatibility; inotify cannot tell whose change it was
         fileEvents = 0x10, // one event per item; without it, one flag-less event per changed folder
+        directItemsOnly = 0x200, // only items directly inside the watched folders; no subfolder watches
     };
     Q_DECLARE_FLAGS(Flags, Flag)
-    static constexpr quint32 acceptedFlags = 0x1E;
+    static constexpr quint32 acceptedFlags = 0x21E;
     // The two bits every stream carries besides the caller's ("paths as texts", "mark own events").
     static constexpr quint32 streamFlags = 0x21;
 

@@ -158,7 +158,7 @@ bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString
 {
     QRect bounds;
     for (const ScreenInfo &s : screens)
-        bounds |= s.pixelGeometry;
+        bounds |= s.pixelRect();
     // Keep within the texture size every GPU the desktop runs on can hold.
     constexpr int maxSide = 8192;
     const qreal scale = std::min(qreal(1), qreal(maxSide) / std::max({bounds.width(), bounds.height(), 1}));
@@ -168,7 +168,7 @@ bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString
         const QString file = files.value(s.id);
         if (file.isEmpty())
             continue;
-        const QRect r = s.pixelGeometry.translated(-bounds.topLeft());
+        const QRect r = s.pixelRect().translated(-bounds.topLeft());
         const QPoint topLeft(qRound(r.x() * scale), qRound(r.y() * scale));
         const QPoint bottomRight(qRound((r.x() + r.width()) * scale), qRound((r.y() + r.height()) * scale));
         const QRect rect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));

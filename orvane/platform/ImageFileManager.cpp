@@ -90,14 +90,19 @@ QImage ImageFileManager::readImage(const QString &path, const QSize &fitIn, QStr
         setError(error, QStringLiteral("cannot read %1").arg(path));
         return {};
     }
-    if (HeifCodec::isHeif(file.peek(sniffBytes))) {
-        QImage image = HeifCodec::decode(file.readAll(), error);
+    return readImage(&file, fitIn, error);
+}
+
+QImage ImageFileManager::readImage(QIODevice *device, const QSize &fitIn, QString *error)
+{
+    if (HeifCodec::isHeif(device->peek(sniffBytes))) {
+        QImage image = HeifCodec::decode(device->readAll(), error);
         const QSize target = fitted(image.size(), fitIn);
         if (!image.isNull() && target != image.size())
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); // already fitted
         return image;
     }
-    QImageReader reader(&file);
+    QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QSizeF>
@@ -34,6 +35,8 @@ public:
     // turned upright by its orientation tag. Formats that can (JPEG) decode straight at the fitted
     // size. A picture declaring a size above PictureSizeLimit is refused without decoding.
     static QImage readImage(const QString &path, const QSize &fitIn = QSize(), QString *error = nullptr);
+    // The same from an open device (a downloaded answer held in memory).
+    static QImage readImage(QIODevice *device, const QSize &fitIn = QSize(), QString *error = nullptr);
 
     // Decodes a picture file at about the smallest size that still covers `cover` (a screen's
     // pixels): decoders that can (JPEG) never produce the whole picture for a smaller screen. The

@@ -1,25 +1,73 @@
 #include "KdeDesktopPicture.h"
 
+#include "ScreenSource.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr int callTimeoutMs = 15000;
 
-// The common start of both scripts: the desktops on the screen at the given position.
+// The common start of both scripts: the desktops on Plasma's screen that is ours. Plasma numbers
+// and places its screens itself, and under display scaling its positions need not be Qt's, so the
+// script matches on Plasma's own geometry: the screen at our top-left corner, else (when both
+// see as many screens) the one at our place in the left-to-right order, else the one that
+// overlaps ours most.
 QString screenDesktops(const ScreenInfo &screen)
 {
+    QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    std::sort(screens.begin(), screens.end(), [](const ScreenInfo &a, const ScreenInfo &b) {
+        return std::pair(a.geometry.x(), a.geometry.y()) < std::pair(b.geometry.x(), b.geometry.y());
+    });
+    const auto it = std::find_if(screens.cbegin(), screens.cend(), [&](const ScreenInfo &s) { return s.id == screen.id; });
+    const int rank = it == screens.cend() ? -1 : int(it - screens.cbegin());
+    const QRect g = screen.geometry;
     return QStringLiteral(
-               "var onScreen = desktops().filter(function (d) {\n"
+               "var ours = {x: %1, y: %2, width: %3, height: %4, rank: %5, count: %6};\n"
+               "var plasmaScreens = [];\n"
+               "desktops().forEach(function (d) {\n"
+               "    if (d.screen < 0 || plasmaScreens.some(function (s) { return s.id == d.screen; }))\n"
+               "        return;\n"
                "    var g = screenGeometry(d.screen);\n"
-               "    return g.x == %1 && g.y == %2;\n"
-               "});\n")
-        .arg(screen.geometry.x())
-        .arg(screen.geometry.y());
+               "    plasmaScreens.push({id: d.screen, x: g.x, y: g.y, width: g.width, height: g.height});\n"
+               "});\n"
+               "function overlap(a, b) {\n"
+               "    var w = Math.min(a.x + a.width, b.x + b.width) - Math.max(a.x, b.x);\n"
+               "    var h = Math.min(a.y + a.height, b.y + b.height) - Math.max(a.y, b.y);\n"
+               "    return w > 0 && h > 0 ? w * h : 0;\n"
+               "}\n"
+               "function plasmaScreen() {\n"
+               "    var same = plasmaScreens.filter(function (s) { return s.x == ours.x && s.y == ours.y; });\n"
+               "    if (same.length > 0)\n"
+               "        return same[0].id;\n"
+               "    if (ours.rank >= 0 && plasmaScreens.length == ours.count) {\n"
+               "        var ordered = plasmaScreens.slice().sort(function (a, b) { return a.x - b.x || a.y - b.y; });\n"
+               "        return ordered[ours.rank].id;\n"
+               "    }\n"
+               "    var best = -1, most = 0;\n"
+               "    plasmaScreens.forEach(function (s) {\n"
+               "        if (overlap(s, ours) > most) {\n"
+               "            most = overlap(s, ours);\n"
+               "            best = s.id;\n"
+               "        }\n"
+               "    });\n"
+               "    return best;\n"
+               "}\n"
+               "var chosen = plasmaScreen();\n"
+               "var onScreen = chosen < 0 ? [] : desktops().filter(function (d) { return d.screen == chosen; });\n")
+        .arg(g.x())
+        .arg(g.y())
+        .arg(g.width())
+        .arg(g.height())
+        .arg(rank)
+        .arg(screens.size());
 }
 
 bool evaluate(const QString &script, QString *output, QString *error)

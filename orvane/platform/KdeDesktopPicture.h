@@ -3,8 +3,10 @@
 #include "DesktopPicture.h"
 
 // KDE Plasma: a script handed to the shell's evaluateScript over D-Bus sets the "Image" of the
-// image wallpaper of every desktop on the screen (found by its position, since Plasma numbers its
-// screens itself). The file's URL travels inside the script as an escaped string literal.
+// image wallpaper of every desktop on the screen. Plasma numbers its screens itself and, under
+// display scaling, may place them elsewhere than Qt does: the script finds ours by Plasma's own
+// screen geometry. The file's URL travels inside the script as an escaped
+// string literal.
 class KdeDesktopPicture final : public DesktopPicture
 {
 public:

@@ -17,6 +17,16 @@ QRectF ScreenInfo::flipped(const QRectF &rect, const QRectF &mainRect)
     return QRectF(rect.x() - mainRect.x(), mainBottom - (rect.y() + rect.height()), rect.width(), rect.height());
 }
 
+QRect ScreenInfo::pixelRect() const
+{
+    if (!pixelGeometry.isEmpty())
+        return pixelGeometry;
+    const QSize size = pixelSize.isEmpty()
+        ? QSize(qRound(geometry.width() * backingScale), qRound(geometry.height() * backingScale))
+        : pixelSize;
+    return QRect(geometry.topLeft(), size);
+}
+
 bool ScreenInfo::isBuiltInConnector(const QString &name)
 {
     for (const char *prefix : {"eDP", "LVDS", "DSI"}) {
@@ -67,11 +77,13 @@ const MonitorLayout::Monitor *monitorOf(const MonitorLayout &layout, const Scree
 {
     if (const MonitorLayout::Monitor *named = layout.find(screen.id))
         return named;
-    // XWayland's screens carry no connector name; their X position is the compositor's own.
+    // XWayland's screens carry no connector name; their X position is the compositor's own,
+    // in its layout units or, where XWayland is scaled natively, in those times the largest scale.
     if (!screen.id.startsWith(QLatin1String("XWAYLAND")))
         return nullptr;
     for (const MonitorLayout::Monitor &m : layout.monitors) {
-        if (m.rect.topLeft() == screen.pixelGeometry.topLeft())
+        const QPoint at = screen.pixelGeometry.topLeft();
+        if (m.rect.topLeft() == at || layout.canvasRect(m).topLeft() == at)
             return &m;
     }
     return nullptr;

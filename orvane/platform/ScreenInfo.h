@@ -34,6 +34,10 @@ struct ScreenInfo
 
     bool operator==(const ScreenInfo &) const = default;
 
+    // `pixelGeometry`, or for a snapshot made without one, Qt's position (device pixels) with the
+    // pixel size.
+    QRect pixelRect() const;
+
     // Snapshots of the given screens, the main (primary) screen first, the others in Qt's order.
     // Pixel sizes, scales and positions come from the display server's layout where it lists the
     // screen (by connector name, else by position), else from Qt.

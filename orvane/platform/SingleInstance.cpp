@@ -116,10 +116,27 @@ void SingleInstance::read(QLocalSocket *socket)
         qCWarning(lcPlatform).noquote() << "single-instance socket: refused a request:" << request.error;
         return;
     }
+    if (!m_delivering) {
+        m_kept << request;
+        return;
+    }
+    deliver(request);
+}
+
+void SingleInstance::deliver(const Request &request)
+{
     if (request.reopen)
         emit reopenRequested();
     else
         emit pushReceived(request.push);
+}
+
+void SingleInstance::startDelivering()
+{
+    m_delivering = true;
+    const QList<Request> kept = std::exchange(m_kept, {});
+    for (const Request &request : kept)
+        deliver(request);
 }
 
 SingleInstance::Request SingleInstance::parse(const QByteArray &line)

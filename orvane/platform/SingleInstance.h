@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
@@ -13,6 +14,10 @@ class QLocalSocket;
 // compact JSON: {"reopen": true}, or {"push": {...}} with a push payload (`orvane --push FILE`).
 // The answer is one line: "ok", or "error: " and the reason. Only connections from processes of
 // the same user are heard, and a request is at most maxRequestBytes long.
+//
+// The socket listens from the claim on, while the program is still starting (the keyring may
+// keep it waiting): requests answered "ok" until startDelivering() are kept and then handed over
+// in the order they came; later ones are handed over at once.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -32,6 +37,8 @@ public:
     };
     Claim claim(QString *error = nullptr);
     bool isListening() const;
+    // The program is ready for requests: the kept ones are emitted now, in order.
+    void startDelivering();
 
     // Hands one request to the running instance; false (with the reason) when none answers or it
     // refused the request.
@@ -55,7 +62,10 @@ private:
     void accept();
     void read(QLocalSocket *socket);
     static bool isSameUser(QLocalSocket *socket);
+    void deliver(const Request &request);
 
     QString m_path;
     QLocalServer *m_server = nullptr;
+    bool m_delivering = false;
+    QList<Request> m_kept; // answered before startDelivering()
 };

@@ -1,11 +1,17 @@
 #include "SwayDesktopPicture.h"
 
+#include "AppPaths.h"
 #include "SwayIpc.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+
+#include <cstdio>
 
 SwayDesktopPicture::SwayDesktopPicture(const QString &socketPath)
     : m_socketPath(socketPath.isEmpty() ? qEnvironmentVariable("SWAYSOCK") : socketPath)
@@ -33,6 +39,67 @@ QString SwayDesktopPicture::quotedPath(const QString &path)
     // For sway's command language: one double-quoted argument, so that ";", "," and blanks
     // inside neither end the command nor split the argument.
     return u'"' + word + u'"';
+}
+
+namespace {
+
+// Points `link` at `target` in one rename, so that it never points nowhere while swaybg may read it.
+bool pointLink(const QString &link, const QString &target)
+{
+    const QString staged = link + u".new";
+    QFile::remove(staged);
+    if (QFile::link(target, staged)
+        && std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(link).constData()) == 0)
+        return true;
+    QFile::remove(staged);
+    return false;
+}
+
+QStringList outputLinks(const QString &dir, const QString &output)
+{
+    return QDir(dir).entryList({u"sway-" + output, u"sway-" + output + u".*"}, QDir::Files | QDir::System);
+}
+
+} // namespace
+
+std::optional<SwayDesktopPicture::OutputLink> SwayDesktopPicture::linkFor(const QString &output, const QString &file,
+                                                                         QString *error)
+{
+    // sway's command parser splits some quoted names however they are escaped (a run of double
+    // quotes before a ";"), so sway gets a link with a plain name instead: one per output, since
+    // every set restarts swaybg for all outputs and each must still find its picture.
+    static const QRegularExpression plainSuffix(QStringLiteral("^[A-Za-z0-9]{1,10}$"));
+    const QString suffix = QFileInfo(file).suffix();
+    const QString dir = AppPaths::cacheDir();
+    OutputLink out;
+    out.path = dir + u"/sway-" + output + (plainSuffix.match(suffix).hasMatch() ? u'.' + suffix : QString());
+    const QFileInfo before(out.path);
+    if (before.isSymLink())
+        out.previousTarget = before.symLinkTarget();
+    // To the file itself, even when it is reached through links (the output's own one included).
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    if (!pointLink(out.path, canonical.isEmpty() ? file : canonical)) {
+        *error = QStringLiteral("cannot make a link to the picture in %1").arg(dir);
+        return std::nullopt;
+    }
+    return out;
+}
+
+void SwayDesktopPicture::keep(const QString &output, const OutputLink &link)
+{
+    // A link left by a picture with another suffix would otherwise stay behind.
+    const QString dir = QFileInfo(link.path).absolutePath();
+    for (const QString &name : outputLinks(dir, output)) {
+        if (dir + u'/' + name != link.path)
+            QFile::remove(dir + u'/' + name);
+    }
+}
+
+void SwayDesktopPicture::undo(const OutputLink &link)
+{
+    // sway still shows, and on its next restart of swaybg reads, what the link pointed at before.
+    if (!link.previousTarget || !pointLink(link.path, *link.previousTarget))
+        QFile::remove(link.path);
 }
 
 std::optional<QString> SwayDesktopPicture::outputName(const ScreenInfo &screen, QString *error) const
@@ -74,7 +141,21 @@ bool SwayDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QS
         *error = QStringLiteral("sway output name %1 is not a connector name").arg(*output);
         return false;
     }
-    const QString command = u"output " + *output + u" bg " + quotedPath(file) + u" fill";
+    const auto link = linkFor(*output, file, error);
+    if (!link)
+        return false;
+    if (!runBackgroundCommand(*output, link->path, error)) {
+        undo(*link);
+        return false;
+    }
+    keep(*output, *link);
+    m_current.insert(screen.id, file);
+    return true;
+}
+
+bool SwayDesktopPicture::runBackgroundCommand(const QString &output, const QString &path, QString *error) const
+{
+    const QString command = u"output " + output + u" bg " + quotedPath(path) + u" fill";
     const auto reply = SwayIpc(m_socketPath).request(SwayIpc::RunCommand, command.toUtf8(), error);
     if (!reply)
         return false;
@@ -89,7 +170,6 @@ bool SwayDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QS
             return false;
         }
     }
-    m_current.insert(screen.id, file);
     return true;
 }
 

@@ -7,8 +7,10 @@
 // sway: the IPC command `output NAME bg "FILE" fill`. sway reads FILE twice, first as a quoted
 // argument of its command language, then through wordexp(3) (which would expand "$(...)",
 // variables and globs); the path is quoted for both, so it always stays a plain file name.
-// Every set starts a new swaybg, so a rewritten file is loaded again. sway cannot tell which
-// picture an output shows: read-back answers from the sets made through this object.
+// sway's own parser still splits a few quoted names, so sway is handed a link with a plain name
+// in the cache folder ("sway-OUTPUT.EXT"), which points at the file. Every set starts a new swaybg,
+// so a rewritten file is loaded again. sway cannot tell which picture an output shows: read-back
+// answers from the sets made through this object.
 class SwayDesktopPicture final : public DesktopPicture
 {
 public:
@@ -27,7 +29,21 @@ protected:
     std::optional<QString> readBack(const ScreenInfo &screen) override;
 
 private:
+    // The output's link in the cache folder and what it pointed at before.
+    struct OutputLink
+    {
+        QString path;
+        std::optional<QString> previousTarget;
+    };
+
     std::optional<QString> outputName(const ScreenInfo &screen, QString *error) const;
+    bool runBackgroundCommand(const QString &output, const QString &path, QString *error) const;
+    // Points the output's link at `file`.
+    static std::optional<OutputLink> linkFor(const QString &output, const QString &file, QString *error);
+    // After sway took the link: the output's other links go.
+    static void keep(const QString &output, const OutputLink &link);
+    // After sway refused it: the link points where it did before.
+    static void undo(const OutputLink &link);
 
     QString m_socketPath;
     QHash<QString, QString> m_current;

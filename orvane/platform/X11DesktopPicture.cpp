@@ -74,9 +74,9 @@ QRect monitorRect(XcbConnection &x, const QList<XcbConnection::Monitor> &monitor
         if (m.name == screen.id)
             return m.rect & root;
     }
-    if (monitors.isEmpty() && screen.pixelGeometry.isEmpty())
+    if (monitors.isEmpty() && screen.pixelRect().isEmpty())
         return root;
-    return screen.pixelGeometry & root;
+    return screen.pixelRect() & root;
 }
 
 // Uploads the image into the drawable at `at`, in strips that fit in one request each.
@@ -103,21 +103,21 @@ bool X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file, QSt
         *error = QStringLiteral("cannot connect to the X display");
         return false;
     }
-    if (const auto covering = X11DesktopWindow::find(x)) {
-        QString desktop = sessionDesktop(QProcessEnvironment::systemEnvironment());
-        if (desktop.isEmpty())
-            desktop = covering->isEmpty() ? QStringLiteral("A desktop program") : *covering;
-        *error = QStringLiteral("%1 covers the X root window with a desktop window of its own; Orvane cannot set "
-                                "the picture it shows")
-                     .arg(desktop);
-        return false;
-    }
     if (!isPlainTrueColour(x, error))
         return false;
     const auto monitors = x.monitors();
     const QRect rect = monitorRect(x, monitors, screen);
     if (rect.isEmpty()) {
         *error = QStringLiteral("screen %1 lies outside the X root window").arg(screen.id);
+        return false;
+    }
+    if (const auto covering = X11DesktopWindow::find(x, rect)) {
+        QString desktop = sessionDesktop(QProcessEnvironment::systemEnvironment());
+        if (desktop.isEmpty())
+            desktop = covering->isEmpty() ? QStringLiteral("A desktop program") : *covering;
+        *error = QStringLiteral("%1 covers the X root window with a desktop window of its own; Orvane cannot set "
+                                "the picture it shows")
+                     .arg(desktop);
         return false;
     }
     const QImage picture = PictureComposer::load(file, rect.size(), error);

@@ -59,7 +59,7 @@ QString className(XcbConnection &x, xcb_window_t window)
 
 } // namespace
 
-std::optional<QString> find(XcbConnection &x)
+std::optional<QString> find(XcbConnection &x, const QRect &area)
 {
     if (!x.isValid())
         return std::nullopt;
@@ -77,6 +77,8 @@ std::optional<QString> find(XcbConnection &x)
         xcb_window_t window;
         xcb_get_property_cookie_t type;
         xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
     };
     QList<Pending> pending;
     for (xcb_window_t w : std::as_const(candidates)) {
@@ -84,13 +86,20 @@ std::optional<QString> find(XcbConnection &x)
             continue;
         seen.insert(w);
         pending << Pending{w, xcb_get_property(x.get(), 0, w, type, XCB_ATOM_ATOM, 0, 32),
-                           xcb_get_window_attributes(x.get(), w)};
+                           xcb_get_window_attributes(x.get(), w), xcb_get_geometry(x.get(), w),
+                           xcb_translate_coordinates(x.get(), w, x.root(), 0, 0)};
     }
     std::optional<xcb_window_t> found;
     for (const Pending &p : std::as_const(pending)) {
         const auto types = owned(xcb_get_property_reply(x.get(), p.type, nullptr));
         const auto attributes = owned(xcb_get_window_attributes_reply(x.get(), p.attributes, nullptr));
-        if (found || !types || !attributes || types->format != 32 || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+        const auto geometry = owned(xcb_get_geometry_reply(x.get(), p.geometry, nullptr));
+        const auto origin = owned(xcb_translate_coordinates_reply(x.get(), p.origin, nullptr));
+        if (found || !types || !attributes || !geometry || !origin || types->format != 32
+            || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+            continue;
+        const QRect shown = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height) & area;
+        if (qint64(shown.width()) * shown.height() * 10 < qint64(area.width()) * area.height() * 9)
             continue;
         const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(types.get()));
         const int count = xcb_get_property_value_length(types.get()) / int(sizeof(xcb_atom_t));

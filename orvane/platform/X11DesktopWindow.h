@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -11,10 +12,11 @@ class XcbConnection;
 // picture set on the root window is hidden behind it.
 namespace X11DesktopWindow {
 
-// The class name (WM_CLASS) of the first such window, an empty text when it has none, or nothing
-// when no desktop window is shown. Looks among the window manager's clients (_NET_CLIENT_LIST)
-// and the root's children and grandchildren (a desktop without a window manager, or inside a
-// frame).
-std::optional<QString> find(XcbConnection &x);
+// The class name (WM_CLASS) of the first such window that covers (nine tenths of) `area` of the
+// root, an empty text when it has none, or nothing when no desktop window covers it: a small
+// window of that type (conky's, a desklet) hides nothing. Looks among the window manager's
+// clients (_NET_CLIENT_LIST) and the root's children and grandchildren (a desktop without a
+// window manager, or inside a frame).
+std::optional<QString> find(XcbConnection &x, const QRect &area);
 
 } // namespace X11DesktopWindow

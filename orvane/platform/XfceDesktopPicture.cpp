@@ -7,9 +7,13 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int callTimeoutMs = 15000;
+// xfwm4 keeps at most this many workspaces; a larger count is not one to trust.
+constexpr int maxWorkspaces = 32;
 
 QDBusMessage call(const char *method, const QVariantList &args, QString *error)
 {
@@ -51,6 +55,19 @@ std::optional<QMap<int, QString>> workspaceImages(const ScreenInfo &screen, QStr
     return out;
 }
 
+// How many workspaces the window manager (xfwm4) keeps, when its settings say.
+int workspaceCount()
+{
+    const QDBusMessage reply =
+        call("GetProperty", {QStringLiteral("xfwm4"), QStringLiteral("/general/workspace_count")}, nullptr);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return 0;
+    QVariant v = reply.arguments().value(0);
+    if (v.canConvert<QDBusVariant>())
+        v = v.value<QDBusVariant>().variant();
+    return std::clamp(v.toInt(), 0, maxWorkspaces);
+}
+
 QString imageProperty(const ScreenInfo &screen, int workspace)
 {
     return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/last-image").arg(screen.id).arg(workspace);
@@ -63,8 +80,14 @@ bool XfceDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QS
     auto images = workspaceImages(screen, error);
     if (!images)
         return false;
-    if (images->isEmpty())
-        images->insert(0, QString());
+    // Workspaces that have no picture yet (xfdesktop writes them lazily, and the gaps between the
+    // ones it wrote) would otherwise keep showing xfdesktop's default once the user goes there.
+    const int afterLast = images->isEmpty() ? 0 : std::min(images->lastKey() + 1, maxWorkspaces);
+    const int count = std::max({1, workspaceCount(), afterLast});
+    for (int w = 0; w < count; ++w) {
+        if (!images->contains(w))
+            images->insert(w, QString());
+    }
     const QString channel = QString::fromLatin1(XfceDesktopPicture::channel);
     for (auto it = images->cbegin(); it != images->cend(); ++it) {
         const QString property = imageProperty(screen, it.key());

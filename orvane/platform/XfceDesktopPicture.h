@@ -4,8 +4,9 @@
 
 // XFCE: xfdesktop's settings in xfconf, over D-Bus. Each monitor keeps a picture per workspace
 // under "/backdrop/screen0/monitor<connector>/workspace<n>/last-image" of the channel
-// "xfce4-desktop"; a set writes every workspace the monitor has (the first one when it has none
-// yet). Paths travel as D-Bus string data.
+// "xfce4-desktop"; a set writes every workspace of the monitor: those it has settings for, the
+// gaps between them and every workspace the window manager keeps (xfwm4's workspace count), so
+// that no workspace keeps an older picture. Paths travel as D-Bus string data.
 class XfceDesktopPicture final : public DesktopPicture
 {
 public:

@@ -3,7 +3,9 @@
 #include "AppDelegate.h"
 #include "AppPaths.h"
 #include "CommandLine.h"
+#include "DatabaseFailureDialog.h"
 #include "DefaultShellServices.h"
+#include "Dispatch.h"
 #include "LocalPushProvider.h"
 #include "Localize.h"
 #include "Logging.h"
@@ -30,6 +32,27 @@ int fail(int code, const QString &message)
 {
     QTextStream(stderr) << "orvane: " << message << '\n';
     return code;
+}
+
+// Opens the database as the shared handle. Without its records the program cannot work: the
+// user is told which file, why and what to do (the file stays as it is), and false is returned.
+bool openDatabase()
+{
+    RealmManager::OpenResult opened = RealmManager::open(RealmManager::defaultPath());
+    if (!opened.realm) {
+        fail(1, opened.error);
+        DatabaseFailureDialog::show(opened.error);
+        return false;
+    }
+    RealmManager *realm = Shared<RealmManager>::instance([&] { return std::move(opened.realm); });
+    // Damage deeper in the file is looked for once start-up is over: a whole-file read.
+    Dispatch::after(RealmManager::damageCheckDelayMs, realm, [path = realm->path()] {
+        RealmManager::checkForDamage(path, [](const QString &message) {
+            fail(1, message);
+            DatabaseFailureDialog::show(message);
+        });
+    });
+    return true;
 }
 
 QStringList argumentList(int argc, char *argv[])
@@ -95,7 +118,8 @@ int OrvaneApp::run(int argc, char *argv[])
     Theme::loadFonts();
     // The tray icon does not wait for the keyring; the service requests wait for the token.
     Preferences::shared()->start(2000, Preferences::TokenWait::Requests);
-    RealmManager::shared(); // a database that cannot be opened stops here, with a message on stderr
+    if (!openDatabase())
+        return 1;
     QQmlEngine engine;
     Localize::attach(&engine);
     DefaultShellServices services;
@@ -106,6 +130,7 @@ int OrvaneApp::run(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::pushReceived, &push, &LocalPushProvider::deliver);
     delegate.applicationDidFinishLaunching();
+    instance.startDelivering(); // what came while starting, then everything as it comes
     const int status = app.exec();
     Shared<PagesServices>::replace(nullptr);
     return status;

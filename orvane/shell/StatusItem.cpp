@@ -47,7 +47,10 @@ StatusItem::StatusItem(QMenu *menu, QObject *parent)
         if ((settled && followPanel()) || --m_probesLeft <= 0)
             m_panelProbe.stop();
     });
-    m_panelProbe.start(panelProbeIntervalMs);
+    // Without a tray there is no panel, and a StatusNotifierItem host never tells where the icon
+    // is (it tints the mask itself).
+    if (isTrayAvailable() && !isStatusNotifierHost())
+        m_panelProbe.start(panelProbeIntervalMs);
 }
 
 void StatusItem::setInk(const QColor &ink)

@@ -40,7 +40,7 @@ public:
 
     // How often, and how many times, the panel is looked for after the icon is shown.
     static constexpr qint64 panelProbeIntervalMs = 500;
-    static constexpr int panelProbeTries = 20;
+    static constexpr int panelProbeTries = 120; // a minute: panels started at login can be slow
 
 signals:
     void leftClicked();

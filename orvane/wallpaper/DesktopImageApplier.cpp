@@ -12,11 +12,12 @@
 #include <future>
 
 DesktopImageApplier::DesktopImageApplier(DesktopPicture *desktop, Options options, HandOver handOver,
-                                         Cancelled cancelled)
+                                         Cancelled cancelled, MadeVariants made)
     : m_desktop(desktop)
     , m_options(std::move(options))
     , m_handOver(std::move(handOver))
     , m_cancelled(std::move(cancelled))
+    , m_made(made ? std::move(made) : std::make_shared<QHash<QString, MadeVariant>>())
 {
 }
 
@@ -126,32 +127,42 @@ void DesktopImageApplier::makeVariants(const QList<ScreenInfo> &screens, const Q
             }));
         }
         for (size_t j = 0; j < written.size(); ++j) {
-            const QString error = written[j].get();
-            if (error.isNull() && !picture.isNull())
-                continue;
             const Job &job = it->at(qsizetype(j));
+            const QString error = written[j].get();
+            Variant &variant = m_variants[job.variant];
+            if (error.isNull() && !picture.isNull()) {
+                m_made->insert(QDir::cleanPath(variant.path), {variant.size, variant.band});
+                continue;
+            }
             qCWarning(lcWallpaper).noquote() << "no notch-free variant of" << it.key() << "for" << job.screen.id << "-"
                                              << (error.isEmpty() ? QStringLiteral("not written") : error);
-            m_variants[job.variant].path.clear();
+            variant.path.clear();
         }
     }
 }
 
+// The first path that holds no variant of another pixel size or band, made by this apply or an
+// earlier one: ".notch/<name>", then ".notch/<w>x<h>/<name>", then ".notch/<w>x<h>-<band>/<name>"
+// (same pixels but another band: two equal displays, a panel on one only).
 QString DesktopImageApplier::variantPath(const QString &source, const QSize &size, int band) const
 {
     const QString name = QFileInfo(source).fileName();
     const QDir notch(m_options.notchFolder);
-    const auto taken = [&](const QString &path) {
+    const QString sized = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    const QStringList candidates{notch.filePath(name), notch.filePath(sized + u'/' + name),
+                                 notch.filePath(sized + QStringLiteral("-%1/").arg(band) + name)};
+    const auto heldByAnother = [&](const QString &path) {
+        const QString clean = QDir::cleanPath(path);
+        const auto made = m_made->constFind(clean);
+        if (made != m_made->cend() && (made->size != size || made->band != band))
+            return true;
         return std::any_of(m_variants.cbegin(), m_variants.cend(), [&](const Variant &v) {
-            return !v.path.isEmpty() && QDir::cleanPath(v.path) == QDir::cleanPath(path);
+            return !v.path.isEmpty() && QDir::cleanPath(v.path) == clean && (v.size != size || v.band != band);
         });
     };
-    const auto namedAlike = std::any_of(m_variants.cbegin(), m_variants.cend(),
-                                        [&](const Variant &v) { return QFileInfo(v.source).fileName() == name; });
-    if (!namedAlike)
-        return notch.filePath(name);
-    const QString sized = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
-    const QString path = notch.filePath(sized + u'/' + name);
-    // Same pixels but another band (two equal displays, a panel on one only).
-    return taken(path) ? notch.filePath(sized + QStringLiteral("-%1/").arg(band) + name) : path;
+    for (const QString &path : candidates) {
+        if (!heldByAnother(path))
+            return path;
+    }
+    return candidates.last();
 }

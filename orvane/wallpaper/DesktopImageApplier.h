@@ -2,7 +2,9 @@
 
 #include "ScreenInfo.h"
 
+#include <QHash>
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,9 @@ class DesktopPicture;
 // Variants of one picture for screens that need different pixels never share a file: the first
 // gets ".notch/<name>", a screen of another pixel size or band ".notch/<width>x<height>/<name>"
 // (so every variant keeps the picture's file name, which re-applying and the workspace sync
-// compare). Screens with the same needs share the variant made for the first of them.
+// compare). Screens with the same needs share the variant made for the first of them. Appliers
+// that share `MadeVariants` (those of one engine, which run one after another) also keep each
+// other's files: a later one never rewrites a variant that a screen shows at another size.
 class DesktopImageApplier
 {
 public:
@@ -37,8 +41,16 @@ public:
     // Called with the file handed to the desktop, just before each screen is set.
     using HandOver = std::function<void(const QString &file)>;
     using Cancelled = std::shared_ptr<const std::atomic_bool>;
+    // The notch-free files made so far, with the pixel size and band each holds.
+    struct MadeVariant
+    {
+        QSize size;
+        int band = 0;
+    };
+    using MadeVariants = std::shared_ptr<QHash<QString, MadeVariant>>;
 
-    DesktopImageApplier(DesktopPicture *desktop, Options options, HandOver handOver = {}, Cancelled cancelled = {});
+    DesktopImageApplier(DesktopPicture *desktop, Options options, HandOver handOver = {}, Cancelled cancelled = {},
+                        MadeVariants made = {});
 
     // Screen i gets files[i], or files[0] when there are fewer files. No screen or no file sets
     // nothing and fails. A cancel stops before the next screen.
@@ -64,5 +76,6 @@ private:
     Options m_options;
     HandOver m_handOver;
     Cancelled m_cancelled;
+    MadeVariants m_made;
     QList<Variant> m_variants;
 };

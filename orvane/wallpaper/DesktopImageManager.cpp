@@ -70,6 +70,7 @@ DesktopImageManager::DesktopImageManager(DesktopPicture *desktop, QObject *paren
     , m_watchRegistrar(Preferences::shared())
     , m_imageExtensions(PictureFormats::imageExtensions())
     , m_current(std::make_shared<CurrentFile>())
+    , m_madeVariants(std::make_shared<QHash<QString, DesktopImageApplier::MadeVariant>>())
     , m_cycle(std::make_unique<RandomWallpaperCycle>(this, desktop))
     , m_folderImport(std::make_unique<PictureFolderImport>(this, m_imageExtensions))
 {
@@ -184,9 +185,10 @@ void DesktopImageManager::apply(const QStringList &files, const QList<ScreenInfo
                                 std::shared_ptr<std::atomic_bool> cancelled, ApplyCompletion completion)
 {
     QPointer<DesktopImageManager> self(this);
-    Dispatch::global([self, desktop = m_desktop, options = notchOptions(), files, screens, cancelled,
-                      current = m_current, completion = std::move(completion)] {
-        DesktopImageApplier applier(desktop, options, [current](const QString &file) { current->set(file); }, cancelled);
+    m_applies.async([self, desktop = m_desktop, options = notchOptions(), files, screens, cancelled,
+                     current = m_current, made = m_madeVariants, completion = std::move(completion)] {
+        DesktopImageApplier applier(desktop, options, [current](const QString &file) { current->set(file); }, cancelled,
+                                    made);
         const DesktopImageApplier::Result result = applier.apply(screens, files);
         // Back through the application object: the guarded pointer is read on the GUI thread only.
         Dispatch::main([self, result, completion] {
@@ -209,9 +211,9 @@ void DesktopImageManager::applyNotchToCurrentWallpapers()
     const QString folder = Preferences::shared()->desktopImageDirectory();
     if (folder.isEmpty())
         return;
-    Dispatch::global([desktop = m_desktop, options = notchOptions(), folder,
-                      screens = ScreenSource::shared()->screens(), current = m_current] {
-        DesktopImageApplier applier(desktop, options, [current](const QString &file) { current->set(file); });
+    m_applies.async([desktop = m_desktop, options = notchOptions(), folder, screens = ScreenSource::shared()->screens(),
+                     current = m_current, made = m_madeVariants] {
+        DesktopImageApplier applier(desktop, options, [current](const QString &file) { current->set(file); }, {}, made);
         logErrors("desktop picture not re-applied", CurrentPictures::reapplyUnderFolder(desktop, folder, screens, applier));
     });
 }
@@ -227,7 +229,7 @@ void DesktopImageManager::syncMainScreenAfterSpaceChange()
     const auto main = std::find_if(screens.cbegin(), screens.cend(), [](const ScreenInfo &s) { return s.isMain; });
     if (main == screens.cend())
         return;
-    Dispatch::global([desktop = m_desktop, screen = *main, current] {
+    m_applies.async([desktop = m_desktop, screen = *main, current] {
         QString why;
         if (!CurrentPictures::restoreOnMainScreen(desktop, screen, current, &why))
             qCInfo(lcWallpaper).noquote() << "workspace picture not set on" << screen.id << "-" << why;
@@ -345,6 +347,7 @@ void DesktopImageManager::finishSetDesktopImage(quint64 generation, bool ok)
 {
     if (!isCurrent(generation))
         return;
+    m_running->applied = m_running->applied || ok;
     setFractionCompleted(1.0);
     Dispatch::after(finishDelayMs, this, [this, generation, ok] {
         if (!isCurrent(generation))
@@ -362,11 +365,10 @@ void DesktopImageManager::failSet(quint64 generation, const QString &why)
     if (!isCurrent(generation))
         return;
     qCWarning(lcWallpaper).noquote() << "setting the photo failed:" << why;
-    const Completion completion = std::move(m_running->completion);
-    const QString added = m_running->addedPhotoId;
+    const RunningSet set = std::move(*m_running);
+    const Completion completion = set.completion;
     m_running.reset();
-    if (!added.isEmpty())
-        Library::defaultLibrary()->removePhoto(added);
+    dropAddedPhoto(set);
     setIsProgress(false);
     if (completion)
         completion(false);
@@ -381,8 +383,17 @@ void DesktopImageManager::endRunningSet()
     *set.cancelled = true; // an apply under way stops before its next screen
     if (set.request)
         set.request->cancel(); // its answer finds no current set
+    dropAddedPhoto(set);
     if (set.completion)
         set.completion(false);
+}
+
+void DesktopImageManager::dropAddedPhoto(const RunningSet &set)
+{
+    if (set.addedPhotoId.isEmpty() || set.applied)
+        return;
+    if (!Library::defaultLibrary()->removePhoto(set.addedPhotoId))
+        qCWarning(lcWallpaper) << "the photo of a set that ended early stays in the library:" << set.addedPhotoId;
 }
 
 void DesktopImageManager::cancelSetDesktopImage()

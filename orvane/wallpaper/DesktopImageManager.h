@@ -1,10 +1,12 @@
 #pragma once
 
+#include "DesktopImageApplier.h"
 #include "Photo.h"
 #include "PictureFolderWatch.h"
 #include "Reaction.h"
 #include "Refreshable.h"
 #include "ScreenInfo.h"
+#include "SerialQueue.h"
 
 #include <QMutex>
 #include <QObject>
@@ -38,7 +40,13 @@ class QJSEngine;
 // was applied to every chosen screen, false on failure, cancel, or when another photo's set
 // replaces it; a call for the photo being set answers false at once and leaves that set running.
 // A replaced or cancelled set stops at its next stage (it never applies its picture and never ends
-// the newer set's progress).
+// the newer set's progress). A set that ends without its picture applied (failed, cancelled or
+// replaced) takes out of the library the photo it put there, so that no entry without a picture
+// is left.
+//
+// Everything handed to the desktop (sets of photos, auto-changing changes, re-applies) goes one
+// apply after another, in the order asked: the last apply decides every screen it covers, and no
+// two applies write notch-free variants at the same time.
 //
 // The auto-changing cycle (RandomWallpaperCycle) and the picture folder's watch and import
 // (PictureFolderImport) are the engine's own parts; their state is published here.
@@ -176,8 +184,9 @@ private:
         QList<ScreenInfo> screens;
         QString file;
         // The photo this set stored in the library (it was no record before): taken out again
-        // when the set fails, so that a failed set leaves no library entry without a picture.
+        // when the set ends without its picture applied.
         QString addedPhotoId;
+        bool applied = false; // the picture is on the screens (the finish is showing)
     };
     // Written by the applying workers, read on the GUI thread.
     class CurrentFile
@@ -213,6 +222,7 @@ private:
     void finishSetDesktopImage(quint64 generation, bool ok);
     void failSet(quint64 generation, const QString &why);
     void endRunningSet(); // cancel or replace: stops its stages, its completion gets false
+    static void dropAddedPhoto(const RunningSet &set);
     void setIsProgress(bool value);
     void setFractionCompleted(double value);
     void setPhoto(const PhotoPtr &photo);
@@ -221,6 +231,8 @@ private:
     QPointer<Preferences> m_watchRegistrar;
     QStringList m_imageExtensions;
     std::shared_ptr<CurrentFile> m_current;
+    SerialQueue m_applies; // every hand-over to the desktop, one after another
+    DesktopImageApplier::MadeVariants m_madeVariants; // touched by the queued applies only
     std::optional<RunningSet> m_running;
     quint64 m_generation = 0;
     double m_fractionCompleted = 0.0;

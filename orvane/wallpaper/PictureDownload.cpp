@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <filesystem>
 
 namespace {
@@ -121,6 +122,7 @@ PictureDownload::~PictureDownload() = default;
 bool PictureDownload::prepare(QString *error)
 {
     const QFileInfo destination(m_destination);
+    m_replaces = destination.exists() || destination.isSymLink();
     FileError made;
     if (!destination.isAbsolute() || !FileManager::createDirectoryIfNeeded(destination.absolutePath(), true, &made)) {
         *error = QStringLiteral("cannot make the folder of %1: %2").arg(m_destination, made.message);
@@ -242,19 +244,28 @@ void PictureDownload::check()
     m_temporary->setAutoRemove(false);
     m_temporary.reset();
     QPointer<PictureDownload> self(this);
-    Dispatch::global([self, temporary, destination = m_destination, cancelled = m_cancelled] {
+    Dispatch::global([self, temporary, destination = m_destination, replaces = m_replaces, cancelled = m_cancelled] {
         QString why;
         bool stored = false;
         bool storeFailed = false;
         if (ImageFileManager::readImage(temporary, checkSize, &why).isNull()) {
             why = QStringLiteral("the answer is not a picture (%1)").arg(why);
-        } else if (!*cancelled) {
+        } else if (!*cancelled && replaces) {
             std::error_code error;
             std::filesystem::rename(temporary.toStdString(), destination.toStdString(), error);
             stored = !error;
             storeFailed = bool(error);
             why = storeFailed ? QStringLiteral("cannot store the download: ") + QString::fromStdString(error.message())
                               : QString();
+        } else if (!*cancelled) {
+            // The name was free when the download began: a file that came meanwhile (the user's
+            // own, dropped into the folder) is not ours to replace.
+            FileError error;
+            stored = FileManager::moveWithoutReplacing(temporary, destination, &error);
+            storeFailed = !stored && error.code != EEXIST;
+            why = stored            ? QString()
+                : error.code == EEXIST ? QStringLiteral("a file of that name came into the folder meanwhile; it stays")
+                                       : QStringLiteral("cannot store the download: ") + error.message;
         }
         if (!stored)
             QFile::remove(temporary);

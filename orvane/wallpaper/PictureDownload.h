@@ -13,13 +13,15 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class SchedulerTimer;
 class QNetworkReply;
 class QTemporaryFile;
+class SchedulerTimer;
 
 // One picture download into a file. The bytes go to a temporary file beside the destination and
 // replace the destination only when the answer has status 200 and the bytes decode as a picture
-// (checked on a worker thread); any failure leaves a file that was there untouched. Missing
+// (checked on a worker thread); any failure leaves a file that was there untouched. Only a file
+// that was there when the download began is replaced: one that appears meanwhile stays, and the
+// download fails. Missing
 // folders on the way are made. Transport and storage failures log "img_fail_download"; a cancel,
 // another status or bytes that are no picture do not. The completion runs exactly once, on the
 // GUI thread, with the saved file or none; the download then deletes itself.
@@ -94,6 +96,7 @@ private:
     qint64 m_lastBytesAtMs = 0;
     qint64 m_received = 0;
     QString m_stopped; // why a stalled download was cut short
+    bool m_replaces = false; // the destination was there when the download began
     bool m_writeFailed = false;
     bool m_done = false;
 };

@@ -1,5 +1,6 @@
 #include "PictureFolderImport.h"
 
+#include "Clock.h"
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
 #include "FileManager.h"
@@ -9,9 +10,12 @@
 #include "Photo.h"
 #include "PictureSizeLimit.h"
 #include "Preferences.h"
+#include "RealmManager.h"
 #include "UID.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QThread>
@@ -32,6 +36,26 @@ bool isGone(const QString &path)
     const QFileInfo info(path);
     return !info.exists() && !info.isSymLink();
 }
+
+// The picture names directly in the folder, sorted (Linux listings come in no fixed order), or
+// nothing when the folder cannot be listed. Off the GUI thread.
+std::optional<QStringList> listPictures(const QString &folder, const QStringList &extensions)
+{
+    const QDir dir(folder);
+    if (!dir.exists() || !dir.isReadable())
+        return std::nullopt;
+    QStringList names;
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+        if (extensions.contains(QFileInfo(name).suffix().toLower()))
+            names << name;
+    }
+    return names;
+}
+
+// Closed after writing, or moved in whole.
+constexpr quint32 completeFlags = FileEventFlags::ItemModified | FileEventFlags::ItemRenamed;
+// Events were lost, or the folder itself went or came back: only a new look tells what is there.
+constexpr quint32 rescanFlags = FileEventFlags::MustScanSubDirs | FileEventFlags::RootChanged;
 
 QString listNotation(const QStringList &ids)
 {
@@ -90,7 +114,9 @@ void PictureFolderImport::startWatching()
         return;
     const bool importing = Preferences::shared()->isImportImageFromDesktopImageDirectory();
     updateSizeOfImages();
-    m_watcherId = m_watcher.watch(QUrl::fromLocalFile(folder), FileSystemWatcher::watchRoot | FileSystemWatcher::fileEvents,
+    m_watcherId = m_watcher.watch(QUrl::fromLocalFile(folder),
+                                  FileSystemWatcher::watchRoot | FileSystemWatcher::fileEvents
+                                      | FileSystemWatcher::directItemsOnly,
                                   0, [this, importing](const QList<FileSystemWatcher::Event> &events) {
                                       scheduleDirectoryEvents(events, importing);
                                   });
@@ -103,6 +129,8 @@ void PictureFolderImport::stopWatching()
         return;
     qCDebug(lcWallpaper).noquote() << "stop watch" << m_watcherId->toString(QUuid::WithoutBraces).toUpper();
     m_watcher.unwatch(*m_watcherId);
+    for (const QString &name : m_settling.keys())
+        stopSettling(name);
 }
 
 void PictureFolderImport::scheduleDirectoryEvents(const QList<FileSystemWatcher::Event> &events, bool importing)
@@ -110,7 +138,8 @@ void PictureFolderImport::scheduleDirectoryEvents(const QList<FileSystemWatcher:
     Dispatch::after(batchDelayMs, this, [this, events, importing] { handleDesktopImageDirectoryEvents(events, importing); });
 }
 
-// Only whether the file is there when the batch is handled counts, not what the events say.
+// Whether the file is there when the batch is handled decides between removal and import; the
+// events say whether a present file is complete yet.
 void PictureFolderImport::handleDesktopImageDirectoryEvents(const QList<FileSystemWatcher::Event> &events,
                                                             bool importing)
 {
@@ -118,6 +147,12 @@ void PictureFolderImport::handleDesktopImageDirectoryEvents(const QList<FileSyst
     const QString folder = pictureFolder();
     if (folder.isEmpty())
         return;
+    const bool rescan = std::any_of(events.cbegin(), events.cend(),
+                                    [](const FileSystemWatcher::Event &e) { return e.flags.intersects(rescanFlags); });
+    if (rescan) {
+        qCInfo(lcWallpaper) << "the picture folder's events were lost or it was replaced: looking at it again";
+        rescanDesktopImageDirectory(importing);
+    }
     QStringList gone;
     QStringList removeIds;
     for (const FileSystemWatcher::Event &event : events) {
@@ -131,15 +166,108 @@ void PictureFolderImport::handleDesktopImageDirectoryEvents(const QList<FileSyst
         if (!isPictureName(name))
             continue;
         if (isGone(path)) {
+            stopSettling(name);
             gone << name;
             removeIds << UID::md5Hex(name);
-        } else if (importing && item.isFile()) {
-            Dispatch::main(this, [this, name] { importAddedFile(name); });
+            continue;
+        }
+        if (!item.isFile())
+            continue;
+        const bool known = !Photo::photosWithIds({UID::md5Hex(name)}).isEmpty();
+        if (event.flags.intersects(completeFlags)) {
+            stopSettling(name);
+            if (known)
+                Dispatch::main(this, [this, name] { refreshDesktopImage(name); });
+            else if (importing)
+                Dispatch::main(this, [this, name] { importAddedFile(name); });
+        } else if (importing && !known) {
+            settle(name); // still being written, or made without a write (a link)
         }
     }
     qCDebug(lcWallpaper).noquote() << "removeIds" << listNotation(removeIds);
     if (!gone.isEmpty())
         Dispatch::main(this, [this, gone] { removeGonePictures(gone); });
+}
+
+void PictureFolderImport::settle(const QString &name)
+{
+    const QFileInfo file(QDir(pictureFolder()).filePath(name));
+    Settling &settling = m_settling[name];
+    settling.size = file.size();
+    settling.modifiedMs = file.lastModified().toMSecsSinceEpoch();
+    if (settling.timer)
+        Scheduler::shared()->cancel(settling.timer);
+    settling.timer = Dispatch::after(settleMs, this, [this, name] { checkSettled(name); });
+}
+
+void PictureFolderImport::checkSettled(const QString &name)
+{
+    const auto it = m_settling.find(name);
+    if (it == m_settling.end())
+        return;
+    it->timer = 0;
+    const QFileInfo file(QDir(pictureFolder()).filePath(name));
+    if (!file.isFile()) {
+        m_settling.erase(it);
+        return;
+    }
+    if (file.size() != it->size || file.lastModified().toMSecsSinceEpoch() != it->modifiedMs) {
+        settle(name); // still growing: another spell
+        return;
+    }
+    m_settling.erase(it);
+    importAddedFile(name);
+}
+
+void PictureFolderImport::stopSettling(const QString &name)
+{
+    const Settling settling = m_settling.take(name);
+    if (settling.timer)
+        Scheduler::shared()->cancel(settling.timer);
+}
+
+void PictureFolderImport::refreshDesktopImage(const QString &name)
+{
+    const QString folder = pictureFolder();
+    if (folder.isEmpty())
+        return;
+    RealmManager *realm = RealmManager::shared();
+    const PhotoPtr stored = realm->object<Photo>(UID::md5Hex(name));
+    if (!stored || stored->type() != u"locally")
+        return;
+    const QString path = QDir(folder).filePath(name);
+    const std::optional<QSizeF> size = ImageFileManager::pixelSize(path);
+    if (!size) {
+        qCInfo(lcWallpaper).noquote() << "the picture was replaced by a file that does not decode; kept as it was:" << name;
+        return;
+    }
+    QString tooLarge;
+    if (!PictureSizeLimit::allows(size->toSize(), &tooLarge)) {
+        qCInfo(lcWallpaper).noquote() << "the picture was replaced by one too large; kept as it was:" << name << "-"
+                                      << tooLarge;
+        return;
+    }
+    if (stored->width() != qint64(size->width()) || stored->height() != qint64(size->height())) {
+        if (!realm->write([&] {
+                stored->setWidth(qint64(size->width()));
+                stored->setHeight(qint64(size->height()));
+            }))
+            qCWarning(lcWallpaper).noquote() << "the size of the replaced picture was not stored:" << name;
+    }
+    if (!stored->cardSize()) {
+        // Narrower than a card now: the old thumbnail shows another picture.
+        QFile::remove(stored->localThumbFileURL().toLocalFile());
+        return;
+    }
+    m_engine->makeThumbnail(stored, [name, stored](const std::optional<QString> &error) {
+        if (error) {
+            qCWarning(lcWallpaper).noquote() << "no new thumbnail of" << name << "-" << *error;
+            return;
+        }
+        // Changed once more with the thumbnail there: a card showing the photo reads it afresh.
+        if (stored->isManaged())
+            RealmManager::shared()->write([&] { stored->setUpdatedAt(Clock::shared()->currentDate()); });
+    });
 }
 
 // Looked at once more just before: a picture put back meanwhile stays in the library.
@@ -177,20 +305,42 @@ void PictureFolderImport::importDesktopImageDirectory()
         return;
     QPointer<PictureFolderImport> self(this);
     Dispatch::background([self, folder, extensions = m_imageExtensions] {
-        const QDir dir(folder);
-        if (!dir.exists() || !dir.isReadable())
+        const std::optional<QStringList> names = listPictures(folder, extensions);
+        if (!names)
             return; // a folder that cannot be listed imports nothing
-        // Linux listings come in no fixed order: by name, so that the order of imports is known.
-        QStringList names;
-        for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-            if (extensions.contains(QFileInfo(name).suffix().toLower()))
-                names << name;
-        }
-        Dispatch::main([self, names] {
+        Dispatch::main([self, names = *names] {
             if (!self)
                 return;
             self->m_importQueue = names;
             self->importNextDesktopImage();
+        });
+    });
+}
+
+void PictureFolderImport::rescanDesktopImageDirectory(bool importing)
+{
+    const QString folder = pictureFolder();
+    if (folder.isEmpty())
+        return;
+    QPointer<PictureFolderImport> self(this);
+    Dispatch::background([self, folder, importing, extensions = m_imageExtensions] {
+        const std::optional<QStringList> names = listPictures(folder, extensions);
+        if (!names)
+            return; // a folder that is not there (yet) tells nothing about the pictures
+        Dispatch::main([self, folder, importing, names = *names] {
+            if (!self || pictureFolder() != folder)
+                return;
+            QStringList gone;
+            for (const PhotoPtr &photo : Photo::photosOfType(QStringLiteral("locally"))) {
+                if (!names.contains(photo->filename()))
+                    gone << photo->filename();
+            }
+            if (!gone.isEmpty())
+                self->removeGonePictures(gone);
+            if (importing) {
+                self->m_importQueue = names;
+                self->importNextDesktopImage();
+            }
         });
     });
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "FileSystemWatcher.h"
+#include "Scheduler.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -17,9 +19,16 @@ class DesktopImageManager;
 // leaves the library. Measures the folder for the settings page and imports a whole folder on
 // request. Lives on the GUI thread; owned by DesktopImageManager.
 //
-// Only items directly inside the picture folder count: what happens in ".thumb", ".notch" or any
-// other subfolder changes nothing, and a picture leaves the library only while no file of its name
-// lies in the folder (a same-named file removed in a subfolder must not trash the user's picture).
+// Only items directly inside the picture folder count, and only they are watched: what happens in
+// ".thumb", ".notch" or any other subfolder changes nothing, and a picture leaves the library only
+// while no file of its name lies in the folder (a same-named file removed in a subfolder must not
+// trash the user's picture).
+//
+// A reported picture is imported once it is complete: closed after writing or moved in, or, for a
+// writer that keeps it open, once its size stayed the same for settleMs. A picture of the library
+// whose file is written again or replaced gets its record and thumbnail made anew. When events
+// were lost (the kernel queue overflowed) or the folder itself went and came back, the folder is
+// scanned again in full: present pictures are imported, imported pictures no longer there leave.
 class PictureFolderImport : public QObject
 {
     Q_OBJECT
@@ -27,6 +36,8 @@ public:
     using Completion = std::function<void(const std::optional<QString> &error)>;
 
     static constexpr qint64 batchDelayMs = 1000; // a batch of folder events is handled this late
+    static constexpr qint64 settleMs = 2000;     // a file still open for writing counts as complete
+                                                 // once its size stayed the same this long
 
     PictureFolderImport(DesktopImageManager *engine, const QStringList &imageExtensions, QObject *parent = nullptr);
 
@@ -53,6 +64,14 @@ public:
     // off the GUI thread. A picture narrower than a card has no thumbnail and no error.
     void importDesktopImage(const QString &baseName, const QString &fileName, const QUrl &url, Completion completion);
 
+    // The folder is looked at again in full: imported pictures whose file is gone leave the
+    // library; with `importing`, every picture in it is imported as by the full import. A folder
+    // that is missing or cannot be listed changes nothing.
+    void rescanDesktopImageDirectory(bool importing);
+    // The library photo imported from this file (the MD5 of its name) gets its size and thumbnail
+    // from the file as it is now; nothing when there is no such photo or the file does not decode.
+    void refreshDesktopImage(const QString &name);
+
     // A name counts as a picture when its extension, lower-cased, is an image extension.
     bool isPictureName(const QString &name) const;
 
@@ -66,7 +85,17 @@ private:
     void importNextDesktopImage();
     static int maxThumbnailsAtOnce();
     void importAddedFile(const QString &name);
+    void settle(const QString &name);
+    void checkSettled(const QString &name);
+    void stopSettling(const QString &name);
     void setSizeOfImages(double value);
+
+    struct Settling
+    {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        Scheduler::TaskId timer = 0;
+    };
 
     DesktopImageManager *m_engine;
     QStringList m_imageExtensions;
@@ -76,4 +105,5 @@ private:
     QStringList m_importQueue; // names still to import, taken from the end
     int m_importsRunning = 0;  // stored, their thumbnails not answered yet
     bool m_importTurnQueued = false;
+    QHash<QString, Settling> m_settling; // names still being written, by name
 };

@@ -5,6 +5,9 @@
 #   vd_profile [PREFIX]          temporary HOME and XDG folders (sets VD_PROFILE and exports them)
 #   vd_xvfb                      Xvfb 1920x1080 on a free display (exports DISPLAY, QT_QPA_PLATFORM)
 #   vd_monitor NAME WxH+X+Y      a virtual monitor; the first takes over Xvfb's one output
+#   vd_xorg                      Xorg with the dummy driver instead of Xvfb: up to 16 real RandR
+#                                outputs (DUMMY0...), which GTK and Qt 5 programs see as monitors
+#   vd_output WxH+X+Y            turns on the next dummy output there
 #   vd_tray                      trayer at the top right, waited for until its panel is mapped
 #   vd_session_bus               a private session bus (exports DBUS_SESSION_BUS_ADDRESS)
 #   vd_service                   the demo service on 127.0.0.1 (exports ORVANE_SERVICE_URL)
@@ -62,6 +65,50 @@ vd_xvfb() {
     vd_wait_for 100 test -s "$file" || { echo "Xvfb did not start" >&2; cat "$VD_PROFILE/xvfb.log" >&2; return 1; }
     export DISPLAY=":$(head -n1 "$file")" QT_QPA_PLATFORM=xcb
     VD_MONITOR_OUTPUT=screen
+}
+
+vd_xorg() {
+    local file="$VD_PROFILE/display" conf="$VD_PROFILE/xorg.conf"
+    cat >"$conf" <<'CONF'
+Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoAddGPU" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Virtual 3840 2160
+    EndSubSection
+EndSection
+CONF
+    vd_spawn /usr/lib/xorg/Xorg -config "$conf" -configdir "$VD_PROFILE" -displayfd 3 -nolisten tcp -noreset \
+        -novtswitch -sharevts -logfile "$VD_PROFILE/xorg.log" 3>"$file" >"$VD_PROFILE/xorg.out" 2>&1
+    vd_wait_for 100 test -s "$file" || { echo "Xorg did not start" >&2; cat "$VD_PROFILE/xorg.out" >&2; return 1; }
+    export DISPLAY=":$(head -n1 "$file")" QT_QPA_PLATFORM=xcb
+    VD_NEXT_OUTPUT=0
+}
+
+# WxH+X+Y: the next dummy output, with a mode of that size.
+vd_output() {
+    local geom="$1"
+    local size="${geom%%+*}" pos="${geom#*+}"
+    local output="DUMMY$VD_NEXT_OUTPUT" w="${size%x*}" h="${size#*x}"
+    # A mode of that size (the name of a mode the driver already has is refused, and kept).
+    xrandr --newmode "$size" 60 "$w" $((w + 8)) $((w + 16)) $((w + 32)) "$h" $((h + 1)) $((h + 2)) $((h + 3)) 2>/dev/null || true
+    xrandr --addmode "$output" "$size" 2>/dev/null || true
+    xrandr --output "$output" --mode "$size" --pos "${pos%+*}x${pos#*+}" >/dev/null
+    # A full probe: until one, clients that read the server's current state (GTK) miss the output.
+    xrandr >/dev/null
+    VD_NEXT_OUTPUT=$((VD_NEXT_OUTPUT + 1))
 }
 
 # NAME WxH+X+Y: about 96 dpi, so that Qt reports a scale of 1.

@@ -94,6 +94,7 @@ public:
     void startWith(const QString &mounts, const QStringList &arguments = {})
     {
         m_output.clear();
+        m_launchShowsPopover = !settings()->isLaunchSilently();
         m_app.setProcessEnvironment(m_environment);
         m_app.setProcessChannelMode(QProcess::MergedChannels);
         if (mounts.isEmpty()) {
@@ -185,25 +186,35 @@ public:
     }
     std::optional<X11Window> trayIcon() { return isRunning() ? OrvaneWindows::trayIcon(m_x) : std::nullopt; }
     std::optional<X11Window> popover() { return isRunning() ? OrvaneWindows::popover(m_x) : std::nullopt; }
+    // The tray icon, and then the popover that a launch shows by itself (unless the profile
+    // launches silently), so that no click of the test crosses that showing.
     bool waitForTrayIcon(int limitMs = 30000)
     {
-        return waitUntil([&] { return trayIcon().has_value(); }, limitMs);
+        if (!waitUntil([&] { return trayIcon().has_value(); }, limitMs))
+            return false;
+        if (m_launchShowsPopover)
+            waitUntil([&] { return popover().has_value(); }, 10000);
+        return true;
     }
     // Clicks the tray icon until the popover shows (the first clicks may come before the icon
     // takes them).
     bool openPopover()
     {
-        if (popover())
-            return true;
+        // Shown and still shown a moment later: a launch shows the popover by itself, so a click
+        // that crosses that showing closes it again.
+        const auto settledOpen = [&] {
+            return popover().has_value() && !waitUntil([&] { return !popover().has_value(); }, 1000);
+        };
         for (int attempt = 0; attempt < 5; ++attempt) {
+            if (settledOpen())
+                return true;
             const std::optional<X11Window> icon = isRunning() ? OrvaneWindows::settledTrayIcon(m_x, 10000) : std::nullopt;
             if (!icon)
                 return false;
             click(icon->rect.center());
-            if (waitUntil([&] { return popover().has_value(); }, 3000))
-                return true;
+            waitUntil([&] { return popover().has_value(); }, 3000);
         }
-        return false;
+        return settledOpen();
     }
     // Quits as a user does: the last row ("Quit") of the tray icon's menu. True when the program
     // ended with code 0.
@@ -301,6 +312,7 @@ private:
     QTemporaryDir m_profile;
     QProcessEnvironment m_environment;
     QString m_program;
+    bool m_launchShowsPopover = false;
     QProcess m_app;
     QByteArray m_output;
 };

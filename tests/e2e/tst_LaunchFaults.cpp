@@ -74,21 +74,42 @@ TEST_F(LaunchFaults, DamagedDatabaseStopsWithAMessageAndIsKept)
     {
         const char *name;
         QByteArray bytes;
+        bool readOnly; // the data folder mounted read-only for the program
     } cases[] = {
-        {"not a database", QByteArray("these are not the records you are looking for\n").repeated(100)},
-        {"cut short", wholeDatabase.left(wholeDatabase.size() / 2)},
+        {"not a database", QByteArray("these are not the records you are looking for\n").repeated(100), false},
+        {"cut short", wholeDatabase.left(wholeDatabase.size() / 2), false},
         {"newer schema", [&] {
              QByteArray b = wholeDatabase;
              b[60] = 0x7f; // user_version, big-endian at offset 60
              return b;
-         }()},
+         }(), false},
+        {"cannot be written", wholeDatabase, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         OrvaneSession session(m_x, m_service.baseUrl());
         writeFile(session.databaseFile(), c.bytes);
-        session.start();
-        ASSERT_TRUE(session.waitForExit()) << "the program stops by itself";
+        session.startWith(c.readOnly ? OrvaneSession::readOnlyMount(session.dataDir()) : QString());
+        // The user is told in a dialog, and the program ends once it is dismissed.
+        std::optional<X11Window> dialog;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                dialog = session.window([](const X11Window &w) { return w.viewable && w.rect.width() > 200 && w.rect.height() > 80; });
+                return dialog.has_value() || !session.isRunning();
+            },
+            30000));
+        ASSERT_TRUE(dialog.has_value()) << session.output().toStdString();
+        EXPECT_TRUE(session.isRunning()) << "it waits for the user";
+        if (qstrcmp(c.name, "newer schema") == 0) {
+            QDir().mkpath(TestSandbox::artifactsDir());
+            QProcess::execute(QStringLiteral("/usr/bin/import"),
+                              {QStringLiteral("-window"), QStringLiteral("root"),
+                               TestSandbox::artifactsDir() + u"/database-failure-dialog.png"});
+        }
+        const QPoint inside = dialog->rect.center();
+        ASSERT_TRUE(OrvaneWindows::xdotool({QStringLiteral("mousemove"), QString::number(inside.x()),
+                                            QString::number(inside.y()), QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(session.waitForExit()) << "the program stops once the dialog is dismissed";
         EXPECT_EQ(session.exitCode(), 1);
         const QByteArray said = session.output();
         EXPECT_TRUE(said.contains("cannot open its database") && said.contains(session.databaseFile().toUtf8())
@@ -199,6 +220,9 @@ TEST_F(LaunchFaults, PictureFolderThatCannotBeUsed)
         ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
         ASSERT_TRUE(session.openPopover());
         expectUp(session, "with the folder unusable");
+        // Both fall back to the default folder for this run, where the thumbnails and variants go.
+        EXPECT_TRUE(QFileInfo(session.pictureFolder() + u"/.thumb").isDir()) << session.pictureFolder().toStdString();
+        EXPECT_TRUE(QFileInfo(session.pictureFolder() + u"/.notch").isDir());
         EXPECT_TRUE(session.quit());
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), before) << "nothing in it lost or added";
         EXPECT_EQ(session.settings()->desktopImageDirectory(), folder) << "the user's choice is kept for the next start";

@@ -311,6 +311,14 @@ protected:
         return holder.property("result").toString();
     }
 
+    // How many token scripts the view holds for its next documents.
+    int tokenScripts(QQuickItem *view)
+    {
+        QJSEngine &js = ui.engine();
+        QJSValue count = js.evaluate("(function(view) { return view.userScripts.find('userToken').length; })");
+        return count.call({js.newQObject(view)}).toInt();
+    }
+
     QQuickItem *startPage()
     {
         QQuickItem *card = ui.load("Orvane.Feed", "WebCardView",
@@ -351,12 +359,14 @@ TEST_F(WebPageLeaveTest, TokenStaysOnTheServicesPages)
         QQuickItem *view = startPage();
         ASSERT_TRUE(view);
         EXPECT_EQ(run(view, "window.seenAtStart"), "string:tok-1");
+        EXPECT_EQ(tokenScripts(view), 1);
 
         run(view, w.script);
         ASSERT_TRUE(settledOn(view, "127.0.0.2"));
         EXPECT_EQ(view->property("url").toUrl().path(), "/landing");
         EXPECT_EQ(run(view, "window.seenAtStart"), "undefined:undefined");
         EXPECT_EQ(run(view, "typeof window.userToken"), "undefined");
+        EXPECT_EQ(tokenScripts(view), 0) << "the script was dropped before the other site's document";
 
         run(view, "history.back()");
         ASSERT_TRUE(settledOn(view, "127.0.0.1"));

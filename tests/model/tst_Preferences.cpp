@@ -155,12 +155,14 @@ TEST_F(PreferencesTest, AnUnlistableFolderFallsBackForThisRunOnlyAndKeepsTheChoi
         EXPECT_EQ(stored(Preferences::desktopImageDirectoryKey).toString(), chosen);
         EXPECT_EQ(stored(Preferences::desktopImageThumbDirectoryKey).toString(), chosen + u"/.thumb");
         EXPECT_FALSE(QFileInfo::exists(chosen)); // nothing is made on the missing disk
+        EXPECT_EQ(prefs->unusableDesktopImageDirectory(), chosen);
     }
 
     QDir().mkpath(chosen); // mounted again
     const auto prefs = makeStore();
     prefs->start();
     EXPECT_EQ(prefs->desktopImageDirectory(), chosen);
+    EXPECT_EQ(prefs->unusableDesktopImageDirectory(), QString());
 }
 
 TEST_F(PreferencesTest, ChangingTheFolderStopsAndRestartsTheWatchInOrder)

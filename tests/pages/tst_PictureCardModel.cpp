@@ -196,3 +196,18 @@ TEST_F(PictureCardTest, TheCardFollowsItsRecord)
     EXPECT_TRUE(card->isRandom());
     EXPECT_EQ(card->card()->photo(), p);
 }
+
+// A picture of the folder replaced by the user gets its thumbnail made anew under the same name,
+// then its record changes: the card hands the view an empty address and then the thumbnail's
+// again, so that it is read afresh.
+TEST_F(PictureCardTest, AThumbnailMadeAnewIsReadAfresh)
+{
+    PhotoPtr p = libraryPhoto("mine", "locally");
+    auto card = cardOf(p);
+    const QUrl thumbnail = card->url();
+    ASSERT_FALSE(thumbnail.isEmpty());
+    QList<QUrl> urls;
+    QObject::connect(card.get(), &PictureCardModel::urlChanged, [&] { urls << card->url(); });
+    ASSERT_TRUE(scope.realm->write([&] { p->setUpdatedAt(QDateTime::currentDateTimeUtc()); }));
+    EXPECT_EQ(urls, (QList<QUrl>{QUrl(), thumbnail}));
+}

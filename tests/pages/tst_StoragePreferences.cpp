@@ -201,3 +201,29 @@ TEST_F(StorageViewTest, SwitchingTheImportOnStartsOneFullImport)
         EXPECT_EQ(scope.services.count(QStringLiteral("import")), c.imports);
     }
 }
+
+// A folder chosen earlier that cannot be used at start-up (here: its disk is not mounted) is said
+// on the card as a folder chosen now would be, while this run uses the default folder; a folder
+// chosen then that works clears the message.
+TEST(StorageView, AStoredFolderUnusableAtStartUpIsSaid)
+{
+    PagesTestScope scope;
+    const QString chosen = QDir(scope.realm.dir()).filePath(QStringLiteral("usb-disk/Orvane"));
+    ASSERT_TRUE(QDir().mkpath(chosen));
+    ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(chosen));
+    ASSERT_TRUE(QDir(QDir(scope.realm.dir()).filePath(QStringLiteral("usb-disk"))).removeRecursively());
+    scope.prefs().start(0);
+
+    QuickHarness ui;
+    ASSERT_TRUE(ui.load(QStringLiteral("Orvane.Pages"), QStringLiteral("StoragePreferencesView"), {}, QSizeF(256, 200)))
+        << ui.errors().toStdString();
+    EXPECT_EQ(ui.find(QStringLiteral("folderPath"))->property("text").toString(), Preferences::defaultDesktopImageDirectory());
+    EXPECT_TRUE(ui.find(QStringLiteral("folderError"))->isVisible());
+    EXPECT_TRUE(ui.find(QStringLiteral("folderError"))->property("text").toString().contains(chosen));
+
+    const QString good = QDir(scope.realm.dir()).filePath(QStringLiteral("Good"));
+    QDir().mkpath(good);
+    scope.services.chosenFolder = QUrl::fromLocalFile(good);
+    ui.click(ui.find(QStringLiteral("selectFolder")));
+    EXPECT_FALSE(ui.find(QStringLiteral("folderError"))->isVisible());
+}

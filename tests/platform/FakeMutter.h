@@ -140,10 +140,17 @@ inline QDBusMessage reply(const QDBusMessage &call, const QList<Screen> &screens
     QList<Logical> logical;
     for (const Screen &s : screens) {
         const Spec spec{QString::fromLatin1(s.connector)};
-        Mode current{QStringLiteral("current"), s.pixels.width(), s.pixels.height()};
+        Mode current;
+        current.id = QStringLiteral("current");
+        current.width = s.pixels.width();
+        current.height = s.pixels.height();
         if (s.on)
             current.properties.insert(QStringLiteral("is-current"), true);
-        const Mode other{QStringLiteral("other"), 800, 600};
+        Mode other = current;
+        other.id = QStringLiteral("other"); // a mode the monitor could show but does not
+        other.width = 800;
+        other.height = 600;
+        other.properties.clear();
         monitors << Monitor{spec, {other, current}, {}};
         if (s.on)
             logical << Logical{s.at.x(), s.at.y(), s.scale, s.transform, logical.isEmpty(), {spec}, {}};

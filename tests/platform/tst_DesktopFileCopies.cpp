@@ -27,6 +27,38 @@ namespace {
 // GSettings keeps its values in a key file inside the test's own XDG_CONFIG_HOME.
 const bool keyfileBackend = qputenv("GSETTINGS_BACKEND", "keyfile");
 
+// gdk-pixbuf as most installs have it: the system's loaders without a HEIF or AVIF one (should
+// heif-gdk-pixbuf be installed here). Chosen before gdk-pixbuf first reads its loader list.
+bool withoutHeifLoaders()
+{
+    for (const QString &arch : QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile system(QStringLiteral("/usr/lib/%1/gdk-pixbuf-2.0/2.10.0/loaders.cache").arg(arch));
+        if (!system.open(QIODevice::ReadOnly))
+            continue;
+        // Entries are separated by blank lines; the first line names the loader's module.
+        QByteArray out, block;
+        const auto flush = [&] {
+            const QByteArray first = block.left(block.indexOf('\n')).toLower();
+            if (!first.contains("heif") && !first.contains("avif"))
+                out += block;
+            block.clear();
+        };
+        for (const QByteArray &line : system.readAll().split('\n')) {
+            block += line + '\n';
+            if (line.trimmed().isEmpty())
+                flush();
+        }
+        flush();
+        const QString path = QDir::homePath() + u"/gdk-pixbuf-loaders.cache";
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size())
+            return false;
+        return qputenv("GDK_PIXBUF_MODULE_FILE", QFile::encodeName(path));
+    }
+    return false;
+}
+const bool noHeifLoader = withoutHeifLoaders();
+
 QString shownByGnome()
 {
     GSettings *settings = g_settings_new("org.gnome.desktop.background");
@@ -86,12 +118,38 @@ bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file,
     return onWorker<bool>([&] { return desktop.set(screen, file, error); });
 }
 
+// A desktop that keeps what it was handed, read through the given loader.
+class HandedFiles final : public DesktopPicture
+{
+public:
+    explicit HandedFiles(Loader loader)
+        : m_loader(loader)
+    {
+    }
+    QString name() const override { return QStringLiteral("handed"); }
+    Capabilities capabilities() const override { return Capability::ReadBack; }
+    Loader loader() const override { return m_loader; }
+    QString handed;
+
+protected:
+    bool apply(const ScreenInfo &, const QString &file, QString *) override
+    {
+        handed = file;
+        return true;
+    }
+    std::optional<QString> readBack(const ScreenInfo &) override { return handed; }
+
+private:
+    Loader m_loader;
+};
+
 class DesktopFileCopiesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(keyfileBackend);
+        ASSERT_TRUE(noHeifLoader);
         for (const QString &name : copiesInCache())
             QFile::remove(AppPaths::cacheDir() + u'/' + name);
     }
@@ -130,6 +188,61 @@ TEST_F(DesktopFileCopiesTest, LoadersAreAskedAboutTheFileItself)
         EXPECT_EQ(DesktopLoaders::qt5Decodes(c.file, {pictures.filePath("none")}), c.qt5);
         EXPECT_EQ(DesktopLoaders::qt5Decodes(c.file, {plugins.path()}), c.qt5WithHeifPlugin);
     }
+}
+
+// Each loader gets the picture itself when it reads it, else a copy; read-back names the picture.
+TEST_F(DesktopFileCopiesTest, EachLoaderIsHandedWhatItReads)
+{
+    const QString png = writePicture(pictures.filePath("p.png"), Qt::red);
+    const QString heif = writeHeif(pictures.filePath("h.heic"), Qt::red);
+    using Loader = DesktopPicture::Loader;
+    // Plasma reads HEIF only where kimageformat-plugins is installed.
+    const bool qt5ReadsHeif = DesktopLoaders::qt5Decodes(heif);
+    const struct { const char *label; Loader loader; QString file; bool itself; } cases[] = {
+        {"Orvane's own decoders, HEIF", Loader::InProcess, heif, true},
+        {"gdk-pixbuf, PNG", Loader::GdkPixbuf, png, true},
+        {"gdk-pixbuf, HEIF", Loader::GdkPixbuf, heif, false},
+        {"Qt 5, PNG", Loader::Qt5, png, true},
+        {"Qt 5, HEIF", Loader::Qt5, heif, qt5ReadsHeif},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        HandedFiles desktop(c.loader);
+        ASSERT_TRUE(set(desktop, panel, c.file));
+        EXPECT_EQ(desktop.handed == c.file, c.itself) << desktop.handed.toStdString();
+        if (!c.itself) {
+            EXPECT_TRUE(near(QImage(desktop.handed).pixelColor(10, 10), Qt::red));
+        }
+        EXPECT_EQ(desktop.current(panel), c.file);
+    }
+}
+
+// A copy left by a run that ended mid-set goes at the next start; one that another desktop's
+// record names stays, and nothing but our copies is touched.
+TEST_F(DesktopFileCopiesTest, LeftoverCopiesAreRemoved)
+{
+    const QString cache = AppPaths::cacheDir();
+    const auto touch = [](const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+        return path;
+    };
+    const QString leftover = touch(cache + u"/shown-0123456789abcdef.jpg");
+    const QString kept = touch(cache + u"/shown-fedcba9876543210.png");
+    const QString notOurs = touch(cache + u"/shown-notes.txt");
+    QFile record(cache + u"/shown-copies-elsewhere.json");
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write(QStringLiteral(R"({"HDMI-1":{"file":"/p/x.heic","copy":"%1"}})").arg(kept).toUtf8());
+    record.close();
+
+    HandedFiles desktop(DesktopPicture::Loader::GdkPixbuf);
+    ASSERT_TRUE(set(desktop, panel, writePicture(pictures.filePath("p.png"), Qt::red)));
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    EXPECT_TRUE(QFileInfo::exists(kept));
+    EXPECT_TRUE(QFileInfo::exists(notOurs));
+    EXPECT_TRUE(QFileInfo::exists(record.fileName()));
+    QFile::remove(kept);
+    QFile::remove(record.fileName());
 }
 
 // GNOME reads pictures through gdk-pixbuf, which has no HEIF loader here: it is handed a copy it

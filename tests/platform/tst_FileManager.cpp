@@ -98,3 +98,51 @@ TEST(FileManager, ExecutablePathAndRealHome)
     EXPECT_EQ(FileManager::realHomeDirectory(), QFile::decodeName(getpwuid(getuid())->pw_dir));
     EXPECT_NE(FileManager::realHomeDirectory(), QDir::homePath());
 }
+
+// A move that must not replace: into a free name it moves; onto a file, a folder or a dangling
+// link it fails with EEXIST and both sides stay as they were.
+TEST(FileManager, MovingWithoutReplacingLeavesATakenNameAlone)
+{
+    const struct
+    {
+        const char *label;
+        const char *taken; // what is at the target: "", "file", "folder", "link"
+    } cases[] = {{"free name", ""}, {"a file", "file"}, {"a folder", "folder"}, {"a dangling link", "link"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir dir;
+        const QString from = dir.filePath(QStringLiteral(".download.part"));
+        const QString to = dir.filePath(QStringLiteral("p.heic"));
+        QFile source(from);
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write("ours");
+        source.close();
+        const QByteArray kind(c.taken);
+        if (kind == "file") {
+            QFile user(to);
+            ASSERT_TRUE(user.open(QIODevice::WriteOnly));
+            user.write("theirs");
+        } else if (kind == "folder") {
+            ASSERT_TRUE(QDir().mkdir(to));
+        } else if (kind == "link") {
+            ASSERT_EQ(::symlink("/nonexistent/elsewhere", QFile::encodeName(to).constData()), 0);
+        }
+        FileError error;
+        const bool moved = FileManager::moveWithoutReplacing(from, to, &error);
+        EXPECT_EQ(moved, kind.isEmpty());
+        EXPECT_EQ(QFileInfo::exists(from), !kind.isEmpty());
+        if (kind.isEmpty()) {
+            QFile result(to);
+            ASSERT_TRUE(result.open(QIODevice::ReadOnly));
+            EXPECT_EQ(result.readAll(), "ours");
+            continue;
+        }
+        EXPECT_EQ(error.code, EEXIST);
+        if (kind == "file") {
+            QFile user(to);
+            ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+            EXPECT_EQ(user.readAll(), "theirs");
+        }
+        EXPECT_TRUE(QFileInfo(to).isSymLink() == (kind == "link"));
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -339,4 +340,116 @@ TEST(FileSystemWatcher, AHandlerMayEndItsOwnWatch)
     writeFile(other.filePath("m"));
     ASSERT_TRUE(waitUntil([&] { return !marker.batches.isEmpty(); }));
     EXPECT_EQ(calls, 1);
+}
+
+namespace {
+
+// The inotify watches this process holds, from the kernel's own account.
+int inotifyWatchCount()
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fdinfo"));
+    for (const QString &fd : fds.entryList(QDir::Files)) {
+        QFile info(fds.filePath(fd));
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : info.readAll().split('\n'))
+            count += line.startsWith("inotify wd:") ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+// A large tree below the folder costs one watch with `directItemsOnly`, and what happens inside
+// the subfolders is not reported; without it every folder of the tree is watched.
+TEST(FileSystemWatcher, DirectItemsOnlyWatchesTheFolderAlone)
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("year%1/month").arg(i))));
+    const struct { FileSystemWatcher::Flags flags; int watches; bool subfolderReported; } cases[] = {
+        {FileSystemWatcher::fileEvents | FileSystemWatcher::directItemsOnly, 1, false},
+        {FileSystemWatcher::fileEvents, 81, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.flags.toInt());
+        const int before = inotifyWatchCount();
+        FileSystemWatcher watcher;
+        Batches got;
+        ASSERT_TRUE(watcher.watch(folderUrl(dir), c.flags, 0, got.handler()));
+        EXPECT_EQ(inotifyWatchCount() - before, c.watches);
+
+        const QString deep = dir.filePath("year3/month/deep.jpg"), top = dir.filePath("top.jpg");
+        writeFile(deep);
+        writeFile(top);
+        ASSERT_TRUE(waitUntil([&] { return got.has(top, F::ItemCreated | F::ItemModified); }));
+        if (c.subfolderReported) {
+            ASSERT_TRUE(waitUntil([&] { return got.has(deep, F::ItemCreated); }));
+        } else {
+            EXPECT_EQ(got.flagsOf(deep), 0u);
+        }
+        // A folder made later gets no watch of its own either.
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("later")));
+        ASSERT_TRUE(waitUntil([&] { return got.has(dir.filePath("later"), F::ItemCreated | F::ItemIsDir); }));
+        EXPECT_EQ(inotifyWatchCount() - before, c.watches + (c.subfolderReported ? 1 : 0));
+        ASSERT_TRUE(QDir(dir.filePath("later")).removeRecursively());
+        QFile::remove(deep);
+        QFile::remove(top);
+    }
+}
+
+// Watches follow the path: a watched folder that goes away (deleted, moved off, or deleted with
+// the folder above it) is watched again once a folder of its path is there, and what that folder
+// already holds is reported. Both the going and the coming are "RootChanged".
+TEST(FileSystemWatcher, AFolderThatComesBackIsWatchedAgain)
+{
+    const struct
+    {
+        const char *label;
+        std::function<void(const QString &root)> remove;
+    } cases[] = {
+        {"deleted", [](const QString &root) { ASSERT_TRUE(QDir(root).removeRecursively()); }},
+        {"moved off", [](const QString &root) { ASSERT_TRUE(QDir().rename(root, root + u".old")); }},
+        {"deleted with its parent",
+         [](const QString &root) { ASSERT_TRUE(QDir(QFileInfo(root).absolutePath()).removeRecursively()); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        QTemporaryDir top;
+        const QString root = top.filePath("parent/watched");
+        ASSERT_TRUE(QDir().mkpath(root));
+        const int before = inotifyWatchCount();
+        FileSystemWatcher watcher;
+        Batches got;
+        ASSERT_TRUE(watcher.watch(QUrl::fromLocalFile(root),
+                                  FileSystemWatcher::fileEvents | FileSystemWatcher::watchRoot
+                                      | FileSystemWatcher::directItemsOnly,
+                                  0, got.handler()));
+        const auto rootChanges = [&] {
+            const QList<Event> events = got.all();
+            return std::count_if(events.cbegin(), events.cend(), [&](const Event &e) {
+                return e.flags.contains(F::RootChanged) && QDir::cleanPath(e.url.toLocalFile()) == root;
+            });
+        };
+        c.remove(root);
+        ASSERT_TRUE(waitUntil([&] { return rootChanges() == 1; }));
+        // What the old folder sees afterwards is none of this watch's business (a watch that
+        // followed it would report it under the watched path).
+        if (QFileInfo::exists(root + u".old")) {
+            writeFile(root + u".old/stray.jpg");
+        }
+
+        // Made elsewhere with a picture in it, then moved into place.
+        const QString staging = top.filePath("staging");
+        ASSERT_TRUE(QDir().mkpath(staging));
+        writeFile(staging + u"/inside.jpg");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(root).absolutePath()));
+        ASSERT_TRUE(QDir().rename(staging, root));
+        ASSERT_TRUE(waitUntil([&] { return rootChanges() == 2 && got.has(root + u"/inside.jpg", F::ItemCreated); }));
+        writeFile(root + u"/after.jpg");
+        ASSERT_TRUE(waitUntil([&] { return got.has(root + u"/after.jpg", F::ItemCreated | F::ItemModified); }));
+        EXPECT_EQ(got.flagsOf(root + u"/stray.jpg"), 0u);
+        EXPECT_EQ(inotifyWatchCount() - before, 1) << "the waits on the folders above end";
+    }
 }

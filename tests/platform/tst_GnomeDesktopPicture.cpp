@@ -72,6 +72,22 @@ bool near(const QColor &a, const QColor &b) // JPEG moves colours a little
 class GnomeDesktopPictureTest : public ::testing::Test
 {
 protected:
+    // Only GNOME's own schema is visible here (the relatives' schemas, which the desktop tests
+    // install, are hidden; the MIME database stays), so that a desktop whose schema is missing can be shown too. It must
+    // happen before GIO first looks for schemas.
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir data;
+        const QString schemas = data.filePath(QStringLiteral("glib-2.0/schemas"));
+        ASSERT_TRUE(QDir().mkpath(schemas));
+        for (const char *name : {"org.gnome.desktop.background.gschema.xml", "org.gnome.desktop.enums.xml"})
+            ASSERT_TRUE(QFile::copy(u"/usr/share/glib-2.0/schemas/" + QLatin1String(name), schemas + u'/' + QLatin1String(name)));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("glib-compile-schemas"), {schemas}), 0);
+        // gdk-pixbuf, which the backend asks whether GNOME reads a file, knows files by their
+        // MIME type: the MIME database stays visible.
+        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/share/mime"), data.filePath(QStringLiteral("mime"))));
+        qputenv("XDG_DATA_DIRS", data.path().toLocal8Bit());
+    }
     void SetUp() override { ASSERT_TRUE(keyfileBackend); }
 
     QTemporaryDir pictures;

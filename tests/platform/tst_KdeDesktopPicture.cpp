@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "FakeDBusService.h"
+#include "FakeScreenSource.h"
 #include "KdeDesktopPicture.h"
 #include "PlatformTestUtil.h"
 
@@ -108,6 +109,41 @@ TEST(KdeDesktopPicture, SetsTheImageOfEveryDesktopOnTheScreen)
               (QStringList{"org.kde.image", "org.kde.image", "org.kde.color"}));
     EXPECT_EQ(current(desktop, screenAt("eDP-1", 0, 0)), file);
     EXPECT_EQ(current(desktop, screenAt("HDMI-1", 1512, 0)), std::nullopt);
+}
+
+// Plasma numbers and places its screens itself; under display scaling its positions are not Qt's.
+TEST(KdeDesktopPicture, FindsOurScreenByPlasmasOwnGeometry)
+{
+    struct Case
+    {
+        const char *layout; // Plasma's screens and desktops
+        ScreenInfo target;
+        int plasmaScreen;
+    };
+    const ScreenInfo panel = FakeScreenSource::builtIn();     // 0,0 1512x982
+    const ScreenInfo external = FakeScreenSource::external(); // 1512,0 1920x1080
+    const QList<Case> cases = {
+        {"screens = [{x: 0, y: 0, width: 756, height: 491}, {x: 756, y: 0, width: 1920, height: 1080}]", external, 1},
+        {"screens = [{x: 0, y: 0, width: 756, height: 491}, {x: 756, y: 0, width: 1920, height: 1080}]", panel, 0},
+        {"screens = [{x: 1512, y: 0, width: 1920, height: 1080}, {x: 0, y: 0, width: 1512, height: 982}]", panel, 1},
+        {"screens = [{x: 756, y: 0, width: 1920, height: 1080}, {x: 0, y: 0, width: 756, height: 491}]", external, 0},
+        {"screens = [{x: 0, y: 0, width: 3432, height: 1080}]; all = [new Desktop(0)]", external, 0},
+    };
+    ScopedFakeScreens screens;
+    QTemporaryDir dir;
+    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    for (const Case &c : cases) {
+        FakePlasmaShell plasma;
+        plasma.engine.evaluate(QString::fromLatin1(c.layout));
+        KdeDesktopPicture desktop;
+        QString error;
+        ASSERT_TRUE(set(desktop, c.target, file, &error)) << c.layout << ": " << error.toStdString();
+        const QVariantList writes = plasma.writes();
+        ASSERT_FALSE(writes.isEmpty());
+        for (const QVariant &w : writes)
+            EXPECT_EQ(w.toList().value(0).toInt(), c.plasmaScreen) << c.layout << " " << c.target.id.toStdString();
+        EXPECT_EQ(current(desktop, c.target), file);
+    }
 }
 
 TEST(KdeDesktopPicture, ARewrittenFileIsSetThroughAChange)

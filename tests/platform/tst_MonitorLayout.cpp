@@ -81,6 +81,11 @@ TEST(MonitorLayout, ScreensArePlacedInRealPixels)
          {MonitorLayout::Units::Points, {monitor("eDP-1", {0, 0, 1707, 1067}, 1.5, {2560, 1600})}},
          {0, 0, 2561, 1601}, {}, {2560, 1600}, {}, 1.5, 0,
          {0, 0, 1707, 1067}, {}},
+        {"XWayland scaled natively: X positions are the layout's times its largest scale",
+         {qtScreen("XWAYLAND0", {0, 0, 640, 400}, 2, qtMain), qtScreen("XWAYLAND1", {1280, 0, 640, 480}, 2, qtMain)},
+         {MonitorLayout::Units::Points, {monitor("eDP-1", {0, 0, 640, 400}, 2, {1280, 800}), monitor("HDMI-1", {640, 0, 640, 480}, 1, {640, 480})}},
+         {0, 0, 1280, 800}, {1280, 0, 1280, 960}, {1280, 800}, {640, 480}, 2, 1,
+         {0, 0, 640, 400}, {640, -80, 640, 480}},
         {"XWayland screens matched by position",
          {qtScreen("XWAYLAND0", {0, 0, 640, 400}, 1, qtMain), qtScreen("XWAYLAND1", {640, 0, 640, 480}, 1, qtMain)},
          {MonitorLayout::Units::Points, {monitor("eDP-1", {0, 0, 640, 400}, 2, {1280, 800}), monitor("HDMI-1", {640, 0, 640, 480}, 1, {640, 480})}},
@@ -134,4 +139,17 @@ TEST(MonitorLayout, CanvasRectanglesStayEdgeToEdge)
     const MonitorLayout pixels{MonitorLayout::Units::Pixels, {monitor("A", {100, 50, 800, 600}, 2, {800, 600})}};
     EXPECT_EQ(pixels.canvasScale(), 1);
     EXPECT_EQ(pixels.canvasRect(pixels.monitors[0]), QRect(100, 50, 800, 600));
+}
+
+// A snapshot made without a pixel rectangle (by hand, or by an older caller) still has one.
+TEST(MonitorLayout, SnapshotsWithoutAPixelRectangleDeriveOne)
+{
+    ScreenInfo s;
+    s.geometry = QRect(1280, 0, 320, 240);
+    s.backingScale = 2;
+    EXPECT_EQ(s.pixelRect(), QRect(1280, 0, 640, 480));
+    s.pixelSize = QSize(700, 500);
+    EXPECT_EQ(s.pixelRect(), QRect(1280, 0, 700, 500));
+    s.pixelGeometry = QRect(2560, 0, 640, 480);
+    EXPECT_EQ(s.pixelRect(), QRect(2560, 0, 640, 480));
 }

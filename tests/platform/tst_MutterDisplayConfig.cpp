@@ -173,8 +173,9 @@ TEST(MutterDisplayConfig, GnomeSpansPicturesOverMuttersLayout)
         EXPECT_EQ(external.backingScale, c.externalScale);
         EXPECT_EQ(NotchImage::pixelSize(panel), QSize(1280, 800));
         EXPECT_EQ(NotchImage::pixelSize(external), QSize(640, 480));
-        if (screens[0].id == u"eDP-1")
+        if (screens[0].id == u"eDP-1") {
             EXPECT_EQ(Env::screenFrames(screens), c.frames);
+        }
 
         GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
         ASSERT_TRUE(onWorker<bool>([&] { return desktop.set(panel, red) && desktop.set(external, blue); }));

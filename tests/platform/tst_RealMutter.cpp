@@ -6,6 +6,7 @@
 #include "AppPaths.h"
 #include "Env.h"
 #include "GnomeDesktopPicture.h"
+#include "HeadlessMutter.h"
 #include "MutterDisplayConfig.h"
 #include "NotchImage.h"
 #include "PlatformTestUtil.h"
@@ -28,16 +29,27 @@ namespace {
 // GSettings (ours and mutter's) keeps its values in a key file inside the test's XDG_CONFIG_HOME.
 const bool keyfileBackend = qputenv("GSETTINGS_BACKEND", "keyfile");
 
-QString gdbus(const QStringList &args)
+// Runs `gdbus call` on Mutter's display configuration; false (with its errors) when it fails.
+QString gdbus(const QStringList &args, bool *ok = nullptr, QString *errors = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("gdbus"), QStringList{QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
                                                  QString::fromLatin1(MutterDisplayConfig::service), QStringLiteral("--object-path"),
                                                  QString::fromLatin1(MutterDisplayConfig::path)}
                                          + args);
-    EXPECT_TRUE(p.waitForFinished(20000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const bool done = p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (ok)
+        *ok = done;
+    if (errors)
+        *errors = QString::fromUtf8(p.readAllStandardError());
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool gdbus(const QStringList &args, QString *errors)
+{
+    bool ok = false;
+    gdbus(args, &ok, errors);
+    return ok;
 }
 
 QString method(const char *name)
@@ -45,52 +57,37 @@ QString method(const char *name)
     return QString::fromLatin1(MutterDisplayConfig::interface) + u'.' + QLatin1String(name);
 }
 
-// Mutter's own way to change its monitors (what GNOME's display settings call).
+// Mutter's own way to change its monitors (what GNOME's display settings call). The change is
+// based on the configuration's serial; one that moved on meanwhile is read again.
 void applyMonitors(double panelScale, int externalX, uint layoutMode)
 {
-    const QString state = gdbus({QStringLiteral("--method"), method("GetCurrentState")});
-    const QString serial = QRegularExpression(QStringLiteral(R"(^\(uint32 (\d+),)")).match(state).captured(1);
-    ASSERT_FALSE(serial.isEmpty()) << state.toStdString();
     const QString monitors = QStringLiteral("[(0, 0, %1, 0, true, [('Meta-0', '1600x960@60.000', @a{sv} {})]), "
                                             "(%2, 0, 1.0, 0, false, [('Meta-1', '800x600@60.000', @a{sv} {})])]")
                                  .arg(panelScale, 0, 'f', 1)
                                  .arg(externalX);
-    gdbus({QStringLiteral("--method"), method("ApplyMonitorsConfig"), serial, QStringLiteral("1"), monitors,
-           QStringLiteral("{'layout-mode': <uint32 %1>}").arg(layoutMode)});
+    QString errors;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString state = gdbus({QStringLiteral("--method"), method("GetCurrentState")});
+        const QString serial = QRegularExpression(QStringLiteral(R"(^\(uint32 (\d+),)")).match(state).captured(1);
+        if (serial.isEmpty())
+            continue;
+        if (gdbus({QStringLiteral("--method"), method("ApplyMonitorsConfig"), serial, QStringLiteral("1"), monitors,
+                   QStringLiteral("{'layout-mode': <uint32 %1>}").arg(layoutMode)},
+                  &errors))
+            return;
+    }
+    ADD_FAILURE() << "mutter refused the configuration: " << errors.toStdString();
 }
 
-class Mutter
+// Mixed scales in a logical layout are still an experiment in mutter 43.
+void allowMixedScales()
 {
-public:
-    Mutter()
-    {
-        // Mixed scales in a logical layout are still an experiment in mutter 43.
-        GSettings *settings = g_settings_new("org.gnome.mutter");
-        const gchar *features[] = {"scale-monitor-framebuffer", nullptr};
-        g_settings_set_strv(settings, "experimental-features", features);
-        g_settings_sync();
-        g_object_unref(settings);
-
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral("mutter"), {QStringLiteral("--headless"), QStringLiteral("--wayland"),
-                                                   QStringLiteral("--no-x11"), QStringLiteral("--virtual-monitor"),
-                                                   QStringLiteral("1600x960"), QStringLiteral("--virtual-monitor"),
-                                                   QStringLiteral("800x600")});
-        EXPECT_TRUE(m_process.waitForStarted()) << m_process.errorString().toStdString();
-        EXPECT_TRUE(waitUntil([] { return MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus()).has_value(); }, 60000))
-            << output();
-    }
-    ~Mutter()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(10000))
-            m_process.kill();
-    }
-    std::string output() { return m_process.readAll().toStdString(); }
-
-private:
-    QProcess m_process;
-};
+    GSettings *settings = g_settings_new("org.gnome.mutter");
+    const gchar *features[] = {"scale-monitor-framebuffer", nullptr};
+    g_settings_set_strv(settings, "experimental-features", features);
+    g_settings_sync();
+    g_object_unref(settings);
+}
 
 QString gsettingsPicture()
 {
@@ -122,7 +119,9 @@ ScreenInfo named(const QList<ScreenInfo> &screens, const char *id)
 TEST(RealMutter, ScreensAndGnomesSpannedPictureFollowMutter)
 {
     ASSERT_TRUE(keyfileBackend);
-    Mutter mutter;
+    allowMixedScales();
+    HeadlessMutter mutter({QStringLiteral("1600x960"), QStringLiteral("800x600")});
+    ASSERT_TRUE(mutter.waitUntilReady()) << mutter.output();
     QtScreenSource source;
     Shared<ScreenSource>::replace(&source);
     QTemporaryDir pictures;
@@ -146,8 +145,10 @@ TEST(RealMutter, ScreensAndGnomesSpannedPictureFollowMutter)
         SCOPED_TRACE(c.label);
         applyMonitors(2.0, c.externalX, c.layoutMode);
         // Mutter announces the change with MonitorsChanged; the snapshot follows.
-        ASSERT_TRUE(waitUntil([&] { return named(source.screens(), "Meta-1").pixelGeometry == c.externalPixels; }, 20000))
-            << mutter.output();
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<ScreenInfo> now = source.screens();
+            return named(now, "Meta-0").backingScale == 2 && named(now, "Meta-1").pixelGeometry == c.externalPixels;
+        }, 20000)) << mutter.output();
         const QList<ScreenInfo> screens = source.screens();
         const ScreenInfo panel = named(screens, "Meta-0");
         const ScreenInfo external = named(screens, "Meta-1");

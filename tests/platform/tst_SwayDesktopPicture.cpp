@@ -1,3 +1,4 @@
+#include "AppPaths.h"
 #include "QtPrinters.h"
 #include "PlatformTestUtil.h"
 #include "SwayDesktopPicture.h"
@@ -183,9 +184,12 @@ TEST(SwayDesktopPicture, SendsTheOutputBackgroundCommand)
     SwayDesktopPicture desktop(sway.path);
     ASSERT_TRUE(set(desktop, screen("eDP-1", 0), file));
 
-    const QByteArray payload = "output eDP-1 bg \"'" + file.toUtf8() + "'\" fill";
+    // sway gets a link with a plain name in the cache folder, pointing at the file.
+    const QString link = AppPaths::cacheDir() + u"/sway-eDP-1.png";
+    const QByteArray payload = "output eDP-1 bg \"'" + link.toUtf8() + "'\" fill";
     ASSERT_EQ(sway.commandFrames.size(), 1);
     EXPECT_EQ(sway.commandFrames[0], "i3-ipc" + le32(quint32(payload.size())) + le32(0) + payload);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), file);
     EXPECT_EQ(desktop.current(screen("eDP-1", 0)), file);
     EXPECT_EQ(desktop.current(screen("HDMI-A-1", 1512)), std::nullopt);
     EXPECT_EQ(desktop.capabilities(), DesktopPicture::Capability::PerScreen);
@@ -222,9 +226,31 @@ TEST(SwayDesktopPicture, HostileNamesReachSwayAsOneFileName)
         EXPECT_EQ(reading.arguments.value(2), QStringLiteral("bg"));
         EXPECT_EQ(reading.arguments.size(), 5) << name.toStdString();
         EXPECT_EQ(reading.arguments.value(4), QStringLiteral("fill"));
-        EXPECT_EQ(reading.file, file) << name.toStdString();
+        ASSERT_TRUE(reading.file) << name.toStdString();
+        EXPECT_EQ(QFileInfo(*reading.file).symLinkTarget(), file) << name.toStdString();
     }
     EXPECT_FALSE(QFile::exists(QDir::current().filePath("pwned")));
+}
+
+// sway is handed one link per output; whatever path reaches the picture (that link itself, a name
+// with another suffix or none), the link ends at the picture and no other is left behind.
+TEST(SwayDesktopPicture, TheOutputsLinkAlwaysEndsAtThePicture)
+{
+    FakeSway sway;
+    QTemporaryDir dir;
+    SwayDesktopPicture desktop(sway.path);
+    const ScreenInfo panel = screen("eDP-1", 0);
+    const QString png = writePicture(dir.filePath("a.png"), Qt::red);
+    ASSERT_TRUE(set(desktop, panel, png));
+    const QString link = AppPaths::cacheDir() + u"/sway-eDP-1.png";
+    ASSERT_TRUE(set(desktop, panel, link)); // the same picture, through the output's own link
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), png);
+    const QString bare = writePicture(dir.filePath("no-suffix"), Qt::blue);
+    ASSERT_TRUE(set(desktop, panel, bare));
+    ASSERT_TRUE(set(desktop, panel, png));
+    EXPECT_EQ(QDir(AppPaths::cacheDir()).entryList({QStringLiteral("sway-eDP-1*")}, QDir::Files | QDir::System),
+              QStringList{QStringLiteral("sway-eDP-1.png")});
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), png);
 }
 
 TEST(SwayDesktopPicture, RefusalsAndAMissingSocketAreReported)
@@ -244,4 +270,10 @@ TEST(SwayDesktopPicture, RefusalsAndAMissingSocketAreReported)
     EXPECT_FALSE(set(desktop, screen("eDP-1", 0), other, &error));
     EXPECT_EQ(error, QStringLiteral("sway refused the picture: Unable to access background file"));
     EXPECT_EQ(desktop.current(screen("eDP-1", 0)), file);
+    // sway reads the output's link again whenever it restarts swaybg: it still ends at the picture shown.
+    EXPECT_EQ(QFileInfo(AppPaths::cacheDir() + u"/sway-eDP-1.png").symLinkTarget(), file);
+    const QString jpeg = writePicture(dir.filePath("c.jpg"), Qt::green);
+    EXPECT_FALSE(set(desktop, screen("eDP-1", 0), jpeg, &error));
+    EXPECT_EQ(QDir(AppPaths::cacheDir()).entryList({QStringLiteral("sway-eDP-1*")}, QDir::Files | QDir::System),
+              QStringList{QStringLiteral("sway-eDP-1.png")});
 }

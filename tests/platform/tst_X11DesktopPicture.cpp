@@ -177,7 +177,7 @@ namespace {
 class ClientWindow
 {
 public:
-    ClientWindow(const char *type, bool mapped, bool framed)
+    ClientWindow(const char *type, bool mapped, bool framed, QSize size)
     {
         const xcb_window_t root = x.root();
         xcb_window_t parent = root;
@@ -188,8 +188,8 @@ public:
             xcb_map_window(x.get(), parent);
         }
         const xcb_window_t w = xcb_generate_id(x.get());
-        xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, w, parent, 0, 0, 1920, 1080, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_create_window(x.get(), XCB_COPY_FROM_PARENT, w, parent, 0, 0, uint16_t(size.width()), uint16_t(size.height()), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
         x.setProperty32(w, x.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, x.atom(type));
         x.setProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, QByteArray("pcmanfm-qt\0pcmanfm-qt\0", 22));
         if (mapped)
@@ -214,19 +214,22 @@ TEST(X11DesktopPicture, ADesktopWindowOverTheRootFailsTheSet)
     {
         const char *label, *type;
         bool mapped, framed;
+        QSize size;
         const char *session; // XDG_CURRENT_DESKTOP
         const char *named;   // in the reason; nullptr when the set succeeds
     } cases[] = {
-        {"LXQt's desktop", "_NET_WM_WINDOW_TYPE_DESKTOP", true, false, "LXQt", "LXQt covers the X root window"},
-        {"no session name: the window's class", "_NET_WM_WINDOW_TYPE_DESKTOP", true, false, "", "pcmanfm-qt covers"},
-        {"inside a window manager's frame", "_NET_WM_WINDOW_TYPE_DESKTOP", true, true, "LXDE", "LXDE covers"},
-        {"a desktop window not shown", "_NET_WM_WINDOW_TYPE_DESKTOP", false, false, "LXQt", nullptr},
-        {"an ordinary window", "_NET_WM_WINDOW_TYPE_NORMAL", true, false, "LXQt", nullptr},
+        {"LXQt's desktop", "_NET_WM_WINDOW_TYPE_DESKTOP", true, false, {1920, 1080}, "LXQt", "LXQt covers the X root window"},
+        {"no session name: the window's class", "_NET_WM_WINDOW_TYPE_DESKTOP", true, false, {1920, 1080}, "", "pcmanfm-qt covers"},
+        {"inside a window manager's frame", "_NET_WM_WINDOW_TYPE_DESKTOP", true, true, {1920, 1080}, "LXDE", "LXDE covers"},
+        {"one desktop window per monitor", "_NET_WM_WINDOW_TYPE_DESKTOP", true, false, {1280, 800}, "LXQt", "LXQt covers"},
+        {"a desktop window not shown", "_NET_WM_WINDOW_TYPE_DESKTOP", false, false, {1920, 1080}, "LXQt", nullptr},
+        {"a small one (conky, a desklet)", "_NET_WM_WINDOW_TYPE_DESKTOP", true, false, {300, 200}, "", nullptr},
+        {"an ordinary window", "_NET_WM_WINDOW_TYPE_NORMAL", true, false, {1920, 1080}, "LXQt", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         qputenv("XDG_CURRENT_DESKTOP", c.session);
-        const ClientWindow window(c.type, c.mapped, c.framed);
+        const ClientWindow window(c.type, c.mapped, c.framed, c.size);
         const quint32 before = rootPixmap();
         X11DesktopPicture desktop;
         QString error;

@@ -14,8 +14,9 @@ namespace {
 class FakeXfconf
 {
 public:
-    explicit FakeXfconf(QVariantMap properties = {})
+    explicit FakeXfconf(QVariantMap properties = {}, std::optional<int> workspaceCount = std::nullopt)
         : properties(std::move(properties))
+        , workspaceCount(workspaceCount)
         , service(QStringLiteral("org.xfce.Xfconf"), QStringLiteral("/org/xfce/Xfconf"),
                   [this](const QDBusMessage &m) { return answer(m); })
     {
@@ -33,12 +34,16 @@ public:
     }
 
     QVariantMap properties;
+    std::optional<int> workspaceCount; // xfwm4's, when its channel has one
     FakeDBusService service;
 
 private:
     QDBusMessage answer(const QDBusMessage &call)
     {
         const QList<QVariant> args = call.arguments();
+        if (call.member() == u"GetProperty" && args.value(0).toString() == u"xfwm4"
+            && args.value(1).toString() == u"/general/workspace_count" && workspaceCount)
+            return call.createReply(QVariant::fromValue(QDBusVariant(*workspaceCount)));
         if (args.value(0).toString() != u"xfce4-desktop")
             return call.createErrorReply(QStringLiteral("org.xfce.Xfconf.Error.ChannelNotFound"), QStringLiteral("no such channel"));
         if (call.member() == u"SetProperty" && call.signature() == u"ssv") {
@@ -97,7 +102,10 @@ TEST(XfceDesktopPicture, SetsTheMonitorsPictureOnEveryWorkspace)
     EXPECT_EQ(first.member(), QStringLiteral("GetAllProperties"));
     EXPECT_EQ(first.signature(), QStringLiteral("ss"));
     EXPECT_EQ(first.arguments(), (QList<QVariant>{QStringLiteral("xfce4-desktop"), QStringLiteral("/backdrop")}));
-    const QDBusMessage setCall = xfconf.service.messages.value(1);
+    const auto firstSet = std::find_if(xfconf.service.messages.cbegin(), xfconf.service.messages.cend(),
+                                       [](const QDBusMessage &m) { return m.member() == u"SetProperty"; });
+    ASSERT_NE(firstSet, xfconf.service.messages.cend());
+    const QDBusMessage setCall = *firstSet;
     EXPECT_EQ(setCall.path(), QStringLiteral("/org/xfce/Xfconf"));
     EXPECT_EQ(setCall.interface(), QStringLiteral("org.xfce.Xfconf"));
     EXPECT_EQ(setCall.member(), QStringLiteral("SetProperty"));
@@ -108,6 +116,7 @@ TEST(XfceDesktopPicture, SetsTheMonitorsPictureOnEveryWorkspace)
 
     EXPECT_EQ(xfconf.sets(), (QList<QPair<QString, QString>>{{lastImage("eDP-1", 0), file},
                                                              {lastImage("eDP-1", 1), file},
+                                                             {lastImage("eDP-1", 2), file},
                                                              {lastImage("eDP-1", 3), file}}));
     EXPECT_EQ(xfconf.properties.value(lastImage("HDMI-1", 0)), QStringLiteral("/old/hdmi.png"));
     EXPECT_EQ(current(desktop, monitor("eDP-1")), file);
@@ -127,6 +136,38 @@ TEST(XfceDesktopPicture, AMonitorWithoutSettingsGetsTheFirstWorkspace)
     ASSERT_TRUE(set(desktop, monitor("DP-2"), file));
     EXPECT_EQ(xfconf.sets(), (QList<QPair<QString, QString>>{{lastImage("DP-2", 0), file}, {lastImage("DP-2", 0), QString()},
                                                              {lastImage("DP-2", 0), file}}));
+}
+
+// Workspaces xfdesktop has not written yet would show its default picture when the user goes there.
+TEST(XfceDesktopPicture, EveryWorkspaceOfTheWindowManagerIsWritten)
+{
+    struct Case
+    {
+        std::optional<int> count;
+        QList<int> existing;
+        QList<int> written;
+    };
+    const QList<Case> cases = {
+        {4, {0}, {0, 1, 2, 3}},
+        {2, {0, 1, 5}, {0, 1, 2, 3, 4, 5}},
+        {std::nullopt, {}, {0}},
+        {1000, {}, QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                              17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}},
+    };
+    QTemporaryDir dir;
+    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    for (const Case &c : cases) {
+        QVariantMap properties;
+        for (int w : c.existing)
+            properties.insert(lastImage("eDP-1", w), QStringLiteral("/old.png"));
+        FakeXfconf xfconf(properties, c.count);
+        XfceDesktopPicture desktop;
+        ASSERT_TRUE(set(desktop, monitor("eDP-1"), file));
+        QList<QPair<QString, QString>> expected;
+        for (int w : c.written)
+            expected.append({lastImage("eDP-1", w), file});
+        EXPECT_EQ(xfconf.sets(), expected) << c.count.value_or(-1);
+    }
 }
 
 TEST(XfceDesktopPicture, HostileNamesTravelAsStringData)

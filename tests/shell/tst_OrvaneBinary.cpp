@@ -1,9 +1,12 @@
 // test-options: xvfb tray monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=180
 #include "AppPaths.h"
+#include "HeadlessMutter.h"
 #include "OrvaneBinaryTest.h"
 #include "Preferences.h"
 #include "TestSandbox.h"
 
+#include <QDBusConnection>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -14,6 +17,35 @@
 namespace {
 class OrvaneBinary : public OrvaneBinaryTest
 {
+};
+
+// A keyring on the test's session bus that takes every question and never answers: the program
+// waits for it as long as it is willing to while starting.
+class SilentKeyring : public QDBusVirtualObject
+{
+public:
+    SilentKeyring()
+        : m_connection(QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("silent-keyring")))
+    {
+        EXPECT_TRUE(m_connection.registerVirtualObject(QStringLiteral("/"), this, QDBusConnection::SubPath));
+        EXPECT_TRUE(m_connection.registerService(QStringLiteral("org.freedesktop.secrets")));
+    }
+    ~SilentKeyring() override
+    {
+        m_connection.unregisterService(QStringLiteral("org.freedesktop.secrets"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("silent-keyring"));
+    }
+    bool handleMessage(const QDBusMessage &, const QDBusConnection &) override
+    {
+        ++asked;
+        return true; // and no answer
+    }
+    QString introspect(const QString &) const override { return {}; }
+
+    std::atomic_int asked = 0;
+
+private:
+    QDBusConnection m_connection;
 };
 } // namespace
 
@@ -75,4 +107,34 @@ TEST_F(OrvaneBinary, PushPayloadsGoToTheRunningInstance)
     EXPECT_EQ(runOnce({QStringLiteral("--push"), dir.filePath(QStringLiteral("missing.json"))}, &errors), 2);
     EXPECT_TRUE(errors.contains("cannot read")) << errors.toStdString();
     EXPECT_FALSE(popover().has_value()) << "a silent launch shows no popover";
+}
+
+// A second launch while the first is still starting (waiting for the keyring) is answered, and the
+// reopen it asks for happens once the first has started: the popover of a silent launch shows.
+TEST_F(OrvaneBinary, AReopenWhileStartingIsHandledOnceStarted)
+{
+    SilentKeyring keyring;
+    Preferences(AppPaths::settingsFile()).setIsLaunchSilently(true);
+    start();
+    ASSERT_TRUE(waitUntil([&] { return keyring.asked > 0; }, 30000)) << "the program asks the keyring while starting";
+    EXPECT_EQ(runOnce({}), 0) << "the reopen is answered";
+    ASSERT_TRUE(waitForPopover(true, 20000)) << "and handled once the program has started";
+    EXPECT_TRUE(trayIcon().has_value());
+}
+
+// Started in a Wayland session (a real compositor, headless mutter, beside the X display) with no
+// platform chosen, as the autostart entry and the desktop entry start it, the program is an X11
+// client by itself: its icon sits in the X tray and the popover opens under it.
+TEST_F(OrvaneBinary, UnderWaylandItRunsAsAnX11ClientByItself)
+{
+    HeadlessMutter wayland({QStringLiteral("1280x800")});
+    ASSERT_TRUE(wayland.waitUntilReady()) << wayland.output();
+    m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(HeadlessMutter::waylandDisplay));
+    start();
+    const std::optional<X11Window> icon = settledTrayIcon();
+    ASSERT_TRUE(icon.has_value()) << "the icon appears in the X tray";
+    ASSERT_TRUE(waitForPopover(true)) << "the popover shows once at launch";
+    expectUnder(*popover(), icon->rect);
 }

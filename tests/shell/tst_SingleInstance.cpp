@@ -93,6 +93,7 @@ TEST(SingleInstance, ASecondLaunchHandsItsRequestToTheFirst)
     const QString path = dir.filePath(QStringLiteral("orvane"));
     SingleInstance first(path);
     ASSERT_EQ(first.claim(), SingleInstance::Claim::Listening);
+    first.startDelivering();
     EXPECT_EQ(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions()) << "only the user may connect";
     SingleInstance second(path);
@@ -138,7 +139,34 @@ TEST(SingleInstance, ASocketLeftBehindIsTakenOver)
 
     SingleInstance instance(path);
     EXPECT_EQ(instance.claim(), SingleInstance::Claim::Listening);
+    instance.startDelivering();
     QSignalSpy reopened(&instance, &SingleInstance::reopenRequested);
     EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok);
     EXPECT_TRUE(waitUntil([&] { return reopened.size() == 1; }));
+}
+
+// Requests that come while the program is still starting are answered "ok" and kept: they are
+// handed over, in the order they came, once the program is ready; later ones go at once.
+TEST(SingleInstance, RequestsWhileStartingAreKeptUntilReady)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("orvane"));
+    SingleInstance instance(path);
+    ASSERT_EQ(instance.claim(), SingleInstance::Claim::Listening);
+    QStringList order;
+    QObject::connect(&instance, &SingleInstance::reopenRequested, [&] { order << QStringLiteral("reopen"); });
+    QObject::connect(&instance, &SingleInstance::pushReceived,
+                     [&](const QVariantMap &p) { order << p.value(QStringLiteral("n")).toString(); });
+
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("push"), QJsonObject{{QStringLiteral("n"), QStringLiteral("1")}}}}).ok);
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok);
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("push"), QJsonObject{{QStringLiteral("n"), QStringLiteral("2")}}}}).ok);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(order.isEmpty()) << "nothing is handed over before the program is ready";
+
+    instance.startDelivering();
+    EXPECT_EQ(order, (QStringList{"1", "reopen", "2"}));
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok);
+    EXPECT_TRUE(waitUntil([&] { return order.size() == 4; }));
+    EXPECT_EQ(order.last(), QStringLiteral("reopen"));
 }

@@ -1,9 +1,6 @@
-// test-options: xvfb own-main
-#include "AppPaths.h"
-#include "TestSandbox.h"
+// The program under a real Wayland compositor is in tst_OrvaneBinary.
 #include "X11UnderWayland.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 TEST(X11UnderWayland, OnlyWhenTheUserChoseNoPlatform)
@@ -33,25 +30,4 @@ TEST(X11UnderWayland, OnlyWhenTheUserChoseNoPlatform)
         put("QT_QPA_PLATFORM", c.platform);
         EXPECT_EQ(X11UnderWayland::wanted(env, c.args), c.x11) << c.label;
     }
-}
-
-// The program itself, started in a Wayland session with no platform chosen (the way the
-// autostart entry starts it), came up as an X11 client.
-TEST(X11UnderWayland, TheApplicationRunsOnX11)
-{
-    EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-}
-
-int main(int argc, char **argv)
-{
-    TestSandbox::ensure();
-    // A Wayland session whose compositor Qt would pick on its own (and here cannot reach).
-    qunsetenv("QT_QPA_PLATFORM");
-    qputenv("XDG_SESSION_TYPE", "wayland");
-    qputenv("WAYLAND_DISPLAY", "orvane-test-no-compositor");
-    X11UnderWayland::apply(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    AppPaths::configureApplication();
-    return RUN_ALL_TESTS();
 }

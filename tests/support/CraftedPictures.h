@@ -63,6 +63,19 @@ inline QByteArray bytes(Format format, const QSize &declared)
             put<quint32>(out, at + 8, quint32(declared.width()));
             put<quint32>(out, at + 12, quint32(declared.height()));
         }
+        // libheif writes the picture as a grid of tiles, whose output size (in the "idat" box:
+        // version, flags, rows - 1, columns - 1, width, height) is what a decoder allocates.
+        const qsizetype grid = out.indexOf("idat");
+        if (grid >= 0) {
+            const bool wide = quint8(out.at(grid + 5)) & 1;
+            if (wide) {
+                put<quint32>(out, grid + 8, quint32(declared.width()));
+                put<quint32>(out, grid + 12, quint32(declared.height()));
+            } else {
+                put<quint16>(out, grid + 8, quint16(declared.width()));
+                put<quint16>(out, grid + 10, quint16(declared.height()));
+            }
+        }
         return found > 0 ? out : QByteArray();
     }
     QBuffer buffer(&out);

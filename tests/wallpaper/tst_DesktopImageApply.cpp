@@ -194,3 +194,32 @@ TEST(DesktopImageApply, VariantFileHasTheScreensPixels)
         EXPECT_GT(qBlue(image.pixel(v.size.width() - 10, v.band + 3)), 200);
     }
 }
+
+// A later apply for the external screen alone does not rewrite the variant that the built-in
+// screen shows at its own size: it writes (and sets) the variant of the external screen's size.
+TEST(DesktopImageApply, ALaterApplyKeepsTheVariantAnotherScreenShows)
+{
+    EngineScope scope;
+    scope.prefs().setIsMakeTheNotchDisappear(true);
+    scope.prefs().setIsEnableOnMacBookScreenOnly(false);
+    const QString picture = writeHalves(scope.inFolder("Beach.jpg"), {1600, 1000});
+    const struct
+    {
+        QList<ScreenInfo> screens;
+        QStringList calls;
+    } applies[] = {
+        {{FakeScreenSource::builtIn()}, {"eDP-1=Orvane/.notch/Beach.jpg"}},
+        {{FakeScreenSource::external()}, {"HDMI-1=Orvane/.notch/3840x2160/Beach.jpg"}},
+        {DesktopImageManager::targetScreens(true),
+         {"eDP-1=Orvane/.notch/Beach.jpg", "HDMI-1=Orvane/.notch/3840x2160/Beach.jpg"}},
+    };
+    for (const auto &apply : applies) {
+        const qsizetype before = scope.desktop.calls().size();
+        Answers answers;
+        scope.engine->setDesktopImage(picture, apply.screens, answers.applyCompletion());
+        ASSERT_TRUE(answers.wait());
+        EXPECT_EQ(scope.calls(before), apply.calls);
+        EXPECT_EQ(ImageFileManager::readImage(scope.notch("Beach.jpg")).size(), QSize(3024, 1964))
+            << "the built-in screen's variant keeps its size";
+    }
+}

@@ -157,6 +157,24 @@ TEST(PictureDownload, StalledAndEndlessAnswersFail)
     }
 }
 
+// A file that comes into the folder under the destination's name while the picture downloads
+// (the user's own, dropped meanwhile) is never replaced: the download fails and leaves nothing.
+TEST(PictureDownload, AFileThatAppearsMeanwhileIsNeverReplaced)
+{
+    EngineScope scope;
+    scope.service.script("/img/wp/", FixtureFault::hold());
+    Download download;
+    scope.engine->downloadImage(scope.service.url("/img/wp/p"), scope.inFolder("p.heic"), {}, download.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+    const QByteArray users = contents(writeHalves(scope.inFolder("p.heic"), {64, 48}, Qt::green, Qt::yellow));
+    scope.service.release();
+    ASSERT_TRUE(download.wait());
+    EXPECT_EQ(download.results, QList<std::optional<QString>>{std::nullopt});
+    settleEvents();
+    EXPECT_EQ(contents(scope.inFolder("p.heic")), users);
+    EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.heic"});
+}
+
 // A batch answers once, after the last download, with a none for each failure.
 TEST(PictureDownload, ABatchAnswersOnceAfterTheLast)
 {

@@ -3,6 +3,7 @@
 #include "WallpaperTestKit.h"
 
 #include "CraftedPictures.h"
+#include "ImageFileManager.h"
 #include "Library.h"
 #include "PictureFolderImport.h"
 #include "UID.h"
@@ -10,6 +11,8 @@
 #include <QDirIterator>
 
 #include <sys/stat.h>
+#include <unistd.h>
+#include <cstdio>
 
 namespace {
 
@@ -239,4 +242,262 @@ TEST(PictureFolderImport, AChangeOfFolderMovesTheWatch)
     ASSERT_TRUE(handleUntil(scope, [] { return isInLibrary("New.jpg"); }));
     EXPECT_EQ(libraryNames(), QStringList{"New.jpg"});
     EXPECT_TRUE(QFileInfo::exists(old + "/Old.jpg"));
+}
+
+namespace {
+
+// Fake time passes a second at a time, `between` runs before each second, until `done` holds.
+bool passUntil(EngineScope &scope, const std::function<bool()> &done, const std::function<void()> &between)
+{
+    const bool reached = waitUntil(
+        [&] {
+            between();
+            scope.time.scheduler().advance(PictureFolderImport::batchDelayMs);
+            Dispatch::waitForWorkers();
+            return done();
+        },
+        30000);
+    drain();
+    return reached;
+}
+
+QByteArray pictureBytes(EngineScope &scope, QSize size, const QColor &left, const QColor &right)
+{
+    const QString staging = QDir(scope.realm.dir()).filePath("staging");
+    QDir().mkpath(staging);
+    QFile made(writeHalves(staging + "/bytes.jpg", size, left, right));
+    EXPECT_TRUE(made.open(QIODevice::ReadOnly));
+    const QByteArray bytes = made.readAll();
+    made.remove();
+    return bytes;
+}
+
+// The colour of the thumbnail near its bottom-right corner (where a picture cut short is grey).
+QColor thumbnailCorner(EngineScope &scope, const QString &fileName)
+{
+    const QImage thumb = ImageFileManager::readImage(thumbnailOf(scope, fileName));
+    if (thumb.isNull())
+        return {};
+    return thumb.pixelColor(thumb.width() - 4, thumb.height() - 4);
+}
+
+bool isBlueish(const QColor &c)
+{
+    return c.blue() > 200 && c.red() < 60 && c.green() < 60;
+}
+
+void startImportingWatch(EngineScope &scope)
+{
+    scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
+    scope.engine->startWatchingDesktopImageDirectory();
+}
+
+} // namespace
+
+// A picture copied in slowly (the copy keeps writing while time passes) is not imported from its
+// first bytes: only once the copy closes it, whole, with a whole thumbnail.
+TEST(PictureFolderImport, APictureStillBeingCopiedWaitsUntilItIsWhole)
+{
+    EngineScope scope;
+    startImportingWatch(scope);
+    const QByteArray bytes = pictureBytes(scope, {1600, 1000}, Qt::red, Qt::blue);
+    QFile copy(scope.inFolder("Slow.jpg"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    qsizetype written = bytes.size() / 3;
+    copy.write(bytes.left(written));
+    copy.flush();
+    const auto keepCopying = [&] {
+        if (written < bytes.size() * 2 / 3) { // the last third comes only at the end
+            copy.write(bytes.mid(written, 8));
+            copy.flush();
+            written += 8;
+        }
+    };
+    // Pictures dropped whole meanwhile: once each is in, every batch before it has been handled.
+    for (int i = 0; i < 4; ++i) {
+        const QString tick = QStringLiteral("tick%1.jpg").arg(i);
+        drop(scope, tick, {400, 300});
+        ASSERT_TRUE(passUntil(scope, [&] { return isInLibrary(tick); }, keepCopying));
+        ASSERT_FALSE(isInLibrary("Slow.jpg")) << "imported while " << written << " of " << bytes.size() << " bytes were there";
+    }
+
+    copy.write(bytes.mid(written));
+    copy.close();
+    ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("Slow.jpg") && QFileInfo::exists(thumbnailOf(scope, "Slow.jpg")); }));
+    const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex("Slow.jpg"));
+    ASSERT_TRUE(photo);
+    EXPECT_EQ(photo->width(), 1600);
+    EXPECT_EQ(photo->height(), 1000);
+    EXPECT_TRUE(isBlueish(thumbnailCorner(scope, "Slow.jpg"))) << thumbnailCorner(scope, "Slow.jpg").name().toStdString();
+}
+
+// A file that is never closed after writing (a hard link, a writer that keeps it open) counts as
+// whole once its size stayed the same for a while.
+TEST(PictureFolderImport, AFileLeftAsItIsCountsAsWholeAfterAWhile)
+{
+    const struct
+    {
+        const char *label;
+        std::function<void(EngineScope &, const QByteArray &, QFile &)> put;
+    } cases[] = {
+        {"hard link",
+         [](EngineScope &s, const QByteArray &bytes, QFile &) {
+             const QString elsewhere = QDir(s.realm.dir()).filePath("linked.jpg");
+             QFile f(elsewhere);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(bytes);
+             f.close();
+             ASSERT_TRUE(::link(QFile::encodeName(elsewhere).constData(),
+                                QFile::encodeName(s.inFolder("Kept.jpg")).constData()) == 0);
+         }},
+        {"written in full, left open",
+         [](EngineScope &s, const QByteArray &bytes, QFile &open) {
+             open.setFileName(s.inFolder("Kept.jpg"));
+             ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+             open.write(bytes);
+             open.flush();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineScope scope;
+        startImportingWatch(scope);
+        QFile open;
+        c.put(scope, pictureBytes(scope, {1600, 1000}, Qt::red, Qt::blue), open);
+        // One batch is handled a second after it came; the size is then watched for settleMs.
+        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("Kept.jpg"); }));
+        EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, "Kept.jpg")));
+    }
+}
+
+// A picture of the library whose file is written again in place or replaced by a rename keeps its
+// place in the library with the new picture's size and a new thumbnail; a replacement that does
+// not decode, or declares more pixels than any picture decoded here, leaves the record and
+// thumbnail as they were.
+TEST(PictureFolderImport, APictureReplacedIsMadeAnew)
+{
+    const struct
+    {
+        const char *label;
+        bool viaRename;
+        bool decodes;
+        bool huge = false;
+    } cases[] = {
+        {"written again in place", false, true},
+        {"replaced by a rename", true, true},
+        {"replaced by a file that does not decode", true, false},
+        {"replaced by a picture declaring too many pixels", true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineScope scope;
+        drop(scope, "Lake.jpg");
+        importAll(scope, 1);
+        startImportingWatch(scope);
+        ASSERT_TRUE(isBlueish(thumbnailCorner(scope, "Lake.jpg")));
+
+        const QByteArray bytes = c.decodes ? pictureBytes(scope, {900, 1200}, Qt::yellow, Qt::green)
+            : c.huge                       ? CraftedPictures::bytes(CraftedPictures::Format::Jpeg, {30000, 30000})
+                                           : QByteArray("no picture at all");
+        const QString target = scope.inFolder("Lake.jpg");
+        QFile out(c.viaRename ? QDir(scope.realm.dir()).filePath("new.jpg") : target);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        if (c.viaRename) {
+            ASSERT_EQ(::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()), 0);
+        }
+        drop(scope, "marker.jpg", {400, 300});
+        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("marker.jpg"); }));
+
+        EXPECT_EQ(libraryNames(), (QStringList{"Lake.jpg", "marker.jpg"}));
+        const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex("Lake.jpg"));
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->width(), c.decodes ? 900 : 1600);
+        EXPECT_EQ(photo->height(), c.decodes ? 1200 : 1000);
+        const QColor corner = thumbnailCorner(scope, "Lake.jpg");
+        if (c.decodes) {
+            EXPECT_TRUE(corner.green() > 200 && corner.red() < 60) << corner.name().toStdString();
+        } else {
+            EXPECT_TRUE(isBlueish(corner)) << corner.name().toStdString();
+        }
+    }
+}
+
+// More events than the kernel queue holds arrive while the GUI thread is busy: the queue
+// overflows and the events of a picture removed and one dropped in are lost. The folder is then
+// looked at again in full, so the library ends as the folder is.
+TEST(PictureFolderImport, LostEventsLeadToAFreshLookAtTheFolder)
+{
+    EngineScope scope;
+    drop(scope, "Stays.jpg");
+    drop(scope, "Goes.jpg");
+    importAll(scope, 2);
+    startImportingWatch(scope);
+
+    QFile limitFile(QStringLiteral("/proc/sys/fs/inotify/max_queued_events"));
+    ASSERT_TRUE(limitFile.open(QIODevice::ReadOnly));
+    const int limit = limitFile.readAll().trimmed().toInt();
+    ASSERT_GT(limit, 0);
+    // Each junk file is three events (made, closed after writing, removed); no event is read
+    // until the loop below runs.
+    const QString junk = scope.inFolder("junk.txt");
+    for (int i = 0; i < limit / 3 + 64; ++i) {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_TRUE(f.remove());
+    }
+    ASSERT_TRUE(QFile::remove(scope.inFolder("Goes.jpg")));
+    drop(scope, "Comes.jpg");
+
+    ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("Comes.jpg") && !isInLibrary("Goes.jpg"); }));
+    QStringList names = libraryNames();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"Comes.jpg", "Stays.jpg"}));
+    EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, "Comes.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(thumbnailOf(scope, "Goes.jpg")));
+}
+
+// The picture folder deleted or moved off and made again is watched again: the library follows
+// the new folder (what it holds is imported, what it lacks leaves), and pictures dropped later
+// are imported too. While the folder is missing, nothing leaves the library on that account.
+TEST(PictureFolderImport, AFolderMadeAgainIsWatchedAgain)
+{
+    const struct
+    {
+        const char *label;
+        std::function<void(const QString &folder)> remove;
+    } cases[] = {
+        {"deleted", [](const QString &folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); }},
+        {"moved off", [](const QString &folder) { ASSERT_TRUE(QDir().rename(folder, folder + ".moved")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineScope scope;
+        drop(scope, "Old.jpg");
+        importAll(scope, 1);
+        startImportingWatch(scope);
+        const QString folder = scope.folder();
+
+        c.remove(folder);
+        // A second and more: the folder's going has been handled.
+        for (int i = 0; i < 4; ++i)
+            scope.time.scheduler().advance(PictureFolderImport::batchDelayMs);
+        drain();
+        if (QFileInfo::exists(folder + ".moved")) {
+            EXPECT_EQ(libraryNames(), QStringList{"Old.jpg"}) << "the folder is away, not emptied";
+        }
+
+        const QString staging = QDir(scope.realm.dir()).filePath("staging-folder");
+        QDir().mkpath(staging);
+        writeHalves(staging + "/Inside.jpg", {1600, 1000});
+        ASSERT_TRUE(QDir().rename(staging, folder));
+        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("Inside.jpg") && !isInLibrary("Old.jpg"); }));
+        drop(scope, "Later.jpg");
+        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("Later.jpg"); }));
+        QStringList names = libraryNames();
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Inside.jpg", "Later.jpg"}));
+    }
 }

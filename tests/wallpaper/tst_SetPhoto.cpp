@@ -7,6 +7,7 @@
 #include "PictureDownload.h"
 
 #include <QJsonArray>
+#include <QSemaphore>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -309,4 +310,119 @@ TEST(SetPhoto, TheViewsSeeTheSharedEngine)
         EXPECT_FALSE(view->property("progress").toBool());
     }
     Shared<DesktopImageManager>::reset();
+}
+
+// A set cancelled or replaced before its picture is applied takes out of the library the photo it
+// put there, as a failed set does; a photo the library held before stays.
+TEST(SetPhoto, ASetEndedEarlyLeavesTheLibraryAsItWas)
+{
+    const struct
+    {
+        const char *name;
+        const char *stage; // where the set waits when it is ended
+        bool replaced;     // by a set of another photo, else cancelled
+        bool storedBefore;
+        QStringList library;
+    } cases[] = {
+        {"cancelled waiting for the reaction", "CreateReaction", false, false, {}},
+        {"cancelled while downloading", "/img/wp/", false, false, {}},
+        {"replaced waiting for the reaction", "CreateReaction", true, false, {"b"}},
+        {"replaced while downloading", "/img/wp/", true, false, {"b"}},
+        {"cancelled, a photo of the library", "/img/wp/", false, true, {"a"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScope scope;
+        scope.service.script(QString::fromLatin1(c.stage), FixtureFault::hold(), 1);
+        if (c.storedBefore) {
+            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto("a")));
+        }
+        Answers first, second;
+        scope.engine->setDesktopImage(servicePhoto("a"), std::nullopt, first.completion());
+        ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+        EXPECT_TRUE(libraryIds().contains("a"));
+        if (c.replaced) {
+            setBefore(scope, "b");
+            scope.engine->setDesktopImage(servicePhoto("b"), std::nullopt, second.completion());
+            finish(scope);
+        } else {
+            scope.engine->cancelSetDesktopImage();
+        }
+        scope.service.release();
+        settle(scope);
+        EXPECT_EQ(first.received, QList<bool>{false});
+        EXPECT_EQ(libraryIds(), c.library);
+        EXPECT_EQ(RealmManager::shared()->object<Photo>(QStringLiteral("a")) != nullptr, c.storedBefore);
+    }
+}
+
+namespace {
+
+// A desktop that keeps the first picture handed to it waiting until released, as a slow desktop
+// does, and records what each screen was given.
+class HeldDesktop final : public DesktopPicture
+{
+public:
+    QString name() const override { return QStringLiteral("held"); }
+    Capabilities capabilities() const override { return Capability::PerScreen | Capability::ReadBack; }
+    QStringList calls() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+    std::atomic_int entered = 0;
+    QSemaphore gate;
+
+protected:
+    bool apply(const ScreenInfo &screen, const QString &file, QString *) override
+    {
+        if (entered++ == 0)
+            gate.acquire();
+        QMutexLocker lock(&m_mutex);
+        m_calls << screen.id + u'=' + QFileInfo(file).fileName();
+        m_current.insert(screen.id, file);
+        return true;
+    }
+    std::optional<QString> readBack(const ScreenInfo &screen) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_current.contains(screen.id) ? std::optional(m_current.value(screen.id)) : std::nullopt;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_calls;
+    QHash<QString, QString> m_current;
+};
+
+} // namespace
+
+// An auto-changing change (one picture per screen, a notch-free variant to make for the second)
+// is still being handed to a slow desktop when the user sets a photo on every screen, without
+// variants: the applies run one after another, so every screen ends with the photo, never with a
+// picture of each.
+TEST(SetPhoto, OverlappingAppliesRunOneAfterAnother)
+{
+    HeldDesktop held; // outlives the engine
+    EngineScope scope;
+    scope.engine = std::make_unique<DesktopImageManager>(&held);
+    scope.prefs().setIsMakeTheNotchDisappear(true);
+    scope.prefs().setIsEnableOnMacBookScreenOnly(false);
+    const QStringList changeFiles{writeHalves(scope.inFolder("r1.heic"), {800, 600}),
+                                  writeHalves(scope.inFolder("r2.heic"), {5120, 2880})};
+    setBefore(scope, "p");
+
+    Answers change, set;
+    scope.engine->setDesktopImages(changeFiles, DesktopImageManager::targetScreens(true), change.applyCompletion());
+    ASSERT_TRUE(waitUntil([&] { return held.entered == 1; }));
+    scope.prefs().setIsMakeTheNotchDisappear(false); // the options of each apply are those at its call
+    scope.engine->setDesktopImage(servicePhoto("p"), true, set.completion());
+    held.gate.release();
+    finish(scope);
+    ASSERT_TRUE(change.wait());
+    EXPECT_EQ(change.received, QList<bool>{true});
+    EXPECT_EQ(set.received, QList<bool>{true});
+    EXPECT_EQ(held.calls(), (QStringList{"eDP-1=r1.heic", "HDMI-1=r2.heic", "eDP-1=p.heic", "HDMI-1=p.heic"}));
+    for (const ScreenInfo &screen : DesktopImageManager::targetScreens(true))
+        EXPECT_EQ(held.current(screen), scope.inFolder("p.heic")) << screen.id.toStdString();
 }

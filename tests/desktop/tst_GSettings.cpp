@@ -1,0 +1,145 @@
+// test-options: xvfb monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=120
+#include "DesktopTestKit.h"
+#include "GnomeDesktopPicture.h"
+#include "ScreenSource.h"
+
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
+
+using namespace DesktopTestKit;
+
+namespace {
+
+// The real dconf service (started by the session bus), never GIO's memory or key-file backends.
+const bool dconfBackend = qputenv("GSETTINGS_BACKEND", "dconf");
+
+struct Flavour
+{
+    const char *backend; // as DesktopPicture::create() names it
+    const char *schema;
+    const char *key;
+    bool isUri;
+    const char *darkKey;
+};
+
+const Flavour flavours[] = {
+    {"gnome", "org.gnome.desktop.background", "picture-uri", true, "picture-uri-dark"},
+    {"cinnamon", "org.cinnamon.desktop.background", "picture-uri", true, nullptr},
+    {"mate", "org.mate.background", "picture-filename", false, nullptr},
+};
+
+// A string key as `gsettings get` prints it, decoded from GVariant text.
+QString gsettingsGet(const char *schema, const char *key)
+{
+    const Result r = run(QStringLiteral("gsettings"), {QStringLiteral("get"), QString::fromLatin1(schema), QString::fromLatin1(key)});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    GVariant *v = g_variant_parse(G_VARIANT_TYPE_STRING, r.out.trimmed().constData(), nullptr, nullptr, nullptr);
+    EXPECT_NE(v, nullptr) << r.out.toStdString();
+    if (!v)
+        return {};
+    const QString out = QString::fromUtf8(g_variant_get_string(v, nullptr));
+    g_variant_unref(v);
+    return out;
+}
+
+QString fileNamed(const Flavour &f, const QString &value)
+{
+    return f.isUri ? QUrl::fromEncoded(value.toUtf8()).toLocalFile() : value;
+}
+
+// The picture as the desktops' own loader, gdk-pixbuf, decodes it (at its full size).
+QImage decodedByGdkPixbuf(const QString &file)
+{
+    const QSize size = QImageReader(file).size();
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("decoded.png"));
+    const Result r = run(QStringLiteral("gdk-pixbuf-thumbnailer"),
+                         {QStringLiteral("-s"), QString::number(std::max(size.width(), size.height())), file, png});
+    EXPECT_EQ(r.code, 0) << file.toStdString() << ": " << r.err.toStdString();
+    return QImage(png);
+}
+
+class GSettingsDesktops : public ::testing::TestWithParam<Flavour>
+{
+};
+
+} // namespace
+
+TEST_P(GSettingsDesktops, TheKeysNameAPictureTheDesktopDecodes)
+{
+    const Flavour f = GetParam();
+    const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    ASSERT_EQ(screens.size(), 2);
+    const ScreenInfo &laptop = screens[0];
+    const ScreenInfo &external = screens[1];
+    ASSERT_EQ(laptop.geometry, QRect(0, 0, 1280, 800));
+    ASSERT_EQ(external.geometry, QRect(1280, 0, 640, 480));
+
+    const auto desktop = DesktopPicture::create(QString::fromLatin1(f.backend));
+    QTemporaryDir dir;
+    const QString first = writePicture(dir.filePath(QStringLiteral("it's \"one\"; $HOME.png")), colour(0), QSize(400, 250));
+    const QString second = writePicture(dir.filePath(QStringLiteral("two.png")), colour(1), QSize(400, 300));
+    QString error;
+
+    // One picture on every screen: the key names it, and the desktop zooms it.
+    ASSERT_TRUE(set(*desktop, laptop, first, &error)) << error.toStdString();
+    ASSERT_TRUE(set(*desktop, external, first, &error)) << error.toStdString();
+    const QString shown = fileNamed(f, gsettingsGet(f.schema, f.key));
+    EXPECT_EQ(gsettingsGet(f.schema, "picture-options"), QStringLiteral("zoom"));
+    QImage decoded = decodedByGdkPixbuf(shown);
+    EXPECT_TRUE(shows(decoded, decoded.rect(), colour(0))) << shown.toStdString() << ": " << describe(decoded, decoded.rect());
+    if (f.darkKey) {
+        EXPECT_EQ(gsettingsGet(f.schema, f.darkKey), gsettingsGet(f.schema, f.key));
+    }
+
+    // A picture of its own on the external screen: one spanned picture across both monitors.
+    ASSERT_TRUE(set(*desktop, external, second, &error)) << error.toStdString();
+    EXPECT_EQ(gsettingsGet(f.schema, "picture-options"), QStringLiteral("spanned"));
+    const QString spanned = fileNamed(f, gsettingsGet(f.schema, f.key));
+    EXPECT_TRUE(spanned.startsWith(qEnvironmentVariable("XDG_CACHE_HOME") + u"/orvane/")) << spanned.toStdString();
+    decoded = decodedByGdkPixbuf(spanned);
+    ASSERT_EQ(decoded.size(), QSize(1920, 800));
+    EXPECT_TRUE(shows(decoded, laptop.geometry, colour(0))) << describe(decoded, laptop.geometry);
+    EXPECT_TRUE(shows(decoded, external.geometry, colour(1))) << describe(decoded, external.geometry);
+    EXPECT_TRUE(shows(decoded, QRect(1280, 480, 640, 320), Qt::black)) << describe(decoded, QRect(1280, 480, 640, 320));
+    if (f.darkKey) {
+        EXPECT_EQ(gsettingsGet(f.schema, f.darkKey), gsettingsGet(f.schema, f.key));
+    }
+
+    // Each screen reads back its own file.
+    EXPECT_EQ(onWorker<std::optional<QString>>([&] { return desktop->current(laptop); }), first);
+    EXPECT_EQ(onWorker<std::optional<QString>>([&] { return desktop->current(external); }), second);
+
+    // The values went through the dconf service into the user's database.
+    EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + u"/dconf/user"));
+}
+
+// Notch-free variants and imported pictures can be HEIF, which gdk-pixbuf reads only with a loader
+// many installs lack (this machine has none): the key must still name a file it decodes.
+TEST_P(GSettingsDesktops, AHeifPictureReachesTheDesktopAsOneItDecodes)
+{
+    const Flavour f = GetParam();
+    const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    ASSERT_EQ(screens.size(), 2);
+    QTemporaryDir dir;
+    const QString heif = writeHeif(dir.filePath(QStringLiteral("variant.heic")), colour(4));
+
+    const auto desktop = DesktopPicture::create(QString::fromLatin1(f.backend));
+    QString error;
+    for (const ScreenInfo &s : screens)
+        ASSERT_TRUE(set(*desktop, s, heif, &error)) << error.toStdString();
+    const QString shown = fileNamed(f, gsettingsGet(f.schema, f.key));
+    const QImage decoded = decodedByGdkPixbuf(shown);
+    EXPECT_TRUE(shows(decoded, decoded.rect(), colour(4))) << shown.toStdString() << ": " << describe(decoded, decoded.rect());
+    for (const ScreenInfo &s : screens)
+        EXPECT_EQ(onWorker<std::optional<QString>>([&] { return desktop->current(s); }), heif);
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsDesktops, ::testing::ValuesIn(flavours),
+                         [](const auto &info) { return std::string(info.param.backend); });
