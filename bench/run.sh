@@ -3,14 +3,19 @@
 # machine in the same run, and read as their ratio:
 #   - start until the tray icon shows: orvane against the smallest Qt tray program
 #     (bench_tray_baseline), median of 3 starts each;
+#   - start-up with a database of 100,000 library photos against an empty one (median of 3);
 #   - resident memory after IDLE seconds (default 60) of idling: orvane against that program;
+#   - the same process after its popover was opened, scrolled two pages and closed, 60 s later
+#     (ORVANE_BENCH_RELEASE_SECONDS): against its own idle figure;
 #   - CPU time of those IDLE seconds: as a share of one core;
 #   - setting a 5K photo on two screens with notch-free variants: the engine against the bare
 #     decode + scale + HEIF-encode pipeline (bench_set_picture);
-#   - importing pictures from the picture folder with thumbnails: the importer against the bare
-#     thumbnail pipeline on the same files (bench_import);
+#   - importing pictures from the picture folder with thumbnails: the importer's rate against the
+#     bare thumbnail pipeline's rate on one thread times the number of cores (bench_import);
 #   - the popover's first feed page: ListsManager + PhotosManager against the fixture service's
 #     own answer time for the same two requests (bench_first_page);
+#   - the library page with 10,000 pictures made and drawn, against 300 ms, and scrolled, against
+#     100 pictures; a feed page at 2,000 photos against its first pages (bench_scale).
 #   - a photo placeholder for the worst size a service could claim (1 x 300000) against one for an
 #     ordinary photo (bench_placeholder).
 # On a virtual display with a tray host, in a throwaway profile, against the demo service on
@@ -22,7 +27,8 @@ idle="${1:-60}"
 build="${ORVANE_BUILD_DIR:-$root/build}"
 orvane="$build/bin/orvane"
 baseline="$build/bench/bench_tray_baseline"
-for program in "$orvane" "$baseline" "$build/bench/bench_set_picture" "$build/bench/bench_first_page"; do
+for program in "$orvane" "$baseline" "$build/bench/bench_set_picture" "$build/bench/bench_first_page" \
+    "$build/bench/bench_scale"; do
     [ -x "$program" ] || { echo "bench: $program is missing; build first (scripts/test.sh)" >&2; exit 1; }
 done
 
@@ -35,9 +41,19 @@ vd_monitor HDMI-1 640x480+1280+0
 vd_tray
 vd_session_bus
 vd_service
-# The popover is not opened at launch.
-printf '[General]\nisLaunchSilently=true\n' >"$XDG_CONFIG_HOME/orvane/orvane.conf"
-chmod 600 "$XDG_CONFIG_HOME/orvane/orvane.conf"
+# The popover is not opened at launch. A silent launch clears the flag, so it is set again before
+# each, keeping the rest of the settings (a launch after the first finds them all there).
+launch_silently() {
+    local conf="$XDG_CONFIG_HOME/orvane/orvane.conf"
+    touch "$conf"
+    sed -i '/^isLaunchSilently=/d' "$conf"
+    if grep -q '^\[General\]$' "$conf"; then
+        sed -i 's/^\[General\]$/[General]\nisLaunchSilently=true/' "$conf"
+    else
+        printf '[General]\nisLaunchSilently=true\n%s' "$(cat "$conf")" >"$conf"
+    fi
+    chmod 600 "$conf"
+}
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 median3() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
@@ -49,6 +65,7 @@ tray_icons() { xwininfo -root -tree 2>/dev/null | grep -E '\("(orvane|bench_tray
 start_until_icon() {
     local before t0 now
     before="$(tray_icons)"
+    [ "$1" != "$orvane" ] || launch_silently
     t0=$(now_ms)
     vd_spawn env RESOURCE_NAME=orvane "$1" >>"$VD_PROFILE/$(basename "$1").log" 2>&1
     started=$VD_LAST_PID
@@ -75,6 +92,27 @@ for program in "$baseline" "$orvane"; do
     startups[$program]="$(median3 "${runs[@]}")"
 done
 
+# Start-up with a database of 100,000 library photos against one with none, 3 starts each.
+database="$XDG_DATA_HOME/orvane/default.realm"
+mkdir -p "$(dirname "$database")"
+"$build/bench/bench_scale" --seed "$VD_PROFILE/empty.realm" 0 2>/dev/null
+"$build/bench/bench_scale" --seed "$VD_PROFILE/full.realm" 100000 2>/dev/null
+declare -A dbstarts
+for kind in empty full; do
+    runs=()
+    for _ in 1 2 3; do
+        rm -f "$database" "$database-wal" "$database-shm"
+        cp "$VD_PROFILE/$kind.realm" "$database"
+        sync "$database" # the copy's writing out is not the start's
+        start_until_icon "$orvane"
+        runs+=("$start_ms")
+        stop "$started"
+        vd_wait_for 100 gone
+    done
+    dbstarts[$kind]="$(median3 "${runs[@]}")"
+done
+rm -f "$database" "$database-wal" "$database-shm"
+
 # Both idle side by side; the start-up work (first frames, the first fetches) ends first.
 start_until_icon "$baseline"
 base_pid=$started
@@ -89,14 +127,43 @@ sleep "$idle"
 app_cpu_ms=$((($(cpu "$app_pid") - app_cpu0) * 1000 / ticks))
 base_cpu_ms=$((($(cpu "$base_pid") - base_cpu0) * 1000 / ticks))
 app_rss=$(($(rss "$app_pid") / 1024)) base_rss=$(($(rss "$base_pid") / 1024))
-stop "$app_pid"
 stop "$base_pid"
+
+# The same process after the popover has been opened, scrolled through two more pages of the feed
+# and closed: its memory RELEASE seconds later, against its idle figure above.
+release="${ORVANE_BENCH_RELEASE_SECONDS:-60}"
+photos_asked() { grep -c ' Photos$' "$VD_PROFILE/service.log" || true; }
+icon_line() { icon="$(vd_orvane_window '[0-9]{1,2}x[0-9]{1,2}')"; [ -n "$icon" ]; }
+popover_line() { popover="$(vd_orvane_window '280x630')"; [ -n "$popover" ]; }
+vd_wait_for 100 icon_line || { echo "bench: no tray icon to click" >&2; exit 1; }
+read -r iw ih ix iy < <(vd_window_box "$icon")
+click_icon() { xdotool mousemove "$((ix + iw / 2))" "$((iy + ih / 2))" click 1; }
+open_popover() { click_icon; vd_wait_for 20 popover_line; }
+vd_wait_for 5 open_popover || { echo "bench: the popover did not open" >&2; exit 1; }
+sleep 3 # the first page and its thumbnails
+asked0=$(photos_asked)
+popover_line # placed under the icon after it mapped: read its position now
+read -r _ _ px py < <(vd_window_box "$popover")
+xdotool mousemove "$((px + 140))" "$((py + 400))"
+for page in 1 2; do
+    for _ in $(seq 30); do
+        xdotool click 5
+        sleep 0.05
+    done
+    sleep 1 # the next page's cards and thumbnails
+done
+scrolled_pages=$(($(photos_asked) - asked0))
+click_icon # closes the popover
+sleep "$release"
+opened_rss=$(($(rss "$app_pid") / 1024))
+stop "$app_pid"
 
 # The in-process benchmarks print "... N ms ..." lines and one "ratio ...: R" line.
 ms_of() { sed -n "$2p" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? ms' | head -n1 | cut -d' ' -f1; }
 ratio_of() { grep -E '^ratio' <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)?$'; }
 set_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_set_picture")"
 page_out="$("$build/bench/bench_first_page")"
+scale_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_scale" 2>/dev/null)"
 placeholder_out=""
 if [ -x "$build/bench/bench_placeholder" ]; then placeholder_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_placeholder")"; fi
 import_out=""
@@ -107,7 +174,11 @@ echo "machine: $(nproc) cores, $(uname -m), $(awk -F': ' '/^model name/ {print $
 row "measure" "orvane" "yardstick" "ratio"
 row "start until the tray icon shows (median of 3)" "${startups[$orvane]} ms" "${startups[$baseline]} ms" \
     "$(ratio "${startups[$orvane]}" "${startups[$baseline]}")"
+row "start with 100,000 photos stored vs none (median of 3)" "${dbstarts[full]} ms" "${dbstarts[empty]} ms" \
+    "$(ratio "${dbstarts[full]}" "${dbstarts[empty]}")"
 row "resident memory after ${idle} s idle" "$app_rss MiB" "$base_rss MiB" "$(ratio "$app_rss" "$base_rss")"
+row "opened, $scrolled_pages pages more, closed, ${release} s later" "$opened_rss MiB" "$app_rss MiB" \
+    "$(ratio "$opened_rss" "$app_rss")"
 row "CPU time in ${idle} s idle (yardstick: wall time)" "$app_cpu_ms ms" "$((idle * 1000)) ms" \
     "$(awk -v c="$app_cpu_ms" -v t="$idle" 'BEGIN { printf "%.4f", c / (t * 1000) }')"
 row "  (the tray program's CPU time in that time)" "" "$base_cpu_ms ms" ""
@@ -116,11 +187,24 @@ row "set a 5K photo, two screens, notch-free (median)" "$(ms_of "$set_out" 1) ms
 if [ -n "$import_out" ]; then
     rate() { grep -E "^$2" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? pictures/s' | cut -d' ' -f1; }
     count="$(grep -oE '^full import of [0-9]+' <<<"$import_out" | grep -oE '[0-9]+$')"
-    row "import $count pictures with thumbnails (time ratio)" "$(rate "$import_out" full) pict/s" \
-        "$(rate "$import_out" bare) pict/s" "$(ratio_of "$import_out")"
+    full_rate="$(rate "$import_out" full)" bare_rate="$(rate "$import_out" bare)"
+    cores_rate="$(awk -v r="$bare_rate" -v n="$(nproc)" 'BEGIN { printf "%.1f", r * n }')"
+    row "import $count pictures with thumbnails" "$full_rate pict/s" "$cores_rate pict/s" \
+        "$(ratio "$full_rate" "$cores_rate")"
+    row "  (yardstick: $(nproc) cores x the one-thread rate)" "" "$bare_rate pict/s" ""
 else
     row "import from the picture folder" "not built" "" ""
 fi
+scale_line() { grep -F "$2" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? ms' | sed -n "${3:-1}p" | cut -d' ' -f1; }
+row "library page of 10,000 pictures, made and drawn" "$(scale_line "$scale_out" 'page of 10000') ms" "300 ms" \
+    "$(ratio "$(scale_line "$scale_out" 'page of 10000')" 300)"
+row "  (the same page with 100 pictures)" "" "$(scale_line "$scale_out" 'page of 100 ') ms" ""
+row "library of 10,000 scrolled, worst frame (vs 100)" "$(scale_line "$scale_out" 'library of 10000,' 2) ms" \
+    "$(scale_line "$scale_out" 'library of 100,' 2) ms" \
+    "$(ratio "$(scale_line "$scale_out" 'library of 10000,' 2)" "$(scale_line "$scale_out" 'library of 100,' 2)")"
+row "feed page at 2,000 photos vs its first pages" "$(scale_line "$scale_out" 'feed at 2000') ms" \
+    "$(scale_line "$scale_out" 'first pages') ms" \
+    "$(ratio "$(scale_line "$scale_out" 'feed at 2000')" "$(scale_line "$scale_out" 'first pages')")"
 row "first feed page vs the service's answer time" "$(ms_of "$page_out" 1) ms" "$(ms_of "$page_out" 2) ms" \
     "$(ratio_of "$page_out")"
 if [ -n "$placeholder_out" ]; then

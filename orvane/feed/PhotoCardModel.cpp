@@ -34,15 +34,7 @@ void PhotoCardModel::setPhotoId(const QString &id)
 
 void PhotoCardModel::resolve()
 {
-    PhotoPtr found;
-    if (m_feed) {
-        for (const PhotoPtr &p : m_feed->photos()) {
-            if (p->id() == m_photoId) {
-                found = p;
-                break;
-            }
-        }
-    }
+    const PhotoPtr found = m_feed ? m_feed->photoModel()->photoWithId(m_photoId) : PhotoPtr();
     if (found == m_photo)
         return;
     m_photo = found;

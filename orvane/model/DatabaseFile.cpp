@@ -47,13 +47,11 @@ bool checkReadable(sqlite3 *db, int *storedVersion, QString *error)
         *error = QStringLiteral("it was written by a newer version of Orvane (schema version %1)").arg(*storedVersion);
         return false;
     }
-    SqlStatement check(db, QStringLiteral("PRAGMA quick_check(1)"));
-    if (!check.next()) {
-        *error = check.errorMessage();
-        return false;
-    }
-    if (check.textValue(0) != u"ok") {
-        *error = u"the file is damaged (" % check.textValue(0) % u')';
+    // The schema is read too: a file whose first pages are not a database fails here. Damage
+    // further in is for damage(), which reads everything.
+    SqlStatement schema(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
+    if (!schema.next()) {
+        *error = schema.errorMessage();
         return false;
     }
     return true;
@@ -72,6 +70,22 @@ bool bringUpToDate(sqlite3 *db, int storedVersion, QString *error)
     return false;
 }
 } // namespace
+
+QString damage(const QString &path)
+{
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, void (*)(sqlite3 *)> db(raw, &SqlStatement::close);
+    if (rc != SQLITE_OK)
+        return raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory");
+    sqlite3_busy_timeout(db.get(), 2000);
+    SqlStatement check(db.get(), QStringLiteral("PRAGMA quick_check(1)"));
+    if (!check.next())
+        return check.errorMessage();
+    if (check.textValue(0) != u"ok")
+        return u"the file is damaged (" % check.textValue(0) % u')';
+    return {};
+}
 
 bool execute(sqlite3 *db, const char *sql, QString *error)
 {

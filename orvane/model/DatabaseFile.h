@@ -12,6 +12,11 @@ namespace DatabaseFile {
 // The open connection, or nullptr with the reason in `error`.
 sqlite3 *open(const QString &path, QString *error);
 
+// Reads the whole file through a connection of its own, read-only, for damage that opening does
+// not see (a broken page deep inside): the reason, or an empty text when the file is sound. Its
+// time grows with the file, so the application runs it off the GUI thread; any thread.
+QString damage(const QString &path);
+
 // Runs one statement without parameters (fixed SQL only).
 bool execute(sqlite3 *db, const char *sql, QString *error = nullptr);
 

@@ -29,6 +29,7 @@ public:
     // a later answer is still taken unless a new token was stored meanwhile.
     void load(int waitMs);
     bool isLoaded() const { return m_place != Place::Unknown; }
+    bool isLoading() const { return m_loading; }
     bool usesKeyring() const { return m_place == Place::Keyring; }
 
 signals:

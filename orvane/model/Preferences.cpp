@@ -522,7 +522,7 @@ void Preferences::startLoginItem()
     Dispatch::after(10'000, this, [this] { setIsLaunchAtLogin(LoginItem::shared()->enabled()); });
 }
 
-void Preferences::start(int tokenWaitMs)
+void Preferences::start(int tokenWaitMs, TokenWait wait)
 {
     if (m_started)
         return;
@@ -533,5 +533,27 @@ void Preferences::start(int tokenWaitMs)
         setRandomWallpaperFrequency(1);
     startFolderSettings();
     startLoginItem();
-    m_tokens->load(tokenWaitMs);
+    if (wait == TokenWait::Block) {
+        m_tokens->load(tokenWaitMs);
+        return;
+    }
+    connect(m_tokens, &DeviceTokenStore::loaded, this, [this] {
+        if (!m_tokenWaitOver)
+            emit deviceTokenSettled();
+    });
+    m_tokens->load(0);
+    if (!m_tokens->isLoading())
+        return;
+    Dispatch::after(tokenWaitMs, this, [this] {
+        if (isDeviceTokenSettled())
+            return;
+        qCDebug(lcModel) << "The keyring has not answered yet; the device token follows when it does";
+        m_tokenWaitOver = true;
+        emit deviceTokenSettled();
+    });
+}
+
+bool Preferences::isDeviceTokenSettled() const
+{
+    return m_tokenWaitOver || !m_tokens->isLoading();
 }

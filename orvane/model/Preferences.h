@@ -144,8 +144,14 @@ public:
     // identifier made once, the auto-change frequency -1 made 1, the picture folder checked and its
     // subfolders made, the login item registered when wanted, and the device token read from the
     // keyring, waiting at most `tokenWaitMs` for it (events are processed meanwhile; a later
-    // answer is still taken).
-    void start(int tokenWaitMs = 2000);
+    // answer is still taken). With `TokenWait::Requests` start() returns at once and only the
+    // service requests wait for the token, for at most that long (see isDeviceTokenSettled()).
+    enum class TokenWait { Block, Requests };
+    void start(int tokenWaitMs = 2000, TokenWait wait = TokenWait::Block);
+
+    // False while the keyring's first answer is awaited and the wait allowed by start() has not
+    // passed; deviceTokenSettled() tells when that ends.
+    bool isDeviceTokenSettled() const;
 
     // Makes `path` the picture folder: stops the folder watch, makes the folder with its ".thumb"
     // and ".notch" subfolders, stores the three paths and starts the watch again. When a folder
@@ -175,6 +181,7 @@ public:
     QString fileName() const;
 
 signals:
+    void deviceTokenSettled();
     void isFirstLaunchChanged();
     void isGetStartedChanged();
     void isLaunchSilentlyChanged();
@@ -223,4 +230,5 @@ private:
     std::optional<QString> m_folderInForce;
     QString m_unusableDesktopImageDirectory;
     bool m_started = false;
+    bool m_tokenWaitOver = false;
 };

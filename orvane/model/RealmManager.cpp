@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "DatabaseFile.h"
 #include "DatabaseSchema.h"
+#include "Dispatch.h"
 #include "LIST.h"
 #include "Library.h"
 #include "LibraryPhotoList.h"
@@ -11,6 +12,7 @@
 #include "Shared.h"
 #include "SqlStatement.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <cstdio>
@@ -56,7 +58,34 @@ RealmManager *RealmManager::shared()
             std::fflush(stderr);
             std::exit(1);
         }
+        // Once start-up is over: the read competes with it for the disk.
+        Dispatch::after(damageCheckDelayMs, opened.realm.get(),
+                        [path = opened.realm->path()] { checkForDamage(path); });
         return std::move(opened.realm);
+    });
+}
+
+void RealmManager::checkForDamage(const QString &path, std::function<void(const QString &)> whenDamaged)
+{
+    // Reading the whole file takes time that grows with it: start-up does not wait. Damage found
+    // ends the application as a file that cannot be opened does, leaving the file as it is.
+    Dispatch::background([path, whenDamaged = std::move(whenDamaged)] {
+        const QString reason = DatabaseFile::damage(path);
+        if (reason.isEmpty())
+            return;
+        Dispatch::main([message = openFailureMessage(path, reason), whenDamaged] {
+            if (whenDamaged) {
+                whenDamaged(message);
+            } else {
+                const QByteArray text = message.toLocal8Bit() + '\n';
+                std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+                std::fflush(stderr);
+            }
+            if (QCoreApplication::instance())
+                QCoreApplication::exit(1);
+            else
+                std::exit(1);
+        });
     });
 }
 

@@ -35,6 +35,8 @@ class RealmManager : public QObject
 
 public:
     static constexpr char fileName[] = "default.realm";
+    // How long after the shared database opens its whole file is read for damage.
+    static constexpr qint64 damageCheckDelayMs = 5000;
 
     struct OpenResult
     {
@@ -51,6 +53,9 @@ public:
     // cannot work: the message goes to stderr and the process stops with exit status 1.
     static RealmManager *shared();
     static QString openFailureMessage(const QString &path, const QString &reason);
+    // Reads the file for deeper damage off the GUI thread; damage found is told (by default the
+    // message goes to stderr) and ends the application with status 1.
+    static void checkForDamage(const QString &path, std::function<void(const QString &message)> whenDamaged = {});
 
     // Compaction rule applied at open: more than 1 MiB and less than half of it in use.
     static bool shouldCompact(qint64 totalBytes, qint64 usedBytes);

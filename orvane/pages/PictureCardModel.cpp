@@ -4,6 +4,7 @@
 #include "Dispatch.h"
 #include "PagesServices.h"
 #include "PhotoCardModel.h"
+#include "PhotoChanges.h"
 #include "RealmManager.h"
 
 #include <QFileInfo>
@@ -13,18 +14,14 @@ PictureCardModel::PictureCardModel(QObject *parent)
     , m_card(new PhotoCardModel(this))
 {
     connect(m_card, &PhotoCardModel::isDownloadingChanged, this, &PictureCardModel::isDownloadingChanged);
-    connect(RealmManager::shared(), &RealmManager::changed, this,
-            [this](const QString &typeName, const QStringList &ids) {
-                if (typeName != u"Photo" || m_photoId.isEmpty() || !ids.contains(m_photoId))
-                    return;
-                emit photoChanged();
-                // The picture may have been replaced and its thumbnail made anew under the same
-                // name: the view reads it afresh.
-                if (!m_url.isEmpty()) {
-                    setUrl(QUrl());
-                    showThumbnail();
-                }
-            });
+}
+
+void PictureCardModel::setRows(PicturesModel *rows)
+{
+    if (rows == m_rows)
+        return;
+    m_rows = rows;
+    emit rowsChanged();
 }
 
 void PictureCardModel::setPhotoId(const QString &id)
@@ -32,8 +29,28 @@ void PictureCardModel::setPhotoId(const QString &id)
     if (id == m_photoId)
         return;
     m_photoId = id;
-    m_photo = id.isEmpty() ? PhotoPtr() : RealmManager::shared()->object<Photo>(id);
+    m_photo.reset();
+    if (!id.isEmpty()) {
+        if (m_rows)
+            m_photo = m_rows->photoWithId(id);
+        if (!m_photo)
+            m_photo = RealmManager::shared()->object<Photo>(id);
+    }
     m_card->setPhoto(m_photo);
+    PhotoChanges *changes = PhotoChanges::of(RealmManager::shared());
+    if (id.isEmpty()) {
+        changes->unwatch(this);
+    } else {
+        changes->watch(this, id, [this] {
+            emit photoChanged();
+            // The picture may have been replaced and its thumbnail made anew under the same
+            // name: the view reads it afresh.
+            if (!m_url.isEmpty()) {
+                setUrl(QUrl());
+                showThumbnail();
+            }
+        });
+    }
     emit photoChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Photo.h"
 #include "PhotoCardModel.h"
+#include "PicturesModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,10 +11,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-
-
 // The state and actions of one card of the picture library page: the stored photo it shows
-// (found by id, followed live: a change of the record or its deletion is published), the
+// (taken from the page's rows when given, else found by id; followed live: a change of the record
+// or its deletion is published, with work for the changed photos only), the
 // thumbnail address with the library's load-failure rule, and the trash. The set-as-desktop bar
 // works on `card`, the feed's card state holding the same photo and the downloading flag that
 // blurs this card. GUI thread only.
@@ -21,6 +21,8 @@ class PictureCardModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
+    // The page's rows, which hold the record already: set before photoId, it spares a lookup.
+    Q_PROPERTY(PicturesModel *rows READ rows WRITE setRows NOTIFY rowsChanged)
     Q_PROPERTY(QString photoId READ photoId WRITE setPhotoId NOTIFY photoChanged)
     Q_PROPERTY(PhotoCardModel *card READ card CONSTANT)
     Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY photoChanged)
@@ -40,6 +42,8 @@ public:
 
     explicit PictureCardModel(QObject *parent = nullptr);
 
+    PicturesModel *rows() const { return m_rows; }
+    void setRows(PicturesModel *rows);
     QString photoId() const { return m_photoId; }
     void setPhotoId(const QString &id);
     PhotoPtr photo() const { return m_photo; }
@@ -64,6 +68,7 @@ public:
     Q_INVOKABLE void trash();
 
 signals:
+    void rowsChanged();
     void photoChanged();
     void urlChanged();
     void loadRetryChanged();
@@ -72,6 +77,7 @@ signals:
 private:
     void setUrl(const QUrl &url);
 
+    QPointer<PicturesModel> m_rows;
     QString m_photoId;
     PhotoPtr m_photo;
     PhotoCardModel *m_card;

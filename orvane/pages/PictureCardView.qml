@@ -13,6 +13,8 @@ Item {
     id: root
 
     required property string photoId
+    // The page's rows, which hold the photo already (none: the card looks it up).
+    property PicturesModel rows: null
     readonly property PictureCardModel card: cardState
 
     implicitWidth: 280
@@ -23,6 +25,7 @@ Item {
 
     PictureCardModel {
         id: cardState
+        rows: root.rows
         photoId: root.photoId
     }
 

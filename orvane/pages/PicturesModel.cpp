@@ -17,6 +17,15 @@ PicturesModel::PicturesModel(QObject *parent)
             reload();
     });
     m_rows = rowsOf(Library::defaultLibrary()->photos());
+    indexRows();
+}
+
+void PicturesModel::indexRows()
+{
+    m_byId.clear();
+    m_byId.reserve(m_rows.size());
+    for (const PhotoPtr &photo : m_rows)
+        m_byId.insert(photo->id(), photo);
 }
 
 QList<PhotoPtr> PicturesModel::rowsOf(const QList<PhotoPtr> &libraryPhotos)
@@ -104,6 +113,7 @@ void PicturesModel::applyRows(const QList<PhotoPtr> &next)
             endInsertRows();
         }
     }
+    indexRows();
     if (count() != before)
         emit countChanged();
 }

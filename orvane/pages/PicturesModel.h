@@ -3,6 +3,7 @@
 #include "Photo.h"
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -28,6 +29,8 @@ public:
     int count() const { return int(m_rows.size()); }
     QStringList ids() const;
     PhotoPtr photoAt(int row) const { return m_rows.value(row); }
+    // The record of a row, by id; null when no row shows it.
+    PhotoPtr photoWithId(const QString &id) const { return m_byId.value(id); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -39,6 +42,8 @@ signals:
 private:
     void reload();
     void applyRows(const QList<PhotoPtr> &next);
+    void indexRows();
 
     QList<PhotoPtr> m_rows;
+    QHash<QString, PhotoPtr> m_byId;
 };

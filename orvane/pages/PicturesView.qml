@@ -42,6 +42,7 @@ Rectangle {
                 id: card
                 objectName: "card:" + row.photoId
                 anchors.horizontalCenter: parent.horizontalCenter
+                rows: list.model
                 photoId: row.photoId
             }
         }

@@ -9,6 +9,11 @@
 
 void CustomInterceptor::intercept(QNetworkRequest &request, const GraphQLOperation &operation)
 {
+    intercept(request, operation.typeName());
+}
+
+void CustomInterceptor::intercept(QNetworkRequest &request, const char *typeName)
+{
     Preferences *prefs = Preferences::shared();
     const QString token = prefs->deviceToken();
     if (!token.isNull())
@@ -18,7 +23,7 @@ void CustomInterceptor::intercept(QNetworkRequest &request, const GraphQLOperati
         request.setRawHeader("did", deviceId.toUtf8());
     request.setRawHeader("client-version", clientVersion(Env::shared()->appBuildNumber));
     request.setRawHeader("locale", prefs->currentLanguage().toUtf8());
-    qCDebug(lcNet).noquote() << QStringLiteral("request :Orvane.") + QLatin1String(operation.typeName());
+    qCDebug(lcNet).noquote() << QStringLiteral("request :Orvane.") + QLatin1String(typeName);
 }
 
 QByteArray CustomInterceptor::clientVersion(double buildNumber)

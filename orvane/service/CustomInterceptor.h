@@ -16,6 +16,8 @@ class CustomInterceptor
 {
 public:
     static void intercept(QNetworkRequest &request, const GraphQLOperation &operation);
+    // The same for an operation of this type name (the name is only logged).
+    static void intercept(QNetworkRequest &request, const char *typeName);
 
     // The shortest decimal text that reads back to the same value, always with a fractional part.
     static QByteArray clientVersion(double buildNumber);

@@ -5,6 +5,7 @@
 #include "Scheduler.h"
 #include "GraphQLResponse.h"
 #include "Logging.h"
+#include "Preferences.h"
 
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -37,9 +38,28 @@ void GraphQLClient::send(const GraphQLOperation &operation, Handler handler)
                          operation.kind() == GraphQLOperation::Kind::Query ? "query" : "mutation");
     request.setRawHeader("graphql-client-name", ORVANE_APP_ID);
     request.setRawHeader("graphql-client-version", ORVANE_VERSION "-" ORVANE_BUILD_NUMBER);
-    CustomInterceptor::intercept(request, operation);
+    // The first requests of a launch wait for the device token, which the keyring may still be
+    // reading, so that they carry it (at most as long as the start-up allows).
+    Preferences *prefs = Preferences::shared();
+    if (prefs && !prefs->isDeviceTokenSettled()) {
+        connect(
+            prefs, &Preferences::deviceTokenSettled, this,
+            [this, request, body = operation.requestBody(), selections = &operation.selections(),
+             name = operation.operationName(), typeName = operation.typeName(), handler = std::move(handler)] {
+                post(request, body, *selections, name, typeName, handler);
+            },
+            Qt::SingleShotConnection);
+        return;
+    }
+    post(request, operation.requestBody(), operation.selections(), operation.operationName(), operation.typeName(),
+         handler);
+}
 
-    QNetworkReply *reply = m_manager->post(request, operation.requestBody());
+void GraphQLClient::post(QNetworkRequest request, const QByteArray &body, const GraphQLFields &selectionFields,
+                         const QString &operationName, const char *typeName, Handler handler)
+{
+    CustomInterceptor::intercept(request, typeName);
+    QNetworkReply *reply = m_manager->post(request, body);
     AnswerSizeCap::watch(reply, AnswerSizeCap::graphQLBytes);
     ++m_pending;
 
@@ -49,9 +69,9 @@ void GraphQLClient::send(const GraphQLOperation &operation, Handler handler)
         *timedOut = true;
         reply->abort();
     });
-    const GraphQLFields *selections = &operation.selections();
+    const GraphQLFields *selections = &selectionFields;
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, selections, timedOut, scheduler, timeout, name = operation.operationName(),
+            [this, reply, selections, timedOut, scheduler, timeout, name = operationName,
              handler = std::move(handler)] {
                 // Only on the scheduler that holds it (tests swap schedulers); otherwise the step
                 // ends by itself with the reply, its context.

@@ -3,6 +3,7 @@
 #include "GraphQLOperation.h"
 #include "GraphQLResult.h"
 
+#include <QNetworkRequest>
 #include <QObject>
 #include <QUrl>
 
@@ -47,6 +48,8 @@ public:
     void retire();
 
 private:
+    void post(QNetworkRequest request, const QByteArray &body, const GraphQLFields &selectionFields,
+              const QString &operationName, const char *typeName, Handler handler);
     void finish(QNetworkReply *reply, const GraphQLFields &selections, const QString &operationName, bool timedOut,
                 const Handler &handler);
 

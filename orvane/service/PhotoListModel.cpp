@@ -17,6 +17,8 @@ void PhotoListModel::replace(const QList<PhotoPtr> &photos)
 {
     beginResetModel();
     m_photos = photos;
+    m_rowOfId.clear();
+    indexIds(0);
     endResetModel();
 }
 
@@ -27,7 +29,23 @@ void PhotoListModel::append(const QList<PhotoPtr> &photos)
     const int first = int(m_photos.size());
     beginInsertRows({}, first, first + int(photos.size()) - 1);
     m_photos.append(photos);
+    indexIds(first);
     endInsertRows();
+}
+
+void PhotoListModel::indexIds(qsizetype from)
+{
+    for (qsizetype row = from; row < m_photos.size(); ++row) {
+        const QString id = m_photos.at(row)->id();
+        if (!m_rowOfId.contains(id))
+            m_rowOfId.insert(id, row);
+    }
+}
+
+PhotoPtr PhotoListModel::photoWithId(const QString &id) const
+{
+    const auto found = m_rowOfId.constFind(id);
+    return found == m_rowOfId.cend() ? PhotoPtr() : m_photos.at(*found);
 }
 
 int PhotoListModel::rowCount(const QModelIndex &parent) const

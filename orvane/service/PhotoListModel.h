@@ -37,11 +37,17 @@ public:
     const QList<PhotoPtr> &photos() const { return m_photos; }
     void replace(const QList<PhotoPtr> &photos);
     void append(const QList<PhotoPtr> &photos);
+    // The first photo with this id, or null; a lookup, not a scan, so a card finds its photo as
+    // fast in a long feed as in a short one.
+    PhotoPtr photoWithId(const QString &id) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
+    void indexIds(qsizetype from);
+
     QList<PhotoPtr> m_photos;
+    QHash<QString, qsizetype> m_rowOfId; // the first row of each id
 };

@@ -68,15 +68,15 @@ void AppDelegate::applicationDidFinishLaunching()
     s_shared = this;
     m_services->startAnalytics();
 
-    // The launch window exists, hidden, for the life of the process.
-    m_window = std::make_unique<LaunchWindow>(m_engine);
+    // The launch window exists, hidden, for the life of the process; its Qt Quick window is made
+    // when something first asks for it.
+    m_windowsBuilt = true;
     connect(m_prefs, &Preferences::isShowIconInDockChanged, this, &AppDelegate::applyTaskbarEntry);
 
     m_menuActions = new MenuActions(m_services, this);
     m_menu = std::make_unique<StatusMenu>(m_menuActions, !StatusItem::isStatusNotifierHost());
 
-    m_popover = std::make_unique<PopoverWindow>(m_engine);
-    applyTaskbarEntry(); // both windows
+    // The popover, like the launch window, gets its Qt Quick window at its first showing.
 
     m_statusItem = new StatusItem(m_menu.get(), this);
     connect(m_statusItem, &StatusItem::leftClicked, this, &AppDelegate::statusItemLeftClicked);
@@ -89,7 +89,25 @@ void AppDelegate::applicationDidFinishLaunching()
     showPopoverAtFirstLaunch();
 }
 
-void AppDelegate::applyTaskbarEntry()
+LaunchWindow *AppDelegate::window() const
+{
+    if (!m_window && m_windowsBuilt) {
+        m_window = std::make_unique<LaunchWindow>(m_engine);
+        applyTaskbarEntry();
+    }
+    return m_window.get();
+}
+
+PopoverWindow *AppDelegate::popover() const
+{
+    if (!m_popover && m_windowsBuilt) {
+        m_popover = std::make_unique<PopoverWindow>(m_engine);
+        applyTaskbarEntry();
+    }
+    return m_popover.get();
+}
+
+void AppDelegate::applyTaskbarEntry() const
 {
     const bool inTaskbar = m_prefs->isShowIconInDock();
     if (m_window)
@@ -181,7 +199,7 @@ void AppDelegate::showPopoverAtFirstLaunch()
 void AppDelegate::statusItemLeftClicked()
 {
     Analytics::logEvent(QStringLiteral("statusbar_left_mouse_up"));
-    if (!m_popover->isShown() && m_popover->wasJustClosedByFocusLoss()) {
+    if (m_popover && !m_popover->isShown() && m_popover->wasJustClosedByFocusLoss()) {
         // This click took the focus from the popover, which closed it: the toggle is done.
         Analytics::logEvent(QStringLiteral("toggle_popover"));
         return;
@@ -198,23 +216,24 @@ void AppDelegate::statusItemRightClicked()
 void AppDelegate::togglePopover(std::optional<QPoint> topLeft)
 {
     Analytics::logEvent(QStringLiteral("toggle_popover"));
-    if (m_popover->isShown()) {
+    if (m_popover && m_popover->isShown()) {
         m_popover->dismiss(PopoverWindow::CloseReason::Toggle);
         return;
     }
     m_isPopoverFirstShown = true;
-    m_popover->showAt(topLeft.value_or(popoverPosition()));
+    popover()->showAt(topLeft.value_or(popoverPosition()));
     m_services->freshenCurrentList();
 }
 
 void AppDelegate::popoverShouldShow()
 {
-    m_popover->showAt(popoverPosition());
+    popover()->showAt(popoverPosition());
 }
 
 void AppDelegate::popoverShouldClose()
 {
-    m_popover->dismiss(PopoverWindow::CloseReason::Forced);
+    if (m_popover)
+        m_popover->dismiss(PopoverWindow::CloseReason::Forced);
 }
 
 void AppDelegate::handleActiveSpaceChange()
@@ -263,7 +282,7 @@ void AppDelegate::applicationShouldHandleReopen()
 {
     // The popover does not count as a window here; the launch window is the only one.
     const bool hasVisibleWindows = m_window && m_window->isVisible();
-    if (!hasVisibleWindows && m_popover)
+    if (!hasVisibleWindows && m_windowsBuilt)
         togglePopover();
     Analytics::logEvent(QStringLiteral("app_reopen"));
 }

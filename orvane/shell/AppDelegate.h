@@ -76,8 +76,11 @@ public:
     std::optional<qint64> resignActiveMonotonicMs() const { return m_resignActiveMonotonicMs; }
     bool isPopoverFirstShown() const { return m_isPopoverFirstShown; }
 
-    LaunchWindow *window() const { return m_window.get(); }
-    PopoverWindow *popover() const { return m_popover.get(); }
+    // The two Qt Quick windows, built when launching finishes. Making a Qt Quick window loads the
+    // OpenGL driver, so each is made at its first use; none before launching.
+    LaunchWindow *window() const;
+    PopoverWindow *popover() const;
+    bool hasPopoverWindow() const { return bool(m_popover); }
     StatusItem *statusItem() const { return m_statusItem; }
     StatusMenu *menu() const { return m_menu.get(); }
     Heartbeat *heartbeat() const { return m_heartbeat; }
@@ -86,15 +89,16 @@ public:
 private:
     void addObservers();
     void configureServices();
-    void applyTaskbarEntry();
+    void applyTaskbarEntry() const;
     QPoint popoverPosition() const;
 
     QQmlEngine *m_engine;
     ShellServices *m_services;
     PushProvider *m_push;
     Preferences *m_prefs;
-    std::unique_ptr<LaunchWindow> m_window;
-    std::unique_ptr<PopoverWindow> m_popover;
+    bool m_windowsBuilt = false;
+    mutable std::unique_ptr<LaunchWindow> m_window;
+    mutable std::unique_ptr<PopoverWindow> m_popover;
     std::unique_ptr<StatusMenu> m_menu;
     std::unique_ptr<ImageNetworkFactory> m_imageFactory;
     MenuActions *m_menuActions = nullptr;

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "DatabaseFailureDialog.h"
 #include "DefaultShellServices.h"
+#include "Dispatch.h"
 #include "LocalPushProvider.h"
 #include "Localize.h"
 #include "Logging.h"
@@ -15,6 +16,7 @@
 #include "ShellPagesServices.h"
 #include "SingleInstance.h"
 #include "Theme.h"
+#include "WebEngineGraphics.h"
 #include "X11UnderWayland.h"
 
 #include <QApplication>
@@ -23,7 +25,6 @@
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QTextStream>
-#include <QtWebEngineQuick>
 
 namespace {
 
@@ -43,7 +44,14 @@ bool openDatabase()
         DatabaseFailureDialog::show(opened.error);
         return false;
     }
-    Shared<RealmManager>::instance([&] { return std::move(opened.realm); });
+    RealmManager *realm = Shared<RealmManager>::instance([&] { return std::move(opened.realm); });
+    // Damage deeper in the file is looked for once start-up is over: a whole-file read.
+    Dispatch::after(RealmManager::damageCheckDelayMs, realm, [path = realm->path()] {
+        RealmManager::checkForDamage(path, [](const QString &message) {
+            fail(1, message);
+            DatabaseFailureDialog::show(message);
+        });
+    });
     return true;
 }
 
@@ -86,7 +94,8 @@ int OrvaneApp::run(int argc, char *argv[])
         return sendPush(argc, argv, commandLine.pushFile());
 
     X11UnderWayland::apply(argc, argv);
-    QtWebEngineQuick::initialize();
+    // The web engine's graphics are made when the popover first shows (PopoverWindow).
+    WebEngineGraphics::chooseGraphicsApi();
     QApplication app(argc, argv);
     AppPaths::configureApplication();
     PictureSizeLimit::install(); // before any view decodes a picture
@@ -107,7 +116,8 @@ int OrvaneApp::run(int argc, char *argv[])
     }
 
     Theme::loadFonts();
-    Preferences::shared()->start();
+    // The tray icon does not wait for the keyring; the service requests wait for the token.
+    Preferences::shared()->start(2000, Preferences::TokenWait::Requests);
     if (!openDatabase())
         return 1;
     QQmlEngine engine;

@@ -1,10 +1,18 @@
 #include "PopoverWindow.h"
 
 #include "Clock.h"
+#include "Dispatch.h"
 #include "QmlContent.h"
+#include "WebEngineGraphics.h"
 
 #include <QCoreApplication>
+#include <QPixmapCache>
+#include <QQmlEngine>
 #include <QShortcut>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 PopoverWindow::PopoverWindow(QQmlEngine *engine)
     : QQuickView(engine, nullptr)
@@ -17,6 +25,9 @@ PopoverWindow::PopoverWindow(QQmlEngine *engine)
     resize(contentSize);
     setMinimumSize(contentSize);
     setMaximumSize(contentSize);
+    // Closed, the popover holds no graphics resources (its OpenGL context and textures go).
+    setPersistentGraphics(false);
+    setPersistentSceneGraph(false);
     connect(this, &QWindow::activeChanged, this, &PopoverWindow::onActiveChanged);
     auto *quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     connect(quit, &QShortcut::activated, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -27,8 +38,11 @@ PopoverWindow::~PopoverWindow() = default;
 void PopoverWindow::showAt(const QPoint &topLeft)
 {
     // Like a hosted view, the content is made when it first comes on screen.
-    if (!m_contentLoaded)
+    ++m_closings; // a release still waiting is for a closing that is over
+    if (!m_contentLoaded) {
+        WebEngineGraphics::prepare(); // before the first frame: web pages share its context
         m_contentLoaded = QmlContent::load(this, QmlContent::popover);
+    }
     setPosition(topLeft);
     show();
     raise();
@@ -42,6 +56,30 @@ void PopoverWindow::dismiss(CloseReason reason)
     if (reason == CloseReason::FocusLoss)
         m_focusLostAtMs = Clock::shared()->nowMs();
     hide();
+    const quint64 closing = ++m_closings;
+    Dispatch::after(releaseContentAfterMs, this, [this, closing] {
+        if (closing == m_closings && !isVisible())
+            releaseContent();
+    });
+}
+
+void PopoverWindow::releaseContent()
+{
+    if (!m_contentLoaded)
+        return;
+    // The managers keep every state the views show (the route, the feeds' photos): made again,
+    // the content shows the same.
+    setSource(QUrl()); // deletes the content and its component
+    m_contentLoaded = false;
+    releaseResources();
+    if (QQmlEngine *qml = engine()) {
+        qml->collectGarbage();
+        qml->trimComponentCache();
+    }
+    QPixmapCache::clear();
+#ifdef __GLIBC__
+    malloc_trim(0); // the freed pages go back to the system, not only to the allocator
+#endif
 }
 
 bool PopoverWindow::wasJustClosedByFocusLoss() const

@@ -3,7 +3,9 @@
 #include <QQuickView>
 
 // The popover: a frameless 280x630 window on "#222222", shown next to the tray icon and closed
-// when it loses the focus. Its content is made at its first showing. Ctrl+Q in it quits.
+// when it loses the focus. Its content is made when it shows and let go once it has stayed closed
+// for a while (views, decoded images, web pages): the program idles in the tray most of the day.
+// Ctrl+Q in it quits.
 class PopoverWindow : public QQuickView
 {
     Q_OBJECT
@@ -12,6 +14,8 @@ public:
     // A click that arrives this soon after a focus loss closed the popover is the click that took
     // the focus away (on the tray icon): it must not open the popover again.
     static constexpr qint64 focusLossClickMs = 500;
+    // How long the popover stays closed before its content goes.
+    static constexpr qint64 releaseContentAfterMs = 30'000;
 
     enum class CloseReason { Toggle, FocusLoss, Forced };
 
@@ -26,7 +30,9 @@ public:
 
 private:
     void onActiveChanged();
+    void releaseContent();
 
     bool m_contentLoaded = false;
+    quint64 m_closings = 0; // a release is for the closing that scheduled it
     qint64 m_focusLostAtMs = -1;
 };

@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
 
 #include <algorithm>
+#include <future>
 
 DesktopImageApplier::DesktopImageApplier(DesktopPicture *desktop, Options options, HandOver handOver,
                                          Cancelled cancelled, MadeVariants made)
@@ -32,6 +34,7 @@ DesktopImageApplier::Result DesktopImageApplier::apply(const QList<ScreenInfo> &
         return result;
     }
     result.ok = true;
+    makeVariants(screens, files);
     for (qsizetype i = 0; i < screens.size(); ++i) {
         const ScreenInfo &screen = screens.at(i);
         if (m_cancelled && *m_cancelled) {
@@ -61,27 +64,81 @@ QString DesktopImageApplier::variantFor(const QString &source, const ScreenInfo 
 {
     const QSize size = NotchImage::pixelSize(screen);
     const int band = NotchImage::bandHeight(screen);
-    const auto made = std::find_if(m_variants.cbegin(), m_variants.cend(), [&](const Variant &v) {
-        return v.source == source && v.size == size && v.band == band;
-    });
-    if (made != m_variants.cend())
-        return made->path;
+    const auto made = [&] {
+        return std::find_if(m_variants.cbegin(), m_variants.cend(), [&](const Variant &v) {
+            return v.source == source && v.size == size && v.band == band;
+        });
+    };
+    if (made() == m_variants.cend())
+        makeVariants({screen}, {source});
+    const auto found = made();
+    return found == m_variants.cend() ? QString() : found->path;
+}
 
-    Variant variant{source, size, band, variantPath(source, size, band)};
-    const QFileInfo target(variant.path);
-    QString why;
-    // The subfolders of ".notch" are ours to make; ".notch" itself comes with the picture folder.
-    const bool folderReady = target.absolutePath() == QDir::cleanPath(m_options.notchFolder)
-        || (QDir(m_options.notchFolder).exists() && QDir().mkpath(target.absolutePath()));
-    if (!folderReady || !NotchImage::write(source, screen, variant.path, &why)) {
-        qCWarning(lcWallpaper).noquote() << "no notch-free variant of" << source << "for" << screen.id << "-"
-                                         << (why.isEmpty() ? QStringLiteral("no folder") : why);
-        variant.path.clear();
-    } else {
-        m_made->insert(QDir::cleanPath(variant.path), {size, band});
+void DesktopImageApplier::makeVariants(const QList<ScreenInfo> &screens, const QStringList &files)
+{
+    if (m_cancelled && *m_cancelled)
+        return;
+    // Planned screen by screen, so that each variant gets the name it would get made alone.
+    struct Job
+    {
+        qsizetype variant;
+        ScreenInfo screen;
+    };
+    QMap<QString, QList<Job>> jobsBySource;
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const ScreenInfo &screen = screens.at(i);
+        if (!wantsVariant(screen))
+            continue;
+        const QString &source = i < files.size() ? files.at(i) : files.first();
+        const QSize size = NotchImage::pixelSize(screen);
+        const int band = NotchImage::bandHeight(screen);
+        const bool planned = std::any_of(m_variants.cbegin(), m_variants.cend(), [&](const Variant &v) {
+            return v.source == source && v.size == size && v.band == band;
+        });
+        if (planned)
+            continue;
+        Variant variant{source, size, band, variantPath(source, size, band)};
+        const QFileInfo target(variant.path);
+        // The subfolders of ".notch" are ours to make; ".notch" itself comes with the picture folder.
+        const bool folderReady = target.absolutePath() == QDir::cleanPath(m_options.notchFolder)
+            || (QDir(m_options.notchFolder).exists() && QDir().mkpath(target.absolutePath()));
+        m_variants.append(variant);
+        if (folderReady) {
+            jobsBySource[source].append({m_variants.size() - 1, screen});
+        } else {
+            qCWarning(lcWallpaper).noquote() << "no notch-free variant of" << source << "for" << screen.id << "- no folder";
+            m_variants.last().path.clear();
+        }
     }
-    m_variants.append(variant);
-    return variant.path;
+    // Each picture is read once; its variants are scaled and encoded side by side.
+    for (auto it = jobsBySource.cbegin(); it != jobsBySource.cend(); ++it) {
+        QList<ScreenInfo> targets;
+        for (const Job &job : *it)
+            targets << job.screen;
+        QString why;
+        const QImage picture = NotchImage::readFor(it.key(), targets, &why);
+        std::vector<std::future<QString>> written;
+        for (const Job &job : *it) {
+            const QString path = m_variants.at(job.variant).path;
+            written.push_back(std::async(std::launch::async, [&picture, screen = job.screen, path, why] {
+                QString error = why;
+                return !picture.isNull() && NotchImage::writeFrom(picture, screen, path, &error) ? QString() : error;
+            }));
+        }
+        for (size_t j = 0; j < written.size(); ++j) {
+            const Job &job = it->at(qsizetype(j));
+            const QString error = written[j].get();
+            Variant &variant = m_variants[job.variant];
+            if (error.isNull() && !picture.isNull()) {
+                m_made->insert(QDir::cleanPath(variant.path), {variant.size, variant.band});
+                continue;
+            }
+            qCWarning(lcWallpaper).noquote() << "no notch-free variant of" << it.key() << "for" << job.screen.id << "-"
+                                             << (error.isEmpty() ? QStringLiteral("not written") : error);
+            variant.path.clear();
+        }
+    }
 }
 
 // The first path that holds no variant of another pixel size or band, made by this apply or an

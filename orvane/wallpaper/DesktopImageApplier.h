@@ -67,6 +67,9 @@ private:
         QString path; // empty when it could not be made
     };
     QString variantFor(const QString &source, const ScreenInfo &screen);
+    // Makes the variants that these screens want and that are not made yet: each picture read
+    // once, its variants scaled and encoded in parallel.
+    void makeVariants(const QList<ScreenInfo> &screens, const QStringList &files);
     QString variantPath(const QString &source, const QSize &size, int band) const;
 
     DesktopPicture *m_desktop;

@@ -61,17 +61,44 @@ QImage NotchImage::compose(const QImage &picture, const QSize &target, int band)
 
 bool NotchImage::write(const QString &source, const ScreenInfo &screen, const QString &destination, QString *error)
 {
+    const QImage picture = readFor(source, {screen}, error);
+    return !picture.isNull() && writeFrom(picture, screen, destination, error);
+}
+
+QImage NotchImage::readFor(const QString &source, const QList<ScreenInfo> &screens, QString *error)
+{
+    QSize target;
+    for (const ScreenInfo &screen : screens)
+        target = target.expandedTo(pixelSize(screen));
+    if (target.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the screen has no pixels");
+        return {};
+    }
+    // The header gives the stored size, which an orientation tag may turn, so the box covers
+    // every screen in both orientations; the decoder never enlarges.
+    QSize decodeSize;
+    if (const auto stored = ImageFileManager::pixelSize(source)) {
+        const QSize size = stored->toSize();
+        for (const ScreenInfo &screen : screens) {
+            const QSize pixels = pixelSize(screen);
+            if (pixels.isEmpty())
+                continue;
+            decodeSize = decodeSize.expandedTo(ImageFileManager::coveringSize(size, pixels))
+                             .expandedTo(ImageFileManager::coveringSize(size.transposed(), pixels));
+        }
+    }
+    return ImageFileManager::readImage(source, decodeSize, error);
+}
+
+bool NotchImage::writeFrom(const QImage &picture, const ScreenInfo &screen, const QString &destination, QString *error)
+{
     const QSize target = pixelSize(screen);
     if (target.isEmpty()) {
         if (error)
             *error = QStringLiteral("the screen has no pixels");
         return false;
     }
-    // Decode straight to about the covering size: a 5K picture need not be decoded whole for a
-    // smaller screen.
-    const QImage picture = ImageFileManager::readImageCovering(source, target, error);
-    if (picture.isNull())
-        return false;
     const QImage variant = compose(picture, target, bandHeight(screen));
     if (variant.isNull()) {
         if (error)

@@ -3,6 +3,7 @@
 #include "ScreenInfo.h"
 
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -35,4 +36,12 @@ public:
     // picture cannot be read or the file cannot be written (a missing folder included).
     static bool write(const QString &source, const ScreenInfo &screen, const QString &destination,
                       QString *error = nullptr);
+
+    // Reads the picture file `source` once for variants of several screens: decoded straight to
+    // about the size that covers the largest of them (a 5K picture need not be decoded whole).
+    // Null, with the reason, when it cannot be read.
+    static QImage readFor(const QString &source, const QList<ScreenInfo> &screens, QString *error = nullptr);
+    // Composes the variant for `screen` from a decoded picture and writes it as write() does.
+    static bool writeFrom(const QImage &picture, const ScreenInfo &screen, const QString &destination,
+                          QString *error = nullptr);
 };

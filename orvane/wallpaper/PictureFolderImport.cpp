@@ -18,6 +18,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -306,8 +309,10 @@ void PictureFolderImport::importDesktopImageDirectory()
         if (!names)
             return; // a folder that cannot be listed imports nothing
         Dispatch::main([self, names = *names] {
-            if (self)
-                self->importNextDesktopImage(names);
+            if (!self)
+                return;
+            self->m_importQueue = names;
+            self->importNextDesktopImage();
         });
     });
 }
@@ -332,32 +337,51 @@ void PictureFolderImport::rescanDesktopImageDirectory(bool importing)
             }
             if (!gone.isEmpty())
                 self->removeGonePictures(gone);
-            if (importing)
-                self->importNextDesktopImage(names);
+            if (importing) {
+                self->m_importQueue = names;
+                self->importNextDesktopImage();
+            }
         });
     });
 }
 
-// Worked from the end of the list, strictly one picture after another: the next import starts
-// only once the previous one was skipped or its thumbnail has been answered.
-void PictureFolderImport::importNextDesktopImage(QStringList names)
+int PictureFolderImport::maxThumbnailsAtOnce()
 {
-    const QString folder = pictureFolder();
-    while (!names.isEmpty() && !folder.isEmpty()) {
-        const QFileInfo file(QDir(folder).filePath(names.takeLast()));
-        if (!file.isFile())
-            continue; // gone by the time its turn came
-        // Queued, not called: a long run of skipped pictures must not nest one call per picture.
-        Dispatch::main(this, [this, file, names] {
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// Worked from the end of the list. One picture is stored per turn of the GUI thread, in list
+// order; the next is taken once a thumbnail slot is free, so at most one thumbnail per core is
+// being made while the library grows.
+void PictureFolderImport::importNextDesktopImage()
+{
+    if (m_importTurnQueued || m_importsRunning >= maxThumbnailsAtOnce() || m_importQueue.isEmpty())
+        return;
+    // Queued, not called: a long run of skipped pictures must not nest one call per picture.
+    m_importTurnQueued = true;
+    Dispatch::main(this, [this] {
+        m_importTurnQueued = false;
+        const QString folder = pictureFolder();
+        if (folder.isEmpty()) {
+            m_importQueue.clear();
+            return;
+        }
+        if (m_importQueue.isEmpty())
+            return;
+        const QFileInfo file(QDir(folder).filePath(m_importQueue.takeLast()));
+        if (file.isFile()) { // else gone by the time its turn came
+            ++m_importsRunning;
             QPointer<PictureFolderImport> self(this);
             importDesktopImage(file.completeBaseName(), file.fileName(), QUrl::fromLocalFile(file.filePath()),
-                               [self, names](const std::optional<QString> &) {
-                                   if (self)
-                                       self->importNextDesktopImage(names);
+                               [self](const std::optional<QString> &) {
+                                   if (!self)
+                                       return;
+                                   --self->m_importsRunning;
+                                   self->importNextDesktopImage();
                                });
-        });
-        return;
-    }
+        }
+        importNextDesktopImage();
+    });
 }
 
 void PictureFolderImport::importDesktopImage(const QString &baseName, const QString &fileName, const QUrl &url,

@@ -54,8 +54,10 @@ public:
     void startWatching();
     void stopWatching();
 
-    // Imports every picture of the folder: listed off the GUI thread, sorted by name, imported on
-    // the GUI thread one after another from the end of the list. Returns at once.
+    // Imports every picture of the folder: listed off the GUI thread, sorted by name, stored on
+    // the GUI thread one after another from the end of the list, their thumbnails made on workers
+    // meanwhile, up to one per core at a time (the next picture waits for a free one). A new
+    // full import takes over what is left of an earlier one. Returns at once.
     void importDesktopImageDirectory();
     // Imports one picture file unless a photo of its base name (our own download) or of the MD5
     // of its name (imported before) exists. The photo is stored at once; its thumbnail is made
@@ -80,7 +82,8 @@ private:
     void scheduleDirectoryEvents(const QList<FileSystemWatcher::Event> &events, bool importing);
     void handleDesktopImageDirectoryEvents(const QList<FileSystemWatcher::Event> &events, bool importing);
     void removeGonePictures(const QStringList &names);
-    void importNextDesktopImage(QStringList names);
+    void importNextDesktopImage();
+    static int maxThumbnailsAtOnce();
     void importAddedFile(const QString &name);
     void settle(const QString &name);
     void checkSettled(const QString &name);
@@ -99,5 +102,8 @@ private:
     FileSystemWatcher m_watcher;
     std::optional<QUuid> m_watcherId;
     double m_sizeOfImages = 0.0;
+    QStringList m_importQueue; // names still to import, taken from the end
+    int m_importsRunning = 0;  // stored, their thumbnails not answered yet
+    bool m_importTurnQueued = false;
     QHash<QString, Settling> m_settling; // names still being written, by name
 };

@@ -13,6 +13,7 @@
 #include "TestSandbox.h"
 #include "TestUtil.h"
 #include "WebCardPool.h"
+#include "WebEngineGraphics.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -22,7 +23,6 @@
 #include <QTcpSocket>
 #include <QPointer>
 #include <QTemporaryDir>
-#include <QtWebEngineQuick/QtWebEngineQuick>
 #include <gtest/gtest.h>
 
 namespace {
@@ -400,9 +400,11 @@ int main(int argc, char **argv)
     // Tests run as root, where Chromium's sandbox cannot start; no GPU under Xvfb.
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu");
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QtWebEngineQuick::initialize();
+    // As the application does: the web engine's graphics are made after the application object.
+    WebEngineGraphics::chooseGraphicsApi();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    WebEngineGraphics::prepare();
     AppPaths::configureApplication();
     return RUN_ALL_TESTS();
 }

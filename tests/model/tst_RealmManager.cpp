@@ -6,6 +6,7 @@
 #include "Photo.h"
 #include "RealmManager.h"
 #include "ScopedRealm.h"
+#include "DatabaseFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -351,4 +352,38 @@ TEST(RealmManager, QueriesTreatAbsentValuesAsTheObjectDatabaseDoes)
     };
     for (const auto &c : cases)
         EXPECT_EQ(ids(c.where), c.expected) << c.name;
+}
+
+// Damage deep inside the file does not hold up opening; the whole-file read finds it, and finds
+// nothing in a sound file, without changing either.
+TEST(RealmManager, TheWholeFileReadFindsDamageThatOpeningDoesNotSee)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("default.realm");
+    {
+        RealmManager::OpenResult opened = RealmManager::open(path);
+        ASSERT_TRUE(opened.realm);
+        RealmManager *realm = opened.realm.get();
+        ASSERT_TRUE(realm->write([&] {
+            for (int i = 0; i < 2000; ++i)
+                realm->add(Photo::make({.id = QStringLiteral("photo-%1").arg(i), .heading = QString(200, u'h')}));
+        }));
+        sql(realm->handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    EXPECT_EQ(DatabaseFile::damage(path), QString());
+
+    // A page in the middle of the photo table overwritten.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_GT(file.size(), 64 * 4096);
+    file.seek(file.size() / 2 / 4096 * 4096);
+    file.write(QByteArray(4096, '\x5a'));
+    file.close();
+    const QByteArray before = contents(path);
+
+    const QString reason = DatabaseFile::damage(path);
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_EQ(contents(path), before);
+    RealmManager::OpenResult opened = RealmManager::open(path);
+    EXPECT_TRUE(opened.realm) << "opening reads only the first pages: " << opened.error.toStdString();
 }

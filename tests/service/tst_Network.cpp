@@ -2,6 +2,7 @@
 
 #include "CustomInterceptor.h"
 #include "FakeScheduler.h"
+#include "FakeSecretStore.h"
 #include "FixtureData.h"
 #include "ListsQuery.h"
 #include "PhotosQuery.h"
@@ -94,6 +95,49 @@ TEST(Network, HeadersAreReadAgainForEachRequest)
     ASSERT_TRUE(waitUntil([&] { return results.all.size() == 2; }));
     EXPECT_FALSE(scope.service.requests().at(0).hasHeader("authorization"));
     EXPECT_EQ(scope.service.requests().at(1).header("authorization"), "Bearer fresh");
+}
+
+// At launch the keyring may still be reading the device token: requests wait for its answer, or
+// for the start-up's two seconds when it stays silent, and then go with what is known.
+TEST(Network, RequestsOfALaunchWaitForTheKeyringsToken)
+{
+    const struct
+    {
+        const char *label;
+        bool answers;
+        QByteArray authorization; // empty: none
+    } cases[] = {
+        {"the keyring answers", true, "Bearer k1"},
+        {"the keyring stays silent", false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ServiceTestScope scope;
+        ScopedFakeTime time;
+        FakeSecretStore keyring;
+        keyring.holdAnswers = true;
+        keyring.secrets.insert(QStringLiteral("device.token"), QStringLiteral("k1"));
+        scope.preferences().start(2000, Preferences::TokenWait::Requests);
+        EXPECT_FALSE(scope.preferences().isDeviceTokenSettled());
+
+        Results<ListsQuery::Data> results;
+        Network::send(ListsQuery(), results.handler());
+        Network::send(ListsQuery(), results.handler());
+        time.scheduler().advance(1999);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(scope.service.requests().isEmpty()) << "nothing goes before the token is known";
+        if (c.answers)
+            keyring.answerPending();
+        else
+            time.scheduler().advance(1);
+        ASSERT_TRUE(waitUntil([&] { return results.all.size() == 2; }));
+        EXPECT_TRUE(scope.preferences().isDeviceTokenSettled());
+        for (const auto &request : scope.service.requests())
+            EXPECT_EQ(request.header("authorization"), c.authorization);
+        // Later requests go at once.
+        Network::send(ListsQuery(), results.handler());
+        ASSERT_TRUE(waitUntil([&] { return results.all.size() == 3; }));
+    }
 }
 
 TEST(Network, ClientListKeepsAtMostTwo)

@@ -3,6 +3,8 @@
 #include "ShellTestScope.h"
 
 #include <QGuiApplication>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -74,10 +76,43 @@ TEST(AppDelegateStartup, HeartbeatRandomStartAndFirstShowFollow)
 
     // It gives up once: no more showings.
     popover->dismiss(PopoverWindow::CloseReason::Forced);
-    scope.time.scheduler().advance(20'000);
+    scope.time.scheduler().advance(PopoverWindow::releaseContentAfterMs);
     EXPECT_FALSE(popover->isVisible());
     // The heartbeat and the notification presenter of the popover's banner; no retry is left.
     EXPECT_EQ(scope.time.scheduler().pendingCount(), 2);
+}
+
+// Until the popover first shows no Qt Quick window exists; once closed for a while it lets its
+// content go, and a showing before then keeps it. Shown again, the content is made again.
+TEST(AppDelegateStartup, ThePopoverIsMadeWhenFirstShownAndLetsItsContentGoWhenClosed)
+{
+    ShellTestScope scope;
+    scope.prefs->setIsLaunchSilently(true);
+    AppDelegate &delegate = scope.launch();
+    EXPECT_FALSE(delegate.hasPopoverWindow());
+    for (QWindow *window : QGuiApplication::allWindows())
+        EXPECT_FALSE(qobject_cast<QQuickWindow *>(window)) << window->objectName().toStdString();
+
+    delegate.togglePopover();
+    PopoverWindow *popover = delegate.popover();
+    ASSERT_TRUE(popover->hasContent());
+    const QQuickItem *content = popover->rootObject();
+    delegate.togglePopover();
+    scope.time.scheduler().advance(PopoverWindow::releaseContentAfterMs - 1);
+    delegate.togglePopover(); // back before the content went: the same content
+    EXPECT_EQ(popover->rootObject(), content);
+    delegate.togglePopover();
+    scope.time.scheduler().advance(PopoverWindow::releaseContentAfterMs - 1);
+    EXPECT_TRUE(popover->hasContent()) << "the showing in between started the wait again";
+    scope.time.scheduler().advance(1);
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_FALSE(popover->hasContent());
+    EXPECT_FALSE(popover->rootObject());
+
+    delegate.togglePopover();
+    EXPECT_TRUE(popover->isVisible());
+    EXPECT_TRUE(popover->hasContent());
+    EXPECT_TRUE(popover->rootObject());
 }
 
 TEST(AppDelegateStartup, RandomStartSkipsAChangeAlreadyRunning)

@@ -152,11 +152,11 @@ TEST(PictureFolderImport, TheWatchKeepsLibraryAndFolderInStep)
     }
 }
 
-// The folder listing, sorted by name, is imported from its end, one picture after another: the
-// next photo is stored only once the thumbnail before it is written. Names that are no picture
-// are passed by; a picture already in the library (our own download, by its base name) is
-// skipped; one narrower than a card gets no thumbnail and the import goes on. A small file that
-// declares a huge picture is left in the folder, out of the library, without being decoded.
+// The folder listing, sorted by name, is imported from its end, one picture stored after another
+// while the thumbnails are made beside. Names that are no picture are passed by; a picture
+// already in the library (our own download, by its base name) is skipped; one narrower than a
+// card gets no thumbnail and the import goes on. A small file that declares a huge picture is left
+// in the folder, out of the library, without being decoded.
 TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
 {
     EngineScope scope;
@@ -169,17 +169,17 @@ TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
     ASSERT_FALSE(CraftedPictures::write(scope.inFolder("huge.heic"), CraftedPictures::Format::Heif, {30000, 30000}).isEmpty());
 
     const QDir thumbs(scope.prefs().desktopImageThumbDirectory());
-    // (photos, thumbnails) at the start and each time the library grew
-    QList<QPair<qsizetype, qsizetype>> stored{{Library::defaultLibrary()->photos().size(), 0}};
+    // The library's size each time it grew: one picture at a time.
+    QList<qsizetype> stored{Library::defaultLibrary()->photos().size()};
     QObject::connect(scope.realm.realm(), &RealmManager::changed, [&] {
         const qsizetype photos = Library::defaultLibrary()->photos().size();
-        if (stored.last().first != photos)
-            stored.append({photos, thumbs.entryList(QDir::Files).size()});
+        if (stored.last() != photos)
+            stored.append(photos);
     });
     importAll(scope, 4);
 
     EXPECT_EQ(libraryNames(), (QStringList{"r1", "narrow.png", "b.jpg", "a.png"}));
-    EXPECT_EQ(stored, (QList<QPair<qsizetype, qsizetype>>{{1, 0}, {2, 0}, {3, 0}, {4, 1}}));
+    EXPECT_EQ(stored, (QList<qsizetype>{1, 2, 3, 4}));
     QStringList thumbnails{UID::md5Hex("a.png") + ".heic", UID::md5Hex("b.jpg") + ".heic"};
     thumbnails.sort();
     EXPECT_EQ(thumbs.entryList(QDir::Files, QDir::Name), thumbnails);
