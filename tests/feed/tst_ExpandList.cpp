@@ -11,6 +11,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QQuickItem>
+#include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -204,6 +205,9 @@ TEST_F(ExpandListTest, ViewShowsCardsAndToggles)
         << ui.errors().toStdString();
     QQuickItem *root = ui.find("strip");
     clock.advanceBy(1000);
+    // The column places the cards and takes its height only when the window polishes its next
+    // frame, which a real-time update timer brings: wait for it rather than race it.
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
     EXPECT_TRUE(ui.find("card-r1"));
     EXPECT_FALSE(ui.find("card-r2"));
     EXPECT_EQ(root->height(), 103);
@@ -212,6 +216,7 @@ TEST_F(ExpandListTest, ViewShowsCardsAndToggles)
     EXPECT_TRUE(chevron->isVisible());
     ui.click(chevron);
     clock.advanceBy(1000);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
     EXPECT_TRUE(ui.find("card-r3"));
     EXPECT_EQ(root->height(), 303);
     EXPECT_FALSE(ui.find("tip")->isVisible());
