@@ -1,4 +1,5 @@
 // test-options: libs=PkgConfig::GDK_PIXBUF
+#include "GnomeBackgroundProbe.h"
 #include "QtPrinters.h"
 #include "AppPaths.h"
 #include "DesktopImageApplier.h"
@@ -59,15 +60,6 @@ bool withoutHeifLoaders()
 }
 const bool noHeifLoader = withoutHeifLoaders();
 
-QString shownByGnome()
-{
-    GSettings *settings = g_settings_new("org.gnome.desktop.background");
-    gchar *v = g_settings_get_string(settings, "picture-uri");
-    const QString out = QUrl::fromEncoded(QByteArray(v)).toLocalFile();
-    g_free(v);
-    g_object_unref(settings);
-    return out;
-}
 
 // The picture as the desktop's own loader decodes it: gdk-pixbuf, with the loaders installed here.
 QImage decodedByGdkPixbuf(const QString &file)
@@ -255,7 +247,7 @@ TEST_F(DesktopFileCopiesTest, GdkPixbufDesktopGetsAFileItDecodes)
     GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
     ASSERT_TRUE(set(desktop, panel, heif));
 
-    const QString shown = shownByGnome();
+    const QString shown = GnomeBackgroundProbe::picture();
     EXPECT_NE(shown, heif);
     EXPECT_EQ(QFileInfo(shown).absolutePath(), AppPaths::cacheDir());
     const QImage decoded = decodedByGdkPixbuf(shown);
@@ -272,7 +264,7 @@ TEST_F(DesktopFileCopiesTest, GdkPixbufDesktopGetsAFileItDecodes)
     // A picture gdk-pixbuf reads goes as it is, and the copy no screen shows any more goes away.
     const QString png = writePicture(pictures.filePath("next.png"), Qt::blue);
     ASSERT_TRUE(set(desktop, panel, png));
-    EXPECT_EQ(shownByGnome(), png);
+    EXPECT_EQ(GnomeBackgroundProbe::picture(), png);
     EXPECT_FALSE(QFileInfo::exists(shown));
     EXPECT_EQ(copiesInCache(), QStringList());
 }
@@ -331,7 +323,7 @@ TEST_F(DesktopFileCopiesTest, AHeifVariantReachesTheDesktopDecodable)
     ASSERT_EQ(handed, pictures.filePath(".notch/photo.png"));
     EXPECT_FALSE(DesktopLoaders::gdkPixbufDecodes(handed)) << "the variant is HEIF, whatever its name";
 
-    const QImage decoded = decodedByGdkPixbuf(shownByGnome());
+    const QImage decoded = decodedByGdkPixbuf(GnomeBackgroundProbe::picture());
     ASSERT_EQ(decoded.size(), QSize(640, 400));
     EXPECT_TRUE(near(decoded.pixelColor(320, 5), Qt::black));
     EXPECT_TRUE(near(decoded.pixelColor(320, 200), Qt::red));

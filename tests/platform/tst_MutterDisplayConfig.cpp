@@ -1,4 +1,5 @@
 // test-options: xvfb monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0
+#include "GnomeBackgroundProbe.h"
 #include "QtPrinters.h"
 #include "AppPaths.h"
 #include "Env.h"
@@ -19,6 +20,9 @@
 #pragma pop_macro("signals")
 
 namespace {
+
+using GnomeBackgroundProbe::named;
+using GnomeBackgroundProbe::near;
 
 // GSettings keeps its values in a key file inside the test's own XDG_CONFIG_HOME.
 const bool keyfileBackend = qputenv("GSETTINGS_BACKEND", "keyfile");
@@ -41,31 +45,6 @@ MonitorLayout parsed(const QList<FakeMutter::Screen> &screens, uint layoutMode)
     const auto layout = MutterDisplayConfig::parse(received, &error);
     EXPECT_TRUE(layout.has_value()) << error.toStdString();
     return layout.value_or(MonitorLayout{});
-}
-
-QString gsettingsPicture()
-{
-    GSettings *settings = g_settings_new("org.gnome.desktop.background");
-    gchar *v = g_settings_get_string(settings, "picture-uri");
-    const QString out = QUrl::fromEncoded(QByteArray(v)).toLocalFile();
-    g_free(v);
-    g_object_unref(settings);
-    return out;
-}
-
-bool near(const QColor &a, const QColor &b) // JPEG moves colours a little
-{
-    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
-}
-
-ScreenInfo named(const QList<ScreenInfo> &screens, const char *id)
-{
-    for (const ScreenInfo &s : screens) {
-        if (s.id == QLatin1String(id))
-            return s;
-    }
-    ADD_FAILURE() << "no screen " << id;
-    return {};
 }
 
 } // namespace
@@ -179,7 +158,7 @@ TEST(MutterDisplayConfig, GnomeSpansPicturesOverMuttersLayout)
 
         GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
         ASSERT_TRUE(onWorker<bool>([&] { return desktop.set(panel, red) && desktop.set(external, blue); }));
-        const QImage composed(gsettingsPicture());
+        const QImage composed(GnomeBackgroundProbe::picture());
         ASSERT_EQ(composed.size(), c.canvas);
         EXPECT_TRUE(near(composed.pixelColor(c.panelCentre), Qt::red));
         EXPECT_TRUE(near(composed.pixelColor(c.externalCentre), Qt::blue));

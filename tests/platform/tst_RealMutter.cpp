@@ -2,6 +2,7 @@
 // GNOME's own compositor, mutter, headless with two virtual monitors on the test's session bus:
 // a 1600x960 panel at 2x and an 800x600 display at 1x. X here shows them as XWayland would under
 // Mutter's logical layout (800x480 and 800x600 side by side), so Qt alone sees two 1x screens.
+#include "GnomeBackgroundProbe.h"
 #include "QtPrinters.h"
 #include "AppPaths.h"
 #include "Env.h"
@@ -25,6 +26,9 @@
 #pragma pop_macro("signals")
 
 namespace {
+
+using GnomeBackgroundProbe::named;
+using GnomeBackgroundProbe::near;
 
 // GSettings (ours and mutter's) keeps its values in a key file inside the test's XDG_CONFIG_HOME.
 const bool keyfileBackend = qputenv("GSETTINGS_BACKEND", "keyfile");
@@ -89,31 +93,6 @@ void allowMixedScales()
     g_object_unref(settings);
 }
 
-QString gsettingsPicture()
-{
-    GSettings *settings = g_settings_new("org.gnome.desktop.background");
-    gchar *v = g_settings_get_string(settings, "picture-uri");
-    const QString out = QUrl::fromEncoded(QByteArray(v)).toLocalFile();
-    g_free(v);
-    g_object_unref(settings);
-    return out;
-}
-
-bool near(const QColor &a, const QColor &b) // JPEG moves colours a little
-{
-    return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
-}
-
-ScreenInfo named(const QList<ScreenInfo> &screens, const char *id)
-{
-    for (const ScreenInfo &s : screens) {
-        if (s.id == QLatin1String(id))
-            return s;
-    }
-    ADD_FAILURE() << "no screen " << id;
-    return {};
-}
-
 } // namespace
 
 TEST(RealMutter, ScreensAndGnomesSpannedPictureFollowMutter)
@@ -164,7 +143,7 @@ TEST(RealMutter, ScreensAndGnomesSpannedPictureFollowMutter)
 
         GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
         ASSERT_TRUE(onWorker<bool>([&] { return desktop.set(panel, red) && desktop.set(external, blue); }));
-        const QImage composed(gsettingsPicture());
+        const QImage composed(GnomeBackgroundProbe::picture());
         ASSERT_EQ(composed.size(), c.canvas);
         EXPECT_TRUE(near(composed.pixelColor(800, 480), Qt::red));
         EXPECT_TRUE(near(composed.pixelColor(c.externalCentre), Qt::blue));
