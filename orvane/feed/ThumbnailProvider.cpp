@@ -2,6 +2,7 @@
 
 #include "ImageFileManager.h"
 #include "ThumbnailCache.h"
+#include "WebLink.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
@@ -30,8 +31,7 @@ public:
     ThumbnailResponse(const QUrl &url, QNetworkAccessManager *network)
         : m_key(url.toString(QUrl::FullyEncoded))
     {
-        const QString scheme = url.scheme();
-        if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        if (!WebLink::isOpenable(url)) {
             fail(QStringLiteral("not a web address"));
             return;
         }

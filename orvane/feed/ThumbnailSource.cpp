@@ -3,6 +3,7 @@
 #include "CachedThumbnailProvider.h"
 #include "ThumbnailCache.h"
 #include "ThumbnailProvider.h"
+#include "WebLink.h"
 
 #include <QQmlEngine>
 
@@ -22,8 +23,7 @@ void install(QQmlEngine *engine)
 
 Source forAddress(QQmlEngine *engine, const QUrl &address)
 {
-    const QString scheme = address.scheme();
-    if (!engine || address.isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!engine || !WebLink::isOpenable(address))
         return {address, false};
     install(engine);
     const QString key = address.toString(QUrl::FullyEncoded);

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "Dispatch.h"
 #include "QmlContent.h"
+#include "ThumbnailCache.h"
 #include "WebEngineGraphics.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,7 @@ void PopoverWindow::releaseContent()
         qml->trimComponentCache();
     }
     QPixmapCache::clear();
+    ThumbnailCache::shared()->clear(); // the cards' decoded pictures serve only the open popover
 #ifdef __GLIBC__
     malloc_trim(0); // the freed pages go back to the system, not only to the allocator
 #endif
