@@ -208,7 +208,7 @@ bool Library::removePhoto(const QString &id)
 bool Library::removePhotos(const QStringList &ids)
 {
     const QList<int> positions = positionsOf([&](const QString &entry) { return ids.contains(entry); });
-    qCDebug(lcDb).noquote() << "indexes " + listText(positions);
+    qCDebug(lcDb).noquote() << QStringLiteral("indexes ") + listText(positions);
     const bool removed = removeEntries(positions);
     RealmManager *realm = RealmManager::shared();
     const QList<PhotoPtr> stored = Photo::photosWithIds(ids);

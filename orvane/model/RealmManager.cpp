@@ -31,7 +31,7 @@ struct RealmManager::Transaction
 
 RealmManager::OpenResult RealmManager::open(const QString &path)
 {
-    qCDebug(lcDb).noquote() << "DB: " + path;
+    qCDebug(lcDb).noquote() << QStringLiteral("DB: ") + path;
     OpenResult result;
     QString reason;
     if (sqlite3 *db = DatabaseFile::open(path, &reason)) {

@@ -102,14 +102,14 @@ void AccessFileManager::restoreBookmarks()
 
 void AccessFileManager::restoreBookmark(const QString &address, const QString &path)
 {
-    qCDebug(lcPlatform).noquote() << "Restoring " + address;
+    qCDebug(lcPlatform).noquote() << QStringLiteral("Restoring ") + address;
     if (!QFileInfo(path).isDir()) {
         qCDebug(lcPlatform).noquote() << "No folder at" << path;
         qCDebug(lcPlatform) << "Error restoring bookmarks";
         return;
     }
     if (!isDirectoryListable(path))
-        qCDebug(lcPlatform).noquote() << "Couldn't access: " + path;
+        qCDebug(lcPlatform).noquote() << QStringLiteral("Couldn't access: ") + path;
 }
 
 bool AccessFileManager::isDirectoryListable(const QString &path)
