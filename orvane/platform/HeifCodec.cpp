@@ -174,7 +174,7 @@ QImage decode(const QByteArray &data, QString *error)
     return image;
 }
 
-QByteArray encode(const QImage &source, int quality, QString *error)
+QByteArray encode(const QImage &source, int quality, QString *error, int threads)
 {
     ensureInitialised();
     if (source.isNull()) {
@@ -198,6 +198,13 @@ QByteArray encode(const QImage &source, int quality, QString *error)
     // preset keeps setting a photo around a second or two, at some cost in file size. Encoders
     // without the parameter (other HEVC plugins) keep their own default.
     heif_encoder_set_parameter_string(encoder.get(), "preset", "ultrafast");
+    if (threads > 0) {
+        // One picture is one frame: more frame encoders than one only wait. Without a pool x265
+        // encodes on the calling thread and one helper that takes turns with it.
+        const QByteArray pool = threads == 1 ? QByteArrayLiteral("none") : QByteArray::number(threads);
+        heif_encoder_set_parameter_string(encoder.get(), "x265:pools", pool.constData());
+        heif_encoder_set_parameter_string(encoder.get(), "x265:frame-threads", "1");
+    }
 
     heif_image *rawImage = nullptr;
     if (!ok(heif_image_create(image.width(), image.height(), heif_colorspace_RGB,

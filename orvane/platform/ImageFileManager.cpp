@@ -31,10 +31,10 @@ QSize fitted(const QSize &size, const QSize &box)
 }
 } // namespace
 
-bool ImageFileManager::writeHEIF(const QImage &image, const QString &path, int quality, QString *error)
+bool ImageFileManager::writeHEIF(const QImage &image, const QString &path, int quality, QString *error, int threads)
 {
     QString why;
-    const QByteArray bytes = HeifCodec::encode(image, quality, &why);
+    const QByteArray bytes = HeifCodec::encode(image, quality, &why, threads);
     if (bytes.isEmpty()) {
         setError(error, why);
         return false;
@@ -58,7 +58,7 @@ bool ImageFileManager::makeThumbnail(const QString &from, const QString &to, con
         qCWarning(lcPlatform) << "Thumbnail of" << from << "failed:" << why;
         return false;
     }
-    if (!writeHEIF(thumbnail, to, heifQuality, &why)) {
+    if (!writeHEIF(thumbnail, to, heifQuality, &why, 1)) {
         setError(error, why);
         qCWarning(lcPlatform) << "Thumbnail of" << from << "failed:" << why;
         return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HeifCodec.h"
+
 #include <QIODevice>
 #include <QImage>
 #include <QSize>
@@ -17,13 +19,14 @@ public:
 
     // Writes the image as a HEIF file at `path`, replacing a file that is there. The file is
     // written next to its destination and renamed into place, so a reader never sees half a file;
-    // a missing folder fails without writing anything.
+    // a missing folder fails without writing anything. `threads` as in HeifCodec::encode.
     static bool writeHEIF(const QImage &image, const QString &path, int quality = heifQuality,
-                          QString *error = nullptr);
+                          QString *error = nullptr, int threads = HeifCodec::allThreads);
 
     // Writes a HEIF thumbnail of the picture file `from` to `to`: the picture fitted into
-    // size × scale pixels with its aspect ratio kept (never enlarged). Runs on the calling thread;
-    // on failure the destination is not created.
+    // size × scale pixels with its aspect ratio kept (never enlarged). Runs on the calling thread
+    // and uses no other (thumbnails are small, and made side by side during an import); on
+    // failure the destination is not created.
     static bool makeThumbnail(const QString &from, const QString &to, const QSizeF &size, qreal scale,
                               QString *error = nullptr);
 
