@@ -16,6 +16,9 @@ namespace HeifCodec {
 // so of the file are enough). Names do not count: a download keeps ".heic" whatever it holds.
 bool isHeif(QByteArrayView head);
 
+// Whether AVIF pictures can be decoded here (libheif loads and has an AV1 decoder).
+bool canDecodeAvif();
+
 // The displayed size of the primary image, read from the container.
 std::optional<QSize> sizeOfFile(const QString &path);
 std::optional<QSize> sizeOfData(const QByteArray &data);

@@ -68,11 +68,10 @@ DesktopImageManager::DesktopImageManager(DesktopPicture *desktop, QObject *paren
     : QObject(parent)
     , m_desktop(desktop)
     , m_watchRegistrar(Preferences::shared())
-    , m_imageExtensions(PictureFormats::imageExtensions())
     , m_current(std::make_shared<CurrentFile>())
     , m_madeVariants(std::make_shared<QHash<QString, DesktopImageApplier::MadeVariant>>())
     , m_cycle(std::make_unique<RandomWallpaperCycle>(this, desktop))
-    , m_folderImport(std::make_unique<PictureFolderImport>(this, m_imageExtensions))
+    , m_folderImport(std::make_unique<PictureFolderImport>(this))
 {
     connect(m_cycle.get(), &RandomWallpaperCycle::isRandomProgressChanged, this,
             &DesktopImageManager::isRandomProgressChanged);
@@ -94,6 +93,11 @@ DesktopImageManager::~DesktopImageManager()
 }
 
 // --- Published state ---------------------------------------------------------------------------
+
+QStringList DesktopImageManager::imageExtensions() const
+{
+    return PictureFormats::imageExtensions();
+}
 
 bool DesktopImageManager::isRandomProgress() const
 {

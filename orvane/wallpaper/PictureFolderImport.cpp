@@ -8,6 +8,7 @@
 #include "Library.h"
 #include "Logging.h"
 #include "Photo.h"
+#include "PictureFormats.h"
 #include "PictureSizeLimit.h"
 #include "Preferences.h"
 #include "RealmManager.h"
@@ -67,17 +68,15 @@ QString listNotation(const QStringList &ids)
 
 } // namespace
 
-PictureFolderImport::PictureFolderImport(DesktopImageManager *engine, const QStringList &imageExtensions,
-                                         QObject *parent)
+PictureFolderImport::PictureFolderImport(DesktopImageManager *engine, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
-    , m_imageExtensions(imageExtensions)
 {
 }
 
 bool PictureFolderImport::isPictureName(const QString &name) const
 {
-    return m_imageExtensions.contains(QFileInfo(name).suffix().toLower());
+    return PictureFormats::imageExtensions().contains(QFileInfo(name).suffix().toLower());
 }
 
 void PictureFolderImport::setSizeOfImages(double value)
@@ -304,8 +303,8 @@ void PictureFolderImport::importDesktopImageDirectory()
     if (folder.isEmpty())
         return;
     QPointer<PictureFolderImport> self(this);
-    Dispatch::background([self, folder, extensions = m_imageExtensions] {
-        const std::optional<QStringList> names = listPictures(folder, extensions);
+    Dispatch::background([self, folder] {
+        const std::optional<QStringList> names = listPictures(folder, PictureFormats::imageExtensions());
         if (!names)
             return; // a folder that cannot be listed imports nothing
         Dispatch::main([self, names = *names] {
@@ -323,8 +322,8 @@ void PictureFolderImport::rescanDesktopImageDirectory(bool importing)
     if (folder.isEmpty())
         return;
     QPointer<PictureFolderImport> self(this);
-    Dispatch::background([self, folder, importing, extensions = m_imageExtensions] {
-        const std::optional<QStringList> names = listPictures(folder, extensions);
+    Dispatch::background([self, folder, importing] {
+        const std::optional<QStringList> names = listPictures(folder, PictureFormats::imageExtensions());
         if (!names)
             return; // a folder that is not there (yet) tells nothing about the pictures
         Dispatch::main([self, folder, importing, names = *names] {

@@ -39,7 +39,7 @@ public:
     static constexpr qint64 settleMs = 2000;     // a file still open for writing counts as complete
                                                  // once its size stayed the same this long
 
-    PictureFolderImport(DesktopImageManager *engine, const QStringList &imageExtensions, QObject *parent = nullptr);
+    explicit PictureFolderImport(DesktopImageManager *engine, QObject *parent = nullptr);
 
     // The folder tree's allocated size in megabytes of 1,000,000 bytes; 0 until first measured.
     double sizeOfImages() const { return m_sizeOfImages; }
@@ -98,7 +98,6 @@ private:
     };
 
     DesktopImageManager *m_engine;
-    QStringList m_imageExtensions;
     FileSystemWatcher m_watcher;
     std::optional<QUuid> m_watcherId;
     double m_sizeOfImages = 0.0;

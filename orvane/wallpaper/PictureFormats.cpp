@@ -1,24 +1,25 @@
 #include "PictureFormats.h"
 
-#include <libheif/heif.h>
+#include "HeifCodec.h"
 
 namespace PictureFormats {
 
 bool hasAvifDecoder()
 {
-    static const bool available = [] {
-        heif_init(nullptr); // loads the decoder plugins; counted, and kept for the process
-        return heif_have_decoder_for_format(heif_compression_AV1) != 0;
-    }();
+    static const bool available = HeifCodec::canDecodeAvif();
     return available;
 }
 
 QStringList imageExtensions()
 {
-    QStringList extensions{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
-                           QStringLiteral("heic")};
-    if (hasAvifDecoder())
-        extensions << QStringLiteral("avif");
+    // Asked when first needed, not at start-up: the answer loads libheif.
+    static const QStringList extensions = [] {
+        QStringList list{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("webp"),
+                         QStringLiteral("heic")};
+        if (hasAvifDecoder())
+            list << QStringLiteral("avif");
+        return list;
+    }();
     return extensions;
 }
 
