@@ -40,14 +40,14 @@ bool isGone(const QString &path)
 
 // The picture names directly in the folder, sorted (Linux listings come in no fixed order), or
 // nothing when the folder cannot be listed. Off the GUI thread.
-std::optional<QStringList> listPictures(const QString &folder, const QStringList &extensions)
+std::optional<QStringList> listPictures(const QString &folder)
 {
     const QDir dir(folder);
     if (!dir.exists() || !dir.isReadable())
         return std::nullopt;
     QStringList names;
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (extensions.contains(QFileInfo(name).suffix().toLower()))
+        if (PictureFormats::isPictureName(name))
             names << name;
     }
     return names;
@@ -72,11 +72,6 @@ PictureFolderImport::PictureFolderImport(DesktopImageManager *engine, QObject *p
     : QObject(parent)
     , m_engine(engine)
 {
-}
-
-bool PictureFolderImport::isPictureName(const QString &name) const
-{
-    return PictureFormats::imageExtensions().contains(QFileInfo(name).suffix().toLower());
 }
 
 void PictureFolderImport::setSizeOfImages(double value)
@@ -162,7 +157,7 @@ void PictureFolderImport::handleDesktopImageDirectoryEvents(const QList<FileSyst
         if (QDir::cleanPath(item.path()) != folder)
             continue; // in a subfolder (".thumb", ".notch", the user's own), or the folder itself
         const QString name = item.fileName();
-        if (!isPictureName(name))
+        if (!PictureFormats::isPictureName(name))
             continue;
         if (isGone(path)) {
             stopSettling(name);
@@ -304,7 +299,7 @@ void PictureFolderImport::importDesktopImageDirectory()
         return;
     QPointer<PictureFolderImport> self(this);
     Dispatch::background([self, folder] {
-        const std::optional<QStringList> names = listPictures(folder, PictureFormats::imageExtensions());
+        const std::optional<QStringList> names = listPictures(folder);
         if (!names)
             return; // a folder that cannot be listed imports nothing
         Dispatch::main([self, names = *names] {
@@ -323,7 +318,7 @@ void PictureFolderImport::rescanDesktopImageDirectory(bool importing)
         return;
     QPointer<PictureFolderImport> self(this);
     Dispatch::background([self, folder, importing] {
-        const std::optional<QStringList> names = listPictures(folder, PictureFormats::imageExtensions());
+        const std::optional<QStringList> names = listPictures(folder);
         if (!names)
             return; // a folder that is not there (yet) tells nothing about the pictures
         Dispatch::main([self, folder, importing, names = *names] {

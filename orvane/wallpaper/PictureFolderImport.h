@@ -72,9 +72,6 @@ public:
     // from the file as it is now; nothing when there is no such photo or the file does not decode.
     void refreshDesktopImage(const QString &name);
 
-    // A name counts as a picture when its extension, lower-cased, is an image extension.
-    bool isPictureName(const QString &name) const;
-
 signals:
     void sizeOfImagesChanged();
 

@@ -12,4 +12,8 @@ bool hasAvifDecoder();
 // last when an AVIF decoder is present. Safe on any thread.
 QStringList imageExtensions();
 
+// Whether a file name's extension (any case) is one of those. Only an "avif" name asks whether
+// AVIF can be decoded, so that looking through a folder without one does not load libheif.
+bool isPictureName(const QString &name);
+
 } // namespace PictureFormats
