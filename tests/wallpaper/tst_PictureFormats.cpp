@@ -1,18 +1,10 @@
+#include "LoadedLibraries.h"
 #include "QtPrinters.h"
 
 #include "HeifCodec.h"
 #include "PictureFormats.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
-
-namespace {
-bool libheifMapped()
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/libheif.so");
-}
-} // namespace
 
 // Names are told by their extension in any case; only an AVIF name needs to know whether AVIF
 // decodes here, so a folder of other pictures is looked through without loading libheif.
@@ -29,7 +21,7 @@ TEST(PictureFormats, NamesAreToldByExtensionAndOnlyAvifAsksForTheDecoder)
     };
     for (const auto &c : cases)
         EXPECT_EQ(PictureFormats::isPictureName(QString::fromUtf16(c.name)), c.picture) << QString::fromUtf16(c.name).toStdString();
-    EXPECT_FALSE(libheifMapped());
+    EXPECT_FALSE(isLibraryLoaded("libheif.so"));
 
     const bool avif = HeifCodec::canDecodeAvif();
     EXPECT_EQ(PictureFormats::isPictureName(QStringLiteral("j.AVIF")), avif);
