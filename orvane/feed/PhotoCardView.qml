@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Orvane.Controls
 import Orvane.Feed
 import Orvane.Service
 

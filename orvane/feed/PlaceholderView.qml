@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Orvane.Controls
 import Orvane.Feed
 
 // What a photo card shows in place of the thumbnail: the photo's BlurHash image filling the

@@ -1,6 +1,7 @@
 // Not "pragma ComponentBehavior: Bound": the bar is handed to a Loader.
 import QtQuick
 import QtQuick.Controls
+import Orvane.Controls
 import Orvane.Feed
 import Orvane.Pages
 
