@@ -9,7 +9,7 @@ Item {
 
     implicitHeight: row.implicitHeight
 
-    GeneralPreferencesModel {
+    GeneralPreferencesViewModel {
         id: general
     }
     LanguagePicker {
