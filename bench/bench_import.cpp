@@ -103,7 +103,7 @@ int main(int argc, char *argv[])
         if (thumbs.entryList(QDir::Files).size() == pictureCount)
             loop.quit();
     });
-    poll.start(2);
+    poll.start(10); // finer would take the GUI thread from the import it measures
     loop.exec();
     const double engineSeconds = double(timer.nsecsElapsed()) / 1e9;
     if (Library::defaultLibrary()->photos().size() != pictureCount) {
