@@ -1,3 +1,4 @@
+#include "../service/ServiceTestKit.h"
 #include "FixtureService.h"
 #include "LanguagePicker.h"
 #include "PagesTestScope.h"
@@ -6,8 +7,6 @@
 #include "TestUtil.h"
 
 #include <QJsonArray>
-#include <QJsonObject>
-#include <QLoggingCategory>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -18,47 +17,10 @@ namespace {
 QJsonArray listsAnswer(const QStringList &ids)
 {
     QJsonArray out;
-    for (qsizetype i = 0; i < ids.size(); ++i) {
-        out.append(QJsonObject{{QStringLiteral("__typename"), QStringLiteral("SimpleList")},
-                               {QStringLiteral("id"), ids.at(i)},
-                               {QStringLiteral("name"), ids.at(i)},
-                               {QStringLiteral("type"), QStringLiteral("photos")},
-                               {QStringLiteral("link"), QJsonValue::Null},
-                               {QStringLiteral("position"), int(i)}});
-    }
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        out.append(Answer::list(ids.at(i), int(i)));
     return out;
 }
-
-// The lines written to the "orvane.ui" category (debug included) while it lives.
-class UiLog
-{
-public:
-    UiLog()
-    {
-        lines().clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("orvane.ui.debug=true"));
-        m_previous = qInstallMessageHandler(&UiLog::handle);
-    }
-    ~UiLog()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    static bool has(const QString &line) { return lines().contains(line); }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &message)
-    {
-        if (QByteArrayView(context.category) == "orvane.ui")
-            lines() << message;
-    }
-    QtMessageHandler m_previous = nullptr;
-};
 
 class LanguageTest : public ::testing::Test
 {
@@ -160,7 +122,10 @@ TEST_F(LanguageTest, ChoosingTheLanguageAlreadyChosenSendsNothing)
 // are applied; `loading` ends with the newest fetch alone.
 TEST_F(LanguageTest, ANewerChangeSupersedesTheChainOfAnOlderOne)
 {
-    UiLog log;
+    LogCapture log("orvane.ui");
+    const auto logged = [](const char *line) {
+        return waitUntil([line] { return LogCapture::lines().contains(QString::fromLatin1(line)); });
+    };
     FixtureService &service = scope.service;
     const QString checkin = QStringLiteral("CheckinDevice"), fetch = QStringLiteral("Lists");
     service.script(checkin, FixtureFault::hold());
@@ -185,14 +150,14 @@ TEST_F(LanguageTest, ANewerChangeSupersedesTheChainOfAnOlderOne)
     service.script(fetch,
                    FixtureFault::setField(QStringLiteral("data.lists"), listsAnswer({QStringLiteral("b"), QStringLiteral("a")})), 1);
     service.releaseNext(fetch);
-    ASSERT_TRUE(waitUntil([] { return UiLog::has(QStringLiteral("a newer language change superseded these lists")); }));
+    ASSERT_TRUE(logged("a newer language change superseded these lists"));
     EXPECT_TRUE(lists().isEmpty()) << "the superseded change's lists are dropped";
     EXPECT_TRUE(scope.lists->loading()) << "loading waits for the newest fetch";
 
     choose("de"); // before the second change's check-in answered
     ASSERT_TRUE(arrived(checkin, 2));
     service.releaseNext(checkin);
-    ASSERT_TRUE(waitUntil([] { return UiLog::has(QStringLiteral("a newer language change superseded this check-in")); }));
+    ASSERT_TRUE(logged("a newer language change superseded this check-in"));
     EXPECT_EQ(scope.services.count(QStringLiteral("handleCheckin")), 1) << "the superseded check-in is not handled";
     EXPECT_EQ(service.requests(fetch).size(), 1);
 
