@@ -9,7 +9,6 @@
 #include "Shared.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 PagesServices *PagesServices::shared()
 {
@@ -70,17 +69,6 @@ void PagesServices::deletePhotoFiles(const PhotoPtr &photo)
 void PagesServices::makeThumbnail(const PhotoPtr &photo)
 {
     DesktopImageManager::shared()->makeThumbnail(photo, [](const std::optional<QString> &) {});
-}
-
-bool PagesServices::openUrl(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    const bool folder = url.isLocalFile() && !url.toLocalFile().isEmpty();
-    if (!url.isValid() || (!folder && scheme != u"https" && scheme != u"http")) {
-        qCWarning(lcUi) << "not opened (only folders and http or https links are):" << url.toDisplayString();
-        return false;
-    }
-    return QDesktopServices::openUrl(url);
 }
 
 void PagesServices::quit()

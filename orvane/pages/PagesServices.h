@@ -12,7 +12,7 @@
 #include <optional>
 
 // Everything the library and settings pages ask of the rest of the program, in one seam. The
-// engine, folder, service and link calls reach the shared managers directly; the calls that belong
+// engine, folder and service calls reach the shared managers directly; the calls that belong
 // to the shell above this library (the software updater, bringing the application to the front,
 // the housekeeping's check-in handling) do little here and are overridden by the shell, which
 // installs its own services with Shared<PagesServices>::replace(). Tests record through a
@@ -42,7 +42,7 @@ public:
     // `then` with it, in every case.
     virtual void handleCheckin(const std::optional<Device> &device, const DeviceCompletion &then);
 
-    // --- The wallpaper engine, the folder chooser, the service and links -----------------------
+    // --- The wallpaper engine, the folder chooser and the service ---------------------------
     virtual void applyNotchToCurrentWallpapers();
     virtual void importDesktopImageDirectory();
     virtual void chooseFolder(const std::optional<QUrl> &current, FolderCompletion completion);
@@ -54,9 +54,6 @@ public:
     virtual void deletePhotoFiles(const PhotoPtr &photo);
     // Writes the photo's thumbnail again from its picture; the answer is not awaited.
     virtual void makeThumbnail(const PhotoPtr &photo);
-    // Shows a local folder in the file manager, or opens an http(s) address in the browser;
-    // false (and nothing opened) for anything else.
-    virtual bool openUrl(const QUrl &url);
     virtual void quit();
 
 signals:

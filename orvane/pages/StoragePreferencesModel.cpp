@@ -1,6 +1,7 @@
 #include "StoragePreferencesModel.h"
 
 #include "DesktopImageManager.h"
+#include "ExternalOpener.h"
 #include "Localize.h"
 #include "Logging.h"
 #include "PagesServices.h"
@@ -104,7 +105,7 @@ void StoragePreferencesModel::openFolder()
 {
     const QString folder = directory();
     if (!folder.isEmpty())
-        PagesServices::shared()->openUrl(QUrl::fromLocalFile(folder));
+        ExternalOpener::shared()->openFolder(folder);
 }
 
 void StoragePreferencesModel::switchImport(bool on)

@@ -20,6 +20,7 @@
 #include "ScreenSource.h"
 #include "ServicePhotoClaim.h"
 #include "Shared.h"
+#include "WebAddress.h"
 
 #include <QFileInfo>
 #include <QJSEngine>
@@ -298,8 +299,8 @@ void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::opt
 {
     if (!isCurrent(generation))
         return; // cancelled or replaced while the reaction was on its way
-    const QUrl url(reaction ? reaction->photoUrl : QString(), QUrl::StrictMode);
-    if (!PictureDownload::isWebAddress(url)) {
+    const QUrl url = WebAddress::parse(reaction ? reaction->photoUrl : QString());
+    if (url.isEmpty()) {
         failSet(generation, reaction ? QStringLiteral("the reaction gave no usable picture address")
                                      : QStringLiteral("the reaction was not answered"));
         return;

@@ -49,11 +49,6 @@ QByteArray PictureDownload::acceptHeader()
                                             : QByteArrayLiteral("q=0.9,image/webp,*/*");
 }
 
-bool PictureDownload::isWebAddress(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-}
-
 QPointer<PictureDownload> PictureDownload::start(QNetworkAccessManager *http, const QUrl &url,
                                                  const QString &destination, Progress progress, Completion completion)
 {

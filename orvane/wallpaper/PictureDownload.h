@@ -46,10 +46,6 @@ public:
     // The "Accept" header of picture downloads (the same as image loading in the views).
     static QByteArray acceptHeader();
 
-    // Whether a picture address from outside (the service) may be downloaded: http or https with
-    // a host. Anything else (a "file:" address above all) would copy a local file into the folder.
-    static bool isWebAddress(const QUrl &url);
-
     // Starts a GET of `url` through `http` (GUI thread). The download lives until it has answered.
     static QPointer<PictureDownload> start(QNetworkAccessManager *http, const QUrl &url, const QString &destination,
                                            Progress progress, Completion completion);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PagesServices.h"
+#include "RecordingExternalOpener.h"
 #include "Shared.h"
 
 #include <QStringList>
@@ -9,16 +10,22 @@
 
 // Installed as the shared PagesServices for its lifetime. Records the calls the pages make on the
 // services that tests cannot watch otherwise (updates, activation, the engine's re-apply and
-// import, the folder chooser, links, quitting); the service calls (check-in, lists, reactions,
+// import, the folder chooser, quitting) and, through the recording opener it installs, the links
+// and folders the pages open ("open " and the address); the service calls (check-in, lists, reactions,
 // deleting files) go to the real managers unless `holdService` keeps their completions for the
 // test to answer.
 class RecordingPagesServices final : public PagesServices
 {
 public:
-    RecordingPagesServices() { Shared<PagesServices>::replace(this); }
+    RecordingPagesServices()
+    {
+        Shared<PagesServices>::replace(this);
+        opener.onLaunch = [this](const QUrl &url) { calls << u"open " + url.toString(); };
+    }
     ~RecordingPagesServices() override { Shared<PagesServices>::reset(); }
 
     QStringList calls;
+    RecordingExternalOpener opener;
     int count(const QString &name) const { return int(calls.count(name)); }
 
     bool updateAvailable = false, willInstallOnQuit = false, inProgress = false;
@@ -87,11 +94,6 @@ public:
     {
         calls << u"makeThumbnail " + photo->id();
         PagesServices::makeThumbnail(photo);
-    }
-    bool openUrl(const QUrl &url) override
-    {
-        calls << u"open " + url.toString();
-        return true;
     }
     void quit() override { calls << QStringLiteral("quit"); }
 };
