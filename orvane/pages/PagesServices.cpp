@@ -68,7 +68,7 @@ void PagesServices::deletePhotoFiles(const PhotoPtr &photo)
 
 void PagesServices::makeThumbnail(const PhotoPtr &photo)
 {
-    DesktopImageManager::shared()->makeThumbnail(photo, [](const std::optional<QString> &) {});
+    DesktopImageManager::shared()->makeThumbnail(photo, [](const Result<void> &) {});
 }
 
 void PagesServices::quit()

@@ -312,7 +312,7 @@ void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::opt
             if (self)
                 self->reportDownloadProgress(generation, received, total);
         },
-        [self, generation](const std::optional<QString> &file) {
+        [self, generation](const Result<QString> &file) {
             if (self)
                 self->setDownloadedDesktopImage(generation, file);
         });
@@ -324,7 +324,7 @@ void DesktopImageManager::reportDownloadProgress(quint64 generation, qint64 rece
         setFractionCompleted(std::clamp(double(received) / double(total), 0.0, 1.0));
 }
 
-void DesktopImageManager::setDownloadedDesktopImage(quint64 generation, const std::optional<QString> &file)
+void DesktopImageManager::setDownloadedDesktopImage(quint64 generation, const Result<QString> &file)
 {
     if (!isCurrent(generation))
         return;
@@ -424,7 +424,7 @@ void DesktopImageManager::addPickedPhotoToLibrary(const PhotoPtr &photo)
 
 QPointer<PictureDownload> DesktopImageManager::downloadImage(const QUrl &url, const QString &destination,
                                                              std::function<void(qint64, qint64)> progress,
-                                                             std::function<void(const std::optional<QString> &)> completion)
+                                                             PictureDownload::Completion completion)
 {
     return PictureDownload::start(Network::shared()->http(), url, destination, std::move(progress),
                                   std::move(completion));
@@ -470,7 +470,7 @@ void DesktopImageManager::makeThumbnail(const PhotoPtr &photo, ThumbnailCompleti
     const std::optional<QSizeF> size = stored ? photo->cardSize() : std::nullopt;
     if (from.isEmpty() || to.isEmpty() || !size) {
         // Answered all the same, so that a waiting card stops waiting.
-        Dispatch::main(this, [completion] { completion(QStringLiteral("the photo has no thumbnail to make")); });
+        Dispatch::main(this, [completion] { completion(Failure{QStringLiteral("the photo has no thumbnail to make")}); });
         return;
     }
     QPointer<DesktopImageManager> self(this);
@@ -479,7 +479,7 @@ void DesktopImageManager::makeThumbnail(const PhotoPtr &photo, ThumbnailCompleti
         const bool ok = ImageFileManager::makeThumbnail(from, to, size, 2.0, &why);
         Dispatch::main([self, ok, why, completion] {
             if (self)
-                completion(ok ? std::nullopt : std::optional<QString>(why));
+                completion(ok ? Result<void>() : Failure{why});
         });
     });
 }

@@ -215,7 +215,7 @@ void RandomWallpaperCycle::downloadMissingPhotos(const QList<PhotoPtr> &missing,
         return;
     }
     m_engine->downloadAll(sources, destinations,
-                          [continuation](const QList<std::optional<QString>> &) { continuation(); });
+                          [continuation](const QList<Result<QString>> &) { continuation(); });
 }
 
 void RandomWallpaperCycle::finishRandomChange(const QStringList &files, const QList<PhotoPtr> &photos,
