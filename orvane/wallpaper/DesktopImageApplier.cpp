@@ -26,9 +26,9 @@ bool DesktopImageApplier::wantsVariant(const ScreenInfo &screen) const
     return m_options.notch && !m_options.notchFolder.isEmpty() && (!m_options.builtInOnly || screen.isBuiltIn);
 }
 
-DesktopImageApplier::Result DesktopImageApplier::apply(const QList<ScreenInfo> &screens, const QStringList &files)
+DesktopImageApplier::Outcome DesktopImageApplier::apply(const QList<ScreenInfo> &screens, const QStringList &files)
 {
-    Result result;
+    Outcome result;
     if (screens.isEmpty() || files.isEmpty()) {
         result.errors << (screens.isEmpty() ? QStringLiteral("no screen to set") : QStringLiteral("no picture to set"));
         return result;
@@ -51,10 +51,9 @@ DesktopImageApplier::Result DesktopImageApplier::apply(const QList<ScreenInfo> &
         }
         if (m_handOver)
             m_handOver(file);
-        QString why;
-        if (!m_desktop->set(screen, file, &why)) {
+        if (const Result<void> set = m_desktop->set(screen, file); !set) {
             result.ok = false;
-            result.errors << screen.id + QStringLiteral(": ") + why;
+            result.errors << screen.id + QStringLiteral(": ") + set.error();
         }
     }
     return result;

@@ -190,7 +190,7 @@ void DesktopImageManager::apply(const QStringList &files, const QList<ScreenInfo
                      current = m_current, made = m_madeVariants, completion = std::move(completion)] {
         DesktopImageApplier applier(desktop, options, [current](const QString &file) { current->set(file); }, cancelled,
                                     made);
-        const DesktopImageApplier::Result result = applier.apply(screens, files);
+        const DesktopImageApplier::Outcome result = applier.apply(screens, files);
         // Back through the application object: the guarded pointer is read on the GUI thread only.
         Dispatch::main([self, result, completion] {
             logErrors("desktop picture not applied", result.errors);
@@ -231,9 +231,8 @@ void DesktopImageManager::syncMainScreenAfterSpaceChange()
     if (main == screens.cend())
         return;
     m_applies.async([desktop = m_desktop, screen = *main, current] {
-        QString why;
-        if (!CurrentPictures::restoreOnMainScreen(desktop, screen, current, &why))
-            qCInfo(lcWallpaper).noquote() << "workspace picture not set on" << screen.id << "-" << why;
+        if (const Result<void> set = CurrentPictures::restoreOnMainScreen(desktop, screen, current); !set)
+            qCInfo(lcWallpaper).noquote() << "workspace picture not set on" << screen.id << "-" << set.error();
     });
 }
 
