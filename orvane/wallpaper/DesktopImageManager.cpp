@@ -474,11 +474,10 @@ void DesktopImageManager::makeThumbnail(const PhotoPtr &photo, ThumbnailCompleti
     }
     QPointer<DesktopImageManager> self(this);
     Dispatch::global([self, from, to, size = *size, completion] {
-        QString why;
-        const bool ok = ImageFileManager::makeThumbnail(from, to, size, 2.0, &why);
-        Dispatch::main([self, ok, why, completion] {
+        const Result<void> made = ImageFileManager::makeThumbnail(from, to, size, 2.0);
+        Dispatch::main([self, made, completion] {
             if (self)
-                completion(ok ? Result<void>() : Failure{why});
+                completion(made);
         });
     });
 }

@@ -88,8 +88,8 @@ QString writeHeif(const QString &path, const QColor &color, const QSize &size = 
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
-    QString error;
-    EXPECT_TRUE(ImageFileManager::writeHEIF(image, path, ImageFileManager::heifQuality, &error)) << error.toStdString();
+    const Result<void> written = ImageFileManager::writeHEIF(image, path, ImageFileManager::heifQuality);
+    EXPECT_TRUE(written.ok()) << written.error().toStdString();
     return path;
 }
 

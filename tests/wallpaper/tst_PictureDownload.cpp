@@ -16,8 +16,9 @@ struct Download
     {
         return [this](const Result<QString> &file) {
             results << (file ? std::optional(*file) : std::nullopt);
-            if (!file)
+            if (!file) {
                 EXPECT_FALSE(file.error().isEmpty()) << "a failure says why";
+            }
         };
     }
 };
