@@ -270,7 +270,6 @@ TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
     EXPECT_TRUE(scope.service.requests("CreateReaction").isEmpty());
 }
 
-
 // A card made again for a photo whose thumbnail it showed (scrolled out of view and back) shows
 // the picture at once: no placeholder, no new request. A thumbnail that failed is not kept.
 TEST_F(PhotoCardViewTest, AThumbnailShownBeforeComesBackAtOnce)

@@ -214,4 +214,3 @@ TEST_F(PhotoListViewTest, WebEntriesTakeWebCards)
         kinds << (ui.find(entry(id), "WebCardView") ? "web" : ui.find(entry(id), "imageLayer") ? "photo" : "?");
     EXPECT_EQ(kinds, QStringList({"web", "photo", "web", "photo"}));
 }
-

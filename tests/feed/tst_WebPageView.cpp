@@ -394,4 +394,3 @@ int main(int argc, char **argv)
     AppPaths::configureApplication();
     return RUN_ALL_TESTS();
 }
-

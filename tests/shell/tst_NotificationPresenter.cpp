@@ -230,4 +230,3 @@ TEST(NotificationPresenterViewModel, FollowsTheSharedCentreByDefault)
     }
     Shared<NotificationSpace>::reset();
 }
-

@@ -205,4 +205,3 @@ TEST_F(NotificationSpaceTest, ActionWithoutNotificationOnlyCloses)
     EXPECT_FALSE(space.isShow());
     EXPECT_EQ(analytics.names(), QStringList{"close_notification_view"});
 }
-
