@@ -157,29 +157,24 @@ SingleInstance::Request SingleInstance::parse(const QByteArray &line)
     return request;
 }
 
-bool SingleInstance::send(const QString &socketPath, const QJsonObject &request, QString *error, int timeoutMs)
+Result<void> SingleInstance::send(const QString &socketPath, const QJsonObject &request, int timeoutMs)
 {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs))
-        return fail(QStringLiteral("no running Orvane answers on %1").arg(socketPath));
+        return Failure{QStringLiteral("no running Orvane answers on %1").arg(socketPath)};
     const QByteArray line = QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
     if (line.size() > maxRequestBytes)
-        return fail(QStringLiteral("the request is longer than %1 bytes").arg(maxRequestBytes));
+        return Failure{QStringLiteral("the request is longer than %1 bytes").arg(maxRequestBytes)};
     socket.write(line);
     if (!socket.waitForBytesWritten(timeoutMs))
-        return fail(socket.errorString());
+        return Failure{socket.errorString()};
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(timeoutMs))
-            return fail(QStringLiteral("the running Orvane did not answer"));
+            return Failure{QStringLiteral("the running Orvane did not answer")};
     }
     const QByteArray reply = socket.readLine().trimmed();
     if (reply == "ok")
-        return true;
-    return fail(QString::fromUtf8(reply.startsWith("error: ") ? reply.mid(7) : reply));
+        return {};
+    return Failure{QString::fromUtf8(reply.startsWith("error: ") ? reply.mid(7) : reply)};
 }

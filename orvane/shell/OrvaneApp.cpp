@@ -77,9 +77,9 @@ int OrvaneApp::sendPush(int argc, char *argv[], const QString &path)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return fail(2, QStringLiteral("%1 does not hold a JSON object").arg(path));
-    QString why;
-    if (!SingleInstance::send(SingleInstance::defaultSocketPath(), {{QStringLiteral("push"), document.object()}}, &why))
-        return fail(1, why);
+    const Result<void> sent = SingleInstance::send(SingleInstance::defaultSocketPath(), {{QStringLiteral("push"), document.object()}});
+    if (!sent)
+        return fail(1, sent.error());
     return 0;
 }
 
@@ -105,8 +105,8 @@ int OrvaneApp::run(int argc, char *argv[])
     QString error;
     switch (instance.claim(&error)) {
     case SingleInstance::Claim::AnotherRunning:
-        if (!SingleInstance::send(instance.socketPath(), {{QStringLiteral("reopen"), true}}, &error))
-            return fail(1, error);
+        if (const Result<void> sent = SingleInstance::send(instance.socketPath(), {{QStringLiteral("reopen"), true}}); !sent)
+            return fail(1, sent.error());
         return 0;
     case SingleInstance::Claim::Failed:
         qCWarning(lcShell).noquote() << "running without the single-instance socket:" << error;
