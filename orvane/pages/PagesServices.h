@@ -1,29 +1,24 @@
 #pragma once
 
 #include "Device.h"
-#include "LIST.h"
-#include "Photo.h"
 
 #include <QObject>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <optional>
 
-// Everything the library and settings pages ask of the rest of the program, in one seam. The
-// engine, folder and service calls reach the shared managers directly; the calls that belong
-// to the shell above this library (the software updater, bringing the application to the front,
-// the housekeeping's check-in handling) do little here and are overridden by the shell, which
+// What the library and settings pages ask of the shell above them: the software updater, bringing
+// the application to the front, the housekeeping's check-in handling and quitting.
+// The pages reach the engine, the folder chooser and the service through those managers' own
+// shared instances. The shell's part does little here and is overridden by the shell, which
 // installs its own services with Shared<PagesServices>::replace(). Tests record through a
 // subclass. GUI thread only.
 class PagesServices : public QObject
 {
     Q_OBJECT
 public:
-    using FolderCompletion = std::function<void(const std::optional<QUrl> &folder)>;
     using DeviceCompletion = std::function<void(const std::optional<Device> &device)>;
-    using ListsCompletion = std::function<void(const std::optional<QList<ListPtr>> &lists)>;
 
     static PagesServices *shared();
 
@@ -42,18 +37,7 @@ public:
     // `then` with it, in every case.
     virtual void handleCheckin(const std::optional<Device> &device, const DeviceCompletion &then);
 
-    // --- The wallpaper engine, the folder chooser and the service ---------------------------
-    virtual void applyNotchToCurrentWallpapers();
-    virtual void importDesktopImageDirectory();
-    virtual void chooseFolder(const std::optional<QUrl> &current, FolderCompletion completion);
-    virtual void checkinDevice(DeviceCompletion completion);
-    virtual void fetchLists(ListsCompletion completion);
-    // Posts a reaction about the photo without screens; the answer is not awaited.
-    virtual void createReaction(const PhotoPtr &photo, const QString &type);
-    // Removes the photo's files, then the photo from the library and the database.
-    virtual void deletePhotoFiles(const PhotoPtr &photo);
-    // Writes the photo's thumbnail again from its picture; the answer is not awaited.
-    virtual void makeThumbnail(const PhotoPtr &photo);
+    // --- Quitting ---------------------------------------------------------------------------
     virtual void quit();
 
 signals:
