@@ -33,12 +33,10 @@ RealmManager::OpenResult RealmManager::open(const QString &path)
 {
     qCDebug(lcDb).noquote() << QStringLiteral("DB: ") + path;
     OpenResult result;
-    QString reason;
-    if (sqlite3 *db = DatabaseFile::open(path, &reason)) {
-        result.realm.reset(new RealmManager(db, path));
-    } else {
-        result.error = openFailureMessage(path, reason);
-    }
+    if (const Result<sqlite3 *> db = DatabaseFile::open(path))
+        result.realm.reset(new RealmManager(*db, path));
+    else
+        result.error = openFailureMessage(path, db.error());
     return result;
 }
 
