@@ -46,14 +46,14 @@ public:
     // refused the request.
     static Result<void> send(const QString &socketPath, const QJsonObject &request, int timeoutMs = 5000);
 
-    // Reads a request line; an error text for anything that is not one of the two requests.
+    // One request: reopen, or a push payload.
     struct Request
     {
         bool reopen = false;
         QVariantMap push;
-        QString error;
     };
-    static Request parse(const QByteArray &line);
+    // Reads a request line; fails for anything that is not one of the two requests.
+    static Result<Request> parse(const QByteArray &line);
 
 signals:
     void reopenRequested();

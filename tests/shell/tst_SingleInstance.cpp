@@ -72,11 +72,12 @@ TEST(SingleInstance, RequestsAreReopenOrAPushObject)
         {"", false, nullptr, true},
     };
     for (const auto &c : cases) {
-        const SingleInstance::Request r = SingleInstance::parse(QByteArray(c.line) + '\n');
-        EXPECT_EQ(r.reopen, c.reopen) << c.line;
-        EXPECT_EQ(!r.error.isEmpty(), c.error) << c.line;
+        const Result<SingleInstance::Request> r = SingleInstance::parse(QByteArray(c.line) + '\n');
+        EXPECT_EQ(r.ok() && r->reopen, c.reopen) << c.line;
+        EXPECT_EQ(!r.error().isEmpty(), c.error) << c.line;
         if (c.pushTitle) {
-            EXPECT_EQ(r.push.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toMap().value(QStringLiteral("title")),
+            ASSERT_TRUE(r.ok()) << c.line;
+            EXPECT_EQ(r->push.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toMap().value(QStringLiteral("title")),
                       QVariant(QString::fromLatin1(c.pushTitle)));
         }
     }
