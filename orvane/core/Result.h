@@ -42,7 +42,8 @@ public:
     T &&value() && { return std::get<0>(std::move(m_state)); }
     const T &operator*() const & { return value(); }
     const T *operator->() const { return &value(); }
-    T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
+    T valueOr(T fallback) const & { return ok() ? value() : std::move(fallback); }
+    T valueOr(T fallback) && { return ok() ? std::move(*this).value() : std::move(fallback); }
 
     // Empty for a result that has its value.
     QString error() const { return ok() ? QString() : std::get<1>(m_state); }

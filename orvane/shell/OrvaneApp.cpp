@@ -39,12 +39,12 @@ int fail(int code, const QString &message)
 bool openDatabase()
 {
     RealmManager::OpenResult opened = RealmManager::open(RealmManager::defaultPath());
-    if (!opened.realm) {
-        fail(1, opened.error);
-        DatabaseFailureDialog::show(opened.error);
+    if (!opened) {
+        fail(1, opened.error());
+        DatabaseFailureDialog::show(opened.error());
         return false;
     }
-    RealmManager *realm = Shared<RealmManager>::instance([&] { return std::move(opened.realm); });
+    RealmManager *realm = Shared<RealmManager>::instance([&] { return std::move(opened).value(); });
     // Damage deeper in the file is looked for once start-up is over: a whole-file read.
     Dispatch::after(RealmManager::damageCheckDelayMs, realm, [path = realm->path()] {
         RealmManager::checkForDamage(path, [](const QString &message) {
