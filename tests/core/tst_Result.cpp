@@ -44,4 +44,6 @@ TEST(Result, VoidResultsAndValuesThatOnlyMove)
     ASSERT_TRUE(owned.ok());
     const std::unique_ptr<int> taken = std::move(owned).value();
     EXPECT_EQ(*taken, 7);
+    Result<std::unique_ptr<int>> missing = Failure{QStringLiteral("no file")};
+    EXPECT_EQ(std::move(missing).valueOr(nullptr), nullptr);
 }
