@@ -9,19 +9,19 @@ import Orvane.Service
 // while it loads); under the pointer its size badges (top right), the set-as-desktop bar (or, for
 // a picture of the auto-changing set, its save button) and its link; while a set or a save runs,
 // the thumbnail blurred with a busy indicator over it. The photo is found in `feed` by
-// `photoId`; PhotoCardModel decides the rest.
+// `photoId`; PhotoCardViewModel decides the rest.
 Item {
     id: root
 
     required property PhotosManager feed
     required property string photoId
-    readonly property PhotoCardModel card: cardState
+    readonly property PhotoCardViewModel card: cardState
 
     implicitWidth: 280
     implicitHeight: 160
     clip: true
 
-    PhotoCardModel {
+    PhotoCardViewModel {
         id: cardState
         feed: root.feed
         photoId: root.photoId

@@ -10,8 +10,8 @@ Item {
 
     required property var photo
 
-    PlaceholderModel {
-        id: model
+    PlaceholderViewModel {
+        id: viewModel
         blurHash: root.photo?.blurHash ?? ""
         color: root.photo?.color ?? ""
         photoWidth: root.photo?.width ?? 0
@@ -21,19 +21,19 @@ Item {
     PaintedImage {
         objectName: "blurHash"
         anchors.fill: parent
-        visible: model.kind === PlaceholderModel.BlurHashImage
-        image: model.image
+        visible: viewModel.kind === PlaceholderViewModel.BlurHashImage
+        image: viewModel.image
     }
     Rectangle {
         objectName: "color"
         anchors.fill: parent
-        visible: model.kind === PlaceholderModel.FlatColor
-        color: model.fillColor
+        visible: viewModel.kind === PlaceholderViewModel.FlatColor
+        color: viewModel.fillColor
     }
     Text {
         objectName: "text"
         anchors.centerIn: parent
-        visible: model.kind === PlaceholderModel.ImportingText
+        visible: viewModel.kind === PlaceholderViewModel.ImportingText
         text: qsTr("ui.picture_importing")
         color: Theme.text
     }

@@ -9,7 +9,7 @@ import Orvane.Pages
 SettingsCard {
     id: root
 
-    GeneralPreferencesModel {
+    GeneralPreferencesViewModel {
         id: general
     }
 

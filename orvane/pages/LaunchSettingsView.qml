@@ -10,7 +10,7 @@ Item {
 
     implicitHeight: row.implicitHeight
 
-    GeneralPreferencesModel {
+    GeneralPreferencesViewModel {
         id: general
     }
     LanguagePicker {

@@ -8,14 +8,14 @@ import Orvane.Pages
 // the placeholder while it loads); under the pointer its size badges (top right) and, unless it
 // is a picture of the auto-changing set, the set-as-desktop bar and the trash button along the
 // bottom; while a set runs from it, the thumbnail blurred with a busy indicator over it.
-// PictureCardModel decides the rest.
+// PictureCardViewModel decides the rest.
 Item {
     id: root
 
     required property string photoId
     // The page's rows, which hold the photo already (none: the card looks it up).
     property PicturesModel rows: null
-    readonly property PictureCardModel card: cardState
+    readonly property PictureCardViewModel card: cardState
 
     implicitWidth: 280
     implicitHeight: 160
@@ -23,7 +23,7 @@ Item {
     height: 160
     clip: true
 
-    PictureCardModel {
+    PictureCardViewModel {
         id: cardState
         rows: root.rows
         photoId: root.photoId

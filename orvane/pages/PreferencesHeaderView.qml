@@ -10,7 +10,7 @@ Item {
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 
-    PreferencesHeaderModel {
+    PreferencesHeaderViewModel {
         id: header
     }
 
@@ -44,7 +44,7 @@ Item {
                 }
                 Text {
                     objectName: "updateState"
-                    visible: header.updateState !== PreferencesHeaderModel.None
+                    visible: header.updateState !== PreferencesHeaderViewModel.None
                     text: qsTr(header.updateStateKey)
                     color: Theme.red
                     font.pixelSize: Theme.captionSize

@@ -8,7 +8,7 @@ import Orvane.Pages
 SettingsCard {
     id: root
 
-    StoragePreferencesModel {
+    StoragePreferencesViewModel {
         id: storage
     }
 

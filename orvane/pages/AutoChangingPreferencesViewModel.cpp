@@ -1,9 +1,9 @@
-#include "AutoChangingPreferencesModel.h"
+#include "AutoChangingPreferencesViewModel.h"
 
 #include "Localize.h"
 #include "Preferences.h"
 
-const QList<AutoChangingPreferencesModel::Frequency> &AutoChangingPreferencesModel::frequencies()
+const QList<AutoChangingPreferencesViewModel::Frequency> &AutoChangingPreferencesViewModel::frequencies()
 {
     static const QList<Frequency> rows{
         {"ui.random_pictures_every_1_weeks", 5}, {"ui.random_pictures_every_day", 1},
@@ -13,17 +13,17 @@ const QList<AutoChangingPreferencesModel::Frequency> &AutoChangingPreferencesMod
     return rows;
 }
 
-AutoChangingPreferencesModel::AutoChangingPreferencesModel(QObject *parent)
+AutoChangingPreferencesViewModel::AutoChangingPreferencesViewModel(QObject *parent)
     : QObject(parent)
     , m_collapsed(!Preferences::shared()->isRandomWallpaper())
 {
     connect(Preferences::shared(), &Preferences::randomWallpaperFrequencyChanged, this,
-            &AutoChangingPreferencesModel::frequencyIndexChanged);
+            &AutoChangingPreferencesViewModel::frequencyIndexChanged);
     connect(Preferences::shared(), &Preferences::currentLanguageChanged, this,
-            &AutoChangingPreferencesModel::frequencyNamesChanged);
+            &AutoChangingPreferencesViewModel::frequencyNamesChanged);
 }
 
-void AutoChangingPreferencesModel::setCollapsed(bool collapsed)
+void AutoChangingPreferencesViewModel::setCollapsed(bool collapsed)
 {
     if (m_collapsed == collapsed)
         return;
@@ -31,7 +31,7 @@ void AutoChangingPreferencesModel::setCollapsed(bool collapsed)
     emit collapsedChanged();
 }
 
-QStringList AutoChangingPreferencesModel::frequencyKeys() const
+QStringList AutoChangingPreferencesViewModel::frequencyKeys() const
 {
     QStringList keys;
     for (const Frequency &f : frequencies())
@@ -39,7 +39,7 @@ QStringList AutoChangingPreferencesModel::frequencyKeys() const
     return keys;
 }
 
-QStringList AutoChangingPreferencesModel::frequencyNames() const
+QStringList AutoChangingPreferencesViewModel::frequencyNames() const
 {
     QStringList names;
     for (const Frequency &f : frequencies())
@@ -47,7 +47,7 @@ QStringList AutoChangingPreferencesModel::frequencyNames() const
     return names;
 }
 
-int AutoChangingPreferencesModel::frequencyIndex() const
+int AutoChangingPreferencesViewModel::frequencyIndex() const
 {
     const qint64 code = Preferences::shared()->randomWallpaperFrequency();
     const QList<Frequency> &rows = frequencies();
@@ -58,13 +58,13 @@ int AutoChangingPreferencesModel::frequencyIndex() const
     return -1;
 }
 
-void AutoChangingPreferencesModel::switchRandomWallpaper(bool on)
+void AutoChangingPreferencesViewModel::switchRandomWallpaper(bool on)
 {
     Preferences::shared()->setIsRandomWallpaper(on);
     setCollapsed(!on);
 }
 
-void AutoChangingPreferencesModel::chooseFrequency(int index)
+void AutoChangingPreferencesViewModel::chooseFrequency(int index)
 {
     if (index < 0 || index >= frequencies().size())
         return;

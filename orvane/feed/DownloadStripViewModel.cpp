@@ -1,4 +1,4 @@
-#include "DownloadStripModel.h"
+#include "DownloadStripViewModel.h"
 
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
@@ -8,14 +8,14 @@
 
 #include <cmath>
 
-DownloadStripModel::DownloadStripModel(QObject *parent)
+DownloadStripViewModel::DownloadStripViewModel(QObject *parent)
     : QObject(parent)
     , m_timer(new SchedulerTimer(this))
 {
-    connect(m_timer, &SchedulerTimer::timeout, this, &DownloadStripModel::creep);
+    connect(m_timer, &SchedulerTimer::timeout, this, &DownloadStripViewModel::creep);
 }
 
-void DownloadStripModel::setIsProgress(bool value)
+void DownloadStripViewModel::setIsProgress(bool value)
 {
     if (m_isProgress == value)
         return;
@@ -42,7 +42,7 @@ void DownloadStripModel::setIsProgress(bool value)
     });
 }
 
-void DownloadStripModel::setEngineFraction(double value)
+void DownloadStripViewModel::setEngineFraction(double value)
 {
     if (m_engineFraction == value)
         return;
@@ -53,7 +53,7 @@ void DownloadStripModel::setEngineFraction(double value)
         setFraction(value);
 }
 
-void DownloadStripModel::setPhoto(const QVariantMap &photo)
+void DownloadStripViewModel::setPhoto(const QVariantMap &photo)
 {
     if (m_photo == photo)
         return;
@@ -61,7 +61,7 @@ void DownloadStripModel::setPhoto(const QVariantMap &photo)
     emit photoChanged();
 }
 
-QUrl DownloadStripModel::thumbnailUrl() const
+QUrl DownloadStripViewModel::thumbnailUrl() const
 {
     const PhotoPtr photo = Photo::make({
         .id = m_photo.value(QStringLiteral("id")).toString(),
@@ -71,7 +71,7 @@ QUrl DownloadStripModel::thumbnailUrl() const
     return photo ? photo->thumbnailURL() : QUrl();
 }
 
-void DownloadStripModel::setIsCancelHover(bool hover)
+void DownloadStripViewModel::setIsCancelHover(bool hover)
 {
     if (m_isCancelHover == hover)
         return;
@@ -79,12 +79,12 @@ void DownloadStripModel::setIsCancelHover(bool hover)
     emit isCancelHoverChanged();
 }
 
-void DownloadStripModel::cancel()
+void DownloadStripViewModel::cancel()
 {
     DesktopImageManager::shared()->cancelSetDesktopImage();
 }
 
-void DownloadStripModel::setShow(bool show)
+void DownloadStripViewModel::setShow(bool show)
 {
     if (m_show == show)
         return;
@@ -104,7 +104,7 @@ void DownloadStripModel::setShow(bool show)
     }
 }
 
-void DownloadStripModel::setFraction(double fraction)
+void DownloadStripViewModel::setFraction(double fraction)
 {
     if (m_fraction == fraction)
         return;
@@ -112,7 +112,7 @@ void DownloadStripModel::setFraction(double fraction)
     emit fractionCompletedChanged();
 }
 
-void DownloadStripModel::creep()
+void DownloadStripViewModel::creep()
 {
     if (m_isProgress && m_show && m_fraction < creepLimit - 1e-9)
         setFraction(std::round((m_fraction + creepStep) * 1e6) / 1e6);

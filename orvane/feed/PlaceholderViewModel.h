@@ -12,7 +12,7 @@
 // so more pixels would add nothing but decoding time, whatever size the service claims. A hash
 // that does not decode, or a photo without a usable width and height, falls back to the colour
 // and then to the text. Main thread only.
-class PlaceholderModel : public QObject
+class PlaceholderViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -31,7 +31,7 @@ public:
     static constexpr double blurWidth = 32;
     static constexpr double blurMaxHeight = 4 * blurWidth;
 
-    explicit PlaceholderModel(QObject *parent = nullptr);
+    explicit PlaceholderViewModel(QObject *parent = nullptr);
 
     QString blurHash() const { return m_blurHash; }
     void setBlurHash(const QString &value);

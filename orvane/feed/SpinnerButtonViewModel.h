@@ -6,7 +6,7 @@
 // How the spinner button's loading animation plays while its feed loads: it loops from creation
 // until the feed's loading flag first changes; a change to true loops at once, a change to false
 // lets the current pass end (play once) from the next turn of the main queue. Main thread only.
-class SpinnerButtonModel : public QObject
+class SpinnerButtonViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -17,7 +17,7 @@ public:
     enum LoopMode { Loop, PlayOnce };
     Q_ENUM(LoopMode)
 
-    explicit SpinnerButtonModel(QObject *parent = nullptr);
+    explicit SpinnerButtonViewModel(QObject *parent = nullptr);
 
     bool isAnimating() const { return m_isAnimating; }
     void setIsAnimating(bool value);

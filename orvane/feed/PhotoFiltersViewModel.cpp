@@ -1,17 +1,17 @@
-#include "PhotoFiltersModel.h"
+#include "PhotoFiltersViewModel.h"
 
 #include "Analytics.h"
 #include "Localize.h"
 #include "Logging.h"
 #include "Preferences.h"
 
-const QStringList &PhotoFiltersModel::names()
+const QStringList &PhotoFiltersViewModel::names()
 {
     static const QStringList n{QStringLiteral("orien"), QStringLiteral("bri")};
     return n;
 }
 
-const QVariantMap &PhotoFiltersModel::values()
+const QVariantMap &PhotoFiltersViewModel::values()
 {
     static const QVariantMap v{{QStringLiteral("orien"), QStringLiteral("po")},
                                {QStringLiteral("bri"), QStringLiteral("dark")},
@@ -19,7 +19,7 @@ const QVariantMap &PhotoFiltersModel::values()
     return v;
 }
 
-const QMap<QString, QString> &PhotoFiltersModel::labels()
+const QMap<QString, QString> &PhotoFiltersViewModel::labels()
 {
     static const QMap<QString, QString> l{{QStringLiteral("orien"), QStringLiteral("Portrait")},
                                           {QStringLiteral("bri"), QStringLiteral("Dark")},
@@ -27,7 +27,7 @@ const QMap<QString, QString> &PhotoFiltersModel::labels()
     return l;
 }
 
-const QMap<QString, QString> &PhotoFiltersModel::icons()
+const QMap<QString, QString> &PhotoFiltersViewModel::icons()
 {
     static const QMap<QString, QString> i{{QStringLiteral("orien"), QStringLiteral("rectangle.portrait")},
                                           {QStringLiteral("bri"), QStringLiteral("moon.circle")},
@@ -36,14 +36,14 @@ const QMap<QString, QString> &PhotoFiltersModel::icons()
     return i;
 }
 
-PhotoFiltersModel::PhotoFiltersModel(QObject *parent)
+PhotoFiltersViewModel::PhotoFiltersViewModel(QObject *parent)
     : QObject(parent)
 {
     // Tooltips are texts of the interface language.
-    connect(Preferences::shared(), &Preferences::currentLanguageChanged, this, &PhotoFiltersModel::chipsChanged);
+    connect(Preferences::shared(), &Preferences::currentLanguageChanged, this, &PhotoFiltersViewModel::chipsChanged);
 }
 
-void PhotoFiltersModel::setManager(PhotosManager *manager)
+void PhotoFiltersViewModel::setManager(PhotosManager *manager)
 {
     if (m_manager == manager)
         return;
@@ -51,14 +51,14 @@ void PhotoFiltersModel::setManager(PhotosManager *manager)
     emit managerChanged();
 }
 
-qreal PhotoFiltersModel::frameWidth() const
+qreal PhotoFiltersViewModel::frameWidth() const
 {
     if (m_isExpanded)
         return -1;
     return m_filters.isEmpty() ? 12 : 26;
 }
 
-qreal PhotoFiltersModel::frameHeight() const
+qreal PhotoFiltersViewModel::frameHeight() const
 {
     if (m_isExpanded)
         return 200;
@@ -67,7 +67,7 @@ qreal PhotoFiltersModel::frameHeight() const
     return n == 0 ? 12 : qreal(24 * n + 36);
 }
 
-QVariantList PhotoFiltersModel::chips() const
+QVariantList PhotoFiltersViewModel::chips() const
 {
     QVariantList out;
     for (const QString &key : names()) {
@@ -83,7 +83,7 @@ QVariantList PhotoFiltersModel::chips() const
     return out;
 }
 
-QVariantList PhotoFiltersModel::miniChips() const
+QVariantList PhotoFiltersViewModel::miniChips() const
 {
     QVariantList out;
     for (auto it = m_filters.cbegin(); it != m_filters.cend(); ++it) {
@@ -96,13 +96,13 @@ QVariantList PhotoFiltersModel::miniChips() const
     return out;
 }
 
-void PhotoFiltersModel::toggleEllipsis()
+void PhotoFiltersViewModel::toggleEllipsis()
 {
     setExpanded(!m_isExpanded);
     Analytics::logEvent(QStringLiteral("photo_filters_ellipsis_toggle"));
 }
 
-void PhotoFiltersModel::toggleFilter(const QString &key)
+void PhotoFiltersViewModel::toggleFilter(const QString &key)
 {
     if (!names().contains(key)) {
         qCWarning(lcUi) << "PhotoFilters: no chip for the filter" << key;
@@ -118,7 +118,7 @@ void PhotoFiltersModel::toggleFilter(const QString &key)
     setExpanded(false);
 }
 
-void PhotoFiltersModel::removeFilter(const QString &key)
+void PhotoFiltersViewModel::removeFilter(const QString &key)
 {
     Analytics::logEvent(QStringLiteral("photo_filter_mini_click"));
     if (!m_filters.contains(key))
@@ -128,7 +128,7 @@ void PhotoFiltersModel::removeFilter(const QString &key)
     setFilters(next);
 }
 
-void PhotoFiltersModel::hover(bool inside)
+void PhotoFiltersViewModel::hover(bool inside)
 {
     if (m_isHover != inside) {
         m_isHover = inside;
@@ -140,7 +140,7 @@ void PhotoFiltersModel::hover(bool inside)
         setExpanded(true);
 }
 
-void PhotoFiltersModel::setExpanded(bool expanded)
+void PhotoFiltersViewModel::setExpanded(bool expanded)
 {
     if (m_isExpanded == expanded)
         return;
@@ -149,7 +149,7 @@ void PhotoFiltersModel::setExpanded(bool expanded)
     emit layoutChanged();
 }
 
-void PhotoFiltersModel::setFilters(const QVariantMap &filters)
+void PhotoFiltersViewModel::setFilters(const QVariantMap &filters)
 {
     if (m_filters == filters)
         return;

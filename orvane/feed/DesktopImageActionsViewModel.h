@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PhotoCardModel.h"
+#include "PhotoCardViewModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -14,11 +14,11 @@ class Preferences;
 // row under the chevron sets it the other way; labels and icons name what their tap does. The
 // engine's answer reaches the card (which outlives the bar), not the bar. The bar's width: its
 // widest row, at least 90 points, and never narrower than it has been. GUI thread only.
-class DesktopImageActionsModel : public QObject
+class DesktopImageActionsViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(PhotoCardModel *card READ card WRITE setCard NOTIFY cardChanged)
+    Q_PROPERTY(PhotoCardViewModel *card READ card WRITE setCard NOTIFY cardChanged)
     Q_PROPERTY(bool isSetWallpaperForScreens READ isSetWallpaperForScreens NOTIFY settingChanged)
     Q_PROPERTY(QString mainIcon READ mainIcon NOTIFY settingChanged)
     Q_PROPERTY(QString otherIcon READ otherIcon NOTIFY settingChanged)
@@ -36,10 +36,10 @@ public:
     static constexpr qreal chevronWidth = 20;
     static constexpr qreal dividerWidth = 1;
 
-    explicit DesktopImageActionsModel(QObject *parent = nullptr);
+    explicit DesktopImageActionsViewModel(QObject *parent = nullptr);
 
-    PhotoCardModel *card() const { return m_card; }
-    void setCard(PhotoCardModel *card);
+    PhotoCardViewModel *card() const { return m_card; }
+    void setCard(PhotoCardViewModel *card);
     bool isSetWallpaperForScreens() const;
     QString mainIcon() const;
     QString otherIcon() const;
@@ -69,7 +69,7 @@ private:
     void log(const QString &event) const;
     void remeasure();
 
-    QPointer<PhotoCardModel> m_card;
+    QPointer<PhotoCardViewModel> m_card;
     QPointer<Preferences> m_prefs;
     bool m_isShowingMoreActions = false;
     qreal m_mainNatural = 0;

@@ -6,7 +6,7 @@
 
 // A web entry of a photo feed ("web" or "webapp"): a 280 × 160 card whose web page of the
 // entry's link is made when the card first comes on screen and lives as long as the card.
-class WebCardModel : public QObject
+class WebCardViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -20,7 +20,7 @@ public:
     static constexpr qreal width = 280;
     static constexpr qreal height = 160;
 
-    explicit WebCardModel(QObject *parent = nullptr);
+    explicit WebCardViewModel(QObject *parent = nullptr);
 
     QUrl url() const { return m_url; }
     bool hasUrl() const { return !m_url.isEmpty(); }

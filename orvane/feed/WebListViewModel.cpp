@@ -1,14 +1,14 @@
-#include "WebListModel.h"
+#include "WebListViewModel.h"
 
 #include "LIST.h"
 #include "WebPagePolicy.h"
 
-WebListModel::WebListModel(QObject *parent)
+WebListViewModel::WebListViewModel(QObject *parent)
     : QObject(parent)
 {
 }
 
-void WebListModel::setListId(const QString &id)
+void WebListViewModel::setListId(const QString &id)
 {
     if (m_listId == id)
         return;
@@ -18,7 +18,7 @@ void WebListModel::setListId(const QString &id)
         loadIfCurrent();
 }
 
-void WebListModel::setType(const QString &type)
+void WebListViewModel::setType(const QString &type)
 {
     if (m_type == type)
         return;
@@ -26,7 +26,7 @@ void WebListModel::setType(const QString &type)
     emit listChanged();
 }
 
-void WebListModel::setLink(const QString &link)
+void WebListViewModel::setLink(const QString &link)
 {
     if (m_link == link)
         return;
@@ -34,14 +34,14 @@ void WebListModel::setLink(const QString &link)
     emit listChanged();
 }
 
-void WebListModel::componentComplete()
+void WebListViewModel::componentComplete()
 {
     m_complete = true;
     if (m_shown)
         loadIfCurrent();
 }
 
-void WebListModel::setCurrentListId(const QString &id)
+void WebListViewModel::setCurrentListId(const QString &id)
 {
     if (m_currentListId == id)
         return;
@@ -51,7 +51,7 @@ void WebListModel::setCurrentListId(const QString &id)
         loadIfCurrent();
 }
 
-void WebListModel::setShown(bool shown)
+void WebListViewModel::setShown(bool shown)
 {
     if (m_shown == shown)
         return;
@@ -65,7 +65,7 @@ void WebListModel::setShown(bool shown)
     }
 }
 
-void WebListModel::loadIfCurrent()
+void WebListViewModel::loadIfCurrent()
 {
     if (!m_complete || !m_url.isEmpty() || m_listId != m_currentListId)
         return;

@@ -18,7 +18,7 @@
 // reload rule for failures, the downloading flag that blurs it while a set-as-desktop or a save
 // runs, the badges, the link, the save of an auto-changing picture, and the QML-callable form of
 // setting the photo as the desktop picture. GUI thread only.
-class PhotoCardModel : public QObject
+class PhotoCardViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -48,7 +48,7 @@ public:
     static constexpr int reloadDelayMs = 300;
     static constexpr int saveDurationMs = 500;
 
-    explicit PhotoCardModel(QObject *parent = nullptr);
+    explicit PhotoCardViewModel(QObject *parent = nullptr);
 
     PhotosManager *feed() const { return m_feed; }
     void setFeed(PhotosManager *feed);

@@ -8,7 +8,7 @@
 // and checks for updates. The state shows only while an update is available: "will install on
 // quit" (underlined) while one waits for quitting, else "checking" while a check runs, else "new
 // version" (underlined).
-class PreferencesHeaderModel : public QObject
+class PreferencesHeaderViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -21,7 +21,7 @@ public:
     enum class UpdateState { None, WillInstallUpdateOnQuit, CheckingUpdate, NewVersion };
     Q_ENUM(UpdateState)
 
-    explicit PreferencesHeaderModel(QObject *parent = nullptr);
+    explicit PreferencesHeaderViewModel(QObject *parent = nullptr);
 
     QString version() const;
     UpdateState updateState() const;

@@ -1,14 +1,14 @@
-#include "WebCardModel.h"
+#include "WebCardViewModel.h"
 
 #include "Photo.h"
 #include "WebPagePolicy.h"
 
-WebCardModel::WebCardModel(QObject *parent)
+WebCardViewModel::WebCardViewModel(QObject *parent)
     : QObject(parent)
 {
 }
 
-void WebCardModel::appear()
+void WebCardViewModel::appear()
 {
     if (!m_url.isEmpty())
         return;

@@ -1,7 +1,7 @@
 // test-options: timeout=120
 #include "../service/ServiceTestScope.h"
 #include "PagesTestScope.h"
-#include "PictureCardModel.h"
+#include "PictureCardViewModel.h"
 #include "QtPrinters.h"
 #include "TestUtil.h"
 #include "RecordingAnalytics.h"
@@ -48,9 +48,9 @@ protected:
         return p;
     }
     QString folder(const QString &name) const { return QDir(Preferences::shared()->desktopImageDirectory()).filePath(name); }
-    std::unique_ptr<PictureCardModel> cardOf(const PhotoPtr &p)
+    std::unique_ptr<PictureCardViewModel> cardOf(const PhotoPtr &p)
     {
-        auto card = std::make_unique<PictureCardModel>();
+        auto card = std::make_unique<PictureCardViewModel>();
         card->setPhotoId(p->id());
         card->showThumbnail();
         return card;
@@ -185,7 +185,7 @@ TEST_F(PictureCardTest, TheCardFollowsItsRecord)
     EXPECT_EQ(card->badges(), QStringList{});
     EXPECT_FALSE(card->isRandom());
     int changes = 0;
-    QObject::connect(card.get(), &PictureCardModel::photoChanged, [&] { ++changes; });
+    QObject::connect(card.get(), &PictureCardViewModel::photoChanged, [&] { ++changes; });
     ASSERT_TRUE(scope.realm->write([&] {
         p->setIsPortial(true);
         p->setIs5K(true);
@@ -207,7 +207,7 @@ TEST_F(PictureCardTest, AThumbnailMadeAnewIsReadAfresh)
     const QUrl thumbnail = card->url();
     ASSERT_FALSE(thumbnail.isEmpty());
     QList<QUrl> urls;
-    QObject::connect(card.get(), &PictureCardModel::urlChanged, [&] { urls << card->url(); });
+    QObject::connect(card.get(), &PictureCardViewModel::urlChanged, [&] { urls << card->url(); });
     ASSERT_TRUE(scope.realm->write([&] { p->setUpdatedAt(QDateTime::currentDateTimeUtc()); }));
     EXPECT_EQ(urls, (QList<QUrl>{QUrl(), thumbnail}));
 }

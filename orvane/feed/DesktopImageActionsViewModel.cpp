@@ -1,19 +1,19 @@
-#include "DesktopImageActionsModel.h"
+#include "DesktopImageActionsViewModel.h"
 
 #include "Analytics.h"
-#include "PhotoCardModel.h"
+#include "PhotoCardViewModel.h"
 #include "Preferences.h"
 
 #include <cmath>
 
-DesktopImageActionsModel::DesktopImageActionsModel(QObject *parent)
+DesktopImageActionsViewModel::DesktopImageActionsViewModel(QObject *parent)
     : QObject(parent)
     , m_prefs(Preferences::shared())
 {
-    connect(m_prefs, &Preferences::isSetWallpaperForScreensChanged, this, &DesktopImageActionsModel::settingChanged);
+    connect(m_prefs, &Preferences::isSetWallpaperForScreensChanged, this, &DesktopImageActionsViewModel::settingChanged);
 }
 
-void DesktopImageActionsModel::setCard(PhotoCardModel *card)
+void DesktopImageActionsViewModel::setCard(PhotoCardViewModel *card)
 {
     if (card == m_card)
         return;
@@ -21,28 +21,28 @@ void DesktopImageActionsModel::setCard(PhotoCardModel *card)
     emit cardChanged();
 }
 
-bool DesktopImageActionsModel::isSetWallpaperForScreens() const
+bool DesktopImageActionsViewModel::isSetWallpaperForScreens() const
 {
     return m_prefs && m_prefs->isSetWallpaperForScreens();
 }
 
-QString DesktopImageActionsModel::mainIcon() const
+QString DesktopImageActionsViewModel::mainIcon() const
 {
     return isSetWallpaperForScreens() ? QStringLiteral("display.2") : QStringLiteral("desktopcomputer");
 }
 
-QString DesktopImageActionsModel::otherIcon() const
+QString DesktopImageActionsViewModel::otherIcon() const
 {
     return isSetWallpaperForScreens() ? QStringLiteral("desktopcomputer") : QStringLiteral("display.2");
 }
 
-QString DesktopImageActionsModel::otherLabel() const
+QString DesktopImageActionsViewModel::otherLabel() const
 {
     return isSetWallpaperForScreens() ? QStringLiteral("ui.set_for_current_desktop")
                                       : QStringLiteral("ui.set_for_multiple_desktops");
 }
 
-void DesktopImageActionsModel::setMainNaturalWidth(qreal width)
+void DesktopImageActionsViewModel::setMainNaturalWidth(qreal width)
 {
     if (width == m_mainNatural)
         return;
@@ -51,7 +51,7 @@ void DesktopImageActionsModel::setMainNaturalWidth(qreal width)
     emit widthChanged();
 }
 
-void DesktopImageActionsModel::setExtraNaturalWidth(qreal width)
+void DesktopImageActionsViewModel::setExtraNaturalWidth(qreal width)
 {
     if (width == m_extraNatural)
         return;
@@ -60,7 +60,7 @@ void DesktopImageActionsModel::setExtraNaturalWidth(qreal width)
     emit widthChanged();
 }
 
-void DesktopImageActionsModel::remeasure()
+void DesktopImageActionsViewModel::remeasure()
 {
     // The row that is shown demands its width; the bar keeps what it has reached.
     qreal width = qMax(m_barWidth, qMax(minBarWidth, m_mainNatural + dividerWidth + chevronWidth));
@@ -70,27 +70,27 @@ void DesktopImageActionsModel::remeasure()
         m_barWidth = std::ceil(width); // whole points, as the layouts place it
 }
 
-void DesktopImageActionsModel::log(const QString &event) const
+void DesktopImageActionsViewModel::log(const QString &event) const
 {
     const QString id = m_card && m_card->photo() ? m_card->photo()->id() : QString();
     Analytics::logEvent(event, {{QStringLiteral("photo_id"), id}});
 }
 
-void DesktopImageActionsModel::setAsDesktop()
+void DesktopImageActionsViewModel::setAsDesktop()
 {
     log(QStringLiteral("pick_photo"));
     if (m_card)
         m_card->setDesktopImage(std::nullopt);
 }
 
-void DesktopImageActionsModel::setWithOtherMode()
+void DesktopImageActionsViewModel::setWithOtherMode()
 {
     log(QStringLiteral("pick_photo_from_ma"));
     if (m_card)
         m_card->setDesktopImage(std::optional<bool>(!isSetWallpaperForScreens()));
 }
 
-void DesktopImageActionsModel::toggleMoreActions()
+void DesktopImageActionsViewModel::toggleMoreActions()
 {
     log(QStringLiteral("toggle_photo_action"));
     m_isShowingMoreActions = !m_isShowingMoreActions;

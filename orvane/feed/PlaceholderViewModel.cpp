@@ -1,17 +1,17 @@
-#include "PlaceholderModel.h"
+#include "PlaceholderViewModel.h"
 
 #include "BlurHash.h"
 #include "Color.h"
 
 #include <algorithm>
 
-PlaceholderModel::PlaceholderModel(QObject *parent)
+PlaceholderViewModel::PlaceholderViewModel(QObject *parent)
     : QObject(parent)
 {
 }
 
 template <typename T>
-void PlaceholderModel::set(T &field, const T &value)
+void PlaceholderViewModel::set(T &field, const T &value)
 {
     if (field == value)
         return;
@@ -20,12 +20,12 @@ void PlaceholderModel::set(T &field, const T &value)
     update();
 }
 
-void PlaceholderModel::setBlurHash(const QString &value) { set(m_blurHash, value); }
-void PlaceholderModel::setColor(const QString &value) { set(m_color, value); }
-void PlaceholderModel::setPhotoWidth(double value) { set(m_width, value); }
-void PlaceholderModel::setPhotoHeight(double value) { set(m_height, value); }
+void PlaceholderViewModel::setBlurHash(const QString &value) { set(m_blurHash, value); }
+void PlaceholderViewModel::setColor(const QString &value) { set(m_color, value); }
+void PlaceholderViewModel::setPhotoWidth(double value) { set(m_width, value); }
+void PlaceholderViewModel::setPhotoHeight(double value) { set(m_height, value); }
 
-void PlaceholderModel::update()
+void PlaceholderViewModel::update()
 {
     m_image = QImage();
     m_fillColor = QColor();

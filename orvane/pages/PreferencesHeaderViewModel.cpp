@@ -1,30 +1,30 @@
-#include "PreferencesHeaderModel.h"
+#include "PreferencesHeaderViewModel.h"
 
 #include "Analytics.h"
 #include "AppNotificationCenter.h"
 #include "Env.h"
 #include "PagesServices.h"
 
-PreferencesHeaderModel::PreferencesHeaderModel(QObject *parent)
+PreferencesHeaderViewModel::PreferencesHeaderViewModel(QObject *parent)
     : QObject(parent)
 {
     connect(PagesServices::shared(), &PagesServices::updateStateChanged, this,
-            &PreferencesHeaderModel::updateStateChanged);
+            &PreferencesHeaderViewModel::updateStateChanged);
 }
 
-QString PreferencesHeaderModel::version() const
+QString PreferencesHeaderViewModel::version() const
 {
     return Env::shared()->appVersion;
 }
 
-PreferencesHeaderModel::UpdateState PreferencesHeaderModel::updateState() const
+PreferencesHeaderViewModel::UpdateState PreferencesHeaderViewModel::updateState() const
 {
     const PagesServices *services = PagesServices::shared();
     return stateFor(services->isUpdateAvailable(), services->isWillInstallUpdateOnQuit(),
                     services->isUpdateSessionInProgress());
 }
 
-PreferencesHeaderModel::UpdateState PreferencesHeaderModel::stateFor(bool isUpdateAvailable,
+PreferencesHeaderViewModel::UpdateState PreferencesHeaderViewModel::stateFor(bool isUpdateAvailable,
                                                                      bool isWillInstallUpdateOnQuit,
                                                                      bool isInProgress)
 {
@@ -37,7 +37,7 @@ PreferencesHeaderModel::UpdateState PreferencesHeaderModel::stateFor(bool isUpda
     return UpdateState::NewVersion;
 }
 
-QString PreferencesHeaderModel::keyOf(UpdateState state)
+QString PreferencesHeaderViewModel::keyOf(UpdateState state)
 {
     switch (state) {
     case UpdateState::None:
@@ -52,12 +52,12 @@ QString PreferencesHeaderModel::keyOf(UpdateState state)
     return {};
 }
 
-bool PreferencesHeaderModel::isUnderlined(UpdateState state)
+bool PreferencesHeaderViewModel::isUnderlined(UpdateState state)
 {
     return state == UpdateState::WillInstallUpdateOnQuit || state == UpdateState::NewVersion;
 }
 
-void PreferencesHeaderModel::checkForUpdatesTapped()
+void PreferencesHeaderViewModel::checkForUpdatesTapped()
 {
     PagesServices *services = PagesServices::shared();
     if (!services->isUpdateSessionInProgress() || services->isWillInstallUpdateOnQuit()) {

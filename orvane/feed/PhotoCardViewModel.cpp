@@ -1,4 +1,4 @@
-#include "PhotoCardModel.h"
+#include "PhotoCardViewModel.h"
 
 #include "Analytics.h"
 #include "DesktopImageManager.h"
@@ -11,12 +11,12 @@
 
 #include <QQmlEngine>
 
-PhotoCardModel::PhotoCardModel(QObject *parent)
+PhotoCardViewModel::PhotoCardViewModel(QObject *parent)
     : QObject(parent)
 {
 }
 
-void PhotoCardModel::setFeed(PhotosManager *feed)
+void PhotoCardViewModel::setFeed(PhotosManager *feed)
 {
     if (feed == m_feed)
         return;
@@ -24,7 +24,7 @@ void PhotoCardModel::setFeed(PhotosManager *feed)
     resolve();
 }
 
-void PhotoCardModel::setPhotoId(const QString &id)
+void PhotoCardViewModel::setPhotoId(const QString &id)
 {
     if (id == m_photoId && m_photo)
         return;
@@ -32,7 +32,7 @@ void PhotoCardModel::setPhotoId(const QString &id)
     resolve();
 }
 
-void PhotoCardModel::resolve()
+void PhotoCardViewModel::resolve()
 {
     const PhotoPtr found = m_feed ? m_feed->photoModel()->photoWithId(m_photoId) : PhotoPtr();
     if (found == m_photo)
@@ -41,7 +41,7 @@ void PhotoCardModel::resolve()
     emit photoChanged();
 }
 
-void PhotoCardModel::setPhoto(const PhotoPtr &photo)
+void PhotoCardViewModel::setPhoto(const PhotoPtr &photo)
 {
     if (photo == m_photo)
         return;
@@ -50,12 +50,12 @@ void PhotoCardModel::setPhoto(const PhotoPtr &photo)
     emit photoChanged();
 }
 
-bool PhotoCardModel::isRandom() const
+bool PhotoCardViewModel::isRandom() const
 {
     return m_photo && m_photo->type() == u"random";
 }
 
-QStringList PhotoCardModel::badges() const
+QStringList PhotoCardViewModel::badges() const
 {
     QStringList out;
     if (!m_photo)
@@ -69,14 +69,14 @@ QStringList PhotoCardModel::badges() const
     return out;
 }
 
-QString PhotoCardModel::linkText() const
+QString PhotoCardViewModel::linkText() const
 {
     if (!m_photo || !m_photo->linkable().value_or(false))
         return {};
     return m_photo->heading();
 }
 
-QVariantMap PhotoCardModel::placeholder() const
+QVariantMap PhotoCardViewModel::placeholder() const
 {
     if (!m_photo)
         return {};
@@ -86,7 +86,7 @@ QVariantMap PhotoCardModel::placeholder() const
             {QStringLiteral("height"), double(m_photo->height().value_or(0))}};
 }
 
-void PhotoCardModel::setIsDownloading(bool value)
+void PhotoCardViewModel::setIsDownloading(bool value)
 {
     if (value == m_isDownloading)
         return;
@@ -94,7 +94,7 @@ void PhotoCardModel::setIsDownloading(bool value)
     emit isDownloadingChanged();
 }
 
-void PhotoCardModel::setUrl(const QUrl &url)
+void PhotoCardViewModel::setUrl(const QUrl &url)
 {
     if (url == m_url)
         return;
@@ -105,12 +105,12 @@ void PhotoCardModel::setUrl(const QUrl &url)
     emit urlChanged();
 }
 
-void PhotoCardModel::showThumbnail()
+void PhotoCardViewModel::showThumbnail()
 {
     setUrl(m_photo ? m_photo->thumbnailURL() : QUrl());
 }
 
-void PhotoCardModel::handleThumbnailFailure(const QUrl &failed)
+void PhotoCardViewModel::handleThumbnailFailure(const QUrl &failed)
 {
     if (m_loadRetry < maxReloads) {
         ++m_loadRetry;
@@ -124,7 +124,7 @@ void PhotoCardModel::handleThumbnailFailure(const QUrl &failed)
                          {QStringLiteral("url"), failed.toString(QUrl::FullyEncoded)}});
 }
 
-void PhotoCardModel::saveRandomPhoto()
+void PhotoCardViewModel::saveRandomPhoto()
 {
     if (!m_photo)
         return;
@@ -137,7 +137,7 @@ void PhotoCardModel::saveRandomPhoto()
     Dispatch::after(saveDurationMs, this, [this] { setIsDownloading(false); });
 }
 
-bool PhotoCardModel::openLink()
+bool PhotoCardViewModel::openLink()
 {
     if (!m_photo)
         return false;
@@ -145,7 +145,7 @@ bool PhotoCardModel::openLink()
     return !url.isEmpty() && WebLink::open(url);
 }
 
-void PhotoCardModel::setDesktopImage(const QVariant &forScreens)
+void PhotoCardViewModel::setDesktopImage(const QVariant &forScreens)
 {
     if (!forScreens.isValid() || forScreens.isNull())
         setDesktopImage(std::nullopt);
@@ -153,7 +153,7 @@ void PhotoCardModel::setDesktopImage(const QVariant &forScreens)
         setDesktopImage(std::optional<bool>(forScreens.toBool()));
 }
 
-void PhotoCardModel::setDesktopImage(std::optional<bool> forScreens)
+void PhotoCardViewModel::setDesktopImage(std::optional<bool> forScreens)
 {
     if (!m_photo) {
         qCWarning(lcUi) << "no photo" << m_photoId << "to set as the desktop picture";
@@ -161,7 +161,7 @@ void PhotoCardModel::setDesktopImage(std::optional<bool> forScreens)
         return;
     }
     setIsDownloading(true);
-    QPointer<PhotoCardModel> self(this);
+    QPointer<PhotoCardViewModel> self(this);
     DesktopImageManager::shared()->setDesktopImage(m_photo, forScreens, [self](bool ok) {
         // The engine may answer on any thread and at once; the card changes on the GUI thread,
         // after the call has returned.

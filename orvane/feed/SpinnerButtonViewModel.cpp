@@ -1,15 +1,15 @@
-#include "SpinnerButtonModel.h"
+#include "SpinnerButtonViewModel.h"
 
 #include "Dispatch.h"
 
 #include <QPointer>
 
-SpinnerButtonModel::SpinnerButtonModel(QObject *parent)
+SpinnerButtonViewModel::SpinnerButtonViewModel(QObject *parent)
     : QObject(parent)
 {
 }
 
-void SpinnerButtonModel::setIsAnimating(bool value)
+void SpinnerButtonViewModel::setIsAnimating(bool value)
 {
     const bool first = !m_bound;
     m_bound = true;
@@ -35,7 +35,7 @@ void SpinnerButtonModel::setIsAnimating(bool value)
     });
 }
 
-void SpinnerButtonModel::setLoopMode(LoopMode mode)
+void SpinnerButtonViewModel::setLoopMode(LoopMode mode)
 {
     if (mode == m_loopMode)
         return;

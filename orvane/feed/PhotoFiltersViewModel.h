@@ -14,7 +14,7 @@
 // ellipsis. Every change of the choice goes to the feed, which fetches its first page again.
 // The resolution filter "rez" has a value, a label and an icon but no chip: it is never chosen
 // here. A new control starts with no choice, whatever the feed still holds.
-class PhotoFiltersModel : public QObject
+class PhotoFiltersViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -41,7 +41,7 @@ public:
     static const QMap<QString, QString> &labels(); // key -> label key
     static const QMap<QString, QString> &icons();  // key -> symbol name ("more": the ellipsis)
 
-    explicit PhotoFiltersModel(QObject *parent = nullptr);
+    explicit PhotoFiltersViewModel(QObject *parent = nullptr);
 
     PhotosManager *manager() const { return m_manager; }
     void setManager(PhotosManager *manager);

@@ -6,7 +6,7 @@
 
 // The storage card: where the picture library folder is, choosing another one, showing it in the
 // file manager, the disk space it takes, and the import switch.
-class StoragePreferencesModel : public QObject
+class StoragePreferencesViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -21,7 +21,7 @@ class StoragePreferencesModel : public QObject
 public:
     static constexpr char folderName[] = "Orvane";
 
-    explicit StoragePreferencesModel(QObject *parent = nullptr);
+    explicit StoragePreferencesViewModel(QObject *parent = nullptr);
 
     QString directory() const;
     QString sizeText() const;

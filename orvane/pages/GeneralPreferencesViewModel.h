@@ -7,7 +7,7 @@
 // The general options' reactions, shared by the settings page and the launch window's row. Each
 // runs when the user switches its control, never on a mere change of the setting, so that the
 // launch window's hidden copy of a row does not run it a second time.
-class GeneralPreferencesModel : public QObject
+class GeneralPreferencesViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -19,7 +19,7 @@ class GeneralPreferencesModel : public QObject
 public:
     static constexpr qint64 dockFollowUpDelayMs = 100;
 
-    explicit GeneralPreferencesModel(QObject *parent = nullptr);
+    explicit GeneralPreferencesViewModel(QObject *parent = nullptr);
 
     // The login item's actual state.
     bool launchAtLogin() const;

@@ -7,14 +7,14 @@
 // the user stores the option and has the engine set the current pictures again at once (once per
 // switch); the title option also folds the card when off and unfolds it when on. The card starts
 // folded while the notch is not hidden.
-class NotchPreferencesModel : public QObject
+class NotchPreferencesViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool collapsed READ collapsed WRITE setCollapsed NOTIFY collapsedChanged)
 
 public:
-    explicit NotchPreferencesModel(QObject *parent = nullptr);
+    explicit NotchPreferencesViewModel(QObject *parent = nullptr);
 
     bool collapsed() const { return m_collapsed; }
     void setCollapsed(bool collapsed);

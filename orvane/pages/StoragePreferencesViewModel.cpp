@@ -1,4 +1,4 @@
-#include "StoragePreferencesModel.h"
+#include "StoragePreferencesViewModel.h"
 
 #include "DesktopImageManager.h"
 #include "Localize.h"
@@ -11,13 +11,13 @@
 #include <QLocale>
 #include <QPointer>
 
-StoragePreferencesModel::StoragePreferencesModel(QObject *parent)
+StoragePreferencesViewModel::StoragePreferencesViewModel(QObject *parent)
     : QObject(parent)
 {
     connect(Preferences::shared(), &Preferences::desktopImageDirectoryChanged, this,
-            &StoragePreferencesModel::directoryChanged);
+            &StoragePreferencesViewModel::directoryChanged);
     connect(DesktopImageManager::shared(), &DesktopImageManager::sizeOfImagesChanged, this,
-            &StoragePreferencesModel::sizeTextChanged);
+            &StoragePreferencesViewModel::sizeTextChanged);
     // Both texts are written in the interface language: a new one relabels them.
     connect(Preferences::shared(), &Preferences::currentLanguageChanged, this, [this] {
         emit sizeTextChanged();
@@ -30,17 +30,17 @@ StoragePreferencesModel::StoragePreferencesModel(QObject *parent)
         m_failedFolder = unusable;
 }
 
-QString StoragePreferencesModel::directory() const
+QString StoragePreferencesViewModel::directory() const
 {
     return Preferences::shared()->desktopImageDirectory();
 }
 
-QString StoragePreferencesModel::sizeText() const
+QString StoragePreferencesViewModel::sizeText() const
 {
     return formatSize(DesktopImageManager::shared()->sizeOfImages(), Preferences::shared()->currentLanguage());
 }
 
-QString StoragePreferencesModel::formatSize(double megabytes, const QString &language)
+QString StoragePreferencesViewModel::formatSize(double megabytes, const QString &language)
 {
     QLocale locale(language);
     // Digits grouped in thousands would read as another number in half the languages.
@@ -48,14 +48,14 @@ QString StoragePreferencesModel::formatSize(double megabytes, const QString &lan
     return u' ' + Localize::text(QStringLiteral("ui.size_in_megabytes"), language).arg(locale.toString(megabytes, 'f', 2));
 }
 
-QString StoragePreferencesModel::folderError() const
+QString StoragePreferencesViewModel::folderError() const
 {
     if (m_failedFolder.isEmpty())
         return QString();
     return Localize::text(QStringLiteral("ui.picture_library_folder_failed")).arg(m_failedFolder);
 }
 
-QString StoragePreferencesModel::libraryFolderFor(const QString &chosen)
+QString StoragePreferencesViewModel::libraryFolderFor(const QString &chosen)
 {
     const QString folder = QDir::cleanPath(chosen);
     // The name must be the whole last component: "MyOrvane" is an ordinary folder to put the
@@ -65,11 +65,11 @@ QString StoragePreferencesModel::libraryFolderFor(const QString &chosen)
     return QDir::cleanPath(folder + u'/' + QLatin1String(folderName));
 }
 
-void StoragePreferencesModel::chooseFolder()
+void StoragePreferencesViewModel::chooseFolder()
 {
     const QString current = directory();
     const std::optional<QUrl> start = current.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(current));
-    QPointer<StoragePreferencesModel> self(this);
+    QPointer<StoragePreferencesViewModel> self(this);
     PagesServices::shared()->chooseFolder(start, [self](const std::optional<QUrl> &folder) {
         if (!folder || !folder->isLocalFile())
             return;
@@ -81,7 +81,7 @@ void StoragePreferencesModel::chooseFolder()
     });
 }
 
-void StoragePreferencesModel::useFolder(const QString &chosen)
+void StoragePreferencesViewModel::useFolder(const QString &chosen)
 {
     const QString folder = libraryFolderFor(chosen);
     if (Preferences::shared()->setDesktopImageDirectory(folder)) {
@@ -92,7 +92,7 @@ void StoragePreferencesModel::useFolder(const QString &chosen)
     setFailedFolder(folder);
 }
 
-void StoragePreferencesModel::setFailedFolder(const QString &folder)
+void StoragePreferencesViewModel::setFailedFolder(const QString &folder)
 {
     if (m_failedFolder == folder)
         return;
@@ -100,14 +100,14 @@ void StoragePreferencesModel::setFailedFolder(const QString &folder)
     emit folderErrorChanged();
 }
 
-void StoragePreferencesModel::openFolder()
+void StoragePreferencesViewModel::openFolder()
 {
     const QString folder = directory();
     if (!folder.isEmpty())
         PagesServices::shared()->openUrl(QUrl::fromLocalFile(folder));
 }
 
-void StoragePreferencesModel::switchImport(bool on)
+void StoragePreferencesViewModel::switchImport(bool on)
 {
     Preferences *prefs = Preferences::shared();
     prefs->setIsImportImageFromDesktopImageDirectory(on);

@@ -1,4 +1,4 @@
-#include "GeneralPreferencesModel.h"
+#include "GeneralPreferencesViewModel.h"
 
 #include "AppNotificationCenter.h"
 #include "Dispatch.h"
@@ -6,37 +6,37 @@
 #include "PagesServices.h"
 #include "Preferences.h"
 
-GeneralPreferencesModel::GeneralPreferencesModel(QObject *parent)
+GeneralPreferencesViewModel::GeneralPreferencesViewModel(QObject *parent)
     : QObject(parent)
 {
-    connect(LoginItem::shared(), &LoginItem::enabledChanged, this, &GeneralPreferencesModel::launchAtLoginChanged);
+    connect(LoginItem::shared(), &LoginItem::enabledChanged, this, &GeneralPreferencesViewModel::launchAtLoginChanged);
     connect(PagesServices::shared(), &PagesServices::updateStateChanged, this,
-            &GeneralPreferencesModel::updateStateChanged);
+            &GeneralPreferencesViewModel::updateStateChanged);
 }
 
-bool GeneralPreferencesModel::launchAtLogin() const
+bool GeneralPreferencesViewModel::launchAtLogin() const
 {
     return LoginItem::shared()->enabled();
 }
 
-bool GeneralPreferencesModel::isWillInstallUpdateOnQuit() const
+bool GeneralPreferencesViewModel::isWillInstallUpdateOnQuit() const
 {
     return PagesServices::shared()->isWillInstallUpdateOnQuit();
 }
 
-QString GeneralPreferencesModel::updateButtonKey() const
+QString GeneralPreferencesViewModel::updateButtonKey() const
 {
     return isWillInstallUpdateOnQuit() ? QStringLiteral("ui.will_install_update_on_quit")
                                        : QStringLiteral("ui.check_updates");
 }
 
-void GeneralPreferencesModel::switchShowIconInDock(bool on)
+void GeneralPreferencesViewModel::switchShowIconInDock(bool on)
 {
     Preferences::shared()->setIsShowIconInDock(on);
     applyShowIconInDock(on);
 }
 
-void GeneralPreferencesModel::applyShowIconInDock(bool on)
+void GeneralPreferencesViewModel::applyShowIconInDock(bool on)
 {
     // The shell moves its windows into or out of the taskbar as the setting changes; the
     // follow-up waits until they have moved.
@@ -48,14 +48,14 @@ void GeneralPreferencesModel::applyShowIconInDock(bool on)
     });
 }
 
-void GeneralPreferencesModel::switchLaunchAtLogin(bool on)
+void GeneralPreferencesViewModel::switchLaunchAtLogin(bool on)
 {
     LoginItem *item = LoginItem::shared();
     item->setEnabled(on);
     Preferences::shared()->setIsLaunchAtLogin(item->enabled());
 }
 
-void GeneralPreferencesModel::checkForUpdates()
+void GeneralPreferencesViewModel::checkForUpdates()
 {
     PagesServices::shared()->checkForUpdates();
 }

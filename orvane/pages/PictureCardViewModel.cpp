@@ -1,22 +1,22 @@
-#include "PictureCardModel.h"
+#include "PictureCardViewModel.h"
 
 #include "Analytics.h"
 #include "Dispatch.h"
 #include "PagesServices.h"
-#include "PhotoCardModel.h"
+#include "PhotoCardViewModel.h"
 #include "PhotoChanges.h"
 #include "RealmManager.h"
 
 #include <QFileInfo>
 
-PictureCardModel::PictureCardModel(QObject *parent)
+PictureCardViewModel::PictureCardViewModel(QObject *parent)
     : QObject(parent)
-    , m_card(new PhotoCardModel(this))
+    , m_card(new PhotoCardViewModel(this))
 {
-    connect(m_card, &PhotoCardModel::isDownloadingChanged, this, &PictureCardModel::isDownloadingChanged);
+    connect(m_card, &PhotoCardViewModel::isDownloadingChanged, this, &PictureCardViewModel::isDownloadingChanged);
 }
 
-void PictureCardModel::setRows(PicturesModel *rows)
+void PictureCardViewModel::setRows(PicturesModel *rows)
 {
     if (rows == m_rows)
         return;
@@ -24,7 +24,7 @@ void PictureCardModel::setRows(PicturesModel *rows)
     emit rowsChanged();
 }
 
-void PictureCardModel::setPhotoId(const QString &id)
+void PictureCardViewModel::setPhotoId(const QString &id)
 {
     if (id == m_photoId)
         return;
@@ -54,27 +54,27 @@ void PictureCardModel::setPhotoId(const QString &id)
     emit photoChanged();
 }
 
-bool PictureCardModel::isRandom() const
+bool PictureCardViewModel::isRandom() const
 {
     return m_card->isRandom();
 }
 
-QStringList PictureCardModel::badges() const
+QStringList PictureCardViewModel::badges() const
 {
     return m_card->badges();
 }
 
-QVariantMap PictureCardModel::placeholder() const
+QVariantMap PictureCardViewModel::placeholder() const
 {
     return m_card->placeholder();
 }
 
-bool PictureCardModel::isDownloading() const
+bool PictureCardViewModel::isDownloading() const
 {
     return m_card->isDownloading();
 }
 
-void PictureCardModel::setUrl(const QUrl &url)
+void PictureCardViewModel::setUrl(const QUrl &url)
 {
     if (url == m_url)
         return;
@@ -82,12 +82,12 @@ void PictureCardModel::setUrl(const QUrl &url)
     emit urlChanged();
 }
 
-void PictureCardModel::showThumbnail()
+void PictureCardViewModel::showThumbnail()
 {
     setUrl(m_photo ? m_photo->thumbnailURL() : QUrl());
 }
 
-void PictureCardModel::handleThumbnailFailure()
+void PictureCardViewModel::handleThumbnailFailure()
 {
     if (m_loadRetry >= 1)
         return;
@@ -106,7 +106,7 @@ void PictureCardModel::handleThumbnailFailure()
     Dispatch::after(reloadDelayMs, this, [this] { showThumbnail(); });
 }
 
-void PictureCardModel::trash()
+void PictureCardViewModel::trash()
 {
     if (!hasPhoto())
         return;

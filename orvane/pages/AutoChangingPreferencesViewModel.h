@@ -9,7 +9,7 @@
 // picker. The picker's rows are in display order, each standing for a frequency code; choosing a
 // row stores its code. A stored code that no row stands for selects no row and stays stored (the
 // engine treats it as a day).
-class AutoChangingPreferencesModel : public QObject
+class AutoChangingPreferencesViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -27,7 +27,7 @@ public:
     };
     static const QList<Frequency> &frequencies();
 
-    explicit AutoChangingPreferencesModel(QObject *parent = nullptr);
+    explicit AutoChangingPreferencesViewModel(QObject *parent = nullptr);
 
     bool collapsed() const { return m_collapsed; }
     void setCollapsed(bool collapsed);

@@ -8,7 +8,7 @@
 // The page of a web list ("web" or "webapp"): its web page is made the first time the list is
 // current while the page is on screen, stays loaded while another list is current, and is
 // dropped when the page leaves the screen (the popover closed), to load again next time.
-class WebListModel : public QObject, public QQmlParserStatus
+class WebListViewModel : public QObject, public QQmlParserStatus
 {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -25,7 +25,7 @@ class WebListModel : public QObject, public QQmlParserStatus
     Q_PROPERTY(bool hasUrl READ hasUrl NOTIFY urlChanged)
 
 public:
-    explicit WebListModel(QObject *parent = nullptr);
+    explicit WebListViewModel(QObject *parent = nullptr);
 
     QString listId() const { return m_listId; }
     void setListId(const QString &id);

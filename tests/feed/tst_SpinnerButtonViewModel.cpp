@@ -1,5 +1,5 @@
 #include "QtPrinters.h"
-#include "SpinnerButtonModel.h"
+#include "SpinnerButtonViewModel.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -7,12 +7,12 @@
 
 namespace {
 
-using Mode = SpinnerButtonModel::LoopMode;
+using Mode = SpinnerButtonViewModel::LoopMode;
 
 // One step: set the loading flag, or (-1) let the main queue run.
 constexpr int turn = -1;
 
-void run(SpinnerButtonModel &model, std::initializer_list<int> steps)
+void run(SpinnerButtonViewModel &model, std::initializer_list<int> steps)
 {
     for (int s : steps) {
         if (s == turn)
@@ -24,7 +24,7 @@ void run(SpinnerButtonModel &model, std::initializer_list<int> steps)
 
 } // namespace
 
-TEST(SpinnerButtonModel, LoopsWhileLoadingAndPlaysOnceAfter)
+TEST(SpinnerButtonViewModel, LoopsWhileLoadingAndPlaysOnceAfter)
 {
     const struct { const char *name; std::initializer_list<int> steps; Mode mode; } cases[] = {
         {"made idle: loops until the flag first changes", {0, turn}, Mode::Loop},
@@ -38,23 +38,23 @@ TEST(SpinnerButtonModel, LoopsWhileLoadingAndPlaysOnceAfter)
         {"repeated flag is no change", {1, 1, turn}, Mode::Loop},
     };
     for (const auto &c : cases) {
-        SpinnerButtonModel model;
+        SpinnerButtonViewModel model;
         run(model, c.steps);
         EXPECT_EQ(model.loopMode(), c.mode) << c.name;
     }
 }
 
-TEST(SpinnerButtonModel, ReportsEachModeChangeOnce)
+TEST(SpinnerButtonViewModel, ReportsEachModeChangeOnce)
 {
-    SpinnerButtonModel model;
-    QSignalSpy spy(&model, &SpinnerButtonModel::loopModeChanged);
+    SpinnerButtonViewModel model;
+    QSignalSpy spy(&model, &SpinnerButtonViewModel::loopModeChanged);
     run(model, {0, 1, 0, turn, 0, turn, 1, turn});
     EXPECT_EQ(spy.count(), 2); // play once, then loop again
 }
 
-TEST(SpinnerButtonModel, APendingPlayOnceDiesWithTheButton)
+TEST(SpinnerButtonViewModel, APendingPlayOnceDiesWithTheButton)
 {
-    auto model = std::make_unique<SpinnerButtonModel>();
+    auto model = std::make_unique<SpinnerButtonViewModel>();
     run(*model, {1, 0});
     model.reset();
     QCoreApplication::processEvents(); // must not touch the destroyed model

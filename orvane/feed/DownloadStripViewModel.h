@@ -14,7 +14,7 @@ class SchedulerTimer;
 // before the previous one's strip has left keeps the strip, the previous end's fill and leave no
 // longer apply, and its bar starts again from 0. The bar creeps on a 0.1 s tick that runs while
 // the strip is shown.
-class DownloadStripModel : public QObject
+class DownloadStripViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -38,7 +38,7 @@ public:
     static constexpr double creepLimit = 0.15;
     static constexpr double creepStep = 0.01;
 
-    explicit DownloadStripModel(QObject *parent = nullptr);
+    explicit DownloadStripViewModel(QObject *parent = nullptr);
 
     bool isProgress() const { return m_isProgress; }
     void setIsProgress(bool value);

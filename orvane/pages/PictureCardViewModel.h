@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Photo.h"
-#include "PhotoCardModel.h"
+#include "PhotoCardViewModel.h"
 #include "PicturesModel.h"
 
 #include <QObject>
@@ -17,14 +17,14 @@
 // thumbnail address with the library's load-failure rule, and the trash. The set-as-desktop bar
 // works on `card`, the feed's card state holding the same photo and the downloading flag that
 // blurs this card. GUI thread only.
-class PictureCardModel : public QObject
+class PictureCardViewModel : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     // The page's rows, which hold the record already: set before photoId, it spares a lookup.
     Q_PROPERTY(PicturesModel *rows READ rows WRITE setRows NOTIFY rowsChanged)
     Q_PROPERTY(QString photoId READ photoId WRITE setPhotoId NOTIFY photoChanged)
-    Q_PROPERTY(PhotoCardModel *card READ card CONSTANT)
+    Q_PROPERTY(PhotoCardViewModel *card READ card CONSTANT)
     Q_PROPERTY(bool hasPhoto READ hasPhoto NOTIFY photoChanged)
     // A picture of the auto-changing set: the card has no bottom row.
     Q_PROPERTY(bool isRandom READ isRandom NOTIFY photoChanged)
@@ -40,14 +40,14 @@ class PictureCardModel : public QObject
 public:
     static constexpr int reloadDelayMs = 1000;
 
-    explicit PictureCardModel(QObject *parent = nullptr);
+    explicit PictureCardViewModel(QObject *parent = nullptr);
 
     PicturesModel *rows() const { return m_rows; }
     void setRows(PicturesModel *rows);
     QString photoId() const { return m_photoId; }
     void setPhotoId(const QString &id);
     PhotoPtr photo() const { return m_photo; }
-    PhotoCardModel *card() const { return m_card; }
+    PhotoCardViewModel *card() const { return m_card; }
 
     bool hasPhoto() const { return m_photo && m_photo->isManaged(); }
     bool isRandom() const;
@@ -80,7 +80,7 @@ private:
     QPointer<PicturesModel> m_rows;
     QString m_photoId;
     PhotoPtr m_photo;
-    PhotoCardModel *m_card;
+    PhotoCardViewModel *m_card;
     QUrl m_url;
     int m_loadRetry = 0;
 };

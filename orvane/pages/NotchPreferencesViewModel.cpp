@@ -1,15 +1,15 @@
-#include "NotchPreferencesModel.h"
+#include "NotchPreferencesViewModel.h"
 
 #include "PagesServices.h"
 #include "Preferences.h"
 
-NotchPreferencesModel::NotchPreferencesModel(QObject *parent)
+NotchPreferencesViewModel::NotchPreferencesViewModel(QObject *parent)
     : QObject(parent)
     , m_collapsed(!Preferences::shared()->isMakeTheNotchDisappear())
 {
 }
 
-void NotchPreferencesModel::setCollapsed(bool collapsed)
+void NotchPreferencesViewModel::setCollapsed(bool collapsed)
 {
     if (m_collapsed == collapsed)
         return;
@@ -17,7 +17,7 @@ void NotchPreferencesModel::setCollapsed(bool collapsed)
     emit collapsedChanged();
 }
 
-void NotchPreferencesModel::switchMakeTheNotchDisappear(bool on)
+void NotchPreferencesViewModel::switchMakeTheNotchDisappear(bool on)
 {
     Preferences *prefs = Preferences::shared();
     if (prefs->isMakeTheNotchDisappear() == on)
@@ -27,7 +27,7 @@ void NotchPreferencesModel::switchMakeTheNotchDisappear(bool on)
     PagesServices::shared()->applyNotchToCurrentWallpapers();
 }
 
-void NotchPreferencesModel::switchEnableOnMacBookScreenOnly(bool on)
+void NotchPreferencesViewModel::switchEnableOnMacBookScreenOnly(bool on)
 {
     Preferences *prefs = Preferences::shared();
     if (prefs->isEnableOnMacBookScreenOnly() == on)

@@ -1,15 +1,15 @@
 #include "BlurHash.h"
-#include "PlaceholderModel.h"
+#include "PlaceholderViewModel.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 const QString hash = QStringLiteral("LEHV6nWB2yk8pyo0adR*.7kCMdnj");
-using Kind = PlaceholderModel::Kind;
+using Kind = PlaceholderViewModel::Kind;
 } // namespace
 
-TEST(PlaceholderModel, BlurHashThenColourThenText)
+TEST(PlaceholderViewModel, BlurHashThenColourThenText)
 {
     const struct { const char *name; QString blurHash, color; double width, height; Kind kind; } cases[] = {
         {"hash and colour", hash, QStringLiteral("#ff8000"), 1600, 900, Kind::BlurHashImage},
@@ -24,7 +24,7 @@ TEST(PlaceholderModel, BlurHashThenColourThenText)
         {"colour not checked", {}, QStringLiteral("zz"), 10, 10, Kind::FlatColor},
     };
     for (const auto &c : cases) {
-        PlaceholderModel model;
+        PlaceholderViewModel model;
         model.setBlurHash(c.blurHash);
         model.setColor(c.color);
         model.setPhotoWidth(c.width);
@@ -34,9 +34,9 @@ TEST(PlaceholderModel, BlurHashThenColourThenText)
     }
 }
 
-TEST(PlaceholderModel, DecodesThirtyTwoWideInThePhotosProportion)
+TEST(PlaceholderViewModel, DecodesThirtyTwoWideInThePhotosProportion)
 {
-    PlaceholderModel model;
+    PlaceholderViewModel model;
     model.setBlurHash(hash);
     model.setPhotoWidth(1600);
     model.setPhotoHeight(900);
@@ -47,7 +47,7 @@ TEST(PlaceholderModel, DecodesThirtyTwoWideInThePhotosProportion)
 }
 
 // Whatever proportion the service claims, the placeholder decodes small (the view scales it).
-TEST(PlaceholderModel, ExtremeProportionsDecodeSmall)
+TEST(PlaceholderViewModel, ExtremeProportionsDecodeSmall)
 {
     const struct
     {
@@ -62,7 +62,7 @@ TEST(PlaceholderModel, ExtremeProportionsDecodeSmall)
         {1600, 3200, {32, 64}},
     };
     for (const auto &c : cases) {
-        PlaceholderModel model;
+        PlaceholderViewModel model;
         model.setBlurHash(hash);
         model.setPhotoWidth(c.width);
         model.setPhotoHeight(c.height);
@@ -71,9 +71,9 @@ TEST(PlaceholderModel, ExtremeProportionsDecodeSmall)
     }
 }
 
-TEST(PlaceholderModel, ColourIsTheSixDigitDrawingColour)
+TEST(PlaceholderViewModel, ColourIsTheSixDigitDrawingColour)
 {
-    PlaceholderModel model;
+    PlaceholderViewModel model;
     model.setColor(QStringLiteral("#1F2e3d"));
     EXPECT_EQ(model.fillColor(), QColor(0x1f, 0x2e, 0x3d));
     model.setColor(QStringLiteral("nonsense"));
