@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     for (int r = 0; r < rounds; ++r) {
         QList<PhotoPtr> page;
         for (const PhotoPtr &p : library->photos()) {
-            if (p->status() == u"active" && p->type() != u"random")
+            if (p->photoStatus() == PhotoStatus::Active && p->photoType() != PhotoType::Random)
                 page << p;
         }
         std::reverse(page.begin(), page.end());

@@ -57,7 +57,7 @@ void PagesServices::fetchLists(ListsCompletion completion)
     Network::fetchLists(0, false, std::move(completion));
 }
 
-void PagesServices::createReaction(const PhotoPtr &photo, const QString &type)
+void PagesServices::createReaction(const PhotoPtr &photo, ReactionType type)
 {
     Network::createReaction(0, photo, type, std::nullopt, [](const std::optional<Reaction> &) {});
 }

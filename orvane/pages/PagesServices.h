@@ -3,6 +3,7 @@
 #include "Device.h"
 #include "LIST.h"
 #include "Photo.h"
+#include "ReactionType.h"
 
 #include <QObject>
 #include <QString>
@@ -49,7 +50,7 @@ public:
     virtual void checkinDevice(DeviceCompletion completion);
     virtual void fetchLists(ListsCompletion completion);
     // Posts a reaction about the photo without screens; the answer is not awaited.
-    virtual void createReaction(const PhotoPtr &photo, const QString &type);
+    virtual void createReaction(const PhotoPtr &photo, ReactionType type);
     // Removes the photo's files, then the photo from the library and the database.
     virtual void deletePhotoFiles(const PhotoPtr &photo);
     // Writes the photo's thumbnail again from its picture; the answer is not awaited.

@@ -95,7 +95,7 @@ void PictureCardViewModel::handleThumbnailFailure()
     emit loadRetryChanged();
     // A thumbnail of the service is not asked for again, and a file that is there but does not
     // decode is not made again either.
-    if (!m_photo || m_photo->type() != u"locally")
+    if (!m_photo || m_photo->photoType() != PhotoType::Locally)
         return;
     const QUrl thumbnail = m_photo->thumbnailURL();
     if (thumbnail.isEmpty() || QFileInfo::exists(thumbnail.toLocalFile()))
@@ -115,7 +115,7 @@ void PictureCardViewModel::trash()
     PagesServices *services = PagesServices::shared();
     if (photo->type().isNull()) {
         Analytics::logEvent(QStringLiteral("trash_photo"), {{QStringLiteral("photo_id"), photo->id()}});
-        services->createReaction(photo, QStringLiteral("TRASH"));
+        services->createReaction(photo, ReactionType::Trash);
     }
     services->deletePhotoFiles(photo);
 }

@@ -73,9 +73,9 @@ public:
         else
             PagesServices::fetchLists(std::move(completion));
     }
-    void createReaction(const PhotoPtr &photo, const QString &type) override
+    void createReaction(const PhotoPtr &photo, ReactionType type) override
     {
-        calls << u"reaction " + type + u' ' + photo->id();
+        calls << u"reaction " + toText(type) + u' ' + photo->id();
         PagesServices::createReaction(photo, type);
     }
     void deletePhotoFiles(const PhotoPtr &photo) override
