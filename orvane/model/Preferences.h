@@ -6,7 +6,6 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
 #include <optional>
 
 class DeviceTokenStore;
@@ -17,7 +16,8 @@ class QJSEngine;
 // The application's one settings store. Every setting is kept in the settings file (mode 0600) under
 // a fixed key; reading answers the stored value or the setting's default when the key holds
 // nothing, and writing stores at once. A text setting that holds nothing reads as a null QString,
-// and writing a null QString removes the key. Properties notify, so views bind to them directly.
+// and writing a null QString removes the key. Each accessor below names its key and its default;
+// a property notifies only when a write changed what the file holds, so views bind to them directly.
 // The device token is the exception: it lives in the keyring when one answers (see
 // DeviceTokenStore). The three picture-folder settings change together, only through the folder
 // operations below.
@@ -222,7 +222,7 @@ private:
     void write(const char *key, const T &value, void (Preferences::*changed)())
     {
         if (m_file.write(key, QVariant::fromValue(value)))
-            emit(this->*changed)();
+            emit (this->*changed)();
     }
 
     struct Folders
