@@ -1,4 +1,5 @@
 import QtQuick
+import Orvane.Controls
 import Orvane.Feed
 
 // The small dark capsule on a card: its main button sets the card's photo as the desktop picture

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Orvane.Controls
 import Orvane.Feed
 
 // The filter control of a photo feed page (see PhotoFiltersViewModel): a black rounded frame that is

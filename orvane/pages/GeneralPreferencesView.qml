@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Orvane.Feed
+import Orvane.Controls
 import Orvane.Model
 import Orvane.Pages
 

@@ -1,5 +1,4 @@
 import QtQuick
-import Orvane.Feed
 import Orvane.Model
 import Orvane.Pages
 

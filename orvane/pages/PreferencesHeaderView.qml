@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 import Orvane.Pages
 
 // The settings page's header: the product's name, the version with the update state beside it,

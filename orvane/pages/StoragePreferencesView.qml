@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 import Orvane.Model
 import Orvane.Pages
 

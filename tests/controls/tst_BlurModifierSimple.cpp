@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QByteArray blurred = "import QtQuick\nimport Orvane.Feed\n"
+const QByteArray blurred = "import QtQuick\nimport Orvane.Controls\n"
                            "Item { width: 60; height: 60\n"
                            "  BlurModifierSimple { objectName: \"blur\"; anchors.fill: parent\n"
                            "    Rectangle { x: 20; y: 20; width: 20; height: 20; color: \"white\" } } }\n";

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 
 // What a photo card shows in place of the thumbnail: the photo's BlurHash image filling the
 // space (cropped), else its colour, else the "importing" text. `photo` needs `blurHash`, `color`,

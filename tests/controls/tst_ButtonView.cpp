@@ -39,7 +39,7 @@ TEST(ButtonView, IconsAndTextBrightenUnderThePointer)
     };
     for (const auto &c : cases) {
         QuickHarness ui;
-        QQuickItem *button = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("ButtonView"),
+        QQuickItem *button = ui.load(QStringLiteral("Orvane.Controls"), QStringLiteral("ButtonView"),
                                      {{QStringLiteral("imageSystemName"), QStringLiteral("pause.fill")},
                                       {QStringLiteral("label"), QStringLiteral("ui.picture_importing")},
                                       {QStringLiteral("labelFontSize"), 20},
@@ -72,7 +72,7 @@ TEST(ButtonView, TheWholeFrameTakesTheTap)
     };
     for (const auto &c : cases) {
         QuickHarness ui;
-        QQuickItem *button = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("ButtonView"), c.properties,
+        QQuickItem *button = ui.load(QStringLiteral("Orvane.Controls"), QStringLiteral("ButtonView"), c.properties,
                                      QSizeF(40, 40));
         ASSERT_TRUE(button) << ui.errors().toStdString();
         QSignalSpy tapped(button, SIGNAL(tapped()));
@@ -89,7 +89,7 @@ TEST(ButtonView, StacksIconBesideOrAboveTheText)
 {
     for (const int vertical : {0, 1}) {
         QuickHarness ui;
-        QQuickItem *button = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("ButtonView"),
+        QQuickItem *button = ui.load(QStringLiteral("Orvane.Controls"), QStringLiteral("ButtonView"),
                                      {{QStringLiteral("imageSystemName"), QStringLiteral("moon.circle")},
                                       {QStringLiteral("label"), QStringLiteral("ui.picture_importing")},
                                       {QStringLiteral("imageSize"), 16},
@@ -114,7 +114,7 @@ TEST(ButtonView, StacksIconBesideOrAboveTheText)
 TEST(ButtonView, AnUnknownSymbolDrawsNothingButKeepsItsFrame)
 {
     QuickHarness ui;
-    QQuickItem *button = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("ButtonView"),
+    QQuickItem *button = ui.load(QStringLiteral("Orvane.Controls"), QStringLiteral("ButtonView"),
                                  {{QStringLiteral("imageSystemName"), QStringLiteral("no.such.symbol")},
                                   {QStringLiteral("label"), QStringLiteral("ui.picture_importing")},
                                   {QStringLiteral("imageSize"), 18}});
@@ -139,7 +139,7 @@ TEST(ButtonView, LabelFollowsTheLanguage)
     Preferences::shared()->setCurrentLanguage(QStringLiteral("en"));
     {
         QuickHarness ui;
-        ASSERT_TRUE(ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("ButtonView"),
+        ASSERT_TRUE(ui.load(QStringLiteral("Orvane.Controls"), QStringLiteral("ButtonView"),
                             {{QStringLiteral("label"), QStringLiteral("ui.greeting")}}))
             << ui.errors().toStdString();
         QQuickItem *label = part(ui, "label");

@@ -16,7 +16,7 @@ TEST(Icon, KnownNamesDrawUnknownOnesKeepTheirFrame)
     };
     for (const auto &c : cases) {
         QuickHarness ui;
-        QQuickItem *icon = ui.loadQml("import QtQuick\nimport Orvane.Feed\n"
+        QQuickItem *icon = ui.loadQml("import QtQuick\nimport Orvane.Controls\n"
                                       "Item { width: 40; height: 40\n"
                                       "  property alias icon: icon\n"
                                       "  Icon { id: icon; objectName: \"icon\"; anchors.centerIn: parent }\n}\n",

@@ -35,7 +35,7 @@ TEST(PlaceholderView, ShowsTheHashImageElseTheColourElseTheText)
     for (const auto &c : cases) {
         QuickHarness ui;
         ui.window().setColor(magenta);
-        QQuickItem *view = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("PlaceholderView"),
+        QQuickItem *view = ui.load(QStringLiteral("Orvane.Controls"), QStringLiteral("PlaceholderView"),
                                    {{QStringLiteral("photo"), c.photo}}, QSizeF(280, 160));
         ASSERT_TRUE(view) << ui.errors().toStdString();
         for (const char *part : {"blurHash", "color", "text"})
@@ -63,7 +63,7 @@ TEST(PlaceholderView, ShowsTheHashImageElseTheColourElseTheText)
 TEST(PlaceholderView, FollowsTheSpaceItIsGiven)
 {
     QuickHarness ui;
-    QQuickItem *view = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("PlaceholderView"),
+    QQuickItem *view = ui.load(QStringLiteral("Orvane.Controls"), QStringLiteral("PlaceholderView"),
                                {{QStringLiteral("photo"), photo(hash, nullptr, 900, 1600)}}, QSizeF(64, 36));
     ASSERT_TRUE(view) << ui.errors().toStdString();
     QQuickItem *image = ui.find(QStringLiteral("blurHash"));

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 
 // The icon-and-label content of the popover's small buttons: a symbol, an image asset and a text
 // (each optional) in white, brighter while the pointer is over the button. The button fills the

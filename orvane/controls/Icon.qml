@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 
 // One icon of the Icons table in a square frame of `size`, its ink in `color`. An unknown name
 // draws nothing and keeps the frame.
