@@ -291,7 +291,7 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
         return;
     }
     QPointer<DesktopImageManager> self(this);
-    Network::createReaction(0, work, QStringLiteral("PICK"), Env::screenFrames(m_running->screens),
+    Network::createReaction(0, work, ReactionType::Pick, Env::screenFrames(m_running->screens),
                             [self, generation](const std::optional<Reaction> &reaction) {
                                 if (self)
                                     self->downloadPickedPhoto(generation, reaction);
@@ -411,16 +411,16 @@ void DesktopImageManager::addPickedPhotoToLibrary(const PhotoPtr &photo)
     if (!photo)
         return;
     Library::defaultLibrary()->addPhoto(photo);
-    if (photo->type() != u"random")
+    if (photo->photoType() != PhotoType::Random)
         return;
     RealmManager *realm = RealmManager::shared();
     if (const PhotoPtr stored = realm->object<Photo>(photo->id())) {
         realm->write([&] {
             stored->setType(QString());
-            stored->setStatus(QStringLiteral("active"));
+            stored->setStatus(PhotoStatus::Active);
         });
     }
-    Network::createReaction(0, photo, QStringLiteral("PICK"), std::nullopt, [](const std::optional<Reaction> &) {});
+    Network::createReaction(0, photo, ReactionType::Pick, std::nullopt, [](const std::optional<Reaction> &) {});
 }
 
 // --- Downloads -----------------------------------------------------------------------------------

@@ -227,7 +227,7 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
         return;
     RealmManager *realm = RealmManager::shared();
     const PhotoPtr stored = realm->object<Photo>(UID::md5Hex(name));
-    if (!stored || stored->type() != u"locally")
+    if (!stored || stored->photoType() != PhotoType::Locally)
         return;
     const QString path = QDir(folder).filePath(name);
     const std::optional<QSizeF> size = ImageFileManager::pixelSize(path);
@@ -325,7 +325,7 @@ void PictureFolderImport::rescanDesktopImageDirectory(bool importing)
             if (!self || pictureFolder() != folder)
                 return;
             QStringList gone;
-            for (const PhotoPtr &photo : Photo::photosOfType(QStringLiteral("locally"))) {
+            for (const PhotoPtr &photo : Photo::photosOfType(PhotoType::Locally)) {
                 if (!names.contains(photo->filename()))
                     gone << photo->filename();
             }
