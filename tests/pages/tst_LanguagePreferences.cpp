@@ -77,7 +77,7 @@ TEST_F(LanguageTest, AChangeRelabelsTheOpenViewAndChecksInThenFetchesTheLists)
     Shared<Network>::reset();
     QStringList seen; // each request with the lists owner's loading flag as it arrived
     QObject::connect(&service, &FixtureService::requestReceived, [&](const FixtureRequest &r) {
-        seen << r.operationName() + (scope.lists->loading() ? u" loading" : u"") + u" locale=" + r.header("locale");
+        seen << r.operationName() + (scope.lists->loading() ? u" loading" : u"") + u" locale=" + QString::fromUtf8(r.header("locale"));
     });
     QSignalSpy loading(scope.lists.get(), &ListsManager::loadingChanged);
     const auto label = [&] {

@@ -93,9 +93,9 @@ TEST_F(PictureCardTest, TrashReportsServicePhotosAndKeepsTheUsersPictureInTheTra
         if (c.reported)
             expected.prepend(u"reaction TRASH " + id);
         EXPECT_EQ(scope.services.calls, expected) << c.id;
-        EXPECT_EQ(analytics.names(), c.reported ? QStringList{"trash_photo"} : QStringList()) << c.id;
+        EXPECT_EQ(analytics.names(), c.reported ? QStringList{QStringLiteral("trash_photo")} : QStringList()) << c.id;
         if (c.reported) {
-            EXPECT_EQ(analytics.events.first().second.value("photo_id"), id);
+            EXPECT_EQ(analytics.events.first().second.value(QStringLiteral("photo_id")), id);
         }
         EXPECT_FALSE(QFileInfo::exists(picture)) << c.id;
         EXPECT_EQ(QFileInfo::exists(trashed(QFileInfo(picture).fileName())), c.pictureInTrash) << c.id;
@@ -105,14 +105,14 @@ TEST_F(PictureCardTest, TrashReportsServicePhotosAndKeepsTheUsersPictureInTheTra
         EXPECT_TRUE(Photo::photosWithIds({id}).isEmpty()) << c.id;
 
         if (c.reported) {
-            ASSERT_TRUE(waitUntil([&] { return !service.service.requests("CreateReaction").isEmpty(); })) << c.id;
-            const auto request = service.service.requests("CreateReaction").first();
-            EXPECT_EQ(request.variables().value("photoId").toString(), id);
-            EXPECT_EQ(request.variables().value("type").toString(), QStringLiteral("TRASH"));
-            EXPECT_FALSE(request.variables().contains("screens") && !request.variables().value("screens").isNull());
+            ASSERT_TRUE(waitUntil([&] { return !service.service.requests(QStringLiteral("CreateReaction")).isEmpty(); })) << c.id;
+            const auto request = service.service.requests(QStringLiteral("CreateReaction")).first();
+            EXPECT_EQ(request.variables().value(QStringLiteral("photoId")).toString(), id);
+            EXPECT_EQ(request.variables().value(QStringLiteral("type")).toString(), QStringLiteral("TRASH"));
+            EXPECT_FALSE(request.variables().contains(QStringLiteral("screens")) && !request.variables().value(QStringLiteral("screens")).isNull());
         } else {
             QCoreApplication::processEvents();
-            EXPECT_TRUE(service.service.requests("CreateReaction").isEmpty()) << c.id;
+            EXPECT_TRUE(service.service.requests(QStringLiteral("CreateReaction")).isEmpty()) << c.id;
         }
     }
 }
@@ -120,7 +120,7 @@ TEST_F(PictureCardTest, TrashReportsServicePhotosAndKeepsTheUsersPictureInTheTra
 // A second tap on a card whose photo is already gone reports nothing and removes nothing.
 TEST_F(PictureCardTest, TrashingTwiceDoesNothingMore)
 {
-    const PhotoPtr p = libraryPhoto("svc", {});
+    const PhotoPtr p = libraryPhoto(QStringLiteral("svc"), {});
     auto card = cardOf(p);
     card->trash();
     scope.services.calls.clear();
@@ -180,7 +180,7 @@ TEST_F(PictureCardTest, AMissingThumbnailOfTheFolderIsMadeAgainOnce)
 // The card follows its record: a change of its size flags or its type is published.
 TEST_F(PictureCardTest, TheCardFollowsItsRecord)
 {
-    PhotoPtr p = libraryPhoto("live", {});
+    PhotoPtr p = libraryPhoto(QStringLiteral("live"), {});
     auto card = cardOf(p);
     EXPECT_EQ(card->badges(), QStringList{});
     EXPECT_FALSE(card->isRandom());
@@ -189,10 +189,10 @@ TEST_F(PictureCardTest, TheCardFollowsItsRecord)
     ASSERT_TRUE(scope.realm->write([&] {
         p->setIsPortial(true);
         p->setIs5K(true);
-        p->setType("random");
+        p->setType(QStringLiteral("random"));
     }));
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(card->badges(), (QStringList{"Portrait", "5K"}));
+    EXPECT_EQ(card->badges(), (QStringList{QStringLiteral("Portrait"), QStringLiteral("5K")}));
     EXPECT_TRUE(card->isRandom());
     EXPECT_EQ(card->card()->photo(), p);
 }
@@ -202,7 +202,7 @@ TEST_F(PictureCardTest, TheCardFollowsItsRecord)
 // again, so that it is read afresh.
 TEST_F(PictureCardTest, AThumbnailMadeAnewIsReadAfresh)
 {
-    PhotoPtr p = libraryPhoto("mine", "locally");
+    PhotoPtr p = libraryPhoto(QStringLiteral("mine"), QStringLiteral("locally"));
     auto card = cardOf(p);
     const QUrl thumbnail = card->url();
     ASSERT_FALSE(thumbnail.isEmpty());
