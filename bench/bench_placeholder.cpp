@@ -2,7 +2,7 @@
 // ordinary 3:2 photo against sizes a service could claim (1 x 300000 and the reverse). Prints
 // the median time of each and the ratio of the worst claimed size to the ordinary one; a
 // placeholder costs the same few pixels whatever size it is given.
-#include "PlaceholderModel.h"
+#include "PlaceholderViewModel.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -17,7 +17,7 @@ double medianMs(double width, double height)
 {
     std::vector<double> runs;
     for (int i = 0; i < 21; ++i) {
-        PlaceholderModel model;
+        PlaceholderViewModel model;
         model.setBlurHash(QStringLiteral("LKO2?U%2Tw=w]~RBVZRi};RPxuwH"));
         QElapsedTimer timer;
         timer.start();

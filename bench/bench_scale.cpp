@@ -11,7 +11,7 @@
 #include "BenchSandbox.h"
 #include "Library.h"
 #include "Photo.h"
-#include "PhotoCardModel.h"
+#include "PhotoCardViewModel.h"
 #include "PhotosManager.h"
 #include "Preferences.h"
 #include "QuickHarness.h"
@@ -117,7 +117,7 @@ QList<double> feedPages()
         timer.restart();
         feed.photoModel()->append(page);
         for (const PhotoPtr &photo : page) {
-            PhotoCardModel card;
+            PhotoCardViewModel card;
             card.setFeed(&feed);
             card.setPhotoId(photo->id());
             if (!card.hasPhoto())

@@ -1,6 +1,7 @@
 // Not "pragma ComponentBehavior: Bound": Qt 6.4's Loader refuses to make bound components, and
 // this file loads the pages it is handed. Files that hand pages in must leave it out too.
 import QtQuick
+import Orvane.Controls
 import Orvane.Feed
 
 // The popover's content, 280 × 630 points. From the bottom up: the home page, the picture library

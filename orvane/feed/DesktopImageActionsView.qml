@@ -1,15 +1,16 @@
 import QtQuick
+import Orvane.Controls
 import Orvane.Feed
 
 // The small dark capsule on a card: its main button sets the card's photo as the desktop picture
 // the way "preferences.isSetWallpaperForScreens" says, the chevron beside it unfolds a row that
 // sets it the other way. Icons and texts name what a tap does. As wide as its widest row (at
-// least 90 points), the main button and the row stretched to the bar. DesktopImageActionsModel
+// least 90 points), the main button and the row stretched to the bar. DesktopImageActionsViewModel
 // decides; the card shows the work.
 Item {
     id: root
 
-    required property PhotoCardModel card
+    required property PhotoCardViewModel card
 
     implicitWidth: bar.barWidth
     implicitHeight: Math.max(20, column.implicitHeight)
@@ -26,7 +27,7 @@ Item {
         }
     }
 
-    DesktopImageActionsModel {
+    DesktopImageActionsViewModel {
         id: bar
         card: root.card
         mainNaturalWidth: mainContent.implicitWidth + 8 + 5

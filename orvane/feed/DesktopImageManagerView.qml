@@ -1,8 +1,9 @@
 import QtQuick
+import Orvane.Controls
 import Orvane.Feed
 import Orvane.Wallpaper
 
-// The download strip (see DownloadStripModel): while the engine sets a photo, a 60-point strip
+// The download strip (see DownloadStripViewModel): while the engine sets a photo, a 60-point strip
 // slides in at the bottom of the popover with a cancel button, the photo's thumbnail and the
 // progress bar along its bottom edge. It takes the popover's whole area and draws only the strip.
 Item {
@@ -11,9 +12,9 @@ Item {
     property bool isProgress: DesktopImageManager.isProgress
     property real engineFraction: DesktopImageManager.fractionCompleted
     property var photo: DesktopImageManager.photo
-    readonly property alias model: strip
+    readonly property alias viewModel: strip
 
-    DownloadStripModel {
+    DownloadStripViewModel {
         id: strip
         isProgress: root.isProgress
         engineFraction: root.engineFraction

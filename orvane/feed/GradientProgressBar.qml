@@ -1,4 +1,5 @@
 import QtQuick
+import Orvane.Controls
 import Orvane.Feed
 
 // A progress bar along the bottom edge of the space it is given: a 3-point rounded bar that

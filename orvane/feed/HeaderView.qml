@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Orvane.Controls
 import Orvane.Feed
 
 // The 280 × 94 band at the top of the home page: the header picture, the picture library and

@@ -1,6 +1,7 @@
 // Not "pragma ComponentBehavior: Bound": the list pages are handed to Loaders.
 import QtQuick
 import QtQuick.Controls
+import Orvane.Controls
 import Orvane.Feed
 
 // The bottom page of the popover: one page per list (only the current one shown and taking

@@ -1,4 +1,5 @@
 import QtQuick
+import Orvane.Controls
 import Orvane.Feed
 
 // Stands for a page that is not built yet (its name shown small in the middle), so that the

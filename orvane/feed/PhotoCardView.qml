@@ -1,27 +1,31 @@
 // Not "pragma ComponentBehavior: Bound": the actions are handed to a Loader.
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Layouts
+import Orvane.Controls
 import Orvane.Feed
 import Orvane.Service
 
-// The 280 × 160 card of one photo of a feed: its thumbnail (scaled to fill, the placeholder
-// while it loads); under the pointer its size badges (top right), the set-as-desktop bar (or, for
-// a picture of the auto-changing set, its save button) and its link; while a set or a save runs,
-// the thumbnail blurred with a busy indicator over it. The photo is found in `feed` by
-// `photoId`; PhotoCardModel decides the rest.
-Item {
+// The card of one photo of a feed, in the picture card frame; over the picture, under the pointer,
+// the set-as-desktop bar (or, for a picture of the auto-changing set, its save button) and the
+// photo's link. The frame blurs the picture while a set or a save runs. The photo is found in
+// `feed` by `photoId`; PhotoCardViewModel decides the rest.
+PictureCardFrame {
     id: root
 
     required property PhotosManager feed
     required property string photoId
-    readonly property PhotoCardModel card: cardState
+    readonly property PhotoCardViewModel card: cardState
 
-    implicitWidth: 280
-    implicitHeight: 160
-    clip: true
+    thumbnailUrl: cardState.url
+    thumbnailSource: cardState.imageSource
+    // A thumbnail shown before is in memory: taken at once, no placeholder flash.
+    isThumbnailAsynchronous: !cardState.isImageCached
+    placeholder: cardState.placeholder
+    badges: cardState.badges
+    isBusy: cardState.isDownloading
+    onThumbnailFailed: cardState.handleThumbnailFailure(cardState.url)
 
-    PhotoCardModel {
+    PhotoCardViewModel {
         id: cardState
         feed: root.feed
         photoId: root.photoId
@@ -29,126 +33,48 @@ Item {
 
     Component.onCompleted: cardState.showThumbnail()
 
-    HoverHandler {
-        id: hover
-    }
-
-    Loader {
-        objectName: "imageLayer"
+    // Four equal spaces: the action in the middle, or, with a link, half the free height above
+    // the action and a quarter on each side of the link.
+    overlay: ColumnLayout {
         anchors.fill: parent
-        active: cardState.url.toString() !== ""
+        spacing: Theme.spacing
 
-        sourceComponent: BlurModifierSimple {
-            showOverlay: cardState.isDownloading
-            blurRadius: 1.0
+        Item {
+            Layout.fillHeight: true
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+        Loader {
+            objectName: "actions"
+            Layout.alignment: Qt.AlignHCenter
+            // Built while shown: the bar starts folded each time the pointer comes back.
+            active: root.isOverlayShown
+            sourceComponent: cardState.isRandom ? saveButton : actionsBar
+        }
+        Item {
+            Layout.fillHeight: true
+        }
+        Text {
+            objectName: "link"
+            Layout.alignment: Qt.AlignHCenter
+            visible: cardState.linkText !== ""
+            text: cardState.linkText
+            textFormat: Text.PlainText
+            color: Theme.text
+            font.pixelSize: Theme.captionSize
+            font.underline: linkHover.hovered
 
-            Item {
-                width: 280
-                height: 160
-                clip: true
-
-                PlaceholderView {
-                    objectName: "placeholder"
-                    anchors.fill: parent
-                    visible: thumbnail.status !== Image.Ready
-                    photo: cardState.placeholder
-                }
-                Image {
-                    id: thumbnail
-                    objectName: "thumbnail"
-                    anchors.fill: parent
-                    source: cardState.imageSource
-                    fillMode: Image.PreserveAspectCrop
-                    // A thumbnail shown before is in memory: taken at once, no placeholder flash.
-                    asynchronous: !cardState.isImageCached
-                    // The thumbnails' own cache keeps what was shown; a reload after a failure
-                    // asks the network again.
-                    cache: false
-                    onStatusChanged: {
-                        if (status === Image.Error)
-                            cardState.handleThumbnailFailure(cardState.url);
-                    }
-                }
+            HoverHandler {
+                id: linkHover
+            }
+            TapHandler {
+                onTapped: cardState.openLink()
             }
         }
-    }
-
-    Item {
-        id: hoverLayer
-        objectName: "hoverLayer"
-        anchors.fill: parent
-        visible: hover.hovered && !cardState.isDownloading
-
-        Row {
-            objectName: "badges"
-            anchors.top: parent.top
-            anchors.right: parent.right
-            anchors.margins: 8
-            spacing: 8
-
-            Repeater {
-                model: cardState.badges
-                delegate: IconImage {
-                    required property string modelData
-                    objectName: "badge:" + modelData
-                    name: modelData
-                    color: Theme.text
-                    width: implicitWidth
-                    height: implicitHeight
-                }
-            }
+        Item {
+            Layout.fillHeight: true
         }
-
-        // Four equal spaces: the action in the middle, or, with a link, half the free height
-        // above the action and a quarter on each side of the link.
-        ColumnLayout {
-            anchors.fill: parent
-            spacing: Theme.spacing
-
-            Item {
-                Layout.fillHeight: true
-            }
-            Item {
-                Layout.fillHeight: true
-            }
-            Loader {
-                objectName: "actions"
-                Layout.alignment: Qt.AlignHCenter
-                // Built while shown: the bar starts folded each time the pointer comes back.
-                active: hoverLayer.visible
-                sourceComponent: cardState.isRandom ? saveButton : actionsBar
-            }
-            Item {
-                Layout.fillHeight: true
-            }
-            Text {
-                objectName: "link"
-                Layout.alignment: Qt.AlignHCenter
-                visible: cardState.linkText !== ""
-                text: cardState.linkText
-                textFormat: Text.PlainText
-                color: Theme.text
-                font.pixelSize: Theme.captionSize
-                font.underline: linkHover.hovered
-
-                HoverHandler {
-                    id: linkHover
-                }
-                TapHandler {
-                    onTapped: cardState.openLink()
-                }
-            }
-            Item {
-                Layout.fillHeight: true
-            }
-        }
-    }
-
-    BusyIndicator {
-        objectName: "progress"
-        anchors.centerIn: parent
-        visible: cardState.isDownloading
-        running: visible
     }
 
     Component {

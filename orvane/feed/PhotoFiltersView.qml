@@ -1,20 +1,21 @@
 import QtQuick
 import QtQuick.Controls
+import Orvane.Controls
 import Orvane.Feed
 
-// The filter control of a photo feed page (see PhotoFiltersModel): a black rounded frame that is
+// The filter control of a photo feed page (see PhotoFiltersViewModel): a black rounded frame that is
 // a 12-point dot, the open panel of chips, or the ellipsis with one mini chip per chosen filter.
 // The page hands in its feed:  PhotoFiltersView { manager: feed }
 Rectangle {
     id: root
 
-    property alias manager: filtersModel.manager
-    readonly property alias model: filtersModel
+    property alias manager: filtersViewModel.manager
+    readonly property alias viewModel: filtersViewModel
     // The width the open panel takes (all the width the page offers).
     property real availableWidth: 264
 
-    width: filtersModel.frameWidth >= 0 ? filtersModel.frameWidth : availableWidth
-    height: filtersModel.frameHeight
+    width: filtersViewModel.frameWidth >= 0 ? filtersViewModel.frameWidth : availableWidth
+    height: filtersViewModel.frameHeight
     radius: 10
     color: "black"
     clip: true
@@ -32,29 +33,29 @@ Rectangle {
         }
     }
 
-    PhotoFiltersModel {
-        id: filtersModel
+    PhotoFiltersViewModel {
+        id: filtersViewModel
     }
     HoverHandler {
-        onHoveredChanged: filtersModel.hover(hovered)
+        onHoveredChanged: filtersViewModel.hover(hovered)
     }
 
     Column {
         width: root.width
 
         Column {
-            visible: filtersModel.showsEllipsis
+            visible: filtersViewModel.showsEllipsis
             anchors.horizontalCenter: parent.horizontalCenter
 
             ButtonView {
                 objectName: "ellipsis"
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: 14
-                height: filtersModel.ellipsisHeight
+                height: filtersViewModel.ellipsisHeight
                 imageSystemName: "ellipsis"
                 foregroundColorOpacity: 0.6
                 hoverForegroundColorOpacity: 0.9
-                onTapped: filtersModel.toggleEllipsis()
+                onTapped: filtersViewModel.toggleEllipsis()
             }
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -64,18 +65,18 @@ Rectangle {
             }
             Item {
                 width: 1
-                height: filtersModel.spacerHeight
+                height: filtersViewModel.spacerHeight
             }
         }
 
         Row {
             objectName: "panel"
-            visible: filtersModel.isExpanded
+            visible: filtersViewModel.isExpanded
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 16
 
             Repeater {
-                model: filtersModel.chips
+                model: filtersViewModel.chips
                 delegate: ButtonView {
                     required property var modelData
                     objectName: "chip-" + modelData.key
@@ -87,19 +88,19 @@ Rectangle {
                     imageSize: 16
                     foregroundColorOpacity: modelData.opacity
                     hoverForegroundColorOpacity: 0.9
-                    onTapped: filtersModel.toggleFilter(modelData.key)
+                    onTapped: filtersViewModel.toggleFilter(modelData.key)
                 }
             }
         }
 
         Column {
             objectName: "miniChips"
-            visible: !filtersModel.isExpanded && filtersModel.filterCount > 0
+            visible: !filtersViewModel.isExpanded && filtersViewModel.filterCount > 0
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 8
 
             Repeater {
-                model: filtersModel.miniChips
+                model: filtersViewModel.miniChips
                 delegate: ButtonView {
                     id: mini
                     required property var modelData
@@ -112,7 +113,7 @@ Rectangle {
                     ToolTip.text: modelData.tooltip
                     ToolTip.visible: mini.isHover
                     ToolTip.delay: 500
-                    onTapped: filtersModel.removeFilter(modelData.key)
+                    onTapped: filtersViewModel.removeFilter(modelData.key)
                 }
             }
         }

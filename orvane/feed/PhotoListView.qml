@@ -2,6 +2,7 @@
 import QtQuick
 import QtQuick.Controls
 import Qt5Compat.GraphicalEffects
+import Orvane.Controls
 import Orvane.Feed
 
 // The page of one photo list: its feed as a lazy column of cards under a 94-point space for the

@@ -16,8 +16,8 @@ Item {
     implicitWidth: 32
     implicitHeight: 32
 
-    SpinnerButtonModel {
-        id: model
+    SpinnerButtonViewModel {
+        id: viewModel
         isAnimating: root.isAnimating
     }
 
@@ -37,14 +37,14 @@ Item {
         // The drawing has 30 frames a second; it plays at 1.5 times its speed.
         frameRate: 45
         autoPlay: true
-        loops: model.loopMode === SpinnerButtonModel.Loop ? LottieAnimation.Infinite : 1
+        loops: viewModel.loopMode === SpinnerButtonViewModel.Loop ? LottieAnimation.Infinite : 1
     }
 
     Connections {
-        target: model
+        target: viewModel
         // A finished single pass has stopped the player: looping again starts it anew.
         function onLoopModeChanged() {
-            if (model.loopMode === SpinnerButtonModel.Loop)
+            if (viewModel.loopMode === SpinnerButtonViewModel.Loop)
                 animation.play();
         }
     }

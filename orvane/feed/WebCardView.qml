@@ -1,7 +1,7 @@
 import QtQuick
 import Orvane.Feed
 
-// A web entry of a photo feed (see WebCardModel): a 280 × 160 card showing the transparent web
+// A web entry of a photo feed (see WebCardViewModel): a 280 × 160 card showing the transparent web
 // page of the entry's link. The feed makes it with the entry's roles and its page pool:
 //   WebCardView { type: model.type; link: model.link; pool: webPool }
 // With a pool the page outlives the card: a card of the same entry coming back into view shows
@@ -17,7 +17,7 @@ Item {
     width: 280
     height: 160
 
-    WebCardModel {
+    WebCardViewModel {
         id: card
         onUrlChanged: {
             if (root.pool && card.hasUrl)

@@ -2,7 +2,7 @@ import QtQuick
 import Orvane.Feed
 import Orvane.Service
 
-// The page of a list of type "web" or "webapp" (see WebListModel): under the 94-point header
+// The page of a list of type "web" or "webapp" (see WebListViewModel): under the 94-point header
 // band, a transparent web page of the list's link, made only while there is a page to show.
 // The home page makes it with the list as ListsManager publishes it:
 //   WebListView { list: { "id": ..., "type": "webapp", "link": ... } }
@@ -11,7 +11,7 @@ Item {
 
     required property var list
 
-    WebListModel {
+    WebListViewModel {
         id: page
         listId: root.list.id
         type: root.list.type

@@ -7,7 +7,7 @@ import Orvane.Pages
 SettingsCard {
     id: root
 
-    AutoChangingPreferencesModel {
+    AutoChangingPreferencesViewModel {
         id: section
     }
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 
 // A settings section that folds away: a header row of the caller's `label` and a chevron, and
 // below it the caller's content, which folds to zero height (clipped, taking no clicks) while

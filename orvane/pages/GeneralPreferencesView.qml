@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Orvane.Feed
+import Orvane.Controls
 import Orvane.Model
 import Orvane.Pages
 
@@ -9,7 +9,7 @@ import Orvane.Pages
 SettingsCard {
     id: root
 
-    GeneralPreferencesModel {
+    GeneralPreferencesViewModel {
         id: general
     }
 

@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 import Orvane.Pages
 
 // A hint pointing up at the menu bar (the tray): the preview strip and, under it and 24 points in,

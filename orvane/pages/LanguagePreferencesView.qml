@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 import Orvane.Pages
 
 // The language card: the interface language, each named in the language chosen now.

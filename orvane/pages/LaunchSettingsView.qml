@@ -1,5 +1,4 @@
 import QtQuick
-import Orvane.Feed
 import Orvane.Model
 import Orvane.Pages
 
@@ -10,7 +9,7 @@ Item {
 
     implicitHeight: row.implicitHeight
 
-    GeneralPreferencesModel {
+    GeneralPreferencesViewModel {
         id: general
     }
     LanguagePicker {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
-import Orvane.Feed
+import Orvane.Controls
 import Orvane.Pages
 
 // The launch window's content: a "Get started" button over the launch settings row, on a dark

@@ -7,7 +7,7 @@ import Orvane.Pages
 SettingsCard {
     id: root
 
-    NotchPreferencesModel {
+    NotchPreferencesViewModel {
         id: section
     }
 

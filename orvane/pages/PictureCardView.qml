@@ -1,29 +1,30 @@
 // Not "pragma ComponentBehavior: Bound": the bar is handed to a Loader.
 import QtQuick
-import QtQuick.Controls
+import Orvane.Controls
 import Orvane.Feed
 import Orvane.Pages
 
-// One 280 × 160 card of the picture library page: the library photo's thumbnail (scaled to fill,
-// the placeholder while it loads); under the pointer its size badges (top right) and, unless it
-// is a picture of the auto-changing set, the set-as-desktop bar and the trash button along the
-// bottom; while a set runs from it, the thumbnail blurred with a busy indicator over it.
-// PictureCardModel decides the rest.
-Item {
+// One card of the picture library page, in the picture card frame; over the library photo, under
+// the pointer and unless it is a picture of the auto-changing set, the set-as-desktop bar and the
+// trash button along the bottom. The frame blurs the picture while a set runs from the card.
+// PictureCardViewModel decides the rest.
+PictureCardFrame {
     id: root
 
     required property string photoId
     // The page's rows, which hold the photo already (none: the card looks it up).
     property PicturesModel rows: null
-    readonly property PictureCardModel card: cardState
+    readonly property PictureCardViewModel card: cardState
 
-    implicitWidth: 280
-    implicitHeight: 160
     width: 280
     height: 160
-    clip: true
+    thumbnailUrl: cardState.url
+    placeholder: cardState.placeholder
+    badges: cardState.badges
+    isBusy: cardState.isDownloading
+    onThumbnailFailed: cardState.handleThumbnailFailure()
 
-    PictureCardModel {
+    PictureCardViewModel {
         id: cardState
         rows: root.rows
         photoId: root.photoId
@@ -31,123 +32,47 @@ Item {
 
     Component.onCompleted: cardState.showThumbnail()
 
-    HoverHandler {
-        id: hover
-    }
-
-    Loader {
-        objectName: "imageLayer"
+    overlay: Item {
+        objectName: "actionRow"
         anchors.fill: parent
-        active: cardState.url.toString() !== ""
+        anchors.margins: 8
+        visible: !cardState.isRandom
 
-        sourceComponent: BlurModifierSimple {
-            showOverlay: cardState.isDownloading
-            blurRadius: 1.0
-
-            Item {
-                width: 280
-                height: 160
-                clip: true
-
-                PlaceholderView {
-                    objectName: "placeholder"
-                    anchors.fill: parent
-                    visible: thumbnail.status !== Image.Ready
-                    photo: cardState.placeholder
-                }
-                Image {
-                    id: thumbnail
-                    objectName: "thumbnail"
-                    anchors.fill: parent
-                    source: cardState.url
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    // A thumbnail made again after a failure is read afresh.
-                    cache: false
-                    onStatusChanged: {
-                        if (status === Image.Error)
-                            cardState.handleThumbnailFailure();
-                    }
-                }
-            }
+        Loader {
+            objectName: "actions"
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            // Built while shown: the bar starts folded each time the pointer comes back.
+            active: root.isOverlayShown && !cardState.isRandom
+            sourceComponent: actionsBar
         }
-    }
-
-    Item {
-        id: hoverLayer
-        objectName: "hoverLayer"
-        anchors.fill: parent
-        visible: hover.hovered && !cardState.isDownloading
-
-        Row {
-            objectName: "badges"
-            anchors.top: parent.top
+        Rectangle {
+            objectName: "trash"
             anchors.right: parent.right
-            anchors.margins: 8
-            spacing: 8
+            anchors.bottom: parent.bottom
+            width: 26
+            height: 26
+            radius: 8
+            color: Qt.rgba(0, 0, 0, trashHover.hovered ? 0.9 : 0.4)
 
-            Repeater {
-                model: cardState.badges
-                delegate: IconImage {
-                    required property string modelData
-                    objectName: "badge:" + modelData
-                    name: modelData
-                    color: Theme.text
-                    width: implicitWidth
-                    height: implicitHeight
+            Behavior on color {
+                ColorAnimation {
+                    duration: 300
+                    easing.type: Easing.OutQuad
                 }
+            }
+            Icon {
+                anchors.centerIn: parent
+                name: "trash"
+                size: 14
+            }
+            HoverHandler {
+                id: trashHover
+            }
+            TapHandler {
+                onTapped: cardState.trash()
             }
         }
-
-        Item {
-            objectName: "actionRow"
-            anchors.fill: parent
-            anchors.margins: 8
-            visible: !cardState.isRandom
-
-            Loader {
-                objectName: "actions"
-                anchors.left: parent.left
-                anchors.bottom: parent.bottom
-                // Built while shown: the bar starts folded each time the pointer comes back.
-                active: hoverLayer.visible && !cardState.isRandom
-                sourceComponent: actionsBar
-            }
-            Rectangle {
-                objectName: "trash"
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                width: 26
-                height: 26
-                radius: 8
-                color: Qt.rgba(0, 0, 0, trashHover.hovered ? 0.9 : 0.4)
-
-                Behavior on color {
-                    ColorAnimation {
-                        duration: 300
-                        easing.type: Easing.OutQuad
-                    }
-                }
-                Icon {
-                    anchors.centerIn: parent
-                    name: "trash"
-                    size: 14
-                }
-                HoverHandler {
-                    id: trashHover
-                }
-                TapHandler {
-                    onTapped: cardState.trash()
-                }
-            }
-        }
-    }
-
-    BusyIndicator {
-        objectName: "progress"
-        anchors.centerIn: parent
-        visible: cardState.isDownloading
-        running: visible
     }
 
     Component {

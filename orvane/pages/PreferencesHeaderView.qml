@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 import Orvane.Pages
 
 // The settings page's header: the product's name, the version with the update state beside it,
@@ -10,7 +10,7 @@ Item {
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
 
-    PreferencesHeaderModel {
+    PreferencesHeaderViewModel {
         id: header
     }
 
@@ -44,7 +44,7 @@ Item {
                 }
                 Text {
                     objectName: "updateState"
-                    visible: header.updateState !== PreferencesHeaderModel.None
+                    visible: header.updateState !== PreferencesHeaderViewModel.None
                     text: qsTr(header.updateStateKey)
                     color: Theme.red
                     font.pixelSize: Theme.captionSize

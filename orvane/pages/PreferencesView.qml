@@ -1,4 +1,5 @@
 import QtQuick
+import Orvane.Controls
 import Orvane.Feed
 import Orvane.Pages
 

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orvane.Feed
+import Orvane.Controls
 
 // A small push button in the popover's dark look.
 Button {

@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 
 // The card every settings section sits on: 12 points of padding, the card colour, corners of
 // radius 12 and a faint dark rim. Its children are stacked top to bottom, leading-aligned, at the

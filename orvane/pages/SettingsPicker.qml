@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import Orvane.Feed
+import Orvane.Controls
 
 // A pop-up menu of texts in the popover's dark look. It shows the row `selectedIndex` (none for
 // -1) as its owner binds it; choosing a row emits `chosen` and leaves storing the choice to the

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Shapes
-import Orvane.Feed
+import Orvane.Controls
 
 // A check box in the popover's dark look. It shows `checked` as its owner binds it and never
 // changes it by itself: a click emits `switched` with the value asked for, and the owner stores

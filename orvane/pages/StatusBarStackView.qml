@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 import Orvane.Pages
 
 // A decorative strip like the right end of a menu bar: four status symbols and the date and time

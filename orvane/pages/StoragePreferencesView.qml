@@ -1,5 +1,5 @@
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 import Orvane.Model
 import Orvane.Pages
 
@@ -8,7 +8,7 @@ import Orvane.Pages
 SettingsCard {
     id: root
 
-    StoragePreferencesModel {
+    StoragePreferencesViewModel {
         id: storage
     }
 

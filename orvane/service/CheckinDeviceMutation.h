@@ -33,7 +33,7 @@ public:
 
     Kind kind() const override { return Kind::Mutation; }
     QString operationName() const override { return QStringLiteral("CheckinDevice"); }
-    QString operationDefinition() const override;
+    GraphQLVariables declaredVariables() const override { return declarations(); }
     std::optional<QJsonObject> variables() const override { return toJson(); }
     const GraphQLFields &selections() const override { return Data::fields(); }
     const char *typeName() const override { return "CheckinDeviceMutation"; }

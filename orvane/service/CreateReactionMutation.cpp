@@ -1,22 +1,5 @@
 #include "CreateReactionMutation.h"
 
-QString CreateReactionMutation::operationDefinition() const
-{
-    return QStringLiteral(R"(mutation CreateReaction($photoId: ID, $type: String, $screens: [String]) {
-  createReaction(photoId: $photoId, type: $type, screens: $screens) {
-    __typename
-    id
-    photoId
-    photoUrl
-    deviceId
-    type
-    insertedAt
-    updatedAt
-    status
-  }
-})");
-}
-
 std::optional<QJsonObject> CreateReactionMutation::variables() const
 {
     using GraphQLEncoding::encode;
@@ -29,18 +12,7 @@ std::optional<QJsonObject> CreateReactionMutation::variables() const
 
 const GraphQLFields &CreateReactionMutation::Data::CreateReaction::fields()
 {
-    using T = GraphQLField::Type;
-    static const GraphQLFields f = {
-        GraphQLField::typeName(),
-        GraphQLField::scalar(QStringLiteral("id"), T::Id),
-        GraphQLField::scalar(QStringLiteral("photoId"), T::String),
-        GraphQLField::scalar(QStringLiteral("photoUrl"), T::String),
-        GraphQLField::scalar(QStringLiteral("deviceId"), T::String),
-        GraphQLField::scalar(QStringLiteral("type"), T::String),
-        GraphQLField::scalar(QStringLiteral("insertedAt"), T::String),
-        GraphQLField::scalar(QStringLiteral("updatedAt"), T::String),
-        GraphQLField::scalar(QStringLiteral("status"), T::String),
-    };
+    static const GraphQLFields f = selection(true);
     return f;
 }
 

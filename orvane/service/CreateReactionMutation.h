@@ -3,6 +3,7 @@
 #include "GraphQLEncoding.h"
 #include "GraphQLObject.h"
 #include "GraphQLOperation.h"
+#include "GraphQLReaction.h"
 
 // A user's reaction to a photo ("PICK", "TRASH"); with screens the answer carries the address of
 // a picture prepared for them.
@@ -13,18 +14,11 @@ public:
     {
         using GraphQLObject::GraphQLObject;
 
-        // typename "Reaction"
-        struct CreateReaction : GraphQLObject
+        // typename "Reaction", with the address of the picture prepared for the screens sent.
+        struct CreateReaction : GraphQLReaction
         {
-            using GraphQLObject::GraphQLObject;
-            std::optional<QString> id() const { return string(QStringLiteral("id")); }
-            std::optional<QString> photoId() const { return string(QStringLiteral("photoId")); }
+            using GraphQLReaction::GraphQLReaction;
             std::optional<QString> photoUrl() const { return string(QStringLiteral("photoUrl")); }
-            std::optional<QString> deviceId() const { return string(QStringLiteral("deviceId")); }
-            std::optional<QString> type() const { return string(QStringLiteral("type")); }
-            std::optional<QString> insertedAt() const { return string(QStringLiteral("insertedAt")); }
-            std::optional<QString> updatedAt() const { return string(QStringLiteral("updatedAt")); }
-            std::optional<QString> status() const { return string(QStringLiteral("status")); }
             static const GraphQLFields &fields();
         };
 
@@ -45,7 +39,11 @@ public:
 
     Kind kind() const override { return Kind::Mutation; }
     QString operationName() const override { return QStringLiteral("CreateReaction"); }
-    QString operationDefinition() const override;
+    GraphQLVariables declaredVariables() const override
+    {
+        return {{QStringLiteral("photoId"), QStringLiteral("ID")}, {QStringLiteral("type"), QStringLiteral("String")},
+                {QStringLiteral("screens"), QStringLiteral("[String]")}};
+    }
     std::optional<QJsonObject> variables() const override;
     const GraphQLFields &selections() const override { return Data::fields(); }
     const char *typeName() const override { return "CreateReactionMutation"; }

@@ -19,6 +19,24 @@ QJsonObject DeviceMutationVariables::toJson() const
     };
 }
 
+GraphQLVariables DeviceMutationVariables::declarations()
+{
+    return {
+        {QStringLiteral("uid"), QStringLiteral("String")},
+        {QStringLiteral("appVer"), QStringLiteral("String")},
+        {QStringLiteral("appBuild"), QStringLiteral("Float")},
+        {QStringLiteral("deviceModel"), QStringLiteral("String")},
+        {QStringLiteral("osName"), QStringLiteral("String")},
+        {QStringLiteral("osVer"), QStringLiteral("String")},
+        {QStringLiteral("lang"), QStringLiteral("String")},
+        {QStringLiteral("prefLang"), QStringLiteral("String")},
+        {QStringLiteral("screens"), QStringLiteral("[String]")},
+        {QStringLiteral("distr"), QStringLiteral("Int")},
+        {QStringLiteral("apnsToken"), QStringLiteral("String")},
+        {QStringLiteral("preferences"), QStringLiteral("PreferencesInput")},
+    };
+}
+
 namespace {
 
 std::optional<QString> text(const QVariant &v)

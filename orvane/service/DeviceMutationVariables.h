@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GraphQLEncoding.h"
+#include "GraphQLVariable.h"
 #include "PreferencesInput.h"
 
 #include <QJsonObject>
@@ -26,6 +27,8 @@ struct DeviceMutationVariables
     std::optional<PreferencesInput> preferences{};
 
     QJsonObject toJson() const;
+    // The twelve as the documents declare them.
+    static GraphQLVariables declarations();
 
     // The variables from a device dictionary (text keys named like the variables). A variable is
     // taken only when its entry holds a value of exactly the expected type: QString for texts,

@@ -1,5 +1,7 @@
 #include "GraphQLOperation.h"
 
+#include "GraphQLDocument.h"
+
 #include <QJsonDocument>
 
 QByteArray GraphQLOperation::requestBody() const
@@ -11,4 +13,10 @@ QByteArray GraphQLOperation::requestBody() const
     const auto vars = variables();
     body.insert(QStringLiteral("variables"), vars ? QJsonValue(*vars) : QJsonValue(QJsonValue::Null));
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+QString GraphQLOperation::operationDefinition() const
+{
+    const QString keyword = kind() == Kind::Query ? QStringLiteral("query") : QStringLiteral("mutation");
+    return GraphQLDocument::write(keyword, operationName(), declaredVariables(), selections());
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GraphQLField.h"
+#include "GraphQLVariable.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -19,8 +20,11 @@ public:
 
     virtual Kind kind() const = 0;
     virtual QString operationName() const = 0;
-    // The document, sent as "query" unchanged.
-    virtual QString operationDefinition() const = 0;
+    // The document, sent as "query" unchanged: written from the declared variables and the
+    // answer's field list.
+    QString operationDefinition() const;
+    // The variables the document declares, in order; each is passed to the root field.
+    virtual GraphQLVariables declaredVariables() const { return {}; }
     // One entry per declared variable, null when it has no value; none for an operation that
     // declares no variables.
     virtual std::optional<QJsonObject> variables() const = 0;

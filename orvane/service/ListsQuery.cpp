@@ -1,20 +1,5 @@
 #include "ListsQuery.h"
 
-QString ListsQuery::operationDefinition() const
-{
-    return QStringLiteral(R"(query Lists {
-  lists {
-    __typename
-    id
-    name
-    type
-    link
-    position
-    description
-  }
-})");
-}
-
 const GraphQLFields &ListsQuery::Data::List::fields()
 {
     using T = GraphQLField::Type;

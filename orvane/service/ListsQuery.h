@@ -31,7 +31,6 @@ public:
 
     Kind kind() const override { return Kind::Query; }
     QString operationName() const override { return QStringLiteral("Lists"); }
-    QString operationDefinition() const override;
     std::optional<QJsonObject> variables() const override { return std::nullopt; }
     const GraphQLFields &selections() const override { return Data::fields(); }
     const char *typeName() const override { return "ListsQuery"; }

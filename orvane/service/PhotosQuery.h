@@ -3,6 +3,7 @@
 #include "GraphQLEncoding.h"
 #include "GraphQLObject.h"
 #include "GraphQLOperation.h"
+#include "GraphQLPhoto.h"
 #include "PhotosFiltersInput.h"
 
 // One page of a list's photo feed, with paging cursors and filters.
@@ -18,32 +19,15 @@ public:
         {
             using GraphQLObject::GraphQLObject;
 
-            // typename "Photo"
-            struct Entry : GraphQLObject
+            // typename "PhotoUrls"
+            struct Url : GraphQLObject
             {
                 using GraphQLObject::GraphQLObject;
-
-                // typename "PhotoUrls"
-                struct Url : GraphQLObject
-                {
-                    using GraphQLObject::GraphQLObject;
-                    std::optional<QString> thumb() const { return string(QStringLiteral("thumb")); }
-                    static const GraphQLFields &fields();
-                };
-
-                std::optional<QString> id() const { return string(QStringLiteral("id")); }
-                std::optional<QString> type() const { return string(QStringLiteral("type")); }
-                std::optional<QString> color() const { return string(QStringLiteral("color")); }
-                std::optional<QString> blurHash() const { return string(QStringLiteral("blurHash")); }
-                std::optional<QString> creator() const { return string(QStringLiteral("creator")); }
-                std::optional<Url> urls() const { return object<Url>(QStringLiteral("urls")); }
-                std::optional<qint64> width() const { return integer(QStringLiteral("width")); }
-                std::optional<qint64> height() const { return integer(QStringLiteral("height")); }
-                std::optional<QString> link() const { return string(QStringLiteral("link")); }
-                std::optional<bool> linkable() const { return flag(QStringLiteral("linkable")); }
-                std::optional<QString> heading() const { return string(QStringLiteral("heading")); }
+                std::optional<QString> thumb() const { return string(QStringLiteral("thumb")); }
                 static const GraphQLFields &fields();
             };
+
+            using Entry = GraphQLPhoto<Url>;
 
             std::optional<QString> after() const { return string(QStringLiteral("after")); }
             std::optional<QString> before() const { return string(QStringLiteral("before")); }
@@ -70,7 +54,11 @@ public:
 
     Kind kind() const override { return Kind::Query; }
     QString operationName() const override { return QStringLiteral("Photos"); }
-    QString operationDefinition() const override;
+    GraphQLVariables declaredVariables() const override
+    {
+        return {{QStringLiteral("after"), QStringLiteral("String")}, {QStringLiteral("before"), QStringLiteral("String")},
+                {QStringLiteral("listId"), QStringLiteral("ID")}, {QStringLiteral("filters"), QStringLiteral("PhotosFiltersInput")}};
+    }
     std::optional<QJsonObject> variables() const override;
     const GraphQLFields &selections() const override { return Data::fields(); }
     const char *typeName() const override { return "PhotosQuery"; }

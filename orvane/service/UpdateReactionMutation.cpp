@@ -1,21 +1,5 @@
 #include "UpdateReactionMutation.h"
 
-QString UpdateReactionMutation::operationDefinition() const
-{
-    return QStringLiteral(R"(mutation UpdateReaction($id: ID, $type: String, $status: String) {
-  updateReaction(id: $id, type: $type, status: $status) {
-    __typename
-    id
-    photoId
-    deviceId
-    type
-    insertedAt
-    updatedAt
-    status
-  }
-})");
-}
-
 std::optional<QJsonObject> UpdateReactionMutation::variables() const
 {
     using GraphQLEncoding::encode;
@@ -28,17 +12,7 @@ std::optional<QJsonObject> UpdateReactionMutation::variables() const
 
 const GraphQLFields &UpdateReactionMutation::Data::UpdateReaction::fields()
 {
-    using T = GraphQLField::Type;
-    static const GraphQLFields f = {
-        GraphQLField::typeName(),
-        GraphQLField::scalar(QStringLiteral("id"), T::Id),
-        GraphQLField::scalar(QStringLiteral("photoId"), T::String),
-        GraphQLField::scalar(QStringLiteral("deviceId"), T::String),
-        GraphQLField::scalar(QStringLiteral("type"), T::String),
-        GraphQLField::scalar(QStringLiteral("insertedAt"), T::String),
-        GraphQLField::scalar(QStringLiteral("updatedAt"), T::String),
-        GraphQLField::scalar(QStringLiteral("status"), T::String),
-    };
+    static const GraphQLFields f = selection(false);
     return f;
 }
 

@@ -3,6 +3,7 @@
 #include "GraphQLEncoding.h"
 #include "GraphQLObject.h"
 #include "GraphQLOperation.h"
+#include "GraphQLReaction.h"
 
 // Changes a reaction's type or status. Defined with the service's schema; nothing sends it yet.
 class UpdateReactionMutation final : public GraphQLOperation
@@ -13,16 +14,9 @@ public:
         using GraphQLObject::GraphQLObject;
 
         // typename "Reaction"
-        struct UpdateReaction : GraphQLObject
+        struct UpdateReaction : GraphQLReaction
         {
-            using GraphQLObject::GraphQLObject;
-            std::optional<QString> id() const { return string(QStringLiteral("id")); }
-            std::optional<QString> photoId() const { return string(QStringLiteral("photoId")); }
-            std::optional<QString> deviceId() const { return string(QStringLiteral("deviceId")); }
-            std::optional<QString> type() const { return string(QStringLiteral("type")); }
-            std::optional<QString> insertedAt() const { return string(QStringLiteral("insertedAt")); }
-            std::optional<QString> updatedAt() const { return string(QStringLiteral("updatedAt")); }
-            std::optional<QString> status() const { return string(QStringLiteral("status")); }
+            using GraphQLReaction::GraphQLReaction;
             static const GraphQLFields &fields();
         };
 
@@ -43,7 +37,11 @@ public:
 
     Kind kind() const override { return Kind::Mutation; }
     QString operationName() const override { return QStringLiteral("UpdateReaction"); }
-    QString operationDefinition() const override;
+    GraphQLVariables declaredVariables() const override
+    {
+        return {{QStringLiteral("id"), QStringLiteral("ID")}, {QStringLiteral("type"), QStringLiteral("String")},
+                {QStringLiteral("status"), QStringLiteral("String")}};
+    }
     std::optional<QJsonObject> variables() const override;
     const GraphQLFields &selections() const override { return Data::fields(); }
     const char *typeName() const override { return "UpdateReactionMutation"; }

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 
 // The banner's action button: its title, or else its symbol, on a grey capsule that dims while
 // the pointer is over it. It has no action of its own; the banner attaches one.

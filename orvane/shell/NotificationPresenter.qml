@@ -1,7 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import Qt5Compat.GraphicalEffects
-import Orvane.Feed
 import Orvane.Shell
 
 // The banner presenter over the popover's pages: the centre's notification in its banner, hung

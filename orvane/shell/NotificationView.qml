@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Orvane.Feed
+import Orvane.Controls
 
 // The in-app notification banner: a dark capsule exactly 230 wide and at least 32 high holding an
 // optional symbol, up to three lines of text (shown verbatim, never as markup) and the action

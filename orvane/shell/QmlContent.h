@@ -11,6 +11,7 @@ namespace QmlContent {
 // The popover's content: the feed's root view with the picture library and settings pages, the
 // shell's notification banner and the updater's flag for the header's update dot.
 inline constexpr char popover[] = "import QtQuick\nimport Orvane.Feed\nimport Orvane.Pages\nimport Orvane.Shell\n"
+                                  "import Orvane.Updater\n"
                                   "ContentView {\n"
                                   "    picturesPage: Component { PicturesView {} }\n"
                                   "    preferencesPage: Component { PreferencesView {} }\n"

@@ -1,8 +1,8 @@
 #include "AnimationClock.h"
-#include "DesktopImageActionsModel.h"
+#include "DesktopImageActionsViewModel.h"
 #include "FeedTestKit.h"
 #include "Library.h"
-#include "PhotoCardModel.h"
+#include "PhotoCardViewModel.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
 
@@ -36,7 +36,7 @@ protected:
         bar = find("DesktopImageActionsView");
         ASSERT_TRUE(bar);
     }
-    PhotoCardModel *model() const { return card->property("card").value<PhotoCardModel *>(); }
+    PhotoCardViewModel *model() const { return card->property("card").value<PhotoCardViewModel *>(); }
     QQuickItem *find(const char *name) const { return ui.find(QString::fromLatin1(name)); }
     QString text(const char *name) const { return find(name)->property("text").toString(); }
     QRectF rect(const char *name) const
@@ -216,10 +216,10 @@ TEST_F(DesktopImageActionsViewTest, ANewBarTakesItsWidthAtOnce)
 // (its id names no file) is answered false at once, and the card hears of it after the call.
 TEST_F(DesktopImageActionsViewTest, AFalseAnswerEndsTheBusyLookToo)
 {
-    PhotoCardModel card;
+    PhotoCardViewModel card;
     card.setPhoto(feedPhoto(QStringLiteral("a/b")));
-    QSignalSpy answers(&card, &PhotoCardModel::desktopImageSet);
-    DesktopImageActionsModel actions;
+    QSignalSpy answers(&card, &PhotoCardViewModel::desktopImageSet);
+    DesktopImageActionsViewModel actions;
     actions.setCard(&card);
     actions.setAsDesktop();
     EXPECT_TRUE(card.isDownloading());
@@ -232,10 +232,10 @@ TEST_F(DesktopImageActionsViewTest, AFalseAnswerEndsTheBusyLookToo)
 TEST_F(DesktopImageActionsViewTest, ATapTurnsTheBusyLookOn)
 {
     setBefore();
-    PhotoCardModel card;
+    PhotoCardViewModel card;
     card.setPhoto(feedPhoto(QStringLiteral("p1")));
     card.setIsDownloading(true);
-    DesktopImageActionsModel actions;
+    DesktopImageActionsViewModel actions;
     actions.setCard(&card);
     actions.setWithOtherMode();
     EXPECT_TRUE(card.isDownloading());
@@ -246,7 +246,7 @@ TEST_F(DesktopImageActionsViewTest, ATapTurnsTheBusyLookOn)
 
 // The bar's width: nothing before the first measurement; then its widest row, at least 90, and
 // never narrower than it has been.
-TEST(DesktopImageActionsModel, WidthRule)
+TEST(DesktopImageActionsViewModel, WidthRule)
 {
     const struct
     {
@@ -262,7 +262,7 @@ TEST(DesktopImageActionsModel, WidthRule)
         {"folded again", 100, 170, true, 170},
         {"shorter texts", 40, 60, false, 170},
     };
-    DesktopImageActionsModel model;
+    DesktopImageActionsViewModel model;
     for (const auto &s : steps) {
         model.setMainNaturalWidth(s.main);
         model.setExtraNaturalWidth(s.extra);

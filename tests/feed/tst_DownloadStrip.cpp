@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 
 #include "AnimationClock.h"
-#include "DownloadStripModel.h"
+#include "DownloadStripViewModel.h"
 #include "FakeScheduler.h"
 #include "QuickHarness.h"
 #include "Theme.h"
@@ -19,7 +19,7 @@ protected:
     void after(qint64 ms) { time.scheduler().advance(ms); }
 
     ScopedFakeTime time;
-    DownloadStripModel m;
+    DownloadStripViewModel m;
 };
 
 } // namespace
@@ -68,7 +68,7 @@ TEST_F(DownloadStripTest, CreepAndMonotonicFraction)
     EXPECT_EQ(m.fractionCompleted(), 0.4);
 
     // Hidden, the engine's values and the ticks do nothing.
-    DownloadStripModel hidden;
+    DownloadStripViewModel hidden;
     hidden.setEngineFraction(0.5);
     after(1000);
     EXPECT_EQ(hidden.fractionCompleted(), 0);
@@ -80,7 +80,7 @@ TEST_F(DownloadStripTest, CreepAndMonotonicFraction)
 TEST_F(DownloadStripTest, QuickSecondSetKeepsTheStripWithABarOfItsOwn)
 {
     for (const qint64 gap : {50, 150, 200, 299}) {
-        DownloadStripModel s;
+        DownloadStripViewModel s;
         s.setIsProgress(true);
         after(0);
         s.setEngineFraction(0.6);
@@ -164,8 +164,8 @@ TEST(DownloadStripView, SlidesInAndCancelStopsTheSet)
         EXPECT_EQ(answers.received, QList<bool>{false});
         ASSERT_TRUE(waitUntil([&] { return !scope.engine->isProgress(); }));
         scope.time.scheduler().advance(300);
-        QObject *model = root->property("model").value<QObject *>();
-        EXPECT_FALSE(model->property("show").toBool());
+        QObject *viewModel = root->property("viewModel").value<QObject *>();
+        EXPECT_FALSE(viewModel->property("show").toBool());
         EXPECT_FALSE(root->property("isProgress").toBool());
         clock.advanceBy(1000);
         EXPECT_EQ(strip->y(), 630);
@@ -209,7 +209,7 @@ TEST(DownloadStripView, TheBarStaysFullWhileTheStripSlidesOut)
         EXPECT_GT(visibleSteps, 20) << "the slide-out was watched";
         EXPECT_EQ(widest, 280);
         EXPECT_FALSE(strip->isVisible());
-        EXPECT_EQ(root->property("model").value<QObject *>()->property("fractionCompleted").toDouble(), 0)
+        EXPECT_EQ(root->property("viewModel").value<QObject *>()->property("fractionCompleted").toDouble(), 0)
             << "reset once it has left";
     }
     Shared<DesktopImageManager>::reset();

@@ -2,7 +2,7 @@
 #include "FeedTestKit.h"
 #include "FixturePictures.h"
 #include "Library.h"
-#include "PhotoCardModel.h"
+#include "PhotoCardViewModel.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
 #include "ThumbnailCache.h"
@@ -54,7 +54,7 @@ protected:
         EXPECT_TRUE(card) << ui.errors().toStdString();
         return card;
     }
-    PhotoCardModel *model() const { return card->property("card").value<PhotoCardModel *>(); }
+    PhotoCardViewModel *model() const { return card->property("card").value<PhotoCardViewModel *>(); }
     QQuickItem *find(const char *name) const { return ui.find(QString::fromLatin1(name)); }
     bool shows(const char *name) const
     {
@@ -209,11 +209,11 @@ TEST_F(PhotoCardViewTest, AFailingThumbnailIsReloadedThreeTimesThenReported)
     photo->setThumbUrl(thumb(QStringLiteral("p")));
     ASSERT_TRUE(load(photo));
     const auto loads = [&] { return scope.service.requests(QStringLiteral("/img/thumb/")).size(); };
-    for (int reload = 1; reload <= PhotoCardModel::maxReloads; ++reload) {
+    for (int reload = 1; reload <= PhotoCardViewModel::maxReloads; ++reload) {
         ASSERT_TRUE(waitUntil([&] { return model()->loadRetry() == reload; })) << reload;
         EXPECT_FALSE(showsImage()) << "no image layer until the reload";
         EXPECT_EQ(loads(), reload);
-        scope.time.scheduler().advance(PhotoCardModel::reloadDelayMs - 1);
+        scope.time.scheduler().advance(PhotoCardViewModel::reloadDelayMs - 1);
         EXPECT_FALSE(showsImage());
         scope.time.scheduler().advance(1);
         EXPECT_TRUE(showsImage()) << reload;
@@ -280,7 +280,7 @@ TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
     EXPECT_EQ(scope.analytics.events,
               (QList<QPair<QString, AnalyticsParams>>{{QStringLiteral("pick_random_photo"), {{QStringLiteral("photo_id"), QStringLiteral("r1")}}}}));
 
-    scope.time.scheduler().advance(PhotoCardModel::saveDurationMs - 1);
+    scope.time.scheduler().advance(PhotoCardViewModel::saveDurationMs - 1);
     EXPECT_TRUE(model()->isDownloading());
     scope.time.scheduler().advance(1);
     EXPECT_FALSE(model()->isDownloading());

@@ -3,7 +3,7 @@
 #include "AnimationClock.h"
 #include "FakeScheduler.h"
 #include "FixtureData.h"
-#include "PhotoFiltersModel.h"
+#include "PhotoFiltersViewModel.h"
 #include "PhotosManager.h"
 #include "QuickHarness.h"
 #include "RecordingAnalytics.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-QSizeF frame(const PhotoFiltersModel &m)
+QSizeF frame(const PhotoFiltersViewModel &m)
 {
     return {m.frameWidth(), m.frameHeight()};
 }
@@ -32,9 +32,9 @@ QStringList keys(const QVariantList &chips, const char *field)
 } // namespace
 
 // Dot, open panel, one and two chosen filters: the frame and what the control holds.
-TEST(PhotoFiltersModel, SizesAndChipsPerState)
+TEST(PhotoFiltersViewModel, SizesAndChipsPerState)
 {
-    PhotoFiltersModel m;
+    PhotoFiltersViewModel m;
     EXPECT_EQ(frame(m), QSizeF(12, 12));
     EXPECT_FALSE(m.showsEllipsis());
     EXPECT_EQ(keys(m.chips(), "key"), QStringList({QStringLiteral("orien"), QStringLiteral("bri")})); // "rez" is never offered
@@ -92,10 +92,10 @@ TEST(PhotoFiltersModel, SizesAndChipsPerState)
     EXPECT_FALSE(m.isExpanded());
 }
 
-TEST(PhotoFiltersModel, AnalyticsEvents)
+TEST(PhotoFiltersViewModel, AnalyticsEvents)
 {
     RecordingAnalytics analytics;
-    PhotoFiltersModel m;
+    PhotoFiltersViewModel m;
     m.hover(true);
     m.toggleFilter(QStringLiteral("orien"));
     m.toggleEllipsis();
@@ -107,13 +107,13 @@ TEST(PhotoFiltersModel, AnalyticsEvents)
 }
 
 // Each change of the choice replaces the feed's filters and asks for one filtered first page.
-TEST(PhotoFiltersModel, EachChangeFetchesOneFirstPage)
+TEST(PhotoFiltersViewModel, EachChangeFetchesOneFirstPage)
 {
     ServiceTestScope scope;
     ScopedFakeTime time;
     PhotosManager feed(QString::fromLatin1(FixtureData::photosListId));
     feed.setFilters({{QStringLiteral("rez"), QStringLiteral("4k")}}); // left by an earlier control: replaced as a whole
-    PhotoFiltersModel m;
+    PhotoFiltersViewModel m;
     m.setManager(&feed);
 
     const struct
@@ -177,7 +177,7 @@ TEST(PhotoFiltersView, DotPanelAndMiniChips)
 
     ui.click(mini);
     clock.advanceBy(1000);
-    EXPECT_EQ(filters->property("model").value<QObject *>()->property("filterCount"), 0);
+    EXPECT_EQ(filters->property("viewModel").value<QObject *>()->property("filterCount"), 0);
     ui.leave();
     clock.advanceBy(1000);
     EXPECT_EQ(size(), QSizeF(12, 12));

@@ -14,7 +14,7 @@
 TEST(QuickEffects, BlurSoftensTheContentOnlyWhileShown)
 {
     QuickHarness ui;
-    QQuickItem *root = ui.loadQml("import QtQuick\nimport Orvane.Feed\n"
+    QQuickItem *root = ui.loadQml("import QtQuick\nimport Orvane.Controls\n"
                                   "Item { width: 60; height: 60\n"
                                   "  BlurModifierSimple { objectName: \"blur\"; anchors.fill: parent\n"
                                   "    Rectangle { x: 20; y: 20; width: 20; height: 20; color: \"white\" } } }\n");

@@ -3,8 +3,8 @@
 #include "Preferences.h"
 #include "ServiceAddress.h"
 #include "Shared.h"
-#include "WebCardModel.h"
-#include "WebListModel.h"
+#include "WebCardViewModel.h"
+#include "WebListViewModel.h"
 #include "WebPagePolicy.h"
 #include "WebPageScript.h"
 
@@ -134,7 +134,7 @@ TEST_F(WebPageTest, PolicyDecidesEachDocumentFromItsAddress)
 TEST_F(WebPageTest, ListPageLoadsOnceWhileShown)
 {
     prefs->setDeviceToken(QStringLiteral("tok-1"));
-    WebListModel m;
+    WebListViewModel m;
     m.setListId(QStringLiteral("studio"));
     m.setType(QStringLiteral("webapp"));
     m.setLink(page);
@@ -155,7 +155,7 @@ TEST_F(WebPageTest, ListPageLoadsOnceWhileShown)
         {"reopened on it", [&] { m.setShown(true); }, true, 2},
     };
     int loads = 0;
-    QObject::connect(&m, &WebListModel::urlChanged, [&] { loads += m.hasUrl() ? 1 : 0; });
+    QObject::connect(&m, &WebListViewModel::urlChanged, [&] { loads += m.hasUrl() ? 1 : 0; });
     for (const auto &s : steps) {
         s.act();
         EXPECT_EQ(m.hasUrl(), s.loaded) << s.step;
@@ -170,7 +170,7 @@ TEST_F(WebPageTest, ListPageWithoutUsableLinkStaysEmpty)
 {
     for (const QString &link : {QString(), QStringLiteral("http://exa mple.com/%zz"), QStringLiteral("file:///etc/passwd"),
                                 QStringLiteral("data:text/html,<p>hi"), QStringLiteral("javascript:alert(1)")}) {
-        WebListModel m;
+        WebListViewModel m;
         m.setListId(QStringLiteral("web"));
         m.setType(QStringLiteral("web"));
         m.setLink(link);
@@ -184,7 +184,7 @@ TEST_F(WebPageTest, CardLoadsItsLinkWhenShown)
 {
     prefs->setDeviceToken(QStringLiteral("tok-1"));
     for (const QString type : {QStringLiteral("webapp"), QStringLiteral("web")}) {
-        WebCardModel card;
+        WebCardViewModel card;
         card.setProperty("type", type);
         card.setProperty("link", page);
         EXPECT_FALSE(card.hasUrl());
@@ -193,7 +193,7 @@ TEST_F(WebPageTest, CardLoadsItsLinkWhenShown)
     }
     // No link, or one a web view must not load: no page.
     for (const QString link : {QStringLiteral(""), QStringLiteral("file:///etc/passwd"), QStringLiteral("data:text/html,<p>hi"), QStringLiteral("javascript:alert(1)"), QStringLiteral("about:blank")}) {
-        WebCardModel card;
+        WebCardViewModel card;
         card.setProperty("type", QStringLiteral("webapp"));
         card.setProperty("link", link);
         card.appear();

@@ -1,5 +1,5 @@
 #include "AnimationClock.h"
-#include "AutoChangingPreferencesModel.h"
+#include "AutoChangingPreferencesViewModel.h"
 #include "PagesTestScope.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"

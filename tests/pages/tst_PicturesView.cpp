@@ -1,8 +1,8 @@
 // test-options: timeout=240
 #include "../feed/FeedTestKit.h"
 #include "AnimationClock.h"
-#include "PictureCardModel.h"
-#include "PhotoCardModel.h"
+#include "PictureCardViewModel.h"
+#include "PhotoCardViewModel.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
 #include "RecordingPagesServices.h"
@@ -58,7 +58,7 @@ protected:
     }
     QQuickItem *find(const QString &name) const { return ui.find(name); }
     QQuickItem *cardOf(const PhotoPtr &p) const { return find(u"card:" + p->id()); }
-    PictureCardModel *model(QQuickItem *card) const { return card->property("card").value<PictureCardModel *>(); }
+    PictureCardViewModel *model(QQuickItem *card) const { return card->property("card").value<PictureCardViewModel *>(); }
     bool shows(QQuickItem *card, const char *name) const
     {
         QQuickItem *item = QuickHarness::find(card, QString::fromLatin1(name));

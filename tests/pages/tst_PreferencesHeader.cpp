@@ -1,7 +1,7 @@
 #include "AppNotificationCenter.h"
 #include "Env.h"
 #include "PagesTestScope.h"
-#include "PreferencesHeaderModel.h"
+#include "PreferencesHeaderViewModel.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
 #include "RecordingAnalytics.h"
@@ -9,7 +9,7 @@
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
-using State = PreferencesHeaderModel::UpdateState;
+using State = PreferencesHeaderViewModel::UpdateState;
 
 TEST(PreferencesHeaderState, TheStateShownFollowsTheUpdatersFlagsInOrder)
 {
@@ -22,7 +22,7 @@ TEST(PreferencesHeaderState, TheStateShownFollowsTheUpdatersFlagsInOrder)
         {true, false, false, State::NewVersion},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(PreferencesHeaderModel::stateFor(c.available, c.willInstall, c.inProgress), c.state)
+        EXPECT_EQ(PreferencesHeaderViewModel::stateFor(c.available, c.willInstall, c.inProgress), c.state)
             << c.available << c.willInstall << c.inProgress;
     }
 }

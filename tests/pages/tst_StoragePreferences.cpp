@@ -2,7 +2,7 @@
 #include "PagesTestScope.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
-#include "StoragePreferencesModel.h"
+#include "StoragePreferencesViewModel.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,7 +22,7 @@ TEST(StorageFolderRule, TheLibraryFolderIsOnlyAFolderNamedOrvaneItself)
         {"/", "/Orvane"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(StoragePreferencesModel::libraryFolderFor(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.library))
+        EXPECT_EQ(StoragePreferencesViewModel::libraryFolderFor(QString::fromUtf8(c.chosen)), QString::fromUtf8(c.library))
             << c.chosen;
     }
 }
@@ -35,7 +35,7 @@ TEST(StorageSizeText, MegabytesOfAMillionBytesWithTwoDecimalsInTheLanguagesWay)
         {1'048'576, "de", " 1,05 MB"}, {2'500'000'000, "de", " 2500,00 MB"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(StoragePreferencesModel::formatSize(double(c.bytes) / 1e6, QString::fromLatin1(c.language)),
+        EXPECT_EQ(StoragePreferencesViewModel::formatSize(double(c.bytes) / 1e6, QString::fromLatin1(c.language)),
                   QString::fromLatin1(c.text))
             << c.bytes << c.language;
     }

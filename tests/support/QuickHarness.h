@@ -19,7 +19,7 @@ class QQuickItem;
 // hover and clicks. The engine resolves qsTr("ui.key") through our tables like the application.
 //
 //   QuickHarness ui;
-//   QQuickItem *button = ui.load("Orvane.Feed", "ButtonView", {{"imageSystemName", "gearshape"}}, {40, 40});
+//   QQuickItem *button = ui.load("Orvane.Controls", "ButtonView", {{"imageSystemName", "gearshape"}}, {40, 40});
 //   ui.hover(button);
 //   QImage pixels = ui.grab(button);
 class QuickHarness

@@ -1,0 +1,37 @@
+#include "NotchPreferencesViewModel.h"
+
+#include "PagesServices.h"
+#include "Preferences.h"
+
+NotchPreferencesViewModel::NotchPreferencesViewModel(QObject *parent)
+    : QObject(parent)
+    , m_collapsed(!Preferences::shared()->isMakeTheNotchDisappear())
+{
+}
+
+void NotchPreferencesViewModel::setCollapsed(bool collapsed)
+{
+    if (m_collapsed == collapsed)
+        return;
+    m_collapsed = collapsed;
+    emit collapsedChanged();
+}
+
+void NotchPreferencesViewModel::switchMakeTheNotchDisappear(bool on)
+{
+    Preferences *prefs = Preferences::shared();
+    if (prefs->isMakeTheNotchDisappear() == on)
+        return;
+    prefs->setIsMakeTheNotchDisappear(on);
+    setCollapsed(!on);
+    PagesServices::shared()->applyNotchToCurrentWallpapers();
+}
+
+void NotchPreferencesViewModel::switchEnableOnMacBookScreenOnly(bool on)
+{
+    Preferences *prefs = Preferences::shared();
+    if (prefs->isEnableOnMacBookScreenOnly() == on)
+        return;
+    prefs->setIsEnableOnMacBookScreenOnly(on);
+    PagesServices::shared()->applyNotchToCurrentWallpapers();
+}

@@ -1,0 +1,121 @@
+#include "PictureCardViewModel.h"
+
+#include "Analytics.h"
+#include "Dispatch.h"
+#include "PagesServices.h"
+#include "PhotoCardViewModel.h"
+#include "PhotoChanges.h"
+#include "RealmManager.h"
+
+#include <QFileInfo>
+
+PictureCardViewModel::PictureCardViewModel(QObject *parent)
+    : QObject(parent)
+    , m_card(new PhotoCardViewModel(this))
+{
+    connect(m_card, &PhotoCardViewModel::isDownloadingChanged, this, &PictureCardViewModel::isDownloadingChanged);
+}
+
+void PictureCardViewModel::setRows(PicturesModel *rows)
+{
+    if (rows == m_rows)
+        return;
+    m_rows = rows;
+    emit rowsChanged();
+}
+
+void PictureCardViewModel::setPhotoId(const QString &id)
+{
+    if (id == m_photoId)
+        return;
+    m_photoId = id;
+    m_photo.reset();
+    if (!id.isEmpty()) {
+        if (m_rows)
+            m_photo = m_rows->photoWithId(id);
+        if (!m_photo)
+            m_photo = RealmManager::shared()->object<Photo>(id);
+    }
+    m_card->setPhoto(m_photo);
+    PhotoChanges *changes = PhotoChanges::of(RealmManager::shared());
+    if (id.isEmpty()) {
+        changes->unwatch(this);
+    } else {
+        changes->watch(this, id, [this] {
+            emit photoChanged();
+            // The picture may have been replaced and its thumbnail made anew under the same
+            // name: the view reads it afresh.
+            if (!m_url.isEmpty()) {
+                setUrl(QUrl());
+                showThumbnail();
+            }
+        });
+    }
+    emit photoChanged();
+}
+
+bool PictureCardViewModel::isRandom() const
+{
+    return m_card->isRandom();
+}
+
+QStringList PictureCardViewModel::badges() const
+{
+    return m_card->badges();
+}
+
+QVariantMap PictureCardViewModel::placeholder() const
+{
+    return m_card->placeholder();
+}
+
+bool PictureCardViewModel::isDownloading() const
+{
+    return m_card->isDownloading();
+}
+
+void PictureCardViewModel::setUrl(const QUrl &url)
+{
+    if (url == m_url)
+        return;
+    m_url = url;
+    emit urlChanged();
+}
+
+void PictureCardViewModel::showThumbnail()
+{
+    setUrl(m_photo ? m_photo->thumbnailURL() : QUrl());
+}
+
+void PictureCardViewModel::handleThumbnailFailure()
+{
+    if (m_loadRetry >= 1)
+        return;
+    ++m_loadRetry;
+    emit loadRetryChanged();
+    // A thumbnail of the service is not asked for again, and a file that is there but does not
+    // decode is not made again either.
+    if (!m_photo || m_photo->type() != u"locally")
+        return;
+    const QUrl thumbnail = m_photo->thumbnailURL();
+    if (thumbnail.isEmpty() || QFileInfo::exists(thumbnail.toLocalFile()))
+        return;
+    const PhotoPtr photo = m_photo;
+    Dispatch::main(this, [photo] { PagesServices::shared()->makeThumbnail(photo); });
+    setUrl(QUrl());
+    Dispatch::after(reloadDelayMs, this, [this] { showThumbnail(); });
+}
+
+void PictureCardViewModel::trash()
+{
+    if (!hasPhoto())
+        return;
+    // Held here: the row, and with it this card, goes away while the photo is deleted.
+    const PhotoPtr photo = m_photo;
+    PagesServices *services = PagesServices::shared();
+    if (photo->type().isNull()) {
+        Analytics::logEvent(QStringLiteral("trash_photo"), {{QStringLiteral("photo_id"), photo->id()}});
+        services->createReaction(photo, QStringLiteral("TRASH"));
+    }
+    services->deletePhotoFiles(photo);
+}
