@@ -2,6 +2,7 @@
 
 #include "ListsManager.h"
 #include "Logging.h"
+#include "Network.h"
 #include "PagesServices.h"
 #include "Shared.h"
 
@@ -23,7 +24,7 @@ void LanguageChange::handleLanguageChange()
     QPointer<LanguageChange> self(this);
     const auto isCurrent = [self, generation] { return self && self->m_generation == generation; };
 
-    PagesServices::shared()->checkinDevice([isCurrent](const std::optional<Device> &device) {
+    Network::checkinDevice(0, [isCurrent](const std::optional<Device> &device) {
         if (!isCurrent()) {
             qCDebug(lcUi) << "a newer language change superseded this check-in";
             return;
@@ -32,7 +33,7 @@ void LanguageChange::handleLanguageChange()
             if (!isCurrent())
                 return;
             ListsManager::shared()->setLoading(true);
-            PagesServices::shared()->fetchLists([isCurrent](const std::optional<QList<ListPtr>> &lists) {
+            Network::fetchLists(0, false, [isCurrent](const std::optional<QList<ListPtr>> &lists) {
                 if (!isCurrent()) {
                     qCDebug(lcUi) << "a newer language change superseded these lists";
                     return;

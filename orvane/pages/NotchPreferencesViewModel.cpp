@@ -1,6 +1,6 @@
 #include "NotchPreferencesViewModel.h"
 
-#include "PagesServices.h"
+#include "DesktopImageManager.h"
 #include "Preferences.h"
 
 NotchPreferencesViewModel::NotchPreferencesViewModel(QObject *parent)
@@ -24,7 +24,7 @@ void NotchPreferencesViewModel::switchMakeTheNotchDisappear(bool on)
         return;
     prefs->setIsMakeTheNotchDisappear(on);
     setCollapsed(!on);
-    PagesServices::shared()->applyNotchToCurrentWallpapers();
+    DesktopImageManager::shared()->applyNotchToCurrentWallpapers();
 }
 
 void NotchPreferencesViewModel::switchEnableOnMacBookScreenOnly(bool on)
@@ -33,5 +33,5 @@ void NotchPreferencesViewModel::switchEnableOnMacBookScreenOnly(bool on)
     if (prefs->isEnableOnMacBookScreenOnly() == on)
         return;
     prefs->setIsEnableOnMacBookScreenOnly(on);
-    PagesServices::shared()->applyNotchToCurrentWallpapers();
+    DesktopImageManager::shared()->applyNotchToCurrentWallpapers();
 }

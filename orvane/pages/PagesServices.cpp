@@ -1,11 +1,6 @@
 #include "PagesServices.h"
 
-#include "Localize.h"
-
-#include "AccessFileManager.h"
-#include "DesktopImageManager.h"
 #include "Logging.h"
-#include "Network.h"
 #include "Shared.h"
 
 #include <QCoreApplication>
@@ -29,47 +24,6 @@ void PagesServices::checkForUpdates()
 void PagesServices::handleCheckin(const std::optional<Device> &device, const DeviceCompletion &then)
 {
     then(device);
-}
-
-void PagesServices::applyNotchToCurrentWallpapers()
-{
-    DesktopImageManager::shared()->applyNotchToCurrentWallpapers();
-}
-
-void PagesServices::importDesktopImageDirectory()
-{
-    DesktopImageManager::shared()->importDesktopImageDirectory();
-}
-
-void PagesServices::chooseFolder(const std::optional<QUrl> &current, FolderCompletion completion)
-{
-    // The prompt follows the language the user chose, not the system's.
-    AccessFileManager::shared()->chooseFolder(current, Localize::text(QStringLiteral("ui.select")), std::move(completion));
-}
-
-void PagesServices::checkinDevice(DeviceCompletion completion)
-{
-    Network::checkinDevice(0, std::move(completion));
-}
-
-void PagesServices::fetchLists(ListsCompletion completion)
-{
-    Network::fetchLists(0, false, std::move(completion));
-}
-
-void PagesServices::createReaction(const PhotoPtr &photo, const QString &type)
-{
-    Network::createReaction(0, photo, type, std::nullopt, [](const std::optional<Reaction> &) {});
-}
-
-void PagesServices::deletePhotoFiles(const PhotoPtr &photo)
-{
-    DesktopImageManager::shared()->deletePhotoFiles(photo);
-}
-
-void PagesServices::makeThumbnail(const PhotoPtr &photo)
-{
-    DesktopImageManager::shared()->makeThumbnail(photo, [](const std::optional<QString> &) {});
 }
 
 bool PagesServices::openUrl(const QUrl &url)

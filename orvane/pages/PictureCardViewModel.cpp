@@ -1,8 +1,9 @@
 #include "PictureCardViewModel.h"
 
 #include "Analytics.h"
+#include "DesktopImageManager.h"
 #include "Dispatch.h"
-#include "PagesServices.h"
+#include "Network.h"
 #include "PhotoCardViewModel.h"
 #include "PhotoChanges.h"
 #include "RealmManager.h"
@@ -101,7 +102,10 @@ void PictureCardViewModel::handleThumbnailFailure()
     if (thumbnail.isEmpty() || QFileInfo::exists(thumbnail.toLocalFile()))
         return;
     const PhotoPtr photo = m_photo;
-    Dispatch::main(this, [photo] { PagesServices::shared()->makeThumbnail(photo); });
+    // The remade thumbnail is picked up by the reload below; its result is not awaited.
+    Dispatch::main(this, [photo] {
+        DesktopImageManager::shared()->makeThumbnail(photo, [](const std::optional<QString> &) {});
+    });
     setUrl(QUrl());
     Dispatch::after(reloadDelayMs, this, [this] { showThumbnail(); });
 }
@@ -112,10 +116,10 @@ void PictureCardViewModel::trash()
         return;
     // Held here: the row, and with it this card, goes away while the photo is deleted.
     const PhotoPtr photo = m_photo;
-    PagesServices *services = PagesServices::shared();
     if (photo->type().isNull()) {
         Analytics::logEvent(QStringLiteral("trash_photo"), {{QStringLiteral("photo_id"), photo->id()}});
-        services->createReaction(photo, QStringLiteral("TRASH"));
+        // The answer is not awaited: the photo goes whatever the service says.
+        Network::createReaction(0, photo, QStringLiteral("TRASH"), std::nullopt, [](const std::optional<Reaction> &) {});
     }
-    services->deletePhotoFiles(photo);
+    DesktopImageManager::shared()->deletePhotoFiles(photo);
 }

@@ -1,5 +1,6 @@
 #include "StoragePreferencesViewModel.h"
 
+#include "AccessFileManager.h"
 #include "DesktopImageManager.h"
 #include "Localize.h"
 #include "Logging.h"
@@ -70,7 +71,9 @@ void StoragePreferencesViewModel::chooseFolder()
     const QString current = directory();
     const std::optional<QUrl> start = current.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(current));
     QPointer<StoragePreferencesViewModel> self(this);
-    PagesServices::shared()->chooseFolder(start, [self](const std::optional<QUrl> &folder) {
+    // The prompt follows the language the user chose, not the system's.
+    const QString prompt = Localize::text(QStringLiteral("ui.select"));
+    AccessFileManager::shared()->chooseFolder(start, prompt, [self](const std::optional<QUrl> &folder) {
         if (!folder || !folder->isLocalFile())
             return;
         const QString path = folder->toLocalFile();
@@ -112,5 +115,5 @@ void StoragePreferencesViewModel::switchImport(bool on)
     Preferences *prefs = Preferences::shared();
     prefs->setIsImportImageFromDesktopImageDirectory(on);
     if (prefs->isImportImageFromDesktopImageDirectory())
-        PagesServices::shared()->importDesktopImageDirectory();
+        DesktopImageManager::shared()->importDesktopImageDirectory();
 }

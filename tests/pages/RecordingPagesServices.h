@@ -5,13 +5,9 @@
 
 #include <QStringList>
 
-#include <functional>
-
-// Installed as the shared PagesServices for its lifetime. Records the calls the pages make on the
-// services that tests cannot watch otherwise (updates, activation, the engine's re-apply and
-// import, the folder chooser, links, quitting); the service calls (check-in, lists, reactions,
-// deleting files) go to the real managers unless `holdService` keeps their completions for the
-// test to answer.
+// Installed as the shared PagesServices for its lifetime. Stands in for the shell above the pages:
+// records the calls that go up to it (updates, activation, the check-in handling, links,
+// quitting) and lets a test set the update flags.
 class RecordingPagesServices final : public PagesServices
 {
 public:
@@ -30,14 +26,6 @@ public:
         emit updateStateChanged();
     }
 
-    // The folder the chooser "picks" (none: the user cancels).
-    std::optional<QUrl> chosenFolder;
-    std::optional<QUrl> chooserStart;
-
-    bool holdService = false;
-    QList<DeviceCompletion> checkins;
-    QList<ListsCompletion> listFetches;
-
     bool isUpdateAvailable() const override { return updateAvailable; }
     bool isWillInstallUpdateOnQuit() const override { return willInstallOnQuit; }
     bool isUpdateSessionInProgress() const override { return inProgress; }
@@ -47,46 +35,6 @@ public:
     {
         calls << QStringLiteral("handleCheckin");
         then(device);
-    }
-    void applyNotchToCurrentWallpapers() override { calls << QStringLiteral("applyNotch"); }
-    void importDesktopImageDirectory() override { calls << QStringLiteral("import"); }
-    void chooseFolder(const std::optional<QUrl> &current, FolderCompletion completion) override
-    {
-        calls << QStringLiteral("chooseFolder");
-        chooserStart = current;
-        if (chosenFolder)
-            completion(chosenFolder);
-    }
-    void checkinDevice(DeviceCompletion completion) override
-    {
-        calls << QStringLiteral("checkin");
-        if (holdService)
-            checkins << std::move(completion);
-        else
-            PagesServices::checkinDevice(std::move(completion));
-    }
-    void fetchLists(ListsCompletion completion) override
-    {
-        calls << QStringLiteral("fetchLists");
-        if (holdService)
-            listFetches << std::move(completion);
-        else
-            PagesServices::fetchLists(std::move(completion));
-    }
-    void createReaction(const PhotoPtr &photo, const QString &type) override
-    {
-        calls << u"reaction " + type + u' ' + photo->id();
-        PagesServices::createReaction(photo, type);
-    }
-    void deletePhotoFiles(const PhotoPtr &photo) override
-    {
-        calls << u"delete " + photo->id();
-        PagesServices::deletePhotoFiles(photo);
-    }
-    void makeThumbnail(const PhotoPtr &photo) override
-    {
-        calls << u"makeThumbnail " + photo->id();
-        PagesServices::makeThumbnail(photo);
     }
     bool openUrl(const QUrl &url) override
     {

@@ -76,7 +76,8 @@ TEST_F(AutoChangingViewTest, TheTitleSwitchFoldsTheCardAndCallsNothing)
         EXPECT_EQ(scope.prefs().isRandomWallpaper(), c.on);
         EXPECT_EQ(isOpen(), c.on);
     }
-    EXPECT_TRUE(scope.services.calls.isEmpty()) << scope.services.calls.join(u", ").toStdString();
+    settleEvents();
+    EXPECT_TRUE(scope.outgoing().isEmpty()) << scope.outgoing().join(u", ").toStdString();
 }
 
 TEST_F(AutoChangingViewTest, TheOptionsOnlyWriteTheirSettings)
@@ -87,5 +88,6 @@ TEST_F(AutoChangingViewTest, TheOptionsOnlyWriteTheirSettings)
     ui.click(find("isRandomWallpaperFromLocal"));
     EXPECT_FALSE(scope.prefs().isShowStickyRandomWallpapers());
     EXPECT_TRUE(scope.prefs().isRandomWallpaperFromLocal());
-    EXPECT_TRUE(scope.services.calls.isEmpty());
+    settleEvents();
+    EXPECT_TRUE(scope.outgoing().isEmpty()) << scope.outgoing().join(u", ").toStdString();
 }

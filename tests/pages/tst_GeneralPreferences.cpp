@@ -119,6 +119,6 @@ TEST_F(GeneralViewTest, OneScreenOrAllAndAutomaticUpdatesOnlyWriteTheirSettings)
     settings.click(inCard("isUpdatesAutomatically"));
     EXPECT_TRUE(scope.prefs().isSetWallpaperForScreens());
     EXPECT_FALSE(scope.prefs().isUpdatesAutomatically());
-    EXPECT_TRUE(scope.desktop.calls().isEmpty());
-    EXPECT_TRUE(scope.services.calls.isEmpty());
+    settleEvents();
+    EXPECT_TRUE(scope.outgoing().isEmpty()) << scope.outgoing().join(u", ").toStdString();
 }

@@ -1,24 +1,24 @@
-#include "Env.h"
+#include "../service/ServiceTestKit.h"
 #include "FixtureService.h"
 #include "LanguagePicker.h"
-#include "Network.h"
 #include "PagesTestScope.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
-#include "ServiceAddress.h"
 #include "TestUtil.h"
 
+#include <QJsonArray>
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
 namespace {
 
-QList<ListPtr> someLists(const QStringList &ids)
+// The service's lists of a Lists answer ("data.lists"), one photo list per id, in this order.
+QJsonArray listsAnswer(const QStringList &ids)
 {
-    QList<ListPtr> out;
+    QJsonArray out;
     for (qsizetype i = 0; i < ids.size(); ++i)
-        out << LIST::make(ids.at(i), ids.at(i), QStringLiteral("photos"), QString(), i);
+        out.append(Answer::list(ids.at(i), int(i)));
     return out;
 }
 
@@ -63,7 +63,7 @@ TEST_F(LanguageTest, RowsNameEachLanguageInTheChosenOne)
 {
     EXPECT_EQ(picker->property("model").toStringList(), (QStringList{QStringLiteral("German"), QStringLiteral("English")}));
     EXPECT_EQ(picker->property("displayText").toString(), QStringLiteral("English"));
-    scope.services.holdService = true;
+    scope.service.script(QStringLiteral("CheckinDevice"), FixtureFault::hold());
     choose("de");
     EXPECT_EQ(picker->property("model").toStringList(), (QStringList{QStringLiteral("Deutsch"), QStringLiteral("Englisch")}));
     EXPECT_EQ(picker->property("displayText").toString(), QStringLiteral("Deutsch"));
@@ -71,13 +71,11 @@ TEST_F(LanguageTest, RowsNameEachLanguageInTheChosenOne)
 
 TEST_F(LanguageTest, AChangeRelabelsTheOpenViewAndChecksInThenFetchesTheLists)
 {
-    FixtureService service;
-    ASSERT_TRUE(service.start());
-    qputenv(ServiceAddress::environmentVariable, service.baseUrl().toString().toUtf8());
-    Shared<Network>::reset();
-    QStringList seen; // each request with the lists owner's loading flag as it arrived
-    QObject::connect(&service, &FixtureService::requestReceived, [&](const FixtureRequest &r) {
-        seen << r.operationName() + (scope.lists->loading() ? u" loading" : u"") + u" locale=" + QString::fromUtf8(r.header("locale"));
+    // Each request with the lists owner's loading flag and the calls up to the shell so far.
+    QStringList seen;
+    QObject::connect(&scope.service, &FixtureService::requestReceived, [&](const FixtureRequest &r) {
+        seen << r.operationName() + (scope.lists->loading() ? u" loading" : u"") + u" locale=" + QString::fromUtf8(r.header("locale"))
+                    + u" shell=" + scope.services.calls.join(u',');
     });
     QSignalSpy loading(scope.lists.get(), &ListsManager::loadingChanged);
     const auto label = [&] {
@@ -93,64 +91,96 @@ TEST_F(LanguageTest, AChangeRelabelsTheOpenViewAndChecksInThenFetchesTheLists)
     EXPECT_EQ(scope.prefs().currentLanguage(), QStringLiteral("de"));
     EXPECT_EQ(label(), QStringLiteral("Sprache")); // at once, before any answer
     ASSERT_TRUE(waitUntil([&] { return loading.count() == 2; }));
-    EXPECT_EQ(seen, (QStringList{QStringLiteral("CheckinDevice locale=de"), QStringLiteral("Lists loading locale=de")}));
-    EXPECT_EQ(scope.services.calls,
-              (QStringList{QStringLiteral("checkin"), QStringLiteral("handleCheckin"), QStringLiteral("fetchLists")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("CheckinDevice locale=de shell="),
+                                 QStringLiteral("Lists loading locale=de shell=handleCheckin")}));
+    EXPECT_EQ(scope.services.calls, QStringList{QStringLiteral("handleCheckin")});
     EXPECT_FALSE(scope.lists->loading());
     EXPECT_FALSE(lists().isEmpty()) << "the fixture's lists are applied";
-
-    Shared<Network>::reset();
-    qunsetenv(ServiceAddress::environmentVariable);
 }
 
 TEST_F(LanguageTest, ChoosingTheLanguageAlreadyChosenSendsNothing)
 {
-    scope.services.holdService = true;
+    scope.service.script(QStringLiteral("CheckinDevice"), FixtureFault::hold());
+    const auto checkins = [&] {
+        QStringList locales;
+        for (const FixtureRequest &r : scope.service.requests(QStringLiteral("CheckinDevice")))
+            locales << QString::fromUtf8(r.header("locale"));
+        return locales;
+    };
     choose("en");
+    choose("de");
+    choose("de");
+    // A last change to mark the end: every check-in the choices above sent is in before it.
+    choose("en");
+    ASSERT_TRUE(waitUntil([&] { return checkins().contains(u"en"); }));
+    settleEvents();
+    EXPECT_EQ(checkins(), (QStringList{QStringLiteral("de"), QStringLiteral("en")}));
     EXPECT_TRUE(scope.services.calls.isEmpty());
-    choose("de");
-    choose("de");
-    EXPECT_EQ(scope.services.calls, QStringList{QStringLiteral("checkin")});
 }
 
 // Quick successive changes: only the newest change's check-in answer is handled and only its lists
 // are applied; `loading` ends with the newest fetch alone.
 TEST_F(LanguageTest, ANewerChangeSupersedesTheChainOfAnOlderOne)
 {
-    scope.services.holdService = true;
-    RecordingPagesServices &s = scope.services;
+    LogCapture log("orvane.ui");
+    const auto logged = [](const char *line) {
+        return waitUntil([line] { return LogCapture::lines().contains(QString::fromLatin1(line)); });
+    };
+    FixtureService &service = scope.service;
+    const QString checkin = QStringLiteral("CheckinDevice"), fetch = QStringLiteral("Lists");
+    service.script(checkin, FixtureFault::hold());
+    service.script(fetch, FixtureFault::hold());
+    // Scripts apply as requests arrive: each answer is scripted before its request is sent.
+    service.script(checkin, FixtureFault::nullRoot(), 1); // the first check-in fails
+    service.script(fetch, FixtureFault::setField(QStringLiteral("data.lists"), listsAnswer({QStringLiteral("old")})), 1);
+    const auto arrived = [&](const QString &key, int count) {
+        return waitUntil([&] { return service.heldCount(key) == count; });
+    };
 
     choose("de");
-    s.checkins.at(0)(std::nullopt); // the check-in failed: the lists are fetched all the same
-    EXPECT_EQ(s.calls, (QStringList{QStringLiteral("checkin"), QStringLiteral("handleCheckin"), QStringLiteral("fetchLists")}));
+    ASSERT_TRUE(arrived(checkin, 1));
+    service.releaseNext(checkin); // the lists are fetched all the same
+    ASSERT_TRUE(arrived(fetch, 1));
+    EXPECT_EQ(service.requests(checkin).size(), 1);
+    EXPECT_EQ(scope.services.calls, QStringList{QStringLiteral("handleCheckin")});
     EXPECT_TRUE(scope.lists->loading());
 
     choose("en"); // while the first change's lists are on their way
-    s.listFetches.at(0)(someLists({QStringLiteral("old")}));
+    ASSERT_TRUE(arrived(checkin, 1));
+    service.script(fetch,
+                   FixtureFault::setField(QStringLiteral("data.lists"), listsAnswer({QStringLiteral("b"), QStringLiteral("a")})), 1);
+    service.releaseNext(fetch);
+    ASSERT_TRUE(logged("a newer language change superseded these lists"));
     EXPECT_TRUE(lists().isEmpty()) << "the superseded change's lists are dropped";
     EXPECT_TRUE(scope.lists->loading()) << "loading waits for the newest fetch";
 
     choose("de"); // before the second change's check-in answered
-    s.checkins.at(1)(Device{});
-    EXPECT_EQ(s.count(QStringLiteral("handleCheckin")), 1) << "the superseded check-in is not handled";
-    EXPECT_EQ(s.count(QStringLiteral("fetchLists")), 1);
+    ASSERT_TRUE(arrived(checkin, 2));
+    service.releaseNext(checkin);
+    ASSERT_TRUE(logged("a newer language change superseded this check-in"));
+    EXPECT_EQ(scope.services.count(QStringLiteral("handleCheckin")), 1) << "the superseded check-in is not handled";
+    EXPECT_EQ(service.requests(fetch).size(), 1);
 
-    s.checkins.at(2)(Device{});
-    EXPECT_EQ(s.count(QStringLiteral("handleCheckin")), 2);
-    ASSERT_EQ(s.listFetches.size(), 2);
+    service.releaseNext(checkin);
+    ASSERT_TRUE(arrived(fetch, 1));
+    EXPECT_EQ(scope.services.count(QStringLiteral("handleCheckin")), 2);
+    EXPECT_EQ(service.requests(fetch).size(), 2);
     EXPECT_TRUE(scope.lists->loading());
-    s.listFetches.at(1)(someLists({QStringLiteral("b"), QStringLiteral("a")}));
+    service.releaseNext(fetch);
+    ASSERT_TRUE(waitUntil([&] { return !scope.lists->loading(); }));
     EXPECT_EQ(lists(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
-    EXPECT_FALSE(scope.lists->loading());
 }
 
 TEST_F(LanguageTest, AFailedFetchKeepsTheListsShownAndEndsLoading)
 {
-    scope.lists->applyFetchedLists(someLists({QStringLiteral("kept")}));
-    scope.services.holdService = true;
+    scope.lists->applyFetchedLists(QList<ListPtr>{LIST::make(QStringLiteral("kept"), QStringLiteral("kept"),
+                                                             QStringLiteral("photos"), QString(), 0)});
+    scope.service.script(QStringLiteral("CheckinDevice"), FixtureFault::nullRoot(), 1);
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::nullRoot(), 1);
+    QSignalSpy loading(scope.lists.get(), &ListsManager::loadingChanged);
     choose("de");
-    scope.services.checkins.at(0)(std::nullopt);
-    scope.services.listFetches.at(0)(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return loading.count() == 2; }));
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Lists")).size(), 1);
     EXPECT_EQ(lists(), QStringList{QStringLiteral("kept")});
     EXPECT_FALSE(scope.lists->loading());
 }

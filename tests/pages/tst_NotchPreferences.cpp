@@ -20,9 +20,23 @@ protected:
     }
     QQuickItem *find(const char *name) { return ui.find(QString::fromLatin1(name)); }
     bool isOpen() { return find("contentArea")->height() > 0; }
-    int reapplies() { return scope.services.count(QStringLiteral("applyNotch")); }
+    // Pictures handed to the desktop again since the picture of the folder was shown.
+    qsizetype reapplies()
+    {
+        settleEvents();
+        return scope.desktop.calls().size() - shownAt;
+    }
+
+    void SetUp() override
+    {
+        // The external screen shows a picture of the folder: each re-apply hands it over again.
+        const QString shown = writeHalves(scope.inFolder(QStringLiteral("shown.jpg")), {1600, 1000});
+        ASSERT_TRUE(scope.desktop.set(FakeScreenSource::external(), shown));
+        shownAt = scope.desktop.calls().size();
+    }
 
     PagesTestScope scope;
+    qsizetype shownAt = 0;
     QuickHarness ui;
     AnimationClock clock;
 };

@@ -1,5 +1,4 @@
 // test-options: timeout=120
-#include "../service/ServiceTestScope.h"
 #include "PagesTestScope.h"
 #include "PictureCardViewModel.h"
 #include "QtPrinters.h"
@@ -56,8 +55,8 @@ protected:
         return card;
     }
 
-    ServiceTestScope service; // first: the pages' scope installs its own settings over it
     PagesTestScope scope;
+    FixtureService &service = scope.service;
     RecordingAnalytics analytics;
 };
 
@@ -83,16 +82,11 @@ TEST_F(PictureCardTest, TrashReportsServicePhotosAndKeepsTheUsersPictureInTheTra
         const QString thumbnail = p->localThumbFileURL().toLocalFile();
         const QString notch = p->localNotchFileURL().toLocalFile();
         const QString id = p->id();
-        scope.services.calls.clear();
         analytics.events.clear();
-        service.service.clearRequests();
+        service.clearRequests();
 
         cardOf(p)->trash();
 
-        QStringList expected{u"delete " + id};
-        if (c.reported)
-            expected.prepend(u"reaction TRASH " + id);
-        EXPECT_EQ(scope.services.calls, expected) << c.id;
         EXPECT_EQ(analytics.names(), c.reported ? QStringList{QStringLiteral("trash_photo")} : QStringList()) << c.id;
         if (c.reported) {
             EXPECT_EQ(analytics.events.first().second.value(QStringLiteral("photo_id")), id);
@@ -105,14 +99,16 @@ TEST_F(PictureCardTest, TrashReportsServicePhotosAndKeepsTheUsersPictureInTheTra
         EXPECT_TRUE(Photo::photosWithIds({id}).isEmpty()) << c.id;
 
         if (c.reported) {
-            ASSERT_TRUE(waitUntil([&] { return !service.service.requests(QStringLiteral("CreateReaction")).isEmpty(); })) << c.id;
-            const auto request = service.service.requests(QStringLiteral("CreateReaction")).first();
+            ASSERT_TRUE(waitUntil([&] { return !service.requests(QStringLiteral("CreateReaction")).isEmpty(); })) << c.id;
+            settleEvents();
+            ASSERT_EQ(service.requests(QStringLiteral("CreateReaction")).size(), 1) << c.id;
+            const auto request = service.requests(QStringLiteral("CreateReaction")).first();
             EXPECT_EQ(request.variables().value(QStringLiteral("photoId")).toString(), id);
             EXPECT_EQ(request.variables().value(QStringLiteral("type")).toString(), QStringLiteral("TRASH"));
             EXPECT_FALSE(request.variables().contains(QStringLiteral("screens")) && !request.variables().value(QStringLiteral("screens")).isNull());
         } else {
-            QCoreApplication::processEvents();
-            EXPECT_TRUE(service.service.requests(QStringLiteral("CreateReaction")).isEmpty()) << c.id;
+            settleEvents();
+            EXPECT_TRUE(service.requests(QStringLiteral("CreateReaction")).isEmpty()) << c.id;
         }
     }
 }
@@ -123,10 +119,16 @@ TEST_F(PictureCardTest, TrashingTwiceDoesNothingMore)
     const PhotoPtr p = libraryPhoto(QStringLiteral("svc"), {});
     auto card = cardOf(p);
     card->trash();
-    scope.services.calls.clear();
+    ASSERT_TRUE(waitUntil([&] { return !service.requests(QStringLiteral("CreateReaction")).isEmpty(); }));
+    settleEvents();
+    service.clearRequests();
     analytics.events.clear();
+    const PhotoPtr again = libraryPhoto(QStringLiteral("other"), {}); // a photo the second tap must leave alone
     card->trash();
-    EXPECT_TRUE(scope.services.calls.isEmpty());
+    settleEvents();
+    EXPECT_TRUE(scope.outgoing().isEmpty()) << scope.outgoing().join(u", ").toStdString();
+    EXPECT_EQ(Photo::photosWithIds({again->id()}).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(again->localFileURL().toLocalFile()));
     EXPECT_TRUE(analytics.names().isEmpty());
     EXPECT_TRUE(card->url().isEmpty()) << "a deleted photo has no thumbnail";
 }
@@ -148,32 +150,46 @@ TEST_F(PictureCardTest, AMissingThumbnailOfTheFolderIsMadeAgainOnce)
     for (const auto &c : cases) {
         PhotoPtr p = libraryPhoto(QString::fromLatin1(c.id), QString::fromLatin1(c.type), c.thumbnailFile);
         if (QString::fromLatin1(c.type) != u"locally") {
-            ASSERT_TRUE(scope.realm->write([&] { p->setThumbUrl(service.base() + u"/img/thumb/" + p->id()); }));
+            ASSERT_TRUE(scope.realm->write([&] { p->setThumbUrl(service.baseUrl().toString() + u"/img/thumb/" + p->id()); }));
         }
+        // The thumbnail file on disk (empty when there is none): a remake writes it anew.
+        const QString thumbnail = p->localThumbFileURL().toLocalFile();
+        const auto thumbnailBytes = [&] {
+            QFile f(thumbnail);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = thumbnailBytes();
         auto card = cardOf(p);
         const QUrl url = card->url();
         ASSERT_FALSE(url.isEmpty()) << c.id;
-        scope.services.calls.clear();
 
         card->handleThumbnailFailure();
         EXPECT_EQ(card->loadRetry(), 1) << c.id;
-        EXPECT_TRUE(scope.services.calls.isEmpty()) << "the remake waits for the queue";
+        Dispatch::waitForWorkers();
+        EXPECT_EQ(thumbnailBytes(), before) << "the remake waits for the queue";
         EXPECT_EQ(card->url().isEmpty(), c.remade) << c.id;
         QCoreApplication::processEvents();
-        EXPECT_EQ(scope.services.calls, c.remade ? QStringList{u"makeThumbnail " + p->id()} : QStringList()) << c.id;
+        Dispatch::waitForWorkers();
+        EXPECT_EQ(thumbnailBytes() != before, c.remade) << c.id;
+        if (c.remade) {
+            EXPECT_TRUE(QImage(thumbnail).size().isValid()) << c.id;
+        }
         scope.time.scheduler().advance(999);
         EXPECT_EQ(card->url().isEmpty(), c.remade) << c.id;
         scope.time.scheduler().advance(1);
         EXPECT_EQ(card->url(), url) << c.id;
 
+        // The file gone again: a second failure makes nothing more.
+        if (c.remade)
+            QFile::remove(thumbnail);
+        const QByteArray afterFirst = thumbnailBytes();
         card->handleThumbnailFailure();
         QCoreApplication::processEvents();
         scope.time.scheduler().advance(2000);
         EXPECT_EQ(card->loadRetry(), 1) << c.id;
         EXPECT_EQ(card->url(), url) << c.id;
-        EXPECT_EQ(scope.services.count(u"makeThumbnail " + p->id()), c.remade ? 1 : 0) << c.id;
-        Dispatch::waitForWorkers();
-        QCoreApplication::processEvents();
+        settleEvents();
+        EXPECT_EQ(thumbnailBytes(), afterFirst) << c.id;
     }
 }
 

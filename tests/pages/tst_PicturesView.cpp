@@ -246,6 +246,7 @@ TEST_F(PicturesViewTest, TrashRemovesTheCard)
     const PhotoPtr a = addPhoto(QStringLiteral("a"), {});
     const PhotoPtr b = addPicture(QStringLiteral("b.jpg"), Qt::darkRed);
     const PhotoPtr c = addPhoto(QStringLiteral("c"), QStringLiteral("photo"));
+    const QString picture = b->localFileURL().toLocalFile(), thumbnail = b->localThumbFileURL().toLocalFile();
     ASSERT_TRUE(load());
     ui.hover(cardOf(b));
     ui.grab();
@@ -253,8 +254,13 @@ TEST_F(PicturesViewTest, TrashRemovesTheCard)
     settle();
     ui.grab();
     EXPECT_EQ(cardIds(), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
-    EXPECT_EQ(services.calls, QStringList{u"delete " + b->id()});
+    EXPECT_FALSE(QFileInfo::exists(picture)) << "the user's picture goes to the Trash";
+    EXPECT_FALSE(QFileInfo::exists(thumbnail));
     EXPECT_TRUE(Photo::photosWithIds({b->id()}).isEmpty());
+    EXPECT_EQ(Photo::photosWithIds({a->id(), c->id()}).size(), 2);
+    settleEvents();
+    EXPECT_TRUE(scope.service.requests(QStringLiteral("CreateReaction")).isEmpty()) << "a picture of the folder is not reported";
+    EXPECT_TRUE(services.calls.isEmpty());
 }
 
 // The header's buttons: back leaves the page, the folder button shows the picture folder.

@@ -73,7 +73,8 @@ TEST_F(PreferencesViewTest, TheBackButtonOverTheHeaderLeavesThePage)
     EXPECT_TRUE(header->contains(header->mapFromScene(corner)) || corner.y() < header->mapToScene(QPointF()).y() + 40);
     ui.click(back);
     EXPECT_TRUE(Router::shared()->current().isNull());
-    EXPECT_TRUE(scope.services.calls.isEmpty()) << scope.services.calls.join(u", ").toStdString();
+    settleEvents();
+    EXPECT_TRUE(scope.outgoing().isEmpty()) << scope.outgoing().join(u", ").toStdString();
 }
 
 TEST_F(PreferencesViewTest, QuitLogsFirstAndAboutUsOpensTheSitePage)

@@ -1,8 +1,9 @@
-#include "PagesServices.h"
 #include "PagesTestScope.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
 #include "StoragePreferencesViewModel.h"
+
+#include "Photo.h"
 
 #include <QApplication>
 #include <QFile>
@@ -55,10 +56,26 @@ protected:
     QString text(const char *name) { return find(name)->property("text").toString(); }
     QString folder() { return scope.prefs().desktopImageDirectory(); }
     QString inTemp(const QString &relative) { return QDir(scope.realm.dir()).filePath(relative); }
-    void choose(const QString &path)
+    // A folder in which the library folder cannot be made: a plain file takes its name.
+    QString blockedFolder()
     {
-        scope.services.chosenFolder = QUrl::fromLocalFile(path);
+        const QString blocked = inTemp(QStringLiteral("Blocked"));
+        EXPECT_TRUE(QDir().mkpath(blocked));
+        QFile file(blocked + u"/Orvane");
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return blocked;
+    }
+    // Taps the folder button and picks `path` in the chooser; the folder the chooser started in.
+    QString choose(const QString &path)
+    {
         ui.click(find("selectFolder"));
+        QFileDialog *chooser = PagesTestScope::openChooser();
+        EXPECT_TRUE(chooser) << "no folder chooser";
+        if (!chooser)
+            return {};
+        const QString start = QDir(chooser->directory()).canonicalPath();
+        EXPECT_TRUE(PagesTestScope::pickInChooser(path));
+        return start;
     }
 
     PagesTestScope scope;
@@ -78,8 +95,8 @@ TEST_F(StorageViewTest, AChosenFolderBecomesTheLibraryFolderByTheRule)
     for (const auto &c : cases) {
         const QString before = folder();
         QDir().mkpath(inTemp(QString::fromUtf8(c.chosen)));
-        choose(inTemp(QString::fromUtf8(c.chosen)));
-        EXPECT_EQ(scope.services.chooserStart, QUrl::fromLocalFile(before)) << "starts in the current folder";
+        const QString start = choose(inTemp(QString::fromUtf8(c.chosen)));
+        EXPECT_EQ(start, QDir(before).canonicalPath()) << "starts in the current folder";
         const QString library = inTemp(QString::fromUtf8(c.library));
         EXPECT_EQ(folder(), library) << c.chosen;
         for (const char *sub : {"", "/.thumb", "/.notch"})
@@ -92,15 +109,12 @@ TEST_F(StorageViewTest, AChosenFolderBecomesTheLibraryFolderByTheRule)
 TEST_F(StorageViewTest, AFolderThatCannotBeMadeKeepsTheOldOneAndSaysSo)
 {
     const QString before = folder();
-    QFile blocker(inTemp(QStringLiteral("plain-file")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-
-    choose(blocker.fileName()); // "plain-file/Orvane" cannot be made under a file
+    const QString blocked = blockedFolder();
+    choose(blocked); // "Blocked/Orvane" cannot be made: a plain file has the name
     EXPECT_EQ(folder(), before);
     EXPECT_EQ(text("folderPath"), before);
     EXPECT_TRUE(find("folderError")->isVisible());
-    EXPECT_TRUE(text("folderError").contains(blocker.fileName() + u"/Orvane")) << text("folderError").toStdString();
+    EXPECT_TRUE(text("folderError").contains(blocked + u"/Orvane")) << text("folderError").toStdString();
 
     QDir().mkpath(inTemp(QStringLiteral("Good")));
     choose(inTemp(QStringLiteral("Good")));
@@ -112,11 +126,9 @@ TEST_F(StorageViewTest, AFolderThatCannotBeMadeKeepsTheOldOneAndSaysSo)
 TEST_F(StorageViewTest, SizeAndFolderErrorFollowTheChosenLanguage)
 {
     scope.prefs().setCurrentLanguage(QStringLiteral("en"));
-    QFile blocker(inTemp(QStringLiteral("plain-file")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    choose(blocker.fileName());
-    const QString failed = blocker.fileName() + u"/Orvane";
+    const QString blocked = blockedFolder();
+    choose(blocked);
+    const QString failed = blocked + u"/Orvane";
     const QString englishError = text("folderError");
     EXPECT_TRUE(englishError.startsWith(failed + u" cannot be used")) << englishError.toStdString();
     EXPECT_TRUE(text("diskUsage").endsWith(u"0.00 MB")) << text("diskUsage").toStdString();
@@ -132,15 +144,10 @@ TEST_F(StorageViewTest, SizeAndFolderErrorFollowTheChosenLanguage)
 // The chooser's accept button is labelled in the chosen language, not the system's.
 TEST_F(StorageViewTest, TheChoosersPromptIsInTheChosenLanguage)
 {
-    PagesServices services;
     for (const char *language : {"de", "en"}) {
         scope.prefs().setCurrentLanguage(QString::fromLatin1(language));
-        services.chooseFolder(std::nullopt, [](const std::optional<QUrl> &) {});
-        QFileDialog *dialog = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-                dialog = d;
-        }
+        ui.click(find("selectFolder"));
+        QFileDialog *dialog = PagesTestScope::openChooser();
         ASSERT_TRUE(dialog) << language;
         EXPECT_EQ(dialog->labelText(QFileDialog::Accept),
                   QString::fromUtf8(language == QByteArrayView("de") ? "Auswählen" : "Select"));
@@ -152,10 +159,15 @@ TEST_F(StorageViewTest, TheChoosersPromptIsInTheChosenLanguage)
 TEST_F(StorageViewTest, CancellingTheChooserChangesNothing)
 {
     const QString before = folder();
-    scope.services.chosenFolder.reset();
     ui.click(find("selectFolder"));
-    EXPECT_EQ(scope.services.count(QStringLiteral("chooseFolder")), 1);
+    int choosers = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        choosers += qobject_cast<QFileDialog *>(w) && w->isVisible() ? 1 : 0;
+    EXPECT_EQ(choosers, 1);
+    PagesTestScope::openChooser()->reject();
+    QApplication::processEvents();
     EXPECT_EQ(folder(), before);
+    EXPECT_TRUE(scope.folders.bookmarks().isEmpty());
 }
 
 TEST_F(StorageViewTest, TheChipOpensTheFolderAndNothingWithoutOne)
@@ -188,17 +200,30 @@ TEST_F(StorageViewTest, TheDiskUsageFollowsTheEngine)
 TEST_F(StorageViewTest, SwitchingTheImportOnStartsOneFullImport)
 {
     QQuickItem *toggle = find("importSwitch");
-    const struct { bool storedAfter; int imports; } clicks[] = {
-        {false, 0}, // it starts on: the first click turns it off
-        {true, 1},
-        {false, 1},
-        {true, 2},
+    // The folder is not watched here: a picture gets into the library only by a full import.
+    const auto imported = [] {
+        QStringList names;
+        for (const PhotoPtr &p : Photo::photosOfType(QStringLiteral("locally")))
+            names << p->filename();
+        names.sort();
+        return names;
     };
+    // Before each click one more picture is put into the folder.
+    const struct { bool storedAfter; QStringList imported; } clicks[] = {
+        {false, {}}, // it starts on: the first click turns it off
+        {true, {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}},
+        {false, {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}},
+        {true, {QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg"), QStringLiteral("4.jpg")}},
+    };
+    int pictures = 0;
     for (const auto &c : clicks) {
+        writeHalves(scope.inFolder(QString::number(++pictures) + u".jpg"), {64, 40});
         ui.click(toggle);
         EXPECT_EQ(scope.prefs().isImportImageFromDesktopImageDirectory(), c.storedAfter);
         EXPECT_EQ(toggle->property("checked").toBool(), c.storedAfter);
-        EXPECT_EQ(scope.services.count(QStringLiteral("import")), c.imports);
+        waitUntil([&] { return imported() == c.imported; });
+        settleEvents();
+        EXPECT_EQ(imported(), c.imported) << pictures;
     }
 }
 
@@ -223,7 +248,7 @@ TEST(StorageView, AStoredFolderUnusableAtStartUpIsSaid)
 
     const QString good = QDir(scope.realm.dir()).filePath(QStringLiteral("Good"));
     QDir().mkpath(good);
-    scope.services.chosenFolder = QUrl::fromLocalFile(good);
     ui.click(ui.find(QStringLiteral("selectFolder")));
+    ASSERT_TRUE(PagesTestScope::pickInChooser(good));
     EXPECT_FALSE(ui.find(QStringLiteral("folderError"))->isVisible());
 }

@@ -3,6 +3,7 @@
 #include "FakeScheduler.h"
 #include "FixtureService.h"
 #include "GraphQLClient.h"
+#include "LogCapture.h"
 #include "Logging.h"
 #include "TestUtil.h"
 
@@ -43,43 +44,13 @@ inline void walkRetries(FakeScheduler &scheduler, const FixtureService &service,
 }
 
 // The lines written to the "orvane.net" category (debug included) while it lives.
-class NetLogCapture
+class NetLogCapture : public LogCapture
 {
 public:
     NetLogCapture()
+        : LogCapture("orvane.net")
     {
-        lines().clear();
-        QLoggingCategory::setFilterRules(QStringLiteral("orvane.net.debug=true"));
-        m_previous = qInstallMessageHandler(&NetLogCapture::handle);
     }
-    ~NetLogCapture()
-    {
-        qInstallMessageHandler(m_previous);
-        QLoggingCategory::setFilterRules(QString());
-    }
-    static QStringList &lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    // Only the lines that start with `prefix`.
-    static QStringList starting(const QString &prefix)
-    {
-        QStringList out;
-        for (const QString &l : lines()) {
-            if (l.startsWith(prefix))
-                out << l;
-        }
-        return out;
-    }
-
-private:
-    static void handle(QtMsgType, const QMessageLogContext &context, const QString &text)
-    {
-        if (qstrcmp(context.category, "orvane.net") == 0)
-            lines() << text;
-    }
-    QtMessageHandler m_previous;
 };
 
 // Answer pieces in the shape the documents select, for scripted answers.
