@@ -16,10 +16,12 @@ PictureCardFrame {
     required property string photoId
     readonly property PhotoCardViewModel card: cardState
 
-    thumbnailUrl: cardState.url
-    thumbnailSource: cardState.imageSource
-    // A thumbnail shown before is in memory: taken at once, no placeholder flash.
+    // A thumbnail shown before is in memory: taken at once, no placeholder flash. Bound first:
+    // bindings on one notifying property update in the order they are declared, and the frame
+    // makes its image when the address arrives, which must find the image's mode already set.
     isThumbnailAsynchronous: !cardState.isImageCached
+    thumbnailSource: cardState.imageSource
+    thumbnailUrl: cardState.url
     placeholder: cardState.placeholder
     badges: cardState.badges
     isBusy: cardState.isDownloading
