@@ -66,11 +66,11 @@ int main(int argc, char *argv[])
     preferences.setDesktopImageDirectory(sandbox.filePath(QStringLiteral("Orvane")));
     Shared<Preferences>::replace(&preferences);
     RealmManager::OpenResult opened = RealmManager::open(sandbox.filePath(QStringLiteral("default.realm")));
-    if (!opened.realm) {
-        out << "cannot open the database: " << opened.error << '\n';
+    if (!opened) {
+        out << "cannot open the database: " << opened.error() << '\n';
         return 1;
     }
-    Shared<RealmManager>::replace(opened.realm.get());
+    Shared<RealmManager>::replace(opened.value().get());
 
     out << "writing " << pictureCount << " pictures...\n";
     out.flush();

@@ -26,11 +26,11 @@ int main(int argc, char *argv[])
     Preferences preferences(sandbox.filePath(QStringLiteral("orvane.conf")));
     Shared<Preferences>::replace(&preferences);
     RealmManager::OpenResult opened = RealmManager::open(sandbox.filePath(QStringLiteral("default.realm")));
-    if (!opened.realm) {
-        out << opened.error << '\n';
+    if (!opened) {
+        out << opened.error() << '\n';
         return 1;
     }
-    Shared<RealmManager>::replace(opened.realm.get());
+    Shared<RealmManager>::replace(opened.value().get());
 
     QList<PhotoPtr> photos;
     for (int i = 0; i < count; ++i) {

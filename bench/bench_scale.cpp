@@ -57,18 +57,18 @@ PhotoPtr benchPhoto(int i)
 std::unique_ptr<RealmManager> openLibrary(const QString &path, int count, QTextStream &out)
 {
     RealmManager::OpenResult opened = RealmManager::open(path);
-    if (!opened.realm) {
-        out << "cannot open the database: " << opened.error << '\n';
+    if (!opened) {
+        out << "cannot open the database: " << opened.error() << '\n';
         return {};
     }
-    Shared<RealmManager>::replace(opened.realm.get());
+    Shared<RealmManager>::replace(opened.value().get());
     // Seeding only: the application's own writes keep their durability.
-    sqlite3_exec(opened.realm->handle(), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    sqlite3_exec(opened.value()->handle(), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     const LibraryPtr library = Library::defaultLibrary();
     for (int i = int(library->photosCount()); i < count; ++i)
         library->addPhoto(benchPhoto(i));
-    sqlite3_exec(opened.realm->handle(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    return std::move(opened.realm);
+    sqlite3_exec(opened.value()->handle(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    return std::move(opened).value();
 }
 
 struct PageFigures

@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QUrl feedUrl(QStringLiteral("https://updates.orvane.invalid/appcast.xml"));
-    QString error;
-    const auto feed = Appcast::parse(FuzzInput::bytes(data, size), feedUrl, &error);
+    const auto feed = Appcast::parse(FuzzInput::bytes(data, size), feedUrl);
     if (!feed)
         return 0;
     for (const AppcastItem &item : feed->items) {

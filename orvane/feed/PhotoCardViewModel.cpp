@@ -3,11 +3,12 @@
 #include "Analytics.h"
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
+#include "ExternalOpener.h"
 #include "Logging.h"
 #include "PhotosManager.h"
 #include "Preferences.h"
 #include "ThumbnailSource.h"
-#include "WebLink.h"
+#include "WebAddress.h"
 
 #include <QQmlEngine>
 
@@ -141,8 +142,7 @@ bool PhotoCardViewModel::openLink()
 {
     if (!m_photo)
         return false;
-    const QUrl url = WebLink::parse(m_photo->link());
-    return !url.isEmpty() && WebLink::open(url);
+    return ExternalOpener::shared()->openWebAddress(WebAddress::parse(m_photo->link()));
 }
 
 void PhotoCardViewModel::setDesktopImage(const QVariant &forScreens)

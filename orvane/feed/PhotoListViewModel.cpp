@@ -4,11 +4,11 @@
 
 #include "Analytics.h"
 #include "Dispatch.h"
+#include "ExternalOpener.h"
 #include "ListsManager.h"
 #include "PhotosManagers.h"
 #include "Preferences.h"
 #include "ServiceAddress.h"
-#include "WebLink.h"
 
 PhotoListViewModel::PhotoListViewModel(QObject *parent)
     : QObject(parent)
@@ -125,7 +125,7 @@ void PhotoListViewModel::retryAfterServerBusy()
 
 void PhotoListViewModel::contactUs()
 {
-    WebLink::open(ServiceAddress::siteLink(QStringLiteral("feedback")));
+    ExternalOpener::shared()->openWebAddress(ServiceAddress::siteLink(QStringLiteral("feedback")));
     Analytics::logEvent(QStringLiteral("open_contact_us_from_get_photos_err"));
 }
 

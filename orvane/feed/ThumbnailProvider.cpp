@@ -2,7 +2,7 @@
 
 #include "ImageFileManager.h"
 #include "ThumbnailCache.h"
-#include "WebLink.h"
+#include "WebAddress.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
@@ -31,7 +31,7 @@ public:
     ThumbnailResponse(const QUrl &url, QNetworkAccessManager *network)
         : m_key(url.toString(QUrl::FullyEncoded))
     {
-        if (!WebLink::isOpenable(url)) {
+        if (!WebAddress::isWebAddress(url)) {
             fail(QStringLiteral("not a web address"));
             return;
         }

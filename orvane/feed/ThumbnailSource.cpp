@@ -3,7 +3,7 @@
 #include "CachedThumbnailProvider.h"
 #include "ThumbnailCache.h"
 #include "ThumbnailProvider.h"
-#include "WebLink.h"
+#include "WebAddress.h"
 
 #include <QQmlEngine>
 
@@ -23,7 +23,7 @@ void install(QQmlEngine *engine)
 
 Source forAddress(QQmlEngine *engine, const QUrl &address)
 {
-    if (!engine || !WebLink::isOpenable(address))
+    if (!engine || !WebAddress::isWebAddress(address))
         return {address, false};
     install(engine);
     const QString key = address.toString(QUrl::FullyEncoded);

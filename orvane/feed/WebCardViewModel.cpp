@@ -1,7 +1,6 @@
 #include "WebCardViewModel.h"
 
-#include "Photo.h"
-#include "WebPagePolicy.h"
+#include "WebAddress.h"
 
 WebCardViewModel::WebCardViewModel(QObject *parent)
     : QObject(parent)
@@ -12,9 +11,8 @@ void WebCardViewModel::appear()
 {
     if (!m_url.isEmpty())
         return;
-    const PhotoPtr entry = Photo::make({.id = QStringLiteral("entry"), .type = m_type, .link = m_link});
-    const QUrl url = entry ? entry->linkURL() : QUrl();
-    if (!WebPagePolicy::mayShow(url))
+    const QUrl url = WebAddress::parse(m_link);
+    if (url.isEmpty())
         return; // no link, or one a web view must not load (file:, data:, javascript:, ...)
     m_url = url;
     emit urlChanged();

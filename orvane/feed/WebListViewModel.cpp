@@ -1,7 +1,6 @@
 #include "WebListViewModel.h"
 
-#include "LIST.h"
-#include "WebPagePolicy.h"
+#include "WebAddress.h"
 
 WebListViewModel::WebListViewModel(QObject *parent)
     : QObject(parent)
@@ -69,8 +68,8 @@ void WebListViewModel::loadIfCurrent()
 {
     if (!m_complete || !m_url.isEmpty() || m_listId != m_currentListId)
         return;
-    const QUrl url = LIST(m_listId, QString(), m_type, m_link, 0).url();
-    if (!WebPagePolicy::mayShow(url))
+    const QUrl url = WebAddress::parse(m_link);
+    if (url.isEmpty())
         return; // no usable link: the page stays empty
     m_url = url;
     emit urlChanged();

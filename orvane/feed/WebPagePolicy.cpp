@@ -1,7 +1,8 @@
 #include "WebPagePolicy.h"
 
+#include "ExternalOpener.h"
 #include "Preferences.h"
-#include "WebLink.h"
+#include "WebAddress.h"
 #include "WebPageScript.h"
 
 WebPagePolicy::WebPagePolicy(QObject *parent)
@@ -19,7 +20,7 @@ void WebPagePolicy::setType(const QString &type)
 
 bool WebPagePolicy::mayShow(const QUrl &url)
 {
-    return WebLink::isOpenable(url);
+    return WebAddress::isWebAddress(url);
 }
 
 QString WebPagePolicy::scriptFor(const QUrl &url) const
@@ -29,5 +30,5 @@ QString WebPagePolicy::scriptFor(const QUrl &url) const
 
 void WebPagePolicy::openOutside(const QUrl &url)
 {
-    WebLink::open(url);
+    ExternalOpener::shared()->openWebAddress(url);
 }

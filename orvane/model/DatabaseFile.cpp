@@ -35,39 +35,36 @@ void compactIfWorthIt(sqlite3 *db)
         qCWarning(lcDb) << "DB: compaction failed:" << error; // the file stays as it was; go on
 }
 
-bool checkReadable(sqlite3 *db, int *storedVersion, QString *error)
+// The file's schema version, once the file reads as one of ours that this version understands.
+Result<int> checkReadable(sqlite3 *db)
 {
     SqlStatement version(db, QStringLiteral("PRAGMA user_version"));
-    if (!version.next()) {
-        *error = version.errorMessage();
-        return false;
-    }
-    *storedVersion = int(version.intValue(0));
-    if (*storedVersion > DatabaseSchema::currentVersion) {
-        *error = QStringLiteral("it was written by a newer version of Orvane (schema version %1)").arg(*storedVersion);
-        return false;
-    }
+    if (!version.next())
+        return Failure{version.errorMessage()};
+    const int storedVersion = int(version.intValue(0));
+    if (storedVersion > DatabaseSchema::currentVersion)
+        return Failure{QStringLiteral("it was written by a newer version of Orvane (schema version %1)").arg(storedVersion)};
     // The schema is read too: a file whose first pages are not a database fails here. Damage
     // further in is for damage(), which reads everything.
     SqlStatement schema(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master"));
-    if (!schema.next()) {
-        *error = schema.errorMessage();
-        return false;
-    }
-    return true;
+    if (!schema.next())
+        return Failure{schema.errorMessage()};
+    return storedVersion;
 }
 
-bool bringUpToDate(sqlite3 *db, int storedVersion, QString *error)
+Result<void> bringUpToDate(sqlite3 *db, int storedVersion)
 {
-    bool newFile = false;
-    if (!execute(db, "BEGIN IMMEDIATE", error))
-        return false;
+    QString error;
+    if (!execute(db, "BEGIN IMMEDIATE", &error))
+        return Failure{error};
     const QList<const RecordSchema *> records{&Photo::schema(), &Library::schema(), &LIST::schema()};
-    if (DatabaseSchema::isEmpty(db, &newFile, error)
-        && DatabaseSchema::migrate(db, records, storedVersion, newFile, error) && execute(db, "COMMIT", error))
-        return true;
+    const Result<bool> newFile = DatabaseSchema::isEmpty(db);
+    if (!newFile)
+        error = newFile.error();
+    else if (DatabaseSchema::migrate(db, records, storedVersion, *newFile, &error) && execute(db, "COMMIT", &error))
+        return {};
     execute(db, "ROLLBACK");
-    return false;
+    return Failure{error};
 }
 } // namespace
 
@@ -97,37 +94,32 @@ bool execute(sqlite3 *db, const char *sql, QString *error)
     return false;
 }
 
-sqlite3 *open(const QString &path, QString *error)
+Result<sqlite3 *> open(const QString &path)
 {
     const QFileInfo info(path);
-    if (info.exists() && !info.isFile()) {
-        *error = QStringLiteral("it is not a file");
-        return nullptr;
-    }
+    if (info.exists() && !info.isFile())
+        return Failure{QStringLiteral("it is not a file")};
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                    nullptr);
     std::unique_ptr<sqlite3, void (*)(sqlite3 *)> db(raw, &SqlStatement::close);
-    if (rc != SQLITE_OK) {
-        *error = raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory");
-        return nullptr;
-    }
-    if (sqlite3_db_readonly(db.get(), "main") == 1) {
-        *error = QStringLiteral("the file cannot be written");
-        return nullptr;
-    }
+    if (rc != SQLITE_OK)
+        return Failure{raw ? QString::fromUtf8(sqlite3_errmsg(raw)) : QStringLiteral("out of memory")};
+    if (sqlite3_db_readonly(db.get(), "main") == 1)
+        return Failure{QStringLiteral("the file cannot be written")};
     sqlite3_busy_timeout(db.get(), 2000);
 
-    int storedVersion = 0;
-    if (!checkReadable(db.get(), &storedVersion, error))
-        return nullptr;
+    const Result<int> storedVersion = checkReadable(db.get());
+    if (!storedVersion)
+        return Failure{storedVersion.error()};
     // WAL with NORMAL sync: a commit costs no flush to disk, and a crash never damages the file.
-    if (!execute(db.get(), "PRAGMA foreign_keys = ON", error) || !execute(db.get(), "PRAGMA journal_mode = WAL", error)
-        || !execute(db.get(), "PRAGMA synchronous = NORMAL", error))
-        return nullptr;
+    QString error;
+    if (!execute(db.get(), "PRAGMA foreign_keys = ON", &error) || !execute(db.get(), "PRAGMA journal_mode = WAL", &error)
+        || !execute(db.get(), "PRAGMA synchronous = NORMAL", &error))
+        return Failure{error};
     compactIfWorthIt(db.get());
-    if (!bringUpToDate(db.get(), storedVersion, error))
-        return nullptr;
+    if (const Result<void> upToDate = bringUpToDate(db.get(), *storedVersion); !upToDate)
+        return Failure{upToDate.error()};
     return db.release();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QString>
 
 struct sqlite3;
@@ -9,8 +11,8 @@ struct sqlite3;
 // left exactly as it was: never deleted, recreated or rewritten.
 namespace DatabaseFile {
 
-// The open connection, or nullptr with the reason in `error`.
-sqlite3 *open(const QString &path, QString *error);
+// The open connection (the caller's to close), or why the file cannot be used.
+Result<sqlite3 *> open(const QString &path);
 
 // Reads the whole file through a connection of its own, read-only, for damage that opening does
 // not see (a broken page deep inside): the reason, or an empty text when the file is sound. Its

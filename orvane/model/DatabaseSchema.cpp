@@ -63,15 +63,12 @@ QString selectSql(const RecordSchema &schema, const QString &alias)
     return u"SELECT " % columns.join(u", ") % u" FROM " % quoted(schema.typeName) % u' ' % alias;
 }
 
-bool isEmpty(sqlite3 *db, bool *empty, QString *error)
+Result<bool> isEmpty(sqlite3 *db)
 {
     SqlStatement count(db, QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'"));
-    if (!count.next()) {
-        *error = count.errorMessage();
-        return false;
-    }
-    *empty = count.intValue(0) == 0;
-    return true;
+    if (!count.next())
+        return Failure{count.errorMessage()};
+    return count.intValue(0) == 0;
 }
 
 bool migrate(sqlite3 *db, const QList<const RecordSchema *> &records, int storedVersion, bool newFile,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordSchema.h"
+#include "Result.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +18,7 @@ inline constexpr int currentVersion = 2;
 inline constexpr char listTable[] = "Library_photos";
 
 // Whether the file holds none of our tables yet (a new file).
-bool isEmpty(sqlite3 *db, bool *empty, QString *error);
+Result<bool> isEmpty(sqlite3 *db);
 
 // Makes missing tables and columns (columns the file has beyond ours are left unused), runs the
 // migration step for files older than the current version unless the file is new, and stamps the

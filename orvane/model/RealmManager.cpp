@@ -32,14 +32,10 @@ struct RealmManager::Transaction
 RealmManager::OpenResult RealmManager::open(const QString &path)
 {
     qCDebug(lcDb).noquote() << QStringLiteral("DB: ") + path;
-    OpenResult result;
-    QString reason;
-    if (sqlite3 *db = DatabaseFile::open(path, &reason)) {
-        result.realm.reset(new RealmManager(db, path));
-    } else {
-        result.error = openFailureMessage(path, reason);
-    }
-    return result;
+    const Result<sqlite3 *> db = DatabaseFile::open(path);
+    if (!db)
+        return Failure{openFailureMessage(path, db.error())};
+    return std::unique_ptr<RealmManager>(new RealmManager(*db, path));
 }
 
 QString RealmManager::defaultPath()
@@ -51,17 +47,17 @@ RealmManager *RealmManager::shared()
 {
     return Shared<RealmManager>::instance([]() -> std::unique_ptr<RealmManager> {
         OpenResult opened = open(defaultPath());
-        if (!opened.realm) {
+        if (!opened) {
             // Without its records the application cannot work; the file stays for the user.
-            const QByteArray text = opened.error.toLocal8Bit() + '\n';
+            const QByteArray text = opened.error().toLocal8Bit() + '\n';
             std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
             std::fflush(stderr);
             std::exit(1);
         }
         // Once start-up is over: the read competes with it for the disk.
-        Dispatch::after(damageCheckDelayMs, opened.realm.get(),
-                        [path = opened.realm->path()] { checkForDamage(path); });
-        return std::move(opened.realm);
+        std::unique_ptr<RealmManager> realm = std::move(opened).value();
+        Dispatch::after(damageCheckDelayMs, realm.get(), [path = realm->path()] { checkForDamage(path); });
+        return realm;
     });
 }
 

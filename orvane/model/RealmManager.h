@@ -3,6 +3,7 @@
 #include "Predicate.h"
 #include "RecordReader.h"
 #include "RecordObject.h"
+#include "Result.h"
 
 #include <QHash>
 #include <QObject>
@@ -38,11 +39,8 @@ public:
     // How long after the shared database opens its whole file is read for damage.
     static constexpr qint64 damageCheckDelayMs = 5000;
 
-    struct OpenResult
-    {
-        std::unique_ptr<RealmManager> realm;
-        QString error; // why the file could not be opened; the file is left as it was
-    };
+    // The open database, or why the file could not be opened (the file is left as it was).
+    using OpenResult = Result<std::unique_ptr<RealmManager>>;
 
     // Opens (or creates) the database file, compacts it when worth it and brings it to the
     // current schema. A file that cannot be opened is never deleted, recreated or changed.

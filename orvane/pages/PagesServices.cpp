@@ -4,7 +4,6 @@
 #include "Shared.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 
 PagesServices *PagesServices::shared()
 {
@@ -24,17 +23,6 @@ void PagesServices::checkForUpdates()
 void PagesServices::handleCheckin(const std::optional<Device> &device, const DeviceCompletion &then)
 {
     then(device);
-}
-
-bool PagesServices::openUrl(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    const bool folder = url.isLocalFile() && !url.toLocalFile().isEmpty();
-    if (!url.isValid() || (!folder && scheme != u"https" && scheme != u"http")) {
-        qCWarning(lcUi) << "not opened (only folders and http or https links are):" << url.toDisplayString();
-        return false;
-    }
-    return QDesktopServices::openUrl(url);
 }
 
 void PagesServices::quit()

@@ -4,13 +4,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QUrl>
 
 #include <functional>
 #include <optional>
 
 // What the library and settings pages ask of the shell above them: the software updater, bringing
-// the application to the front, the housekeeping's check-in handling, opening links and quitting.
+// the application to the front, the housekeeping's check-in handling and quitting.
 // The pages reach the engine, the folder chooser and the service through those managers' own
 // shared instances. The shell's part does little here and is overridden by the shell, which
 // installs its own services with Shared<PagesServices>::replace(). Tests record through a
@@ -38,10 +37,7 @@ public:
     // `then` with it, in every case.
     virtual void handleCheckin(const std::optional<Device> &device, const DeviceCompletion &then);
 
-    // --- Links and quitting --------------------------------------------------------------------
-    // Shows a local folder in the file manager, or opens an http(s) address in the browser;
-    // false (and nothing opened) for anything else.
-    virtual bool openUrl(const QUrl &url);
+    // --- Quitting ---------------------------------------------------------------------------
     virtual void quit();
 
 signals:

@@ -104,7 +104,7 @@ void PictureCardViewModel::handleThumbnailFailure()
     const PhotoPtr photo = m_photo;
     // The remade thumbnail is picked up by the reload below; its result is not awaited.
     Dispatch::main(this, [photo] {
-        DesktopImageManager::shared()->makeThumbnail(photo, [](const std::optional<QString> &) {});
+        DesktopImageManager::shared()->makeThumbnail(photo, [](const Result<void> &) {});
     });
     setUrl(QUrl());
     Dispatch::after(reloadDelayMs, this, [this] { showThumbnail(); });

@@ -1,9 +1,7 @@
 #include "PicturesViewModel.h"
 
-#include "PagesServices.h"
+#include "ExternalOpener.h"
 #include "Preferences.h"
-
-#include <QUrl>
 
 PicturesViewModel::PicturesViewModel(QObject *parent)
     : QObject(parent)
@@ -12,8 +10,5 @@ PicturesViewModel::PicturesViewModel(QObject *parent)
 
 bool PicturesViewModel::openFolder()
 {
-    const QString folder = Preferences::shared()->desktopImageDirectory();
-    if (folder.isEmpty())
-        return false;
-    return PagesServices::shared()->openUrl(QUrl::fromLocalFile(folder));
+    return ExternalOpener::shared()->openFolder(Preferences::shared()->desktopImageDirectory());
 }

@@ -1,6 +1,7 @@
 #include "PreferencesViewModel.h"
 
 #include "Analytics.h"
+#include "ExternalOpener.h"
 #include "PagesServices.h"
 #include "ServiceAddress.h"
 
@@ -17,6 +18,6 @@ void PreferencesViewModel::quit()
 
 void PreferencesViewModel::openAboutUs()
 {
-    PagesServices::shared()->openUrl(ServiceAddress::siteLink(QStringLiteral("aboutus")));
+    ExternalOpener::shared()->openWebAddress(ServiceAddress::siteLink(QStringLiteral("aboutus")));
     Analytics::logEvent(QStringLiteral("open_about_us"));
 }

@@ -2,6 +2,7 @@
 
 #include "AccessFileManager.h"
 #include "DesktopImageManager.h"
+#include "ExternalOpener.h"
 #include "Localize.h"
 #include "Logging.h"
 #include "PagesServices.h"
@@ -107,7 +108,7 @@ void StoragePreferencesViewModel::openFolder()
 {
     const QString folder = directory();
     if (!folder.isEmpty())
-        PagesServices::shared()->openUrl(QUrl::fromLocalFile(folder));
+        ExternalOpener::shared()->openFolder(folder);
 }
 
 void StoragePreferencesViewModel::switchImport(bool on)

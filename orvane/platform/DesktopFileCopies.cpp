@@ -109,7 +109,7 @@ bool DesktopFileCopies::isShown(const QString &copy) const
     return false;
 }
 
-QString DesktopFileCopies::handOver(const QString &file, const Decodes &decodes, QString *error)
+Result<QString> DesktopFileCopies::handOver(const QString &file, const Decodes &decodes)
 {
     load();
     if (!decodes || decodes(file))
@@ -122,20 +122,15 @@ QString DesktopFileCopies::handOver(const QString &file, const Decodes &decodes,
     }
     QString why;
     const QImage image = ImageFileManager::readImage(file, QSize(), &why);
-    if (image.isNull()) {
-        if (error)
-            *error = QStringLiteral("'%1' cannot be decoded: %2").arg(file, why);
-        return {};
-    }
+    if (image.isNull())
+        return Failure{QStringLiteral("'%1' cannot be decoded: %2").arg(file, why)};
     // JPEG for opaque pictures (small, quick), PNG where transparency must survive.
     const bool alpha = image.hasAlphaChannel();
     const QString copy = base + (alpha ? u".png" : u".jpg");
     QSaveFile out(copy);
     if (out.open(QIODevice::WriteOnly) && image.save(&out, alpha ? "PNG" : "JPG", 95) && out.commit())
         return copy;
-    if (error)
-        *error = QStringLiteral("cannot write a copy of '%1' that the desktop can read into the cache folder").arg(file);
-    return {};
+    return Failure{QStringLiteral("cannot write a copy of '%1' that the desktop can read into the cache folder").arg(file)};
 }
 
 void DesktopFileCopies::shown(const QString &screenId, const QString &file, const QString &handed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QHash>
 #include <QString>
 
@@ -21,9 +23,9 @@ public:
     explicit DesktopFileCopies(const QString &desktop);
 
     // The file to hand to the desktop: `file` itself when `decodes` says the desktop reads it,
-    // else a converted copy (made now, or the one made before for the same content). Empty, with
-    // `error` set, when the picture cannot be converted.
-    QString handOver(const QString &file, const Decodes &decodes, QString *error);
+    // else a converted copy (made now, or the one made before for the same content). Fails when
+    // the picture cannot be converted.
+    Result<QString> handOver(const QString &file, const Decodes &decodes);
 
     // After a successful set: the screen shows `handed` in place of `file`. Copies that no screen
     // shows any longer are removed.

@@ -21,7 +21,7 @@ DesktopFileCopies &DesktopPicture::copies()
     return *m_copies;
 }
 
-bool DesktopPicture::set(const ScreenInfo &screen, const QString &file, QString *error)
+Result<void> DesktopPicture::set(const ScreenInfo &screen, const QString &file)
 {
     QString why = checkFile(file);
     if (why.isEmpty()) {
@@ -31,18 +31,18 @@ bool DesktopPicture::set(const ScreenInfo &screen, const QString &file, QString 
             decodes = DesktopLoaders::gdkPixbufDecodes;
         else if (loader() == Loader::Qt5)
             decodes = [](const QString &f) { return DesktopLoaders::qt5Decodes(f); };
-        const QString handed = copies().handOver(file, decodes, &why);
-        if (!handed.isEmpty() && apply(screen, handed, &why)) {
-            copies().shown(screen.id, file, handed);
-            return true;
+        const Result<QString> handed = copies().handOver(file, decodes);
+        const Result<void> applied = handed ? apply(screen, *handed) : Failure{handed.error()};
+        if (applied) {
+            copies().shown(screen.id, file, *handed);
+            return {};
         }
-        if (!handed.isEmpty())
-            copies().discard(handed);
+        if (handed)
+            copies().discard(*handed);
+        why = applied.error();
     }
     qCWarning(lcPlatform).noquote() << name() << "desktop picture not set on" << screen.id << "-" << why;
-    if (error)
-        *error = why;
-    return false;
+    return Failure{why};
 }
 
 std::optional<QString> DesktopPicture::current(const ScreenInfo &screen)

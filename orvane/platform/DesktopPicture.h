@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopFileCopies.h"
+#include "Result.h"
 #include "ScreenInfo.h"
 
 #include <QFlags>
@@ -44,8 +45,8 @@ public:
     virtual Loader loader() const { return Loader::InProcess; }
 
     // Sets `file` (an absolute path to a picture) as the screen's desktop picture. On failure the
-    // screen keeps its picture, false is returned and `error` (when given) says why.
-    bool set(const ScreenInfo &screen, const QString &file, QString *error = nullptr);
+    // screen keeps its picture and the result says why.
+    Result<void> set(const ScreenInfo &screen, const QString &file);
 
     // The file the screen shows, when known.
     std::optional<QString> current(const ScreenInfo &screen);
@@ -71,7 +72,7 @@ public:
 
 protected:
     // Called with the file checked (and converted for the desktop's loader) and calls serialised.
-    virtual bool apply(const ScreenInfo &screen, const QString &file, QString *error) = 0;
+    virtual Result<void> apply(const ScreenInfo &screen, const QString &file) = 0;
     virtual std::optional<QString> readBack(const ScreenInfo &screen) = 0;
 
 private:

@@ -219,14 +219,13 @@ QString GnomeDesktopPicture::recordFile() const
     return AppPaths::cacheDir() + u"/desktop-pictures-" + schemaId() + u".json";
 }
 
-bool GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QString *error)
+Result<void> GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString &file)
 {
+    QString error;
     const Keys keys = keysFor(m_flavour);
     Settings settings(keys.schema);
-    if (!settings.isValid() || !settings.hasKey(keys.picture) || !settings.hasKey(keys.options)) {
-        *error = QStringLiteral("the GSettings schema %1 is not installed").arg(schemaId());
-        return false;
-    }
+    if (!settings.isValid() || !settings.hasKey(keys.picture) || !settings.hasKey(keys.options))
+        return Failure{QStringLiteral("the GSettings schema %1 is not installed").arg(schemaId())};
 
     QList<ScreenInfo> screens = ScreenSource::shared()->screens();
     const auto known = std::find_if(screens.begin(), screens.end(), [&](const ScreenInfo &s) { return s.id == screen.id; });
@@ -259,15 +258,15 @@ bool GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString &file, Q
         if (value == shownValue) {
             // Same value: the desktop would not look at the file again.
             const QString copy = nextCacheFile(pathFor(shownValue), QFileInfo(file).suffix());
-            if (!copyAtomically(file, copy, error))
-                return false;
+            if (!copyAtomically(file, copy, &error))
+                return Failure{error};
             value = valueFor(copy);
         }
     } else {
         options = "spanned";
         const QString composed = nextCacheFile(pathFor(shownValue), QStringLiteral("jpg"));
-        if (!writeSpanned(screens, files, screen.id, composed, error))
-            return false;
+        if (!writeSpanned(screens, files, screen.id, composed, &error))
+            return Failure{error};
         value = valueFor(composed);
     }
 
@@ -275,10 +274,8 @@ bool GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString &file, Q
     if (written && settings.hasKey(keys.dark))
         written = settings.set(keys.dark, value);
     settings.sync();
-    if (!written) {
-        *error = QStringLiteral("the settings of %1 cannot be written").arg(schemaId());
-        return false;
-    }
+    if (!written)
+        return Failure{QStringLiteral("the settings of %1 cannot be written").arg(schemaId())};
 
     record.value = value;
     record.screens.clear();
@@ -286,11 +283,9 @@ bool GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString &file, Q
         if (files.contains(s.id))
             record.screens.insert(s.id, files.value(s.id));
     }
-    if (!record.save(recordFile())) {
-        *error = QStringLiteral("cannot write %1").arg(recordFile());
-        return false;
-    }
-    return true;
+    if (!record.save(recordFile()))
+        return Failure{QStringLiteral("cannot write %1").arg(recordFile())};
+    return {};
 }
 
 std::optional<QString> GnomeDesktopPicture::readBack(const ScreenInfo &screen)

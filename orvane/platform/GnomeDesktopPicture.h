@@ -29,7 +29,7 @@ public:
     QString schemaId() const;
 
 protected:
-    bool apply(const ScreenInfo &screen, const QString &file, QString *error) override;
+    Result<void> apply(const ScreenInfo &screen, const QString &file) override;
     std::optional<QString> readBack(const ScreenInfo &screen) override;
 
 private:

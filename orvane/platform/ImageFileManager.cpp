@@ -31,39 +31,27 @@ QSize fitted(const QSize &size, const QSize &box)
 }
 } // namespace
 
-bool ImageFileManager::writeHEIF(const QImage &image, const QString &path, int quality, QString *error)
+Result<void> ImageFileManager::writeHEIF(const QImage &image, const QString &path, int quality)
 {
     QString why;
     const QByteArray bytes = HeifCodec::encode(image, quality, &why);
-    if (bytes.isEmpty()) {
-        setError(error, why);
-        return false;
-    }
+    if (bytes.isEmpty())
+        return Failure{why};
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        setError(error, file.errorString());
-        return false;
-    }
-    return true;
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return Failure{file.errorString()};
+    return {};
 }
 
-bool ImageFileManager::makeThumbnail(const QString &from, const QString &to, const QSizeF &size, qreal scale,
-                                     QString *error)
+Result<void> ImageFileManager::makeThumbnail(const QString &from, const QString &to, const QSizeF &size, qreal scale)
 {
     const QSize box = (size * scale).toSize();
     QString why;
     const QImage thumbnail = readImage(from, box, &why);
-    if (thumbnail.isNull()) {
-        setError(error, why);
-        qCWarning(lcPlatform) << "Thumbnail of" << from << "failed:" << why;
-        return false;
-    }
-    if (!writeHEIF(thumbnail, to, heifQuality, &why)) {
-        setError(error, why);
-        qCWarning(lcPlatform) << "Thumbnail of" << from << "failed:" << why;
-        return false;
-    }
-    return true;
+    Result<void> made = thumbnail.isNull() ? Failure{why} : writeHEIF(thumbnail, to, heifQuality);
+    if (!made)
+        qCWarning(lcPlatform) << "Thumbnail of" << from << "failed:" << made.error();
+    return made;
 }
 
 std::optional<QSizeF> ImageFileManager::pixelSize(const QString &path)

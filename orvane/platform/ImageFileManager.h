@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QIODevice>
 #include <QImage>
 #include <QSize>
@@ -18,14 +20,12 @@ public:
     // Writes the image as a HEIF file at `path`, replacing a file that is there. The file is
     // written next to its destination and renamed into place, so a reader never sees half a file;
     // a missing folder fails without writing anything.
-    static bool writeHEIF(const QImage &image, const QString &path, int quality = heifQuality,
-                          QString *error = nullptr);
+    static Result<void> writeHEIF(const QImage &image, const QString &path, int quality = heifQuality);
 
     // Writes a HEIF thumbnail of the picture file `from` to `to`: the picture fitted into
     // size × scale pixels with its aspect ratio kept (never enlarged). Runs on the calling thread;
     // on failure the destination is not created.
-    static bool makeThumbnail(const QString &from, const QString &to, const QSizeF &size, qreal scale,
-                              QString *error = nullptr);
+    static Result<void> makeThumbnail(const QString &from, const QString &to, const QSizeF &size, qreal scale);
 
     // The pixel width and height read from the file's header; none for a missing file, a folder or
     // anything that is not a picture.

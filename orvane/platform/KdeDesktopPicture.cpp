@@ -106,7 +106,7 @@ QString KdeDesktopPicture::javaScriptString(const QString &text)
     return out + u'"';
 }
 
-bool KdeDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QString *error)
+Result<void> KdeDesktopPicture::apply(const ScreenInfo &screen, const QString &file)
 {
     const QString url = QString::fromUtf8(QUrl::fromLocalFile(file).toEncoded());
     const QString script = screenDesktops(screen)
@@ -123,13 +123,12 @@ bool KdeDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QSt
               "print(onScreen.length);\n")
               .arg(javaScriptString(url));
     QString output;
-    if (!evaluate(script, &output, error))
-        return false;
-    if (output.toInt() < 1) {
-        *error = QStringLiteral("Plasma has no desktop on screen %1").arg(screen.id);
-        return false;
-    }
-    return true;
+    QString error;
+    if (!evaluate(script, &output, &error))
+        return Failure{error};
+    if (output.toInt() < 1)
+        return Failure{QStringLiteral("Plasma has no desktop on screen %1").arg(screen.id)};
+    return {};
 }
 
 std::optional<QString> KdeDesktopPicture::readBack(const ScreenInfo &screen)

@@ -23,6 +23,6 @@ public:
     static QString javaScriptString(const QString &text);
 
 protected:
-    bool apply(const ScreenInfo &screen, const QString &file, QString *error) override;
+    Result<void> apply(const ScreenInfo &screen, const QString &file) override;
     std::optional<QString> readBack(const ScreenInfo &screen) override;
 };

@@ -37,9 +37,10 @@ std::optional<QHash<QString, QString>> loadFolder(const QString &root, const QSt
     const QStringList files = dir.entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Name);
     for (const QString &name : files) {
         QFile file(dir.filePath(name));
-        QString error;
-        if (!file.open(QIODevice::ReadOnly) || !LocalizationTable::parse(file.readAll(), table, &error))
-            qCWarning(lcPlatform) << "Localization table" << file.fileName() << "is damaged:" << error;
+        const Result<void> read = file.open(QIODevice::ReadOnly) ? LocalizationTable::parse(file.readAll(), table)
+                                                                 : Failure{file.errorString()};
+        if (!read)
+            qCWarning(lcPlatform) << "Localization table" << file.fileName() << "is damaged:" << read.error();
     }
     return table;
 }
@@ -140,7 +141,7 @@ private:
 
 } // namespace
 
-bool LocalizationTable::parse(const QByteArray &bytes, QHash<QString, QString> &entries, QString *error)
+Result<void> LocalizationTable::parse(const QByteArray &bytes, QHash<QString, QString> &entries)
 {
     const QString text = QString::fromUtf8(bytes);
     Reader reader(text);
@@ -150,14 +151,11 @@ bool LocalizationTable::parse(const QByteArray &bytes, QHash<QString, QString> &
         std::optional<QString> value;
         if (key && reader.expect(u'='))
             value = reader.quoted();
-        if (!value || !reader.expect(u';')) {
-            if (error)
-                *error = QStringLiteral("line %1: expected \"key\" = \"value\";").arg(line);
-            return false;
-        }
+        if (!value || !reader.expect(u';'))
+            return Failure{QStringLiteral("line %1: expected \"key\" = \"value\";").arg(line)};
         entries.insert(*key, *value);
     }
-    return true;
+    return {};
 }
 
 std::optional<QString> LocalizationTable::find(const QString &key, const QString &language)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -26,9 +28,9 @@ public:
     static QString systemLanguage(const QStringList &preferred);
 
     // Reads the lines `"key" = "value";` of a table file (C escapes in the texts, /* */ and //
-    // comments). Returns false, with the line of the first fault in `error`, on malformed text;
-    // the entries before the fault are kept.
-    static bool parse(const QByteArray &bytes, QHash<QString, QString> &entries, QString *error = nullptr);
+    // comments) into `entries`. Fails, naming the line of the first fault, on malformed text; the
+    // entries before the fault are kept.
+    static Result<void> parse(const QByteArray &bytes, QHash<QString, QString> &entries);
 
     // Tests point the tables at a folder of their own; an empty path restores the built-in ones.
     static void setRoot(const QString &root);

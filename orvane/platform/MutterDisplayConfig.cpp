@@ -52,18 +52,16 @@ bool isTurned(uint transform) // 90 or 270 degrees, flipped or not
 
 } // namespace
 
-std::optional<MonitorLayout> parse(const QDBusMessage &reply, QString *error)
+Result<MonitorLayout> parse(const QDBusMessage &reply)
 {
     const QList<QVariant> args = reply.arguments();
     if (reply.type() != QDBusMessage::ReplyMessage || args.size() != 4 || !args.at(1).canConvert<QDBusArgument>()
         || !args.at(2).canConvert<QDBusArgument>()
         || args.at(1).value<QDBusArgument>().currentSignature() != QLatin1String(monitorsSignature)
         || args.at(2).value<QDBusArgument>().currentSignature() != QLatin1String(logicalSignature)) {
-        if (error)
-            *error = reply.type() == QDBusMessage::ErrorMessage
-                ? QStringLiteral("Mutter's display configuration is not available: %1").arg(reply.errorMessage())
-                : QStringLiteral("Mutter's display configuration has an unknown shape (%1)").arg(reply.signature());
-        return std::nullopt;
+        return Failure{reply.type() == QDBusMessage::ErrorMessage
+                           ? QStringLiteral("Mutter's display configuration is not available: %1").arg(reply.errorMessage())
+                           : QStringLiteral("Mutter's display configuration has an unknown shape (%1)").arg(reply.signature())};
     }
     const QHash<QString, QSize> modes = currentModes(args.at(1).value<QDBusArgument>());
 
@@ -118,15 +116,15 @@ std::optional<MonitorLayout> parse(const QDBusMessage &reply, QString *error)
     return layout;
 }
 
-std::optional<MonitorLayout> currentLayout(const QDBusConnection &bus, QString *error)
+Result<MonitorLayout> currentLayout(const QDBusConnection &bus)
 {
     if (!bus.isConnected() || !bus.interface()
         || !bus.interface()->isServiceRegistered(QString::fromLatin1(service)).value())
-        return std::nullopt;
+        return Failure{};
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
                                                        QString::fromLatin1(interface),
                                                        QStringLiteral("GetCurrentState"));
-    return parse(bus.call(call, QDBus::Block, callTimeoutMs), error);
+    return parse(bus.call(call, QDBus::Block, callTimeoutMs));
 }
 
 } // namespace MutterDisplayConfig

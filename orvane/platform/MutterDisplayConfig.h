@@ -1,11 +1,11 @@
 #pragma once
 
 #include "MonitorLayout.h"
+#include "Result.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 
-#include <optional>
 
 // GNOME's own account of its monitors: org.gnome.Mutter.DisplayConfig on the session bus, whose
 // GetCurrentState gives every monitor's current mode and every logical monitor's position and
@@ -16,11 +16,11 @@ constexpr char service[] = "org.gnome.Mutter.DisplayConfig";
 constexpr char path[] = "/org/gnome/Mutter/DisplayConfig";
 constexpr char interface[] = "org.gnome.Mutter.DisplayConfig";
 
-// The layout Mutter reports, or nothing when no Mutter answers on the bus (or its answer is not
-// one we can read; then `error` says why).
-std::optional<MonitorLayout> currentLayout(const QDBusConnection &bus, QString *error = nullptr);
+// The layout Mutter reports. Fails when its answer is not one we can read, and with an empty
+// reason when no Mutter answers on the bus (no fault: the desktop is another).
+Result<MonitorLayout> currentLayout(const QDBusConnection &bus);
 
-// The layout in one GetCurrentState reply, or nothing when the reply does not have its shape.
-std::optional<MonitorLayout> parse(const QDBusMessage &reply, QString *error);
+// The layout in one GetCurrentState reply; fails when the reply does not have its shape.
+Result<MonitorLayout> parse(const QDBusMessage &reply);
 
 } // namespace MutterDisplayConfig

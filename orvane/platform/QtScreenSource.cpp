@@ -38,11 +38,11 @@ void QtScreenSource::watchScreen(QScreen *screen)
 
 MonitorLayout QtScreenSource::currentLayout()
 {
-    QString why;
-    if (auto mutter = MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus(), &why))
+    const auto mutter = MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus());
+    if (mutter)
         return *mutter;
-    if (!why.isEmpty())
-        qCWarning(lcPlatform).noquote() << why;
+    if (!mutter.error().isEmpty())
+        qCWarning(lcPlatform).noquote() << mutter.error();
     if (QGuiApplication::platformName() == u"xcb") {
         XcbConnection x;
         if (x.isValid())

@@ -29,17 +29,15 @@ void RecordingDesktopPicture::failOn(const QString &screenId)
     m_failing.insert(screenId);
 }
 
-bool RecordingDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QString *error)
+Result<void> RecordingDesktopPicture::apply(const ScreenInfo &screen, const QString &file)
 {
     QMutexLocker lock(&m_mutex);
     const bool accepted = !m_failing.contains(screen.id);
     m_calls.append({screen, file, QThread::currentThread(), Dispatch::isMainThread(), accepted});
-    if (!accepted) {
-        *error = QStringLiteral("the desktop refused the picture");
-        return false;
-    }
+    if (!accepted)
+        return Failure{QStringLiteral("the desktop refused the picture")};
     m_current.insert(screen.id, file);
-    return true;
+    return {};
 }
 
 std::optional<QString> RecordingDesktopPicture::readBack(const ScreenInfo &screen)

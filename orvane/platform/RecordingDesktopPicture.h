@@ -32,7 +32,7 @@ public:
     void failOn(const QString &screenId);
 
 protected:
-    bool apply(const ScreenInfo &screen, const QString &file, QString *error) override;
+    Result<void> apply(const ScreenInfo &screen, const QString &file) override;
     std::optional<QString> readBack(const ScreenInfo &screen) override;
 
 private:

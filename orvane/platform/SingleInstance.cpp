@@ -107,20 +107,20 @@ void SingleInstance::read(QLocalSocket *socket)
         }
         return;
     }
-    const Request request = parse(socket->readLine(maxRequestBytes + 1));
+    const Result<Request> request = parse(socket->readLine(maxRequestBytes + 1));
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    socket->write(answer(request.error));
+    socket->write(answer(request.error()));
     socket->flush();
     socket->disconnectFromServer();
-    if (!request.error.isEmpty()) {
-        qCWarning(lcPlatform).noquote() << "single-instance socket: refused a request:" << request.error;
+    if (!request) {
+        qCWarning(lcPlatform).noquote() << "single-instance socket: refused a request:" << request.error();
         return;
     }
     if (!m_delivering) {
-        m_kept << request;
+        m_kept << *request;
         return;
     }
-    deliver(request);
+    deliver(*request);
 }
 
 void SingleInstance::deliver(const Request &request)
@@ -139,47 +139,38 @@ void SingleInstance::startDelivering()
         deliver(request);
 }
 
-SingleInstance::Request SingleInstance::parse(const QByteArray &line)
+Result<SingleInstance::Request> SingleInstance::parse(const QByteArray &line)
 {
-    Request request;
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(line.trimmed(), &parseError);
     const QJsonObject object = document.object();
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        request.error = QStringLiteral("not a JSON object");
-    } else if (object.size() == 1 && object.value(u"reopen") == QJsonValue(true)) {
-        request.reopen = true;
-    } else if (object.size() == 1 && object.value(u"push").isObject()) {
-        request.push = object.value(u"push").toObject().toVariantMap();
-    } else {
-        request.error = QStringLiteral("unknown request (expected \"reopen\" or a \"push\" object)");
-    }
-    return request;
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
+        return Failure{QStringLiteral("not a JSON object")};
+    if (object.size() == 1 && object.value(u"reopen") == QJsonValue(true))
+        return Request{.reopen = true, .push = {}};
+    if (object.size() == 1 && object.value(u"push").isObject())
+        return Request{.reopen = false, .push = object.value(u"push").toObject().toVariantMap()};
+    return Failure{QStringLiteral("unknown request (expected \"reopen\" or a \"push\" object)")};
 }
 
-bool SingleInstance::send(const QString &socketPath, const QJsonObject &request, QString *error, int timeoutMs)
+Result<void> SingleInstance::send(const QString &socketPath, const QJsonObject &request, int timeoutMs)
 {
-    auto fail = [error](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
     QLocalSocket socket;
     socket.connectToServer(socketPath);
     if (!socket.waitForConnected(timeoutMs))
-        return fail(QStringLiteral("no running Orvane answers on %1").arg(socketPath));
+        return Failure{QStringLiteral("no running Orvane answers on %1").arg(socketPath)};
     const QByteArray line = QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
     if (line.size() > maxRequestBytes)
-        return fail(QStringLiteral("the request is longer than %1 bytes").arg(maxRequestBytes));
+        return Failure{QStringLiteral("the request is longer than %1 bytes").arg(maxRequestBytes)};
     socket.write(line);
     if (!socket.waitForBytesWritten(timeoutMs))
-        return fail(socket.errorString());
+        return Failure{socket.errorString()};
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(timeoutMs))
-            return fail(QStringLiteral("the running Orvane did not answer"));
+            return Failure{QStringLiteral("the running Orvane did not answer")};
     }
     const QByteArray reply = socket.readLine().trimmed();
     if (reply == "ok")
-        return true;
-    return fail(QString::fromUtf8(reply.startsWith("error: ") ? reply.mid(7) : reply));
+        return {};
+    return Failure{QString::fromUtf8(reply.startsWith("error: ") ? reply.mid(7) : reply)};
 }

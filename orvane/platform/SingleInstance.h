@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -40,19 +42,18 @@ public:
     // The program is ready for requests: the kept ones are emitted now, in order.
     void startDelivering();
 
-    // Hands one request to the running instance; false (with the reason) when none answers or it
+    // Hands one request to the running instance; fails (with the reason) when none answers or it
     // refused the request.
-    static bool send(const QString &socketPath, const QJsonObject &request, QString *error = nullptr,
-                     int timeoutMs = 5000);
+    static Result<void> send(const QString &socketPath, const QJsonObject &request, int timeoutMs = 5000);
 
-    // Reads a request line; an error text for anything that is not one of the two requests.
+    // One request: reopen, or a push payload.
     struct Request
     {
         bool reopen = false;
         QVariantMap push;
-        QString error;
     };
-    static Request parse(const QByteArray &line);
+    // Reads a request line; fails for anything that is not one of the two requests.
+    static Result<Request> parse(const QByteArray &line);
 
 signals:
     void reopenRequested();

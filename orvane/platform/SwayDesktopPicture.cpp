@@ -62,8 +62,7 @@ QStringList outputLinks(const QString &dir, const QString &output)
 
 } // namespace
 
-std::optional<SwayDesktopPicture::OutputLink> SwayDesktopPicture::linkFor(const QString &output, const QString &file,
-                                                                         QString *error)
+Result<SwayDesktopPicture::OutputLink> SwayDesktopPicture::linkFor(const QString &output, const QString &file)
 {
     // sway's command parser splits some quoted names however they are escaped (a run of double
     // quotes before a ";"), so sway gets a link with a plain name instead: one per output, since
@@ -78,10 +77,8 @@ std::optional<SwayDesktopPicture::OutputLink> SwayDesktopPicture::linkFor(const 
         out.previousTarget = before.symLinkTarget();
     // To the file itself, even when it is reached through links (the output's own one included).
     const QString canonical = QFileInfo(file).canonicalFilePath();
-    if (!pointLink(out.path, canonical.isEmpty() ? file : canonical)) {
-        *error = QStringLiteral("cannot make a link to the picture in %1").arg(dir);
-        return std::nullopt;
-    }
+    if (!pointLink(out.path, canonical.isEmpty() ? file : canonical))
+        return Failure{QStringLiteral("cannot make a link to the picture in %1").arg(dir)};
     return out;
 }
 
@@ -102,11 +99,11 @@ void SwayDesktopPicture::undo(const OutputLink &link)
         QFile::remove(link.path);
 }
 
-std::optional<QString> SwayDesktopPicture::outputName(const ScreenInfo &screen, QString *error) const
+Result<QString> SwayDesktopPicture::outputName(const ScreenInfo &screen) const
 {
-    const auto reply = SwayIpc(m_socketPath).request(SwayIpc::GetOutputs, {}, error);
+    const auto reply = SwayIpc(m_socketPath).request(SwayIpc::GetOutputs, {});
     if (!reply)
-        return std::nullopt;
+        return Failure{reply.error()};
     const QJsonArray outputs = QJsonDocument::fromJson(*reply).array();
     QString byPosition;
     for (const QJsonValue &v : outputs) {
@@ -121,56 +118,46 @@ std::optional<QString> SwayDesktopPicture::outputName(const ScreenInfo &screen, 
             byPosition = name;
     }
     if (byPosition.isEmpty())
-        *error = QStringLiteral("sway has no output for screen %1").arg(screen.id);
-    else
-        return byPosition;
-    return std::nullopt;
+        return Failure{QStringLiteral("sway has no output for screen %1").arg(screen.id)};
+    return byPosition;
 }
 
-bool SwayDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QString *error)
+Result<void> SwayDesktopPicture::apply(const ScreenInfo &screen, const QString &file)
 {
-    if (m_socketPath.isEmpty()) {
-        *error = QStringLiteral("SWAYSOCK is not set");
-        return false;
-    }
-    const auto output = outputName(screen, error);
+    if (m_socketPath.isEmpty())
+        return Failure{QStringLiteral("SWAYSOCK is not set")};
+    const auto output = outputName(screen);
     if (!output)
-        return false;
+        return Failure{output.error()};
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.:-]+$"));
-    if (!plainName.match(*output).hasMatch()) {
-        *error = QStringLiteral("sway output name %1 is not a connector name").arg(*output);
-        return false;
-    }
-    const auto link = linkFor(*output, file, error);
+    if (!plainName.match(*output).hasMatch())
+        return Failure{QStringLiteral("sway output name %1 is not a connector name").arg(*output)};
+    const auto link = linkFor(*output, file);
     if (!link)
-        return false;
-    if (!runBackgroundCommand(*output, link->path, error)) {
+        return Failure{link.error()};
+    if (const Result<void> ran = runBackgroundCommand(*output, link->path); !ran) {
         undo(*link);
-        return false;
+        return ran;
     }
     keep(*output, *link);
     m_current.insert(screen.id, file);
-    return true;
+    return {};
 }
 
-bool SwayDesktopPicture::runBackgroundCommand(const QString &output, const QString &path, QString *error) const
+Result<void> SwayDesktopPicture::runBackgroundCommand(const QString &output, const QString &path) const
 {
     const QString command = u"output " + output + u" bg " + quotedPath(path) + u" fill";
-    const auto reply = SwayIpc(m_socketPath).request(SwayIpc::RunCommand, command.toUtf8(), error);
+    const auto reply = SwayIpc(m_socketPath).request(SwayIpc::RunCommand, command.toUtf8());
     if (!reply)
-        return false;
+        return Failure{reply.error()};
     const QJsonArray results = QJsonDocument::fromJson(*reply).array();
-    if (results.isEmpty()) {
-        *error = QStringLiteral("sway sent no result");
-        return false;
-    }
+    if (results.isEmpty())
+        return Failure{QStringLiteral("sway sent no result")};
     for (const QJsonValue &r : results) {
-        if (!r.toObject().value(u"success").toBool()) {
-            *error = QStringLiteral("sway refused the picture: %1").arg(r.toObject().value(u"error").toString());
-            return false;
-        }
+        if (!r.toObject().value(u"success").toBool())
+            return Failure{QStringLiteral("sway refused the picture: %1").arg(r.toObject().value(u"error").toString())};
     }
-    return true;
+    return {};
 }
 
 std::optional<QString> SwayDesktopPicture::readBack(const ScreenInfo &screen)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopPicture.h"
+#include "Result.h"
 
 #include <QHash>
 
@@ -25,7 +26,7 @@ public:
     static QString quotedPath(const QString &path);
 
 protected:
-    bool apply(const ScreenInfo &screen, const QString &file, QString *error) override;
+    Result<void> apply(const ScreenInfo &screen, const QString &file) override;
     std::optional<QString> readBack(const ScreenInfo &screen) override;
 
 private:
@@ -36,10 +37,10 @@ private:
         std::optional<QString> previousTarget;
     };
 
-    std::optional<QString> outputName(const ScreenInfo &screen, QString *error) const;
-    bool runBackgroundCommand(const QString &output, const QString &path, QString *error) const;
+    Result<QString> outputName(const ScreenInfo &screen) const;
+    Result<void> runBackgroundCommand(const QString &output, const QString &path) const;
     // Points the output's link at `file`.
-    static std::optional<OutputLink> linkFor(const QString &output, const QString &file, QString *error);
+    static Result<OutputLink> linkFor(const QString &output, const QString &file);
     // After sway took the link: the output's other links go.
     static void keep(const QString &output, const OutputLink &link);
     // After sway refused it: the link points where it did before.

@@ -39,34 +39,24 @@ QByteArray SwayIpc::frame(quint32 type, const QByteArray &payload)
     return out + payload;
 }
 
-std::optional<QByteArray> SwayIpc::request(quint32 type, const QByteArray &payload, QString *error) const
+Result<QByteArray> SwayIpc::request(quint32 type, const QByteArray &payload) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(timeoutMs)) {
-        *error = QStringLiteral("cannot reach sway at %1: %2").arg(m_socketPath, socket.errorString());
-        return std::nullopt;
-    }
+    if (!socket.waitForConnected(timeoutMs))
+        return Failure{QStringLiteral("cannot reach sway at %1: %2").arg(m_socketPath, socket.errorString())};
     const QByteArray message = frame(type, payload);
-    if (socket.write(message) != message.size() || !socket.waitForBytesWritten(timeoutMs)) {
-        *error = QStringLiteral("cannot write to sway: %1").arg(socket.errorString());
-        return std::nullopt;
-    }
+    if (socket.write(message) != message.size() || !socket.waitForBytesWritten(timeoutMs))
+        return Failure{QStringLiteral("cannot write to sway: %1").arg(socket.errorString())};
     char header[headerSize];
-    if (!readExactly(socket, header, headerSize) || std::memcmp(header, magic, magicSize) != 0) {
-        *error = QStringLiteral("sway sent no valid reply");
-        return std::nullopt;
-    }
+    if (!readExactly(socket, header, headerSize) || std::memcmp(header, magic, magicSize) != 0)
+        return Failure{QStringLiteral("sway sent no valid reply")};
     quint32 fields[2];
     std::memcpy(fields, header + magicSize, sizeof fields);
-    if (fields[1] != type || fields[0] > (64u << 20)) {
-        *error = QStringLiteral("sway sent no valid reply");
-        return std::nullopt;
-    }
+    if (fields[1] != type || fields[0] > (64u << 20))
+        return Failure{QStringLiteral("sway sent no valid reply")};
     QByteArray reply(static_cast<qsizetype>(fields[0]), Qt::Uninitialized);
-    if (!readExactly(socket, reply.data(), reply.size())) {
-        *error = QStringLiteral("sway's reply was cut short");
-        return std::nullopt;
-    }
+    if (!readExactly(socket, reply.data(), reply.size()))
+        return Failure{QStringLiteral("sway's reply was cut short")};
     return reply;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <optional>
 
 // One request over sway's IPC socket ($SWAYSOCK): the "i3-ipc" magic, the payload length and
 // the message type (both 32-bit, native byte order), then the payload; the reply has the same
@@ -17,8 +17,8 @@ public:
 
     static QByteArray frame(quint32 type, const QByteArray &payload);
 
-    // The reply's payload, or nothing (with the reason) when the socket failed.
-    std::optional<QByteArray> request(quint32 type, const QByteArray &payload, QString *error) const;
+    // The reply's payload, or why there is none when the socket failed.
+    Result<QByteArray> request(quint32 type, const QByteArray &payload) const;
 
 private:
     QString m_socketPath;

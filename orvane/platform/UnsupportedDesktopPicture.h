@@ -15,7 +15,7 @@ public:
     Capabilities capabilities() const override { return {}; }
 
 protected:
-    bool apply(const ScreenInfo &screen, const QString &file, QString *error) override;
+    Result<void> apply(const ScreenInfo &screen, const QString &file) override;
     std::optional<QString> readBack(const ScreenInfo &) override { return std::nullopt; }
 
 private:

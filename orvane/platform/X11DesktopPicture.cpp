@@ -96,33 +96,29 @@ void putImage(XcbConnection &x, xcb_drawable_t drawable, xcb_gcontext_t gc, cons
 
 } // namespace
 
-bool X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file, QString *error)
+Result<void> X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file)
 {
+    QString error;
     XcbConnection x;
-    if (!x.isValid()) {
-        *error = QStringLiteral("cannot connect to the X display");
-        return false;
-    }
-    if (!isPlainTrueColour(x, error))
-        return false;
+    if (!x.isValid())
+        return Failure{QStringLiteral("cannot connect to the X display")};
+    if (!isPlainTrueColour(x, &error))
+        return Failure{error};
     const auto monitors = x.monitors();
     const QRect rect = monitorRect(x, monitors, screen);
-    if (rect.isEmpty()) {
-        *error = QStringLiteral("screen %1 lies outside the X root window").arg(screen.id);
-        return false;
-    }
+    if (rect.isEmpty())
+        return Failure{QStringLiteral("screen %1 lies outside the X root window").arg(screen.id)};
     if (const auto covering = X11DesktopWindow::find(x, rect)) {
         QString desktop = sessionDesktop(QProcessEnvironment::systemEnvironment());
         if (desktop.isEmpty())
             desktop = covering->isEmpty() ? QStringLiteral("A desktop program") : *covering;
-        *error = QStringLiteral("%1 covers the X root window with a desktop window of its own; Orvane cannot set "
-                                "the picture it shows")
-                     .arg(desktop);
-        return false;
+        return Failure{QStringLiteral("%1 covers the X root window with a desktop window of its own; Orvane "
+                                      "cannot set the picture it shows")
+                           .arg(desktop)};
     }
-    const QImage picture = PictureComposer::load(file, rect.size(), error);
+    const QImage picture = PictureComposer::load(file, rect.size(), &error);
     if (picture.isNull())
-        return false;
+        return Failure{error};
 
     const xcb_window_t root = x.root();
     const QSize rootSize(x.screen()->width_in_pixels, x.screen()->height_in_pixels);
@@ -161,10 +157,10 @@ bool X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file, QSt
     }
     putImage(x, pixmap, gc, PictureComposer::filled(picture, rect.size()), rect.topLeft());
     xcb_free_gc(x.get(), gc);
-    if (!x.sync(error)) {
+    if (const Result<void> drawn = x.sync(); !drawn) {
         xcb_free_pixmap(x.get(), pixmap);
-        x.sync(nullptr);
-        return false;
+        x.sync();
+        return drawn;
     }
 
     // A pixmap announced in both properties was left behind by a setter like us: free it.
@@ -181,7 +177,7 @@ bool X11DesktopPicture::apply(const ScreenInfo &screen, const QString &file, QSt
     record.screens.insert(screen.id, file);
     record.write(x);
     xcb_set_close_down_mode(x.get(), XCB_CLOSE_DOWN_RETAIN_PERMANENT);
-    return x.sync(error);
+    return x.sync();
 }
 
 std::optional<QString> X11DesktopPicture::readBack(const ScreenInfo &screen)

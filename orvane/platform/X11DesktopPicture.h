@@ -19,6 +19,6 @@ public:
     Capabilities capabilities() const override { return Capability::PerScreen | Capability::ReadBack; }
 
 protected:
-    bool apply(const ScreenInfo &screen, const QString &file, QString *error) override;
+    Result<void> apply(const ScreenInfo &screen, const QString &file) override;
     std::optional<QString> readBack(const ScreenInfo &screen) override;
 };

@@ -110,21 +110,19 @@ std::optional<XcbConnection::Geometry> XcbConnection::geometry(xcb_drawable_t dr
     return Geometry{QSize(r->width, r->height), r->depth};
 }
 
-bool XcbConnection::sync(QString *error)
+Result<void> XcbConnection::sync()
 {
     // A round trip makes every earlier error arrive; errors of unchecked requests come as events.
     free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
-    bool ok = !xcb_connection_has_error(m_connection);
-    if (!ok && error)
-        *error = QStringLiteral("the connection to the X server broke");
+    Result<void> result;
+    if (xcb_connection_has_error(m_connection))
+        result = Failure{QStringLiteral("the connection to the X server broke")};
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        if (event->response_type == 0 && ok) {
+        if (event->response_type == 0 && result) {
             const auto *e = reinterpret_cast<xcb_generic_error_t *>(event);
-            ok = false;
-            if (error)
-                *error = QStringLiteral("X error %1 (request %2.%3)").arg(e->error_code).arg(e->major_code).arg(e->minor_code);
+            result = Failure{QStringLiteral("X error %1 (request %2.%3)").arg(e->error_code).arg(e->major_code).arg(e->minor_code)};
         }
         free(event);
     }
-    return ok;
+    return result;
 }

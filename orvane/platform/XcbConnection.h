@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MonitorLayout.h"
+#include "Result.h"
 
 #include <QByteArray>
 #include <QList>
@@ -52,9 +53,9 @@ public:
     };
     std::optional<Geometry> geometry(xcb_drawable_t drawable);
 
-    // Waits for the server to handle everything sent so far; false (with the first error) when
+    // Waits for the server to handle everything sent so far; fails (with the first error) when
     // one of those requests failed.
-    bool sync(QString *error);
+    Result<void> sync();
 
 private:
     xcb_connection_t *m_connection = nullptr;

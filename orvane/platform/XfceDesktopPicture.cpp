@@ -75,11 +75,12 @@ QString imageProperty(const ScreenInfo &screen, int workspace)
 
 } // namespace
 
-bool XfceDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QString *error)
+Result<void> XfceDesktopPicture::apply(const ScreenInfo &screen, const QString &file)
 {
-    auto images = workspaceImages(screen, error);
+    QString error;
+    auto images = workspaceImages(screen, &error);
     if (!images)
-        return false;
+        return Failure{error};
     // Workspaces that have no picture yet (xfdesktop writes them lazily, and the gaps between the
     // ones it wrote) would otherwise keep showing xfdesktop's default once the user goes there.
     const int afterLast = images->isEmpty() ? 0 : std::min(images->lastKey() + 1, maxWorkspaces);
@@ -93,14 +94,14 @@ bool XfceDesktopPicture::apply(const ScreenInfo &screen, const QString &file, QS
         const QString property = imageProperty(screen, it.key());
         // The same value again would not make xfdesktop load the rewritten file.
         if (it.value() == file
-            && call("SetProperty", {channel, property, QVariant::fromValue(QDBusVariant(QString()))}, error).type()
+            && call("SetProperty", {channel, property, QVariant::fromValue(QDBusVariant(QString()))}, &error).type()
                 != QDBusMessage::ReplyMessage)
-            return false;
-        if (call("SetProperty", {channel, property, QVariant::fromValue(QDBusVariant(file))}, error).type()
+            return Failure{error};
+        if (call("SetProperty", {channel, property, QVariant::fromValue(QDBusVariant(file))}, &error).type()
             != QDBusMessage::ReplyMessage)
-            return false;
+            return Failure{error};
     }
-    return true;
+    return {};
 }
 
 std::optional<QString> XfceDesktopPicture::readBack(const ScreenInfo &screen)

@@ -9,16 +9,16 @@ namespace GraphQLResponse {
 
 GraphQLResult<GraphQLObject> read(const QByteArray &body, const GraphQLFields &selections)
 {
-    using Result = GraphQLResult<GraphQLObject>;
+    using Answer = GraphQLResult<GraphQLObject>;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return Result::failed(QStringLiteral("unreadable JSON: ") + parseError.errorString());
+        return Answer::failed(QStringLiteral("unreadable JSON: ") + parseError.errorString());
     if (!document.isObject())
-        return Result::failed(QStringLiteral("the answer is not a JSON object"));
+        return Answer::failed(QStringLiteral("the answer is not a JSON object"));
 
     const QJsonObject answer = document.object();
-    Result result;
+    Answer result;
     const QJsonValue errors = answer.value(QLatin1String("errors"));
     if (errors.isArray())
         result.errors = errors.toArray();
@@ -27,11 +27,10 @@ GraphQLResult<GraphQLObject> read(const QByteArray &body, const GraphQLFields &s
     if (data.isUndefined() || data.isNull())
         return result;
     if (!data.isObject())
-        return Result::failed(QStringLiteral("\"data\" is not an object"));
-    QString error;
-    const auto map = GraphQLValidator::validate(data.toObject(), selections, &error);
+        return Answer::failed(QStringLiteral("\"data\" is not an object"));
+    const auto map = GraphQLValidator::validate(data.toObject(), selections);
     if (!map)
-        return Result::failed(QStringLiteral("the answer does not match the document: ") + error);
+        return Answer::failed(QStringLiteral("the answer does not match the document: ") + map.error());
     result.data = GraphQLObject(*map);
     return result;
 }

@@ -159,10 +159,13 @@ std::optional<QVariantMap> selection(const QJsonObject &object, const GraphQLFie
 
 } // namespace
 
-std::optional<QVariantMap> validate(const QJsonObject &object, const GraphQLFields &fields, QString *error)
+Result<QVariantMap> validate(const QJsonObject &object, const GraphQLFields &fields)
 {
-    QString ignored;
-    return selection(object, fields, QString(), error ? error : &ignored);
+    QString error;
+    std::optional<QVariantMap> map = selection(object, fields, QString(), &error);
+    if (!map)
+        return Failure{error};
+    return std::move(*map);
 }
 
 } // namespace GraphQLValidator

@@ -17,17 +17,14 @@ namespace {
 constexpr int configurationTimeoutMs = 60'000;
 
 // An optional text member: absent or null is none; anything but a string fails.
-bool readText(const QJsonObject &object, const QString &key, std::optional<QString> *out, QString *error)
+Result<std::optional<QString>> readText(const QJsonObject &object, const QString &key)
 {
     const QJsonValue value = object.value(key);
     if (value.isUndefined() || value.isNull())
-        return true;
-    if (!value.isString()) {
-        *error = QStringLiteral("\"%1\" is not a text").arg(key);
-        return false;
-    }
-    *out = value.toString();
-    return true;
+        return std::optional<QString>();
+    if (!value.isString())
+        return Failure{QStringLiteral("\"%1\" is not a text").arg(key)};
+    return std::optional(value.toString());
 }
 
 bool isJsonContentType(const QByteArray &contentType)
@@ -38,33 +35,27 @@ bool isJsonContentType(const QByteArray &contentType)
 
 } // namespace
 
-std::optional<Network::RootType> Network::RootType::decode(const QByteArray &json, QString *error)
+Result<Network::RootType> Network::RootType::decode(const QByteArray &json)
 {
-    QString ignored;
-    QString &why = error ? *error : ignored;
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        why = QStringLiteral("unreadable JSON: ") + parseError.errorString();
-        return std::nullopt;
-    }
-    if (!document.isObject()) {
-        why = QStringLiteral("the answer is not a JSON object");
-        return std::nullopt;
-    }
+    if (parseError.error != QJsonParseError::NoError)
+        return Failure{QStringLiteral("unreadable JSON: ") + parseError.errorString()};
+    if (!document.isObject())
+        return Failure{QStringLiteral("the answer is not a JSON object")};
     RootType root;
     const QJsonValue data = document.object().value(QLatin1String("data"));
     if (data.isUndefined() || data.isNull())
         return root;
-    if (!data.isObject()) {
-        why = QStringLiteral("\"data\" is not an object");
-        return std::nullopt;
-    }
-    EndpointType endpoint;
-    if (!readText(data.toObject(), QStringLiteral("url"), &endpoint.url, &why)
-        || !readText(data.toObject(), QStringLiteral("feedurl"), &endpoint.feedurl, &why))
-        return std::nullopt;
-    root.data = endpoint;
+    if (!data.isObject())
+        return Failure{QStringLiteral("\"data\" is not an object")};
+    const auto url = readText(data.toObject(), QStringLiteral("url"));
+    if (!url)
+        return Failure{url.error()};
+    const auto feedurl = readText(data.toObject(), QStringLiteral("feedurl"));
+    if (!feedurl)
+        return Failure{feedurl.error()};
+    root.data = EndpointType{*url, *feedurl};
     return root;
 }
 
@@ -162,23 +153,22 @@ void Network::fetchEndpoint()
 void Network::handleEndpointReply(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QString error;
-    std::optional<RootType> root;
+    Result<RootType> root = Failure{};
     if (AnswerSizeCap::exceeded(reply))
-        error = AnswerSizeCap::failureText(AnswerSizeCap::configurationBytes);
+        root = Failure{AnswerSizeCap::failureText(AnswerSizeCap::configurationBytes)};
     else if (status == 0)
-        error = reply->errorString();
+        root = Failure{reply->errorString()};
     else if (status < 200 || status > 299)
-        error = QStringLiteral("HTTP status %1").arg(status);
+        root = Failure{QStringLiteral("HTTP status %1").arg(status)};
     else if (!isJsonContentType(reply->rawHeader("Content-Type")))
-        error = QStringLiteral("content type \"%1\"").arg(QString::fromLatin1(reply->rawHeader("Content-Type")));
+        root = Failure{QStringLiteral("content type \"%1\"").arg(QString::fromLatin1(reply->rawHeader("Content-Type")))};
     else if (reply->error() != QNetworkReply::NoError)
-        error = reply->errorString();
+        root = Failure{reply->errorString()};
     else
-        root = RootType::decode(reply->readAll(), &error);
+        root = RootType::decode(reply->readAll());
 
     if (!root) {
-        qCInfo(lcNet).noquote() << "configuration fetch failed:" << error;
+        qCInfo(lcNet).noquote() << "configuration fetch failed:" << root.error();
         emit endpointFetched(false);
         return;
     }

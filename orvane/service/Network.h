@@ -6,6 +6,7 @@
 #include "LIST.h"
 #include "Photo.h"
 #include "Reaction.h"
+#include "Result.h"
 
 #include <QList>
 #include <QObject>
@@ -38,8 +39,8 @@ public:
     struct RootType
     {
         std::optional<EndpointType> data;
-        // None when the text is not a JSON object or a member has the wrong JSON type.
-        static std::optional<RootType> decode(const QByteArray &json, QString *error = nullptr);
+        // Fails when the text is not a JSON object or a member has the wrong JSON type.
+        static Result<RootType> decode(const QByteArray &json);
     };
 
     static Network *shared();

@@ -1,6 +1,7 @@
 #include "ServiceAddress.h"
 
 #include "Logging.h"
+#include "WebAddress.h"
 
 #include <QHostAddress>
 #include <QMutex>
@@ -23,7 +24,7 @@ QUrl fromEnvironment()
     if (value.isEmpty())
         return {};
     const QString text = QString::fromUtf8(value);
-    const QUrl url(text, QUrl::StrictMode);
+    const QUrl url = WebAddress::parse(text);
     if (isAcceptable(url))
         return url;
     // Warn once per value: the base is read for every address.
@@ -54,24 +55,21 @@ QUrl derive(const QString &path)
 
 bool isAcceptable(const QUrl &url)
 {
-    if (!url.isValid() || url.isRelative() || url.host().isEmpty())
+    if (!WebAddress::isWebAddress(url))
         return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return true;
-    return scheme == QLatin1String("http") && isLoopbackHost(url.host());
+    return url.scheme() == u"https" || isLoopbackHost(url.host());
 }
 
 bool isAcceptable(const QString &text)
 {
-    return !text.isEmpty() && isAcceptable(QUrl(text, QUrl::StrictMode));
+    return isAcceptable(WebAddress::parse(text));
 }
 
 bool isAcceptableFromService(const QUrl &url)
 {
     if (!isAcceptable(url))
         return false;
-    if (url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
+    if (url.scheme() == u"https")
         return true;
     const QUrl chosen = base();
     return url.scheme().compare(chosen.scheme(), Qt::CaseInsensitive) == 0
@@ -80,7 +78,7 @@ bool isAcceptableFromService(const QUrl &url)
 
 bool isAcceptableFromService(const QString &text)
 {
-    return !text.isEmpty() && isAcceptableFromService(QUrl(text, QUrl::StrictMode));
+    return isAcceptableFromService(WebAddress::parse(text));
 }
 
 QUrl base()

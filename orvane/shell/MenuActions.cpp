@@ -3,14 +3,14 @@
 #include "Analytics.h"
 #include "AppNotificationCenter.h"
 #include "Dispatch.h"
-#include "Logging.h"
+#include "ExternalOpener.h"
 #include "Preferences.h"
 #include "ServiceAddress.h"
 #include "ShellServices.h"
+#include "WebAddress.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrlQuery>
 
@@ -22,12 +22,10 @@ MenuActions::MenuActions(ShellServices *services, QObject *parent)
 
 bool MenuActions::openLink(const QUrl &url, const QString &event)
 {
-    const QString scheme = url.scheme();
-    if (!url.isValid() || (scheme != u"https" && scheme != u"http")) {
-        qCWarning(lcShell) << "not opened (only http and https links are):" << url.toDisplayString();
+    if (!WebAddress::isWebAddress(url))
         return false;
-    }
-    QDesktopServices::openUrl(url);
+    // The event counts the user's choice, whether or not a browser answered.
+    ExternalOpener::shared()->openWebAddress(url);
     Analytics::logEvent(event);
     return true;
 }

@@ -26,8 +26,8 @@ public:
 
     // "/go/shareapp?from=" and the device identifier, on the product site.
     static QUrl shareAppLink();
-    // Opens an http or https address in the browser, then logs `event`; other addresses are
-    // refused (false) and log nothing.
+    // Opens a web address in the browser, then logs `event`; other addresses are refused (false)
+    // and log nothing.
     static bool openLink(const QUrl &url, const QString &event);
 
 private:

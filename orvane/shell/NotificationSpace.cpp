@@ -2,13 +2,14 @@
 
 #include "Analytics.h"
 #include "AppNotificationCenter.h"
+#include "ExternalOpener.h"
 #include "Localize.h"
 #include "Logging.h"
 #include "PayloadMember.h"
 #include "Shared.h"
 #include "UpdaterManager.h"
+#include "WebAddress.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QUrl>
@@ -98,13 +99,12 @@ void NotificationSpace::openLink()
     if (!text)
         return;
     // Links from a push are opened only as web addresses, never as files or other schemes.
-    const QUrl url(*text, QUrl::StrictMode);
-    const bool web = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    if (!url.isValid() || !web || url.host().isEmpty()) {
+    const QUrl url = WebAddress::parse(*text);
+    if (url.isEmpty()) {
         qCInfo(lcShell) << "notification link is not an http(s) address; not opened";
         return;
     }
-    QDesktopServices::openUrl(url);
+    ExternalOpener::shared()->openWebAddress(url);
     Analytics::logEvent(QStringLiteral("open_about_us"));
 }
 

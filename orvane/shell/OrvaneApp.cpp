@@ -39,12 +39,12 @@ int fail(int code, const QString &message)
 bool openDatabase()
 {
     RealmManager::OpenResult opened = RealmManager::open(RealmManager::defaultPath());
-    if (!opened.realm) {
-        fail(1, opened.error);
-        DatabaseFailureDialog::show(opened.error);
+    if (!opened) {
+        fail(1, opened.error());
+        DatabaseFailureDialog::show(opened.error());
         return false;
     }
-    RealmManager *realm = Shared<RealmManager>::instance([&] { return std::move(opened.realm); });
+    RealmManager *realm = Shared<RealmManager>::instance([&] { return std::move(opened).value(); });
     // Damage deeper in the file is looked for once start-up is over: a whole-file read.
     Dispatch::after(RealmManager::damageCheckDelayMs, realm, [path = realm->path()] {
         RealmManager::checkForDamage(path, [](const QString &message) {
@@ -77,9 +77,9 @@ int OrvaneApp::sendPush(int argc, char *argv[], const QString &path)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return fail(2, QStringLiteral("%1 does not hold a JSON object").arg(path));
-    QString why;
-    if (!SingleInstance::send(SingleInstance::defaultSocketPath(), {{QStringLiteral("push"), document.object()}}, &why))
-        return fail(1, why);
+    const Result<void> sent = SingleInstance::send(SingleInstance::defaultSocketPath(), {{QStringLiteral("push"), document.object()}});
+    if (!sent)
+        return fail(1, sent.error());
     return 0;
 }
 
@@ -105,8 +105,8 @@ int OrvaneApp::run(int argc, char *argv[])
     QString error;
     switch (instance.claim(&error)) {
     case SingleInstance::Claim::AnotherRunning:
-        if (!SingleInstance::send(instance.socketPath(), {{QStringLiteral("reopen"), true}}, &error))
-            return fail(1, error);
+        if (const Result<void> sent = SingleInstance::send(instance.socketPath(), {{QStringLiteral("reopen"), true}}); !sent)
+            return fail(1, sent.error());
         return 0;
     case SingleInstance::Claim::Failed:
         qCWarning(lcShell).noquote() << "running without the single-instance socket:" << error;

@@ -51,7 +51,7 @@ std::optional<AppcastItem> toItem(const RawItem &raw, const QUrl &feedUrl)
 
 } // namespace
 
-std::optional<Appcast> Appcast::parse(const QByteArray &xml, const QUrl &feedUrl, QString *error)
+Result<Appcast> Appcast::parse(const QByteArray &xml, const QUrl &feedUrl)
 {
     QXmlStreamReader reader(xml);
     Appcast feed;
@@ -104,11 +104,8 @@ std::optional<Appcast> Appcast::parse(const QByteArray &xml, const QUrl &feedUrl
                 path.removeLast();
         }
     }
-    if (reader.hasError() || !sawRss) {
-        if (error)
-            *error = reader.hasError() ? reader.errorString() : QStringLiteral("not an RSS document");
-        return std::nullopt;
-    }
+    if (reader.hasError() || !sawRss)
+        return Failure{reader.hasError() ? reader.errorString() : QStringLiteral("not an RSS document")};
     return feed;
 }
 

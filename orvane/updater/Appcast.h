@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppcastItem.h"
+#include "Result.h"
 
 #include <QList>
 #include <optional>
@@ -16,9 +17,9 @@ class Appcast
 public:
     static constexpr char sparkleNamespace[] = "http://www.andymatuschak.org/xml-namespaces/sparkle";
 
-    // None, with `error` set, when the document is not a well-formed RSS feed. Relative enclosure
-    // addresses are resolved against `feedUrl`.
-    static std::optional<Appcast> parse(const QByteArray &xml, const QUrl &feedUrl, QString *error = nullptr);
+    // Fails when the document is not a well-formed RSS feed. Relative enclosure addresses are
+    // resolved against `feedUrl`.
+    static Result<Appcast> parse(const QByteArray &xml, const QUrl &feedUrl);
 
     // Build numbers are dotted numbers compared part by part ("100" < "100.1" < "101");
     // anything else is not a build number.

@@ -1,9 +1,9 @@
 #include "DesktopUpdateActions.h"
 
+#include "ExternalOpener.h"
 #include "Logging.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
 
@@ -20,5 +20,5 @@ void DesktopUpdateActions::relaunch(const QString &appImage)
 
 void DesktopUpdateActions::openFolder(const QString &folder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    ExternalOpener::shared()->openFolder(folder);
 }

@@ -179,8 +179,8 @@ void UpdateEngine::beginSession(bool visible)
         fail(UpdateDialogs::Error::FeedRefused, QStringLiteral("the feed address is not https: refused"));
         return;
     }
-    m_feedReply = UpdateFeedReader::read(m_network, url, this, [this, generation](const UpdateFeedReader::Result &result) {
-        onFeedRead(result, generation);
+    m_feedReply = UpdateFeedReader::read(m_network, url, this, [this, generation](const UpdateFeedReader::FeedRead &read) {
+        onFeedRead(read, generation);
     });
 }
 
@@ -195,16 +195,16 @@ void UpdateEngine::endSession()
     setInProgress(false);
 }
 
-void UpdateEngine::onFeedRead(const UpdateFeedReader::Result &result, quint64 generation)
+void UpdateEngine::onFeedRead(const UpdateFeedReader::FeedRead &read, quint64 generation)
 {
     if (generation != m_generation)
         return;
     m_feedReply = nullptr;
-    if (!result.feed) {
-        fail(result.error, result.detail);
+    if (!read.feed) {
+        fail(read.error, read.feed.error());
         return;
     }
-    auto item = result.feed->newestNewerThan(currentBuild());
+    auto item = read.feed->newestNewerThan(currentBuild());
     if (item && !UpdateInstaller::isNewerThanRunning(*item)) {
         qCWarning(lcShell) << "updater: the feed's newest build carries an older version; it is not offered";
         item.reset();
@@ -383,22 +383,22 @@ void UpdateEngine::install(const AppcastItem &item, const QString &path, bool re
     m_installing = true;
     QPointer<UpdateEngine> self(this);
     Dispatch::global([self, item, path, target, key, relaunch] {
-        QString error;
-        if (!UpdateInstaller::replaceAppImage(path, target, item, key, &error) && error.isEmpty())
-            error = QStringLiteral("unknown failure");
-        Dispatch::main([self, item, path, target, error, relaunch] {
+        Result<void> installed = UpdateInstaller::replaceAppImage(path, target, item, key);
+        if (!installed && installed.error().isEmpty())
+            installed = Failure{QStringLiteral("unknown failure")};
+        Dispatch::main([self, item, path, target, installed, relaunch] {
             if (self)
-                self->onInstalled(item, path, target, error, relaunch);
+                self->onInstalled(item, path, target, installed, relaunch);
         });
     });
 }
 
-void UpdateEngine::onInstalled(const AppcastItem &item, const QString &path, const QString &target, const QString &error,
-                               bool relaunch)
+void UpdateEngine::onInstalled(const AppcastItem &item, const QString &path, const QString &target,
+                               const Result<void> &installed, bool relaunch)
 {
     // An installation is never superseded: its outcome is followed through whatever happened.
     m_installing = false;
-    if (!error.isEmpty()) {
+    if (!installed) {
         // A failed installation is dropped, staged or not: later checks do not repeat it, and
         // silent ones do not fetch it again.
         QFile::remove(path);
@@ -407,7 +407,7 @@ void UpdateEngine::onInstalled(const AppcastItem &item, const QString &path, con
         m_failedItem = item;
         if (delegate())
             delegate()->didFailToInstallUpdate();
-        fail(UpdateDialogs::Error::InstallFailed, error);
+        fail(UpdateDialogs::Error::InstallFailed, installed.error());
         return;
     }
     QFile::remove(path);
@@ -424,10 +424,11 @@ bool UpdateEngine::installStagedUpdate()
     if (!m_staged)
         return false;
     const QString target = UpdateInstaller::runningAppImage();
-    QString error;
-    if (target.isEmpty()
-        || !UpdateInstaller::replaceAppImage(m_staged->path, target, m_staged->item, m_settings.publicKey(), &error)) {
-        qCWarning(lcShell) << "updater: the staged update was not installed:" << (target.isEmpty() ? QStringLiteral("not an AppImage") : error);
+    const Result<void> installed = target.isEmpty()
+        ? Failure{QStringLiteral("not an AppImage")}
+        : UpdateInstaller::replaceAppImage(m_staged->path, target, m_staged->item, m_settings.publicKey());
+    if (!installed) {
+        qCWarning(lcShell) << "updater: the staged update was not installed:" << installed.error();
         return false;
     }
     QFile::remove(m_staged->path);
@@ -438,11 +439,10 @@ bool UpdateEngine::installStagedUpdate()
 
 void UpdateEngine::handOver(const AppcastItem &item, const QString &path)
 {
-    QString error;
-    const auto dest = UpdateInstaller::handOver(path, item, &error);
+    const Result<QString> dest = UpdateInstaller::handOver(path, item);
     if (!dest) {
         QFile::remove(path);
-        fail(UpdateDialogs::Error::InstallFailed, error);
+        fail(UpdateDialogs::Error::InstallFailed, dest.error());
         return;
     }
     qCInfo(lcShell) << "updater: the verified update was saved for the user to install";

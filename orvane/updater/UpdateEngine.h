@@ -70,7 +70,7 @@ private:
     void beginSession(bool visible);
     void endSession();
     void setInProgress(bool on);
-    void onFeedRead(const UpdateFeedReader::Result &result, quint64 generation);
+    void onFeedRead(const UpdateFeedReader::FeedRead &read, quint64 generation);
     void offer(const AppcastItem &item);
     void offerStaged();
     bool canUpdate() const;
@@ -80,7 +80,7 @@ private:
     void onDownloaded(const AppcastItem &item, const QString &path, const QString &error, quint64 generation);
     void onVerified(const AppcastItem &item, const QString &path, bool valid, quint64 generation);
     void install(const AppcastItem &item, const QString &path, bool relaunch);
-    void onInstalled(const AppcastItem &item, const QString &path, const QString &target, const QString &error,
+    void onInstalled(const AppcastItem &item, const QString &path, const QString &target, const Result<void> &installed,
                      bool relaunch);
     void installNowAndRelaunch();
     void handOver(const AppcastItem &item, const QString &path);

@@ -11,7 +11,7 @@ constexpr qint64 maxFeedBytes = 4 << 20;
 }
 
 QNetworkReply *read(QNetworkAccessManager *network, const QUrl &url, QObject *context,
-                    std::function<void(const Result &)> done)
+                    std::function<void(const FeedRead &)> done)
 {
     QNetworkReply *reply = UpdateRequest::get(network, url);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
@@ -20,17 +20,17 @@ QNetworkReply *read(QNetworkAccessManager *network, const QUrl &url, QObject *co
     });
     QObject::connect(reply, &QNetworkReply::finished, context, [reply, done = std::move(done)] {
         reply->deleteLater();
-        Result result;
+        FeedRead read;
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status != 200) {
-            result.detail = QStringLiteral("feed request failed (HTTP %1): %2").arg(status).arg(reply->errorString());
+            read.feed = Failure{QStringLiteral("feed request failed (HTTP %1): %2").arg(status).arg(reply->errorString())};
         } else {
-            QString error;
-            result.feed = Appcast::parse(reply->readAll(), reply->url(), &error);
-            result.error = UpdateDialogs::Error::FeedInvalid;
-            result.detail = QStringLiteral("the feed cannot be read: %1").arg(error);
+            read.feed = Appcast::parse(reply->readAll(), reply->url());
+            read.error = UpdateDialogs::Error::FeedInvalid;
+            if (!read.feed)
+                read.feed = Failure{QStringLiteral("the feed cannot be read: %1").arg(read.feed.error())};
         }
-        done(result);
+        done(read);
     });
     return reply;
 }

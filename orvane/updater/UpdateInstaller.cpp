@@ -19,13 +19,6 @@ namespace UpdateInstaller {
 
 namespace {
 
-bool fail(QString *error, const QString &reason)
-{
-    if (error)
-        *error = reason;
-    return false;
-}
-
 void syncDirectory(const QString &dir)
 {
     const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
@@ -62,30 +55,30 @@ QString runningAppImage()
     return path;
 }
 
-bool replaceAppImage(const QString &source, const QString &target, const AppcastItem &item,
-                     const QByteArray &publicKey, QString *error)
+Result<void> replaceAppImage(const QString &source, const QString &target, const AppcastItem &item,
+                             const QByteArray &publicKey)
 {
     if (!isNewerThanRunning(item))
-        return fail(error, QStringLiteral("the update is not newer than the running version"));
+        return Failure{QStringLiteral("the update is not newer than the running version")};
     // A link to the image keeps pointing at the replaced file.
     const QFileInfo targetInfo(QFileInfo(target).canonicalFilePath());
     if (!targetInfo.exists() || !targetInfo.isFile())
-        return fail(error, QStringLiteral("the installed image is not a file"));
+        return Failure{QStringLiteral("the installed image is not a file")};
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("cannot read the download"));
+        return Failure{QStringLiteral("cannot read the download")};
 
     QTemporaryFile staged(targetInfo.absolutePath() + QStringLiteral("/.orvane-update-XXXXXX"));
     if (!staged.open())
-        return fail(error, QStringLiteral("cannot write next to the installed image: %1").arg(staged.errorString()));
+        return Failure{QStringLiteral("cannot write next to the installed image: %1").arg(staged.errorString())};
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(1 << 20);
         if (buffer.isEmpty() || staged.write(buffer) != buffer.size())
-            return fail(error, QStringLiteral("cannot copy the update: %1").arg(staged.errorString()));
+            return Failure{QStringLiteral("cannot copy the update: %1").arg(staged.errorString())};
     }
     if (!staged.flush() || ::fsync(staged.handle()) != 0)
-        return fail(error, QStringLiteral("cannot write the update to disk"));
+        return Failure{QStringLiteral("cannot write the update to disk")};
     staged.setPermissions(targetInfo.permissions() | QFileDevice::ReadOwner | QFileDevice::WriteOwner
                           | QFileDevice::ExeOwner);
     staged.close();
@@ -93,35 +86,31 @@ bool replaceAppImage(const QString &source, const QString &target, const Appcast
     // What gets renamed is what was verified, whatever happened to the download meanwhile.
     const auto verdict = UpdateVerifier::verify(staged.fileName(), item.length, item.signature, publicKey);
     if (verdict != UpdateVerifier::Verdict::Valid)
-        return fail(error, QStringLiteral("the staged update is not valid: %1").arg(QLatin1String(UpdateVerifier::describe(verdict))));
+        return Failure{QStringLiteral("the staged update is not valid: %1").arg(QLatin1String(UpdateVerifier::describe(verdict)))};
 
     if (std::rename(QFile::encodeName(staged.fileName()).constData(),
                     QFile::encodeName(targetInfo.filePath()).constData()) != 0)
-        return fail(error, QStringLiteral("cannot replace the installed image: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        return Failure{QStringLiteral("cannot replace the installed image: %1").arg(QString::fromLocal8Bit(strerror(errno)))};
     staged.setAutoRemove(false);
     syncDirectory(targetInfo.absolutePath());
-    return true;
+    return {};
 }
 
-std::optional<QString> handOver(const QString &source, const AppcastItem &item, QString *error)
+Result<QString> handOver(const QString &source, const AppcastItem &item)
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (dir.isEmpty())
         dir = QDir::homePath();
-    if (!QDir().mkpath(dir)) {
-        fail(error, QStringLiteral("cannot make the downloads folder"));
-        return std::nullopt;
-    }
+    if (!QDir().mkpath(dir))
+        return Failure{QStringLiteral("cannot make the downloads folder")};
     const QString name = safeFileName(item);
     const QString base = QFileInfo(name).completeBaseName();
     const QString suffix = QFileInfo(name).suffix();
     QString dest = dir + u'/' + name;
     for (int n = 1; QFileInfo::exists(dest); ++n)
         dest = dir + u'/' + base + u'-' + QString::number(n) + (suffix.isEmpty() ? QString() : QString(u'.' + suffix));
-    if (!QFile::rename(source, dest)) {
-        fail(error, QStringLiteral("cannot move the update into the downloads folder"));
-        return std::nullopt;
-    }
+    if (!QFile::rename(source, dest))
+        return Failure{QStringLiteral("cannot move the update into the downloads folder")};
     return dest;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppcastItem.h"
+#include "Result.h"
 
 #include <QString>
 #include <optional>
@@ -20,12 +21,12 @@ QString runningAppImage();
 // Replaces `target` (an AppImage) with the verified download `source`, atomically: the bytes are
 // copied next to the target, verified again there, and only then renamed over it. On any failure
 // the target is left exactly as it was; an item that is not newer than the running application
-// is refused before anything is touched. `error` receives the reason.
-bool replaceAppImage(const QString &source, const QString &target, const AppcastItem &item,
-                     const QByteArray &publicKey, QString *error);
+// is refused before anything is touched. A failure says why.
+Result<void> replaceAppImage(const QString &source, const QString &target, const AppcastItem &item,
+                             const QByteArray &publicKey);
 
 // Moves the verified download `source` into the user's downloads folder under a safe, unused
 // name (from the address's last component when that is one plain file name) and returns its path.
-std::optional<QString> handOver(const QString &source, const AppcastItem &item, QString *error);
+Result<QString> handOver(const QString &source, const AppcastItem &item);
 
 } // namespace UpdateInstaller

@@ -24,12 +24,12 @@ QStringList reapplyUnderFolder(DesktopPicture *desktop, const QString &folder, c
     return applier.apply(kept, files).errors;
 }
 
-bool restoreOnMainScreen(DesktopPicture *desktop, const ScreenInfo &main, const QString &current, QString *error)
+Result<void> restoreOnMainScreen(DesktopPicture *desktop, const ScreenInfo &main, const QString &current)
 {
     const std::optional<QString> shown = desktop->current(main);
     if (shown && QFileInfo(*shown).fileName() == QFileInfo(current).fileName())
-        return true;
-    return desktop->set(main, current, error);
+        return {};
+    return desktop->set(main, current);
 }
 
 } // namespace CurrentPictures

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesktopImageApplier.h"
+#include "Result.h"
 #include "ScreenInfo.h"
 
 #include <QList>
@@ -20,8 +21,7 @@ QStringList reapplyUnderFolder(DesktopPicture *desktop, const QString &folder, c
                                DesktopImageApplier &applier);
 
 // After the active workspace changed: sets `current` on the main screen unless it shows a file of
-// the same name already. No variant is made. False with the reason when the desktop refused.
-bool restoreOnMainScreen(DesktopPicture *desktop, const ScreenInfo &main, const QString &current,
-                         QString *error = nullptr);
+// the same name already. No variant is made. Fails with the reason when the desktop refused.
+Result<void> restoreOnMainScreen(DesktopPicture *desktop, const ScreenInfo &main, const QString &current);
 
 } // namespace CurrentPictures

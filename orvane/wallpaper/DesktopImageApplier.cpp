@@ -26,9 +26,9 @@ bool DesktopImageApplier::wantsVariant(const ScreenInfo &screen) const
     return m_options.notch && !m_options.notchFolder.isEmpty() && (!m_options.builtInOnly || screen.isBuiltIn);
 }
 
-DesktopImageApplier::Result DesktopImageApplier::apply(const QList<ScreenInfo> &screens, const QStringList &files)
+DesktopImageApplier::Outcome DesktopImageApplier::apply(const QList<ScreenInfo> &screens, const QStringList &files)
 {
-    Result result;
+    Outcome result;
     if (screens.isEmpty() || files.isEmpty()) {
         result.errors << (screens.isEmpty() ? QStringLiteral("no screen to set") : QStringLiteral("no picture to set"));
         return result;
@@ -51,10 +51,9 @@ DesktopImageApplier::Result DesktopImageApplier::apply(const QList<ScreenInfo> &
         }
         if (m_handOver)
             m_handOver(file);
-        QString why;
-        if (!m_desktop->set(screen, file, &why)) {
+        if (const Result<void> set = m_desktop->set(screen, file); !set) {
             result.ok = false;
-            result.errors << screen.id + QStringLiteral(": ") + why;
+            result.errors << screen.id + QStringLiteral(": ") + set.error();
         }
     }
     return result;
@@ -118,24 +117,25 @@ void DesktopImageApplier::makeVariants(const QList<ScreenInfo> &screens, const Q
             targets << job.screen;
         QString why;
         const QImage picture = NotchImage::readFor(it.key(), targets, &why);
-        std::vector<std::future<QString>> written;
+        std::vector<std::future<Result<void>>> written;
         for (const Job &job : *it) {
             const QString path = m_variants.at(job.variant).path;
-            written.push_back(std::async(std::launch::async, [&picture, screen = job.screen, path, why] {
-                QString error = why;
-                return !picture.isNull() && NotchImage::writeFrom(picture, screen, path, &error) ? QString() : error;
+            written.push_back(std::async(std::launch::async, [&picture, screen = job.screen, path, why]() -> Result<void> {
+                if (picture.isNull())
+                    return Failure{why};
+                return NotchImage::writeFrom(picture, screen, path);
             }));
         }
         for (size_t j = 0; j < written.size(); ++j) {
             const Job &job = it->at(qsizetype(j));
-            const QString error = written[j].get();
+            const Result<void> made = written[j].get();
             Variant &variant = m_variants[job.variant];
-            if (error.isNull() && !picture.isNull()) {
+            if (made) {
                 m_made->insert(QDir::cleanPath(variant.path), {variant.size, variant.band});
                 continue;
             }
             qCWarning(lcWallpaper).noquote() << "no notch-free variant of" << it.key() << "for" << job.screen.id << "-"
-                                             << (error.isEmpty() ? QStringLiteral("not written") : error);
+                                             << (made.error().isEmpty() ? QStringLiteral("not written") : made.error());
             variant.path.clear();
         }
     }

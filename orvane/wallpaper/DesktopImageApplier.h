@@ -33,7 +33,8 @@ public:
         bool builtInOnly = true;  // isEnableOnMacBookScreenOnly at the call
         QString notchFolder;      // desktopImageNotchDirectory at the call (empty: no variants)
     };
-    struct Result
+    // How a set of screens went: each screen can fail on its own.
+    struct Outcome
     {
         bool ok = false;
         QStringList errors; // "<screen>: <reason>" for each screen that was not set
@@ -54,7 +55,7 @@ public:
 
     // Screen i gets files[i], or files[0] when there are fewer files. No screen or no file sets
     // nothing and fails. A cancel stops before the next screen.
-    Result apply(const QList<ScreenInfo> &screens, const QStringList &files);
+    Outcome apply(const QList<ScreenInfo> &screens, const QStringList &files);
 
     bool wantsVariant(const ScreenInfo &screen) const;
 

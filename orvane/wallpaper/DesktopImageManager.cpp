@@ -20,6 +20,7 @@
 #include "ScreenSource.h"
 #include "ServicePhotoClaim.h"
 #include "Shared.h"
+#include "WebAddress.h"
 
 #include <QFileInfo>
 #include <QJSEngine>
@@ -189,7 +190,7 @@ void DesktopImageManager::apply(const QStringList &files, const QList<ScreenInfo
                      current = m_current, made = m_madeVariants, completion = std::move(completion)] {
         DesktopImageApplier applier(desktop, options, [current](const QString &file) { current->set(file); }, cancelled,
                                     made);
-        const DesktopImageApplier::Result result = applier.apply(screens, files);
+        const DesktopImageApplier::Outcome result = applier.apply(screens, files);
         // Back through the application object: the guarded pointer is read on the GUI thread only.
         Dispatch::main([self, result, completion] {
             logErrors("desktop picture not applied", result.errors);
@@ -230,9 +231,8 @@ void DesktopImageManager::syncMainScreenAfterSpaceChange()
     if (main == screens.cend())
         return;
     m_applies.async([desktop = m_desktop, screen = *main, current] {
-        QString why;
-        if (!CurrentPictures::restoreOnMainScreen(desktop, screen, current, &why))
-            qCInfo(lcWallpaper).noquote() << "workspace picture not set on" << screen.id << "-" << why;
+        if (const Result<void> set = CurrentPictures::restoreOnMainScreen(desktop, screen, current); !set)
+            qCInfo(lcWallpaper).noquote() << "workspace picture not set on" << screen.id << "-" << set.error();
     });
 }
 
@@ -298,8 +298,8 @@ void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::opt
 {
     if (!isCurrent(generation))
         return; // cancelled or replaced while the reaction was on its way
-    const QUrl url(reaction ? reaction->photoUrl : QString(), QUrl::StrictMode);
-    if (!PictureDownload::isWebAddress(url)) {
+    const QUrl url = WebAddress::parse(reaction ? reaction->photoUrl : QString());
+    if (url.isEmpty()) {
         failSet(generation, reaction ? QStringLiteral("the reaction gave no usable picture address")
                                      : QStringLiteral("the reaction was not answered"));
         return;
@@ -311,7 +311,7 @@ void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::opt
             if (self)
                 self->reportDownloadProgress(generation, received, total);
         },
-        [self, generation](const std::optional<QString> &file) {
+        [self, generation](const Result<QString> &file) {
             if (self)
                 self->setDownloadedDesktopImage(generation, file);
         });
@@ -323,7 +323,7 @@ void DesktopImageManager::reportDownloadProgress(quint64 generation, qint64 rece
         setFractionCompleted(std::clamp(double(received) / double(total), 0.0, 1.0));
 }
 
-void DesktopImageManager::setDownloadedDesktopImage(quint64 generation, const std::optional<QString> &file)
+void DesktopImageManager::setDownloadedDesktopImage(quint64 generation, const Result<QString> &file)
 {
     if (!isCurrent(generation))
         return;
@@ -423,7 +423,7 @@ void DesktopImageManager::addPickedPhotoToLibrary(const PhotoPtr &photo)
 
 QPointer<PictureDownload> DesktopImageManager::downloadImage(const QUrl &url, const QString &destination,
                                                              std::function<void(qint64, qint64)> progress,
-                                                             std::function<void(const std::optional<QString> &)> completion)
+                                                             PictureDownload::Completion completion)
 {
     return PictureDownload::start(Network::shared()->http(), url, destination, std::move(progress),
                                   std::move(completion));
@@ -469,16 +469,15 @@ void DesktopImageManager::makeThumbnail(const PhotoPtr &photo, ThumbnailCompleti
     const std::optional<QSizeF> size = stored ? photo->cardSize() : std::nullopt;
     if (from.isEmpty() || to.isEmpty() || !size) {
         // Answered all the same, so that a waiting card stops waiting.
-        Dispatch::main(this, [completion] { completion(QStringLiteral("the photo has no thumbnail to make")); });
+        Dispatch::main(this, [completion] { completion(Failure{QStringLiteral("the photo has no thumbnail to make")}); });
         return;
     }
     QPointer<DesktopImageManager> self(this);
     Dispatch::global([self, from, to, size = *size, completion] {
-        QString why;
-        const bool ok = ImageFileManager::makeThumbnail(from, to, size, 2.0, &why);
-        Dispatch::main([self, ok, why, completion] {
+        const Result<void> made = ImageFileManager::makeThumbnail(from, to, size, 2.0);
+        Dispatch::main([self, made, completion] {
             if (self)
-                completion(ok ? std::nullopt : std::optional<QString>(why));
+                completion(made);
         });
     });
 }

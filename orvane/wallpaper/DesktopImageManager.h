@@ -2,6 +2,7 @@
 
 #include "DesktopImageApplier.h"
 #include "Photo.h"
+#include "PictureDownload.h"
 #include "PictureFolderWatch.h"
 #include "Reaction.h"
 #include "Refreshable.h"
@@ -23,7 +24,6 @@
 #include <optional>
 
 class DesktopPicture;
-class PictureDownload;
 class PictureFolderImport;
 class RandomWallpaperCycle;
 class Preferences;
@@ -68,8 +68,8 @@ class DesktopImageManager : public QObject, public Refreshable, public PictureFo
 public:
     using Completion = std::function<void(bool ok)>;
     using ApplyCompletion = std::function<void(bool ok, const QString &error)>;
-    using ThumbnailCompletion = std::function<void(const std::optional<QString> &error)>;
-    using BatchCompletion = std::function<void(const QList<std::optional<QString>> &files)>; // see PictureDownload::startAll
+    using ThumbnailCompletion = std::function<void(const Result<void> &made)>;
+    using BatchCompletion = PictureDownload::BatchCompletion;
 
     static constexpr qint64 finishDelayMs = 200; // the full progress bar stays this long
 
@@ -129,7 +129,7 @@ public:
     // One download with progress (see PictureDownload); the handle is the caller's to cancel.
     QPointer<PictureDownload> downloadImage(const QUrl &url, const QString &destination,
                                             std::function<void(qint64, qint64)> progress,
-                                            std::function<void(const std::optional<QString> &)> completion);
+                                            PictureDownload::Completion completion);
     // Downloads every address to the destination at the same position, all at once; one
     // completion with the results in the order the answers came. Not cancelled by the set's cancel.
     void downloadAll(const QList<QUrl> &urls, const QStringList &destinations, BatchCompletion completion);
@@ -140,7 +140,7 @@ public:
     void deletePhotoFiles(const PhotoPtr &photo);
     void deletePhotos(const QStringList &ids);
     // Writes the photo's thumbnail again from its picture, on a worker thread; the completion
-    // (GUI thread, exactly once) receives the error or none.
+    // (GUI thread, exactly once) receives success or why not.
     void makeThumbnail(const PhotoPtr &photo, ThumbnailCompletion completion);
 
     // --- Auto-changing cycle (see RandomWallpaperCycle) ----------------------------------------
@@ -217,7 +217,7 @@ private:
     bool isCurrent(quint64 generation) const { return m_running && m_running->generation == generation; }
     void downloadPickedPhoto(quint64 generation, const std::optional<Reaction> &reaction);
     void reportDownloadProgress(quint64 generation, qint64 received, qint64 total);
-    void setDownloadedDesktopImage(quint64 generation, const std::optional<QString> &file);
+    void setDownloadedDesktopImage(quint64 generation, const Result<QString> &file);
     void applyForSet(quint64 generation, const QString &file);
     void finishSetDesktopImage(quint64 generation, bool ok);
     void failSet(quint64 generation, const QString &why);

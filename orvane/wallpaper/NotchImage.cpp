@@ -59,10 +59,13 @@ QImage NotchImage::compose(const QImage &picture, const QSize &target, int band)
     return out;
 }
 
-bool NotchImage::write(const QString &source, const ScreenInfo &screen, const QString &destination, QString *error)
+Result<void> NotchImage::write(const QString &source, const ScreenInfo &screen, const QString &destination)
 {
-    const QImage picture = readFor(source, {screen}, error);
-    return !picture.isNull() && writeFrom(picture, screen, destination, error);
+    QString why;
+    const QImage picture = readFor(source, {screen}, &why);
+    if (picture.isNull())
+        return Failure{why};
+    return writeFrom(picture, screen, destination);
 }
 
 QImage NotchImage::readFor(const QString &source, const QList<ScreenInfo> &screens, QString *error)
@@ -91,19 +94,13 @@ QImage NotchImage::readFor(const QString &source, const QList<ScreenInfo> &scree
     return ImageFileManager::readImage(source, decodeSize, error);
 }
 
-bool NotchImage::writeFrom(const QImage &picture, const ScreenInfo &screen, const QString &destination, QString *error)
+Result<void> NotchImage::writeFrom(const QImage &picture, const ScreenInfo &screen, const QString &destination)
 {
     const QSize target = pixelSize(screen);
-    if (target.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("the screen has no pixels");
-        return false;
-    }
+    if (target.isEmpty())
+        return Failure{QStringLiteral("the screen has no pixels")};
     const QImage variant = compose(picture, target, bandHeight(screen));
-    if (variant.isNull()) {
-        if (error)
-            *error = QStringLiteral("the picture cannot be scaled");
-        return false;
-    }
-    return ImageFileManager::writeHEIF(variant, destination, ImageFileManager::heifQuality, error);
+    if (variant.isNull())
+        return Failure{QStringLiteral("the picture cannot be scaled")};
+    return ImageFileManager::writeHEIF(variant, destination, ImageFileManager::heifQuality);
 }

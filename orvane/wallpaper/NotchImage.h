@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Result.h"
 #include "ScreenInfo.h"
 
 #include <QImage>
@@ -32,16 +33,14 @@ public:
     static QImage compose(const QImage &picture, const QSize &target, int band);
 
     // Reads the picture file `source`, composes the variant for `screen` and writes it as HEIF
-    // (quality 76) to `destination`, replacing what is there. False, with the reason, when the
+    // (quality 76) to `destination`, replacing what is there. Fails, with the reason, when the
     // picture cannot be read or the file cannot be written (a missing folder included).
-    static bool write(const QString &source, const ScreenInfo &screen, const QString &destination,
-                      QString *error = nullptr);
+    static Result<void> write(const QString &source, const ScreenInfo &screen, const QString &destination);
 
     // Reads the picture file `source` once for variants of several screens: decoded straight to
     // about the size that covers the largest of them (a 5K picture need not be decoded whole).
     // Null, with the reason, when it cannot be read.
     static QImage readFor(const QString &source, const QList<ScreenInfo> &screens, QString *error = nullptr);
     // Composes the variant for `screen` from a decoded picture and writes it as write() does.
-    static bool writeFrom(const QImage &picture, const ScreenInfo &screen, const QString &destination,
-                          QString *error = nullptr);
+    static Result<void> writeFrom(const QImage &picture, const ScreenInfo &screen, const QString &destination);
 };

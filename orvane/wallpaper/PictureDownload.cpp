@@ -49,21 +49,15 @@ QByteArray PictureDownload::acceptHeader()
                                             : QByteArrayLiteral("q=0.9,image/webp,*/*");
 }
 
-bool PictureDownload::isWebAddress(const QUrl &url)
-{
-    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http") && !url.host().isEmpty();
-}
-
 QPointer<PictureDownload> PictureDownload::start(QNetworkAccessManager *http, const QUrl &url,
                                                  const QString &destination, Progress progress, Completion completion)
 {
     QPointer<PictureDownload> download(
         new PictureDownload(url, destination, std::move(progress), std::move(completion)));
     download->setParent(http); // gone with the connection manager at the latest
-    QString why;
-    if (!download->prepare(&why)) {
+    if (const Result<void> prepared = download->prepare(); !prepared) {
         // Answered later, as every download is, so that callers can keep the handle first.
-        Dispatch::main(download.data(), [download, why] { download->fail(why, !*download->m_cancelled); });
+        Dispatch::main(download.data(), [download, why = prepared.error()] { download->fail(why, !*download->m_cancelled); });
         return download;
     }
     download->begin(http);
@@ -78,9 +72,9 @@ void PictureDownload::startAll(QNetworkAccessManager *http, const QList<QUrl> &u
         Dispatch::main(http, [completion] { completion({}); });
         return;
     }
-    auto results = std::make_shared<QList<std::optional<QString>>>();
+    auto results = std::make_shared<QList<Result<QString>>>();
     for (qsizetype i = 0; i < count; ++i) {
-        start(http, urls.at(i), destinations.at(i), {}, [results, count, completion](const std::optional<QString> &file) {
+        start(http, urls.at(i), destinations.at(i), {}, [results, count, completion](const Result<QString> &file) {
             results->append(file);
             if (results->size() == count)
                 completion(*results);
@@ -119,23 +113,19 @@ PictureDownload::PictureDownload(const QUrl &url, const QString &destination, Pr
 
 PictureDownload::~PictureDownload() = default;
 
-bool PictureDownload::prepare(QString *error)
+Result<void> PictureDownload::prepare()
 {
     const QFileInfo destination(m_destination);
     m_replaces = destination.exists() || destination.isSymLink();
     FileError made;
-    if (!destination.isAbsolute() || !FileManager::createDirectoryIfNeeded(destination.absolutePath(), true, &made)) {
-        *error = QStringLiteral("cannot make the folder of %1: %2").arg(m_destination, made.message);
-        return false;
-    }
+    if (!destination.isAbsolute() || !FileManager::createDirectoryIfNeeded(destination.absolutePath(), true, &made))
+        return Failure{QStringLiteral("cannot make the folder of %1: %2").arg(m_destination, made.message)};
     // A hidden name with an extension that is no picture's, so the folder watch passes it by.
     m_temporary = std::make_unique<QTemporaryFile>(
         QDir(destination.absolutePath()).filePath(u'.' + destination.fileName() + QStringLiteral(".XXXXXX.part")));
-    if (!m_temporary->open()) {
-        *error = m_temporary->errorString();
-        return false;
-    }
-    return true;
+    if (!m_temporary->open())
+        return Failure{m_temporary->errorString()};
+    return {};
 }
 
 void PictureDownload::begin(QNetworkAccessManager *http)
@@ -294,10 +284,10 @@ void PictureDownload::fail(const QString &why, bool logEvent)
                              {QStringLiteral("url"), m_url.toString()}});
     }
     m_temporary.reset(); // removes the partial file
-    finish(std::nullopt);
+    finish(Failure{why.isEmpty() ? QStringLiteral("cancelled") : why});
 }
 
-void PictureDownload::finish(const std::optional<QString> &file)
+void PictureDownload::finish(const Result<QString> &file)
 {
     if (m_done)
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnswerSizeCap.h"
+#include "Result.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -24,7 +24,7 @@ class SchedulerTimer;
 // download fails. Missing
 // folders on the way are made. Transport and storage failures log "img_fail_download"; a cancel,
 // another status or bytes that are no picture do not. The completion runs exactly once, on the
-// GUI thread, with the saved file or none; the download then deletes itself.
+// GUI thread, with the saved file or why there is none; the download then deletes itself.
 // Bounded: an answer that sends no bytes for `stallTimeoutMs` (counted on the shared clock and
 // scheduler) or grows past `maximumBytes` fails like a transport failure, and its partial file goes.
 class PictureDownload : public QObject
@@ -32,7 +32,7 @@ class PictureDownload : public QObject
     Q_OBJECT
 public:
     using Progress = std::function<void(qint64 received, qint64 total)>; // total -1 when unknown
-    using Completion = std::function<void(const std::optional<QString> &file)>;
+    using Completion = std::function<void(const Result<QString> &file)>;
 
     struct Limits
     {
@@ -46,17 +46,13 @@ public:
     // The "Accept" header of picture downloads (the same as image loading in the views).
     static QByteArray acceptHeader();
 
-    // Whether a picture address from outside (the service) may be downloaded: http or https with
-    // a host. Anything else (a "file:" address above all) would copy a local file into the folder.
-    static bool isWebAddress(const QUrl &url);
-
     // Starts a GET of `url` through `http` (GUI thread). The download lives until it has answered.
     static QPointer<PictureDownload> start(QNetworkAccessManager *http, const QUrl &url, const QString &destination,
                                            Progress progress, Completion completion);
 
     // Downloads every address to the destination at the same position, all at once, without
     // progress; one completion with the results in the order the answers came (GUI thread).
-    using BatchCompletion = std::function<void(const QList<std::optional<QString>> &files)>;
+    using BatchCompletion = std::function<void(const QList<Result<QString>> &files)>;
     static void startAll(QNetworkAccessManager *http, const QList<QUrl> &urls, const QStringList &destinations,
                          BatchCompletion completion);
 
@@ -67,7 +63,7 @@ public:
 
     ~PictureDownload() override;
 
-    // Aborts the download: the completion receives none (no analytics event).
+    // Aborts the download: the completion receives a failure (no analytics event).
     void cancel();
 
     // The bytes of the answer's body taken so far.
@@ -75,7 +71,7 @@ public:
 
 private:
     PictureDownload(const QUrl &url, const QString &destination, Progress progress, Completion completion);
-    bool prepare(QString *error);
+    Result<void> prepare();
     void begin(QNetworkAccessManager *http);
     void onReadyRead();
     void onFinished();
@@ -83,7 +79,7 @@ private:
     void stop(const QString &why);
     void check();
     void fail(const QString &why, bool logEvent);
-    void finish(const std::optional<QString> &file);
+    void finish(const Result<QString> &file);
 
     QUrl m_url;
     QString m_destination;

@@ -259,9 +259,9 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
         QFile::remove(stored->localThumbFileURL().toLocalFile());
         return;
     }
-    m_engine->makeThumbnail(stored, [name, stored](const std::optional<QString> &error) {
-        if (error) {
-            qCWarning(lcWallpaper).noquote() << "no new thumbnail of" << name << "-" << *error;
+    m_engine->makeThumbnail(stored, [name, stored](const Result<void> &made) {
+        if (!made) {
+            qCWarning(lcWallpaper).noquote() << "no new thumbnail of" << name << "-" << made.error();
             return;
         }
         // Changed once more with the thumbnail there: a card showing the photo reads it afresh.
@@ -293,7 +293,7 @@ void PictureFolderImport::importAddedFile(const QString &name)
     if (!file.isFile())
         return;
     importDesktopImage(file.completeBaseName(), name, QUrl::fromLocalFile(file.filePath()),
-                       [](const std::optional<QString> &) {});
+                       [](const Result<void> &) {});
 }
 
 // --- Full import ---------------------------------------------------------------------------------
@@ -373,7 +373,7 @@ void PictureFolderImport::importNextDesktopImage()
             ++m_importsRunning;
             QPointer<PictureFolderImport> self(this);
             importDesktopImage(file.completeBaseName(), file.fileName(), QUrl::fromLocalFile(file.filePath()),
-                               [self](const std::optional<QString> &) {
+                               [self](const Result<void> &) {
                                    if (!self)
                                        return;
                                    --self->m_importsRunning;
@@ -388,7 +388,7 @@ void PictureFolderImport::importDesktopImage(const QString &baseName, const QStr
                                              Completion completion)
 {
     if (!Photo::photosWithIds({baseName, UID::md5Hex(fileName)}).isEmpty()) {
-        completion(std::nullopt); // our own download, or imported before
+        completion({}); // our own download, or imported before
         return;
     }
     // A file that does not even tell its pixel size (not a picture, empty, damaged) would only
@@ -396,20 +396,20 @@ void PictureFolderImport::importDesktopImage(const QString &baseName, const QStr
     const std::optional<QSizeF> size = ImageFileManager::pixelSize(url.toLocalFile());
     if (!size) {
         qCInfo(lcWallpaper).noquote() << "not a readable picture, not imported:" << fileName;
-        completion(std::nullopt);
+        completion({});
         return;
     }
     // One that declares more pixels than any picture decoded here could never be shown or set.
     QString tooLarge;
     if (!PictureSizeLimit::allows(size->toSize(), &tooLarge)) {
         qCInfo(lcWallpaper).noquote() << "not imported:" << fileName << "-" << tooLarge;
-        completion(std::nullopt);
+        completion({});
         return;
     }
     const PhotoPtr photo = Photo::fromLocalUrl(url);
     Library::defaultLibrary()->addPhoto(photo);
     if (!photo->cardSize()) {
-        completion(std::nullopt); // narrower than a card: no thumbnail, and the import goes on
+        completion({}); // narrower than a card: no thumbnail, and the import goes on
         return;
     }
     m_engine->makeThumbnail(photo, std::move(completion));

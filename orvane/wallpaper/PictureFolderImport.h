@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystemWatcher.h"
+#include "Result.h"
 #include "Scheduler.h"
 
 #include <QHash>
@@ -33,7 +34,7 @@ class PictureFolderImport : public QObject
 {
     Q_OBJECT
 public:
-    using Completion = std::function<void(const std::optional<QString> &error)>;
+    using Completion = std::function<void(const Result<void> &imported)>;
 
     static constexpr qint64 batchDelayMs = 1000; // a batch of folder events is handled this late
     static constexpr qint64 settleMs = 2000;     // a file still open for writing counts as complete

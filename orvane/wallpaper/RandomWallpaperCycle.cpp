@@ -14,6 +14,7 @@
 #include "RealmManager.h"
 #include "ScreenSource.h"
 #include "ServicePhotoClaim.h"
+#include "WebAddress.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -203,8 +204,8 @@ void RandomWallpaperCycle::downloadMissingPhotos(const QList<PhotoPtr> &missing,
             continue;
         }
         // Only a web address: a service answer must not make us copy a local file into the folder.
-        const QUrl source(photo->wpUrl(), QUrl::StrictMode);
-        if (!PictureDownload::isWebAddress(source))
+        const QUrl source = WebAddress::parse(photo->wpUrl());
+        if (source.isEmpty())
             continue;
         sources << source;
         destinations << destination;
@@ -214,7 +215,7 @@ void RandomWallpaperCycle::downloadMissingPhotos(const QList<PhotoPtr> &missing,
         return;
     }
     m_engine->downloadAll(sources, destinations,
-                          [continuation](const QList<std::optional<QString>> &) { continuation(); });
+                          [continuation](const QList<Result<QString>> &) { continuation(); });
 }
 
 void RandomWallpaperCycle::finishRandomChange(const QStringList &files, const QList<PhotoPtr> &photos,

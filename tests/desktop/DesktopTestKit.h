@@ -70,7 +70,8 @@ private:
     QProcess m_process;
 };
 
-struct Result
+// How a program run ended.
+struct ProgramRun
 {
     int code = -1;
     QByteArray out;
@@ -78,13 +79,13 @@ struct Result
 };
 
 // Runs a program to its end (or kills it after the limit).
-inline Result run(const QString &program, const QStringList &args,
-                  const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), int limitMs = 30000)
+inline ProgramRun run(const QString &program, const QStringList &args,
+                      const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(), int limitMs = 30000)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
-    Result r;
+    ProgramRun r;
     if (!p.waitForFinished(limitMs)) {
         p.kill();
         p.waitForFinished();
@@ -163,7 +164,12 @@ inline QImage screenshot(const ScreenInfo &screen)
 // Sets the picture from a worker thread, as the engine does.
 inline bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error)
 {
-    return onWorker<bool>([&] { return desktop.set(screen, file, error); });
+    return onWorker<bool>([&] {
+        const ::Result<void> set = desktop.set(screen, file);
+        if (error)
+            *error = set.error();
+        return set.ok();
+    });
 }
 
 // Saves what the test saw beside the other tests' screenshots.

@@ -37,7 +37,7 @@ const Flavour flavours[] = {
 // A string key as `gsettings get` prints it, decoded from GVariant text.
 QString gsettingsGet(const char *schema, const char *key)
 {
-    const Result r = run(QStringLiteral("gsettings"), {QStringLiteral("get"), QString::fromLatin1(schema), QString::fromLatin1(key)});
+    const ProgramRun r = run(QStringLiteral("gsettings"), {QStringLiteral("get"), QString::fromLatin1(schema), QString::fromLatin1(key)});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     GVariant *v = g_variant_parse(G_VARIANT_TYPE_STRING, r.out.trimmed().constData(), nullptr, nullptr, nullptr);
     EXPECT_NE(v, nullptr) << r.out.toStdString();
@@ -59,8 +59,8 @@ QImage decodedByGdkPixbuf(const QString &file)
     const QSize size = QImageReader(file).size();
     QTemporaryDir dir;
     const QString png = dir.filePath(QStringLiteral("decoded.png"));
-    const Result r = run(QStringLiteral("gdk-pixbuf-thumbnailer"),
-                         {QStringLiteral("-s"), QString::number(std::max(size.width(), size.height())), file, png});
+    const ProgramRun r = run(QStringLiteral("gdk-pixbuf-thumbnailer"),
+                             {QStringLiteral("-s"), QString::number(std::max(size.width(), size.height())), file, png});
     EXPECT_EQ(r.code, 0) << file.toStdString() << ": " << r.err.toStdString();
     return QImage(png);
 }

@@ -57,8 +57,7 @@ public:
     // sway's outputs as our screens.
     QList<ScreenInfo> outputs() const
     {
-        QString error;
-        const auto reply = SwayIpc(socket).request(SwayIpc::GetOutputs, {}, &error);
+        const auto reply = SwayIpc(socket).request(SwayIpc::GetOutputs, {});
         QList<ScreenInfo> out;
         if (!reply)
             return out;
@@ -79,7 +78,7 @@ public:
 
     QImage screenshot(const QString &output) const
     {
-        const Result r = run(QStringLiteral("grim"), {QStringLiteral("-o"), output, QStringLiteral("-")}, env);
+        const ProgramRun r = run(QStringLiteral("grim"), {QStringLiteral("-o"), output, QStringLiteral("-")}, env);
         return QImage::fromData(r.out, "PNG");
     }
 

@@ -44,9 +44,9 @@ public:
 
     static void xfconf(const QString &channel, const QString &property, const QString &type, const QString &value)
     {
-        const Result r = run(QStringLiteral("xfconf-query"), {QStringLiteral("-c"), channel, QStringLiteral("-p"), property,
-                                                              QStringLiteral("-n"), QStringLiteral("-t"), type,
-                                                              QStringLiteral("-s"), value});
+        const ProgramRun r = run(QStringLiteral("xfconf-query"), {QStringLiteral("-c"), channel, QStringLiteral("-p"), property,
+                                                                  QStringLiteral("-n"), QStringLiteral("-t"), type,
+                                                                  QStringLiteral("-s"), value});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
     }
 
@@ -74,7 +74,7 @@ public:
 
     static int workspaceCount()
     {
-        const Result r = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_NUMBER_OF_DESKTOPS")});
+        const ProgramRun r = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_NUMBER_OF_DESKTOPS")});
         return r.out.split('=').value(1).trimmed().toInt();
     }
 

@@ -79,8 +79,8 @@ public:
     {
         QDir().mkpath(dataDir());
         RealmManager::OpenResult opened = RealmManager::open(databaseFile());
-        EXPECT_TRUE(opened.realm) << opened.error.toStdString();
-        return std::move(opened.realm);
+        EXPECT_TRUE(opened.ok()) << opened.error().toStdString();
+        return std::move(opened).valueOr(nullptr);
     }
 
     QProcessEnvironment &environment() { return m_environment; }

@@ -4,36 +4,14 @@
 #include "Library.h"
 #include "PhotoCardViewModel.h"
 #include "QtPrinters.h"
+#include "RecordingExternalOpener.h"
 #include "QuickHarness.h"
 #include "ThumbnailCache.h"
 
-#include <QDesktopServices>
 #include <QLineF>
 #include <QQuickItem>
 
 namespace {
-
-// Stands in for the browser and every other opener of addresses.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    UrlRecorder()
-    {
-        for (const char *scheme : schemes)
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~UrlRecorder() override
-    {
-        for (const char *scheme : schemes)
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    Q_INVOKABLE void open(const QUrl &url) { opened << url; }
-    QList<QUrl> opened;
-
-private:
-    static constexpr const char *schemes[] = {"http", "https", "file", "ftp", "javascript", "mailto", "orvane"};
-};
 
 QColor fixtureColour(const QString &id, bool top)
 {
@@ -245,7 +223,7 @@ TEST_F(PhotoCardViewTest, TheLinkOpensOnlyWebAddresses)
         {QStringLiteral("https://"), false},
         {QStringLiteral("not an address"), false},
     };
-    UrlRecorder browser;
+    RecordingExternalOpener browser;
     for (const auto &c : cases) {
         PhotoPtr photo = feedPhoto(QStringLiteral("p"));
         photo->setLinkable(true);
@@ -291,8 +269,6 @@ TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
     EXPECT_FALSE(shows("saveButton"));
     EXPECT_TRUE(scope.service.requests(QStringLiteral("CreateReaction")).isEmpty());
 }
-
-#include "tst_PhotoCardView.moc"
 
 // A card made again for a photo whose thumbnail it showed (scrolled out of view and back) shows
 // the picture at once: no placeholder, no new request. A thumbnail that failed is not kept.

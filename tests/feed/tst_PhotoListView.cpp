@@ -3,34 +3,16 @@
 #include "FixtureData.h"
 #include "PhotoListViewModel.h"
 #include "QtPrinters.h"
+#include "RecordingExternalOpener.h"
 #include "QuickHarness.h"
 #include "ServiceAddress.h"
 
-#include <QDesktopServices>
 #include <QQuickItem>
 
 namespace {
 
 const QString photos = QString::fromLatin1(FixtureData::photosListId);
 const QString empty = QStringLiteral("list-empty");
-
-class Browser : public QObject
-{
-    Q_OBJECT
-public:
-    Browser()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-    }
-    ~Browser() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    }
-    Q_INVOKABLE void open(const QUrl &url) { opened << url; }
-    QList<QUrl> opened;
-};
 
 class PhotoListViewTest : public ::testing::Test
 {
@@ -152,7 +134,7 @@ TEST_F(PhotoListViewTest, ServerBusyView)
     EXPECT_TRUE(shows("serverBusy"));
     EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 2);
 
-    Browser browser;
+    RecordingExternalOpener browser;
     ui.click(find("serverBusyContact"));
     EXPECT_EQ(browser.opened, QList<QUrl>{ServiceAddress::siteLink(QStringLiteral("feedback"))});
     EXPECT_EQ(scope.analytics.names(), QStringList({QStringLiteral("server_busy"), QStringLiteral("server_busy_try_again_tap"), QStringLiteral("server_busy"),
@@ -232,5 +214,3 @@ TEST_F(PhotoListViewTest, WebEntriesTakeWebCards)
         kinds << (ui.find(entry(id), QStringLiteral("WebCardView")) ? QStringLiteral("web") : ui.find(entry(id), QStringLiteral("imageLayer")) ? QStringLiteral("photo") : QStringLiteral("?"));
     EXPECT_EQ(kinds, QStringList({QStringLiteral("web"), QStringLiteral("photo"), QStringLiteral("web"), QStringLiteral("photo")}));
 }
-
-#include "tst_PhotoListView.moc"

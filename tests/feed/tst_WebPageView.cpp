@@ -8,6 +8,7 @@
 #include "Preferences.h"
 #include "QmlPlugins.h"
 #include "QuickHarness.h"
+#include "RecordingExternalOpener.h"
 #include "ServiceAddress.h"
 #include "Shared.h"
 #include "TestSandbox.h"
@@ -16,7 +17,6 @@
 #include "WebEngineGraphics.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QJSEngine>
 #include <QQuickItem>
 #include <QTcpServer>
@@ -239,16 +239,6 @@ TEST_F(WebPageViewTest, ListPageFollowsTheCurrentListAndTheScreen)
 
 namespace {
 
-// Collects the addresses handed to the default browser.
-class BrowserRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void openUrl(const QUrl &url) { opened << url; }
-};
-
 // What a page saw of the token while its first script ran.
 QByteArray notingPage(const QByteArray &extra = {})
 {
@@ -279,13 +269,9 @@ protected:
         prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("orvane.conf")));
         prefs->setDeviceToken(QStringLiteral("tok-1"));
         Shared<Preferences>::replace(prefs.get());
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &browser, "openUrl");
     }
     ~WebPageLeaveTest() override
     {
-        for (const char *scheme : {"http", "https"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
         Shared<Preferences>::reset();
         qunsetenv(ServiceAddress::environmentVariable);
     }
@@ -332,7 +318,7 @@ protected:
     }
 
     FixtureService service, offsite;
-    BrowserRecorder browser;
+    RecordingExternalOpener browser;
     QTemporaryDir dir;
     std::unique_ptr<Preferences> prefs;
     QuickHarness ui;
@@ -408,5 +394,3 @@ int main(int argc, char **argv)
     AppPaths::configureApplication();
     return RUN_ALL_TESTS();
 }
-
-#include "tst_WebPageView.moc"

@@ -114,15 +114,15 @@ TEST(RealmManager, MigratesTheListsOfOlderFiles)
         sqlite3_close(db);
 
         RealmManager::OpenResult opened = RealmManager::open(path);
-        ASSERT_TRUE(opened.realm) << opened.error.toStdString();
+        ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
         QStringList types, names;
-        for (const ListPtr &list : opened.realm->objects<LIST>())
+        for (const ListPtr &list : opened.value()->objects<LIST>())
             types << list->type(), names << list->name();
         EXPECT_EQ(types, c.expected) << "version " << c.version;
         EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
-        EXPECT_EQ(column(opened.realm->handle(), "PRAGMA user_version"), QStringList{QStringLiteral("2")});
+        EXPECT_EQ(column(opened.value()->handle(), "PRAGMA user_version"), QStringList{QStringLiteral("2")});
         // The migrated file takes new lists; the unknown column stays unused.
-        EXPECT_TRUE(opened.realm->write([&] { opened.realm->add(LIST::make(QStringLiteral("d"), QStringLiteral("D"), QStringLiteral("web"), {}, 4)); }));
+        EXPECT_TRUE(opened.value()->write([&] { opened.value()->add(LIST::make(QStringLiteral("d"), QStringLiteral("D"), QStringLiteral("web"), {}, 4)); }));
     }
 }
 
@@ -154,9 +154,9 @@ TEST(RealmManager, FilesItCannotUseAreLeftUntouched)
         const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 
         const RealmManager::OpenResult opened = RealmManager::open(path);
-        EXPECT_FALSE(opened.realm) << c.name;
-        EXPECT_TRUE(opened.error.contains(path)) << opened.error.toStdString();
-        EXPECT_TRUE(opened.error.contains(QLatin1String(c.reason))) << opened.error.toStdString();
+        EXPECT_FALSE(opened.ok()) << c.name;
+        EXPECT_TRUE(opened.error().contains(path)) << opened.error().toStdString();
+        EXPECT_TRUE(opened.error().contains(QLatin1String(c.reason))) << opened.error().toStdString();
         EXPECT_EQ(contents(path), before) << c.name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), entries) << c.name;
     }
@@ -362,8 +362,8 @@ TEST(RealmManager, TheWholeFileReadFindsDamageThatOpeningDoesNotSee)
     const QString path = dir.filePath(QStringLiteral("default.realm"));
     {
         RealmManager::OpenResult opened = RealmManager::open(path);
-        ASSERT_TRUE(opened.realm);
-        RealmManager *realm = opened.realm.get();
+        ASSERT_TRUE(opened.ok());
+        RealmManager *realm = opened.value().get();
         ASSERT_TRUE(realm->write([&] {
             for (int i = 0; i < 2000; ++i)
                 realm->add(Photo::make({.id = QStringLiteral("photo-%1").arg(i), .heading = QString(200, u'h')}));
@@ -385,5 +385,5 @@ TEST(RealmManager, TheWholeFileReadFindsDamageThatOpeningDoesNotSee)
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(contents(path), before);
     RealmManager::OpenResult opened = RealmManager::open(path);
-    EXPECT_TRUE(opened.realm) << "opening reads only the first pages: " << opened.error.toStdString();
+    EXPECT_TRUE(opened.ok()) << "opening reads only the first pages: " << opened.error().toStdString();
 }

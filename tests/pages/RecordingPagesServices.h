@@ -1,20 +1,27 @@
 #pragma once
 
 #include "PagesServices.h"
+#include "RecordingExternalOpener.h"
 #include "Shared.h"
 
 #include <QStringList>
 
 // Installed as the shared PagesServices for its lifetime. Stands in for the shell above the pages:
-// records the calls that go up to it (updates, activation, the check-in handling, links,
-// quitting) and lets a test set the update flags.
+// records the calls that go up to it (updates, activation, the check-in handling, quitting) and,
+// through the recording opener it installs, the links and folders the pages open ("open " and the
+// address); lets a test set the update flags.
 class RecordingPagesServices final : public PagesServices
 {
 public:
-    RecordingPagesServices() { Shared<PagesServices>::replace(this); }
+    RecordingPagesServices()
+    {
+        Shared<PagesServices>::replace(this);
+        opener.onLaunch = [this](const QUrl &url) { calls << u"open " + url.toString(); };
+    }
     ~RecordingPagesServices() override { Shared<PagesServices>::reset(); }
 
     QStringList calls;
+    RecordingExternalOpener opener;
     int count(const QString &name) const { return int(calls.count(name)); }
 
     bool updateAvailable = false, willInstallOnQuit = false, inProgress = false;
@@ -35,11 +42,6 @@ public:
     {
         calls << QStringLiteral("handleCheckin");
         then(device);
-    }
-    bool openUrl(const QUrl &url) override
-    {
-        calls << u"open " + url.toString();
-        return true;
     }
     void quit() override { calls << QStringLiteral("quit"); }
 };

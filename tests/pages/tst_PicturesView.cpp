@@ -35,8 +35,7 @@ protected:
         const QString file = scope.inFolder(name);
         EXPECT_TRUE(image.save(file, "JPG"));
         PhotoPtr p = Photo::fromLocalUrl(QUrl::fromLocalFile(file));
-        EXPECT_TRUE(ImageFileManager::makeThumbnail(file, p->localThumbFileURL().toLocalFile(), *p->cardSize(), 2.0,
-                                                    nullptr));
+        EXPECT_TRUE(ImageFileManager::makeThumbnail(file, p->localThumbFileURL().toLocalFile(), *p->cardSize(), 2.0).ok());
         EXPECT_TRUE(Library::defaultLibrary()->addPhoto(p));
         return p;
     }

@@ -88,8 +88,8 @@ QString writeHeif(const QString &path, const QColor &color, const QSize &size = 
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
-    QString error;
-    EXPECT_TRUE(ImageFileManager::writeHEIF(image, path, ImageFileManager::heifQuality, &error)) << error.toStdString();
+    const Result<void> written = ImageFileManager::writeHEIF(image, path, ImageFileManager::heifQuality);
+    EXPECT_TRUE(written.ok()) << written.error().toStdString();
     return path;
 }
 
@@ -107,7 +107,12 @@ QStringList copiesInCache()
 
 bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
 {
-    return onWorker<bool>([&] { return desktop.set(screen, file, error); });
+    return onWorker<bool>([&] {
+        const Result<void> set = desktop.set(screen, file);
+        if (error)
+            *error = set.error();
+        return set.ok();
+    });
 }
 
 // A desktop that keeps what it was handed, read through the given loader.
@@ -124,10 +129,10 @@ public:
     QString handed;
 
 protected:
-    bool apply(const ScreenInfo &, const QString &file, QString *) override
+    Result<void> apply(const ScreenInfo &, const QString &file) override
     {
         handed = file;
-        return true;
+        return {};
     }
     std::optional<QString> readBack(const ScreenInfo &) override { return handed; }
 
@@ -318,7 +323,7 @@ TEST_F(DesktopFileCopiesTest, AHeifVariantReachesTheDesktopDecodable)
     QString handed;
     DesktopImageApplier applier(&desktop, {true, true, pictures.filePath(QStringLiteral(".notch"))},
                                 [&](const QString &file) { handed = file; });
-    const auto result = onWorker<DesktopImageApplier::Result>([&] { return applier.apply({small}, {picture}); });
+    const auto result = onWorker<DesktopImageApplier::Outcome>([&] { return applier.apply({small}, {picture}); });
     ASSERT_TRUE(result.ok) << result.errors.join(u'\n').toStdString();
     ASSERT_EQ(handed, pictures.filePath(QStringLiteral(".notch/photo.png")));
     EXPECT_FALSE(DesktopLoaders::gdkPixbufDecodes(handed)) << "the variant is HEIF, whatever its name";

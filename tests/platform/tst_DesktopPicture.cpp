@@ -82,9 +82,9 @@ TEST(DesktopPicture, AnUnsupportedSessionSaysWhichDesktopItIs)
         if (*c.session)
             env.insert(QStringLiteral("XDG_SESSION_DESKTOP"), QString::fromLatin1(c.session));
         UnsupportedDesktopPicture desktop(DesktopPicture::sessionDesktop(env));
-        QString error;
-        EXPECT_FALSE(desktop.set(screen, file, &error));
-        EXPECT_TRUE(error.startsWith(QLatin1String(c.named))) << error.toStdString();
+        const Result<void> set = desktop.set(screen, file);
+        EXPECT_FALSE(set.ok());
+        EXPECT_TRUE(set.error().startsWith(QLatin1String(c.named))) << set.error().toStdString();
         EXPECT_EQ(desktop.current(screen), std::nullopt);
     }
 }
@@ -104,9 +104,9 @@ TEST(DesktopPicture, EveryBackendRefusesFilesItCannotShow)
     for (const QString &name : DesktopPicture::backendNames()) {
         auto desktop = DesktopPicture::create(name);
         for (const auto &c : cases) {
-            QString error;
-            EXPECT_FALSE(desktop->set(screen, c.file, &error)) << name.toStdString() << " " << c.file.toStdString();
-            EXPECT_EQ(error, QStringLiteral("'%1' %2").arg(c.file, QLatin1String(c.reason)));
+            const Result<void> set = desktop->set(screen, c.file);
+            EXPECT_FALSE(set.ok()) << name.toStdString() << " " << c.file.toStdString();
+            EXPECT_EQ(set.error(), QStringLiteral("'%1' %2").arg(c.file, QLatin1String(c.reason)));
         }
     }
     EXPECT_EQ(DesktopPicture::checkFile(writePicture(dir.filePath(QStringLiteral("fine.png")), Qt::red)), QString());
@@ -128,10 +128,10 @@ TEST(DesktopPicture, TheRecordingDesktopRemembersCallsAndThreads)
     QThread *worker = nullptr;
     EXPECT_TRUE(onWorker<bool>([&] {
         worker = QThread::currentThread();
-        return desktop->set(panel, a);
+        return desktop->set(panel, a).ok();
     }));
-    EXPECT_FALSE(desktop->set(external, a));
-    EXPECT_FALSE(desktop->set(panel, dir.filePath(QStringLiteral("missing.png"))));
+    EXPECT_FALSE(desktop->set(external, a).ok());
+    EXPECT_FALSE(desktop->set(panel, dir.filePath(QStringLiteral("missing.png"))).ok());
 
     const auto calls = desktop->calls();
     ASSERT_EQ(calls.size(), 2); // the missing file never reached the desktop

@@ -56,7 +56,12 @@ QString pathOf(const QString &value)
 
 bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
 {
-    return onWorker<bool>([&] { return desktop.set(screen, file, error); });
+    return onWorker<bool>([&] {
+        const Result<void> set = desktop.set(screen, file);
+        if (error)
+            *error = set.error();
+        return set.ok();
+    });
 }
 
 QColor pixelAt(const QImage &image, QPointF point)

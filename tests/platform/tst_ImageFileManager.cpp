@@ -43,8 +43,8 @@ TEST(ImageFileManager, HeifRoundTripKeepsSizeAndColours)
     const QString path = dir.filePath(QStringLiteral("p.heic"));
     const QImage source = blocks(321, 200); // odd sizes too
     ASSERT_FALSE(source.colorSpace().isValid()); // no colour space: taken as sRGB
-    QString error;
-    ASSERT_TRUE(ImageFileManager::writeHEIF(source, path, ImageFileManager::heifQuality, &error)) << error.toStdString();
+    const Result<void> written = ImageFileManager::writeHEIF(source, path, ImageFileManager::heifQuality);
+    ASSERT_TRUE(written.ok()) << written.error().toStdString();
 
     // An ISO base media file: an "ftyp" box first, naming a HEIF brand.
     const QByteArray bytes = head(path);
@@ -82,7 +82,7 @@ TEST(ImageFileManager, ThumbnailFitsItsBoxAndKeepsTheAspectRatio)
     QTemporaryDir dir;
     const auto save = [&](const QString &name, const QImage &image, const char *format) {
         const QString path = dir.filePath(name);
-        EXPECT_TRUE(format ? image.save(path, format) : ImageFileManager::writeHEIF(image, path)) << name.toStdString();
+        EXPECT_TRUE(format ? image.save(path, format) : ImageFileManager::writeHEIF(image, path).ok()) << name.toStdString();
         return path;
     };
     const struct { QString source; QSize size; } cases[] = {
@@ -96,9 +96,8 @@ TEST(ImageFileManager, ThumbnailFitsItsBoxAndKeepsTheAspectRatio)
     const QSize box(560, 374); // 280 × 187 points at scale 2
     for (const auto &c : cases) {
         const QString to = c.source + u".thumb.heic";
-        QString error;
-        ASSERT_TRUE(ImageFileManager::makeThumbnail(c.source, to, QSizeF(280, 187), 2.0, &error))
-            << c.source.toStdString() << ": " << error.toStdString();
+        const Result<void> made = ImageFileManager::makeThumbnail(c.source, to, QSizeF(280, 187), 2.0);
+        ASSERT_TRUE(made.ok()) << c.source.toStdString() << ": " << made.error().toStdString();
         EXPECT_TRUE(HeifCodec::isHeif(head(to))) << c.source.toStdString();
         const QSize got = ImageFileManager::pixelSize(to).value_or(QSizeF()).toSize();
         const bool small = c.size.width() <= box.width() && c.size.height() <= box.height();
@@ -112,10 +111,10 @@ TEST(ImageFileManager, ThumbnailFitsItsBoxAndKeepsTheAspectRatio)
             << c.source.toStdString();
     }
 
-    QString error;
     const QString to = dir.filePath(QStringLiteral("none.thumb.heic"));
-    EXPECT_FALSE(ImageFileManager::makeThumbnail(dir.filePath(QStringLiteral("absent.jpg")), to, QSizeF(280, 187), 2.0, &error));
-    EXPECT_FALSE(error.isEmpty());
+    const Result<void> absent = ImageFileManager::makeThumbnail(dir.filePath(QStringLiteral("absent.jpg")), to, QSizeF(280, 187), 2.0);
+    EXPECT_FALSE(absent.ok());
+    EXPECT_FALSE(absent.error().isEmpty());
     EXPECT_FALSE(QFile::exists(to));
 }
 

@@ -72,7 +72,12 @@ ScreenInfo screenAt(const char *id, int x, int y)
 
 bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
 {
-    return onWorker<bool>([&] { return desktop.set(screen, file, error); });
+    return onWorker<bool>([&] {
+        const Result<void> set = desktop.set(screen, file);
+        if (error)
+            *error = set.error();
+        return set.ok();
+    });
 }
 
 std::optional<QString> current(DesktopPicture &desktop, const ScreenInfo &screen)

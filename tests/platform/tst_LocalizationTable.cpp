@@ -19,8 +19,8 @@ TEST(LocalizationTable, ParsesStringsFiles)
 "ui.unicode" = "caf\U00e9 \u2014 日本";
 )";
     QHash<QString, QString> entries;
-    QString error;
-    ASSERT_TRUE(LocalizationTable::parse(text, entries, &error)) << error.toStdString();
+    const Result<void> parsed = LocalizationTable::parse(text, entries);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().toStdString();
     EXPECT_EQ(entries.size(), 5);
     EXPECT_EQ(entries.value(QStringLiteral("ui.select")), QStringLiteral("Select"));
     EXPECT_EQ(entries.value(QStringLiteral("ui.quote")), QStringLiteral("He said \"hi\"\\n"));
@@ -38,9 +38,9 @@ TEST(LocalizationTable, ReportsTheLineOfAFault)
     };
     for (const auto &c : cases) {
         QHash<QString, QString> entries;
-        QString error;
-        EXPECT_FALSE(LocalizationTable::parse(c.text, entries, &error)) << c.text.toStdString();
-        EXPECT_TRUE(error.startsWith(QLatin1String(c.error))) << error.toStdString();
+        const Result<void> parsed = LocalizationTable::parse(c.text, entries);
+        EXPECT_FALSE(parsed.ok()) << c.text.toStdString();
+        EXPECT_TRUE(parsed.error().startsWith(QLatin1String(c.error))) << parsed.error().toStdString();
     }
 }
 
@@ -75,8 +75,8 @@ TEST(LocalizationTable, ShippedTablesAreWellFormed)
         QFile f(it.next());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QHash<QString, QString> entries;
-        QString error;
-        EXPECT_TRUE(LocalizationTable::parse(f.readAll(), entries, &error)) << f.fileName().toStdString() << ": " << error.toStdString();
+        const Result<void> parsed = LocalizationTable::parse(f.readAll(), entries);
+        EXPECT_TRUE(parsed.ok()) << f.fileName().toStdString() << ": " << parsed.error().toStdString();
         ++files;
     }
     EXPECT_GT(files, 0);

@@ -41,10 +41,9 @@ MonitorLayout parsed(const QList<FakeMutter::Screen> &screens, uint layoutMode)
         return QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
             QStringLiteral("org.orvane.Echo"), QStringLiteral("/echo"), QStringLiteral("a.b"), QStringLiteral("Get")));
     });
-    QString error;
-    const auto layout = MutterDisplayConfig::parse(received, &error);
-    EXPECT_TRUE(layout.has_value()) << error.toStdString();
-    return layout.value_or(MonitorLayout{});
+    const auto layout = MutterDisplayConfig::parse(received);
+    EXPECT_TRUE(layout.ok()) << layout.error().toStdString();
+    return layout.valueOr(MonitorLayout{});
 }
 
 } // namespace
@@ -87,24 +86,28 @@ TEST(MutterDisplayConfig, ReadsEachMonitorsModePositionAndScale)
 
 TEST(MutterDisplayConfig, AnswersItCannotReadAreRefused)
 {
-    QString error;
-    EXPECT_FALSE(MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus(), &error).has_value());
-    EXPECT_EQ(error, QString()) << "no Mutter on the bus is no fault";
+    const auto absent = MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus());
+    EXPECT_FALSE(absent.ok());
+    EXPECT_EQ(absent.error(), QString()) << "no Mutter on the bus is no fault";
 
     FakeDBusService odd(QString::fromLatin1(MutterDisplayConfig::service), QString::fromLatin1(MutterDisplayConfig::path),
                         [](const QDBusMessage &call) {
                             return call.createReply(QVariantList{7u, QStringLiteral("monitors"), QStringLiteral("logical"),
                                                                  QVariant::fromValue(QVariantMap{})});
                         });
-    const auto layout = onWorker<std::optional<MonitorLayout>>(
-        [&] { return MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus(), &error); });
-    EXPECT_FALSE(layout.has_value());
-    EXPECT_TRUE(error.contains(u"unknown shape")) << error.toStdString();
+    Result<MonitorLayout> layout = Failure{};
+    onWorker<bool>([&] {
+        layout = MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus());
+        return true;
+    });
+    EXPECT_FALSE(layout.ok());
+    EXPECT_TRUE(layout.error().contains(u"unknown shape")) << layout.error().toStdString();
 
     const QDBusMessage failed = QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
                                                           QStringLiteral("no"));
-    EXPECT_FALSE(MutterDisplayConfig::parse(failed, &error).has_value());
-    EXPECT_TRUE(error.contains(u"not available")) << error.toStdString();
+    const auto refused = MutterDisplayConfig::parse(failed);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(u"not available")) << refused.error().toStdString();
 }
 
 // Qt sees two 1x screens here (eDP-1 1280x800, HDMI-1 640x480 at 1280,0); Mutter says how GNOME

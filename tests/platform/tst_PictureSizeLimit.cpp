@@ -84,7 +84,7 @@ TEST(PictureSizeLimit, CraftedFilesAreRefusedOnEveryDecodePath)
         EXPECT_FALSE(ImageFileManager::makeThumbnail(path, thumbnail, {280, 280}, 2.0));
         EXPECT_FALSE(QFileInfo::exists(thumbnail));
         const QString variant = dir.filePath(QStringLiteral("notch.heic"));
-        EXPECT_FALSE(NotchImage::write(path, panel(), variant, &why));
+        EXPECT_FALSE(NotchImage::write(path, panel(), variant).ok());
         EXPECT_FALSE(QFileInfo::exists(variant));
 
         // Qt's own readers and the HEIF plugin, as the views use them.

@@ -166,7 +166,12 @@ ScreenInfo screen(const char *id, int x)
 
 bool set(DesktopPicture &desktop, const ScreenInfo &s, const QString &file, QString *error = nullptr)
 {
-    return onWorker<bool>([&] { return desktop.set(s, file, error); });
+    return onWorker<bool>([&] {
+        const Result<void> set = desktop.set(s, file);
+        if (error)
+            *error = set.error();
+        return set.ok();
+    });
 }
 
 QByteArray le32(quint32 v)

@@ -59,7 +59,12 @@ quint32 rootPixmap()
 
 bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
 {
-    return onWorker<bool>([&] { return desktop.set(screen, file, error); });
+    return onWorker<bool>([&] {
+        const Result<void> set = desktop.set(screen, file);
+        if (error)
+            *error = set.error();
+        return set.ok();
+    });
 }
 
 const QRect eDP(0, 0, 1280, 800);
@@ -160,12 +165,12 @@ TEST(X11DesktopPicture, LeavesOtherProgramsPixmapsAlone)
     xcb_create_pixmap(other.get(), other.screen()->root_depth, theirs, other.root(), 1920, 1080);
     other.setProperty32(other.root(), other.atom("_XROOTPMAP_ID"), XCB_ATOM_PIXMAP, theirs);
     other.setProperty32(other.root(), other.atom("ESETROOT_PMAP_ID"), XCB_ATOM_PIXMAP, 0);
-    ASSERT_TRUE(other.sync(nullptr));
+    ASSERT_TRUE(other.sync().ok());
 
     QTemporaryDir dir;
     X11DesktopPicture desktop;
     ASSERT_TRUE(set(desktop, screenNamed("HDMI-1"), writePicture(dir.filePath(QStringLiteral("p.png")), Qt::gray)));
-    EXPECT_TRUE(other.sync(nullptr));
+    EXPECT_TRUE(other.sync().ok());
     EXPECT_TRUE(other.geometry(theirs));
     // A picture set by someone else since ours means our record no longer tells what is shown.
     EXPECT_EQ(desktop.current(screenNamed("eDP-1")), std::nullopt);
@@ -194,7 +199,7 @@ public:
         x.setProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, QByteArray("pcmanfm-qt\0pcmanfm-qt\0", 22));
         if (mapped)
             xcb_map_window(x.get(), w);
-        EXPECT_TRUE(x.sync(nullptr));
+        EXPECT_TRUE(x.sync().ok());
     }
 
 private:

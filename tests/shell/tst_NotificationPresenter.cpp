@@ -6,27 +6,14 @@
 #include "QtPrinters.h"
 #include "QuickHarness.h"
 #include "RecordingAnalytics.h"
+#include "RecordingExternalOpener.h"
 #include "Shared.h"
 
-#include <QDesktopServices>
 #include <QQuickItem>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the links the banner opens instead of the browser.
-class OpenedLinks : public QObject
-{
-    Q_OBJECT
-public:
-    OpenedLinks() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open"); }
-    ~OpenedLinks() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 QVariantMap payload(const QString &title, const QString &category = QString(), const QVariantMap &data = {})
 {
@@ -160,7 +147,7 @@ TEST_F(NotificationPresenterTest, AShortDragReturnsTheBannerToItsPlace)
 // The link opens once: the banner leaves with the tap, and a tap on it as it goes does nothing.
 TEST_F(NotificationPresenterTest, ALinkOpensOnce)
 {
-    OpenedLinks opened;
+    RecordingExternalOpener links;
     space.enqueue(payload(QStringLiteral("Read"), QStringLiteral("LINK"),
                           {{QStringLiteral("url"), QStringLiteral("https://example.org/news")}}));
     tick();
@@ -169,7 +156,7 @@ TEST_F(NotificationPresenterTest, ALinkOpensOnce)
     ui.click(item("actionView"));
     space.actionTapped(); // a tap reaching the centre after the banner closed
     settle();
-    EXPECT_EQ(opened.urls, QList<QUrl>{QUrl(QStringLiteral("https://example.org/news"))});
+    EXPECT_EQ(links.opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/news"))});
     EXPECT_EQ(analytics.count(QStringLiteral("open_about_us")), 1);
     EXPECT_EQ(analytics.count(QStringLiteral("action_notification")), 1);
     EXPECT_FALSE(slot->isVisible());
@@ -243,5 +230,3 @@ TEST(NotificationPresenterViewModel, FollowsTheSharedCentreByDefault)
     }
     Shared<NotificationSpace>::reset();
 }
-
-#include "tst_NotificationPresenter.moc"

@@ -4,11 +4,11 @@
 #include "FakeScheduler.h"
 #include "NotificationSpace.h"
 #include "RecordingAnalytics.h"
+#include "RecordingExternalOpener.h"
 #include "RecordingUpdateController.h"
 #include "Shared.h"
 #include "UpdaterManager.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <qpa/qwindowsysteminterface.h>
@@ -20,25 +20,6 @@ QString keysAsTexts(const QString &key)
 {
     return key;
 }
-
-// Stands in for the browser and every other opener of addresses.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    UrlRecorder()
-    {
-        for (const char *scheme : {"http", "https", "file", "ftp", "javascript", "mailto"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-    }
-    ~UrlRecorder() override
-    {
-        for (const char *scheme : {"http", "https", "file", "ftp", "javascript", "mailto"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    Q_INVOKABLE void open(const QUrl &url) { opened << url; }
-    QList<QUrl> opened;
-};
 
 void setApplicationActive(bool active)
 {
@@ -160,7 +141,7 @@ TEST_F(NotificationSpaceTest, ActionsByCategory)
     auto *controller = new RecordingUpdateController;
     UpdaterManager updater{std::unique_ptr<UpdateController>(controller)};
     Shared<UpdaterManager>::replace(&updater);
-    UrlRecorder urls;
+    RecordingExternalOpener urls;
     RecordingAnalytics analytics;
 
     const struct
@@ -224,5 +205,3 @@ TEST_F(NotificationSpaceTest, ActionWithoutNotificationOnlyCloses)
     EXPECT_FALSE(space.isShow());
     EXPECT_EQ(analytics.names(), QStringList{QStringLiteral("close_notification_view")});
 }
-
-#include "tst_NotificationSpace.moc"

@@ -12,8 +12,8 @@ namespace {
 void setCurrentDesktop(XcbConnection &x, quint32 desktop)
 {
     x.setProperty32(x.root(), x.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL, desktop);
-    QString error;
-    EXPECT_TRUE(x.sync(&error)) << error.toStdString();
+    const Result<void> synced = x.sync();
+    EXPECT_TRUE(synced.ok()) << synced.error().toStdString();
 }
 } // namespace
 

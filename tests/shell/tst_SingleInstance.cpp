@@ -17,17 +17,12 @@
 namespace {
 
 // The client side blocks, so it runs on a thread of its own while the server answers here.
-struct SendResult
-{
-    bool ok = false;
-    QString error;
-};
-SendResult sendFromAnotherThread(const QString &path, const QJsonObject &request)
+Result<void> sendFromAnotherThread(const QString &path, const QJsonObject &request)
 {
     std::atomic<bool> done = false;
-    SendResult result;
+    Result<void> result;
     std::thread client([&] {
-        result.ok = SingleInstance::send(path, request, &result.error, 3000);
+        result = SingleInstance::send(path, request, 3000);
         done = true;
     });
     EXPECT_TRUE(waitUntil([&] { return done.load(); }));
@@ -77,11 +72,12 @@ TEST(SingleInstance, RequestsAreReopenOrAPushObject)
         {"", false, nullptr, true},
     };
     for (const auto &c : cases) {
-        const SingleInstance::Request r = SingleInstance::parse(QByteArray(c.line) + '\n');
-        EXPECT_EQ(r.reopen, c.reopen) << c.line;
-        EXPECT_EQ(!r.error.isEmpty(), c.error) << c.line;
+        const Result<SingleInstance::Request> r = SingleInstance::parse(QByteArray(c.line) + '\n');
+        EXPECT_EQ(r.ok() && r->reopen, c.reopen) << c.line;
+        EXPECT_EQ(!r.error().isEmpty(), c.error) << c.line;
         if (c.pushTitle) {
-            EXPECT_EQ(r.push.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toMap().value(QStringLiteral("title")),
+            ASSERT_TRUE(r.ok()) << c.line;
+            EXPECT_EQ(r->push.value(QStringLiteral("aps")).toMap().value(QStringLiteral("alert")).toMap().value(QStringLiteral("title")),
                       QVariant(QString::fromLatin1(c.pushTitle)));
         }
     }
@@ -101,12 +97,12 @@ TEST(SingleInstance, ASecondLaunchHandsItsRequestToTheFirst)
 
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
     QSignalSpy pushed(&first, &SingleInstance::pushReceived);
-    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok);
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok());
     const QJsonObject payload{{QStringLiteral("data"), QJsonObject{{QStringLiteral("url"), QStringLiteral("https://example.org/")}}}};
-    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("push"), payload}}).ok);
-    const SendResult refused = sendFromAnotherThread(path, {{QStringLiteral("push"), QJsonArray{1}}});
-    EXPECT_FALSE(refused.ok);
-    EXPECT_TRUE(refused.error.contains(u"unknown request")) << refused.error.toStdString();
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("push"), payload}}).ok());
+    const Result<void> refused = sendFromAnotherThread(path, {{QStringLiteral("push"), QJsonArray{1}}});
+    EXPECT_FALSE(refused.ok());
+    EXPECT_TRUE(refused.error().contains(u"unknown request")) << refused.error().toStdString();
     EXPECT_EQ(rawExchange(path, QByteArray(SingleInstance::maxRequestBytes + 1, 'x')), QByteArray("error: request too long"));
 
     ASSERT_TRUE(waitUntil([&] { return reopened.size() == 1 && pushed.size() == 1; }));
@@ -119,9 +115,9 @@ TEST(SingleInstance, ASecondLaunchHandsItsRequestToTheFirst)
 TEST(SingleInstance, NoRunningInstanceIsAClearError)
 {
     QTemporaryDir dir;
-    QString error;
-    EXPECT_FALSE(SingleInstance::send(dir.filePath(QStringLiteral("orvane")), {{QStringLiteral("reopen"), true}}, &error, 500));
-    EXPECT_TRUE(error.contains(u"no running Orvane")) << error.toStdString();
+    const Result<void> sent = SingleInstance::send(dir.filePath(QStringLiteral("orvane")), {{QStringLiteral("reopen"), true}}, 500);
+    EXPECT_FALSE(sent.ok());
+    EXPECT_TRUE(sent.error().contains(u"no running Orvane")) << sent.error().toStdString();
 }
 
 // A socket file left behind by an instance that ended without removing it is taken over.
@@ -141,7 +137,7 @@ TEST(SingleInstance, ASocketLeftBehindIsTakenOver)
     EXPECT_EQ(instance.claim(), SingleInstance::Claim::Listening);
     instance.startDelivering();
     QSignalSpy reopened(&instance, &SingleInstance::reopenRequested);
-    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok);
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok());
     EXPECT_TRUE(waitUntil([&] { return reopened.size() == 1; }));
 }
 
@@ -158,15 +154,15 @@ TEST(SingleInstance, RequestsWhileStartingAreKeptUntilReady)
     QObject::connect(&instance, &SingleInstance::pushReceived,
                      [&](const QVariantMap &p) { order << p.value(QStringLiteral("n")).toString(); });
 
-    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("push"), QJsonObject{{QStringLiteral("n"), QStringLiteral("1")}}}}).ok);
-    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok);
-    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("push"), QJsonObject{{QStringLiteral("n"), QStringLiteral("2")}}}}).ok);
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("push"), QJsonObject{{QStringLiteral("n"), QStringLiteral("1")}}}}).ok());
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok());
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("push"), QJsonObject{{QStringLiteral("n"), QStringLiteral("2")}}}}).ok());
     QCoreApplication::processEvents();
     EXPECT_TRUE(order.isEmpty()) << "nothing is handed over before the program is ready";
 
     instance.startDelivering();
     EXPECT_EQ(order, (QStringList{QStringLiteral("1"), QStringLiteral("reopen"), QStringLiteral("2")}));
-    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok);
+    EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok());
     EXPECT_TRUE(waitUntil([&] { return order.size() == 4; }));
     EXPECT_EQ(order.last(), QStringLiteral("reopen"));
 }

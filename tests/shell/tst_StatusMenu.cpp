@@ -3,39 +3,18 @@
 #include "MenuActions.h"
 #include "MenuTitleItemView.h"
 #include "QtPrinters.h"
+#include "RecordingExternalOpener.h"
 #include "ServiceAddress.h"
 #include "ShellTestScope.h"
 #include "StatusMenu.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QMimeData>
 #include <QTest>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the links the application opens instead of the browser.
-class OpenedLinks : public QObject
-{
-    Q_OBJECT
-public:
-    OpenedLinks()
-    {
-        for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https")})
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~OpenedLinks() override
-    {
-        for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https")})
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> urls;
-
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class StatusMenuTest : public ::testing::Test
 {
@@ -62,15 +41,15 @@ TEST_F(StatusMenuTest, RowsOpenTheSiteLinksAndLogTheirEvents)
     };
     for (bool customRows : {true, false}) {
         ShellTestScope scope;
-        OpenedLinks opened;
+        RecordingExternalOpener links;
         MenuActions actions(&scope.services);
         StatusMenu menu(&actions, customRows);
         for (const auto &c : cases) {
             QAction *row = menu.row(QString::fromLatin1(c.row));
             ASSERT_TRUE(row) << c.row;
             row->trigger();
-            ASSERT_FALSE(opened.urls.isEmpty()) << c.row;
-            EXPECT_EQ(opened.urls.takeLast(), site(QString::fromLatin1(c.path))) << c.row;
+            ASSERT_FALSE(links.opened.isEmpty()) << c.row;
+            EXPECT_EQ(links.opened.takeLast(), site(QString::fromLatin1(c.path))) << c.row;
             EXPECT_EQ(scope.analytics.names().last(), QString::fromLatin1(c.event));
         }
         EXPECT_EQ(qobject_cast<QWidgetAction *>(menu.row(QStringLiteral("title"))) != nullptr, customRows);
@@ -80,7 +59,7 @@ TEST_F(StatusMenuTest, RowsOpenTheSiteLinksAndLogTheirEvents)
 TEST_F(StatusMenuTest, AClickOnTheTitleRowOpensTheHomePage)
 {
     ShellTestScope scope;
-    OpenedLinks opened;
+    RecordingExternalOpener links;
     MenuActions actions(&scope.services);
     StatusMenu menu(&actions, true);
     auto *title = qobject_cast<QWidgetAction *>(menu.row(QStringLiteral("title")));
@@ -90,7 +69,7 @@ TEST_F(StatusMenuTest, AClickOnTheTitleRowOpensTheHomePage)
     view->resize(160, 48);
     view->show();
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_EQ(opened.urls, QList<QUrl>{site(QStringLiteral("home"))});
+    EXPECT_EQ(links.opened, QList<QUrl>{site(QStringLiteral("home"))});
     EXPECT_EQ(scope.analytics.count(QStringLiteral("open_home_from_right_menu")), 1);
 }
 
@@ -114,10 +93,10 @@ TEST_F(StatusMenuTest, ShareLinkIsTheOnlyClipboardItem)
 TEST_F(StatusMenuTest, OnlyWebLinksAreOpened)
 {
     RecordingAnalytics analytics;
-    OpenedLinks opened;
-    for (const char *url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/x", ""})
+    RecordingExternalOpener links;
+    for (const char *url : {"file:///etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/x", "https:///no-host", ""})
         EXPECT_FALSE(MenuActions::openLink(QUrl(QString::fromLatin1(url)), QStringLiteral("event"))) << url;
-    EXPECT_TRUE(opened.urls.isEmpty());
+    EXPECT_TRUE(links.opened.isEmpty());
     EXPECT_TRUE(analytics.events.isEmpty());
 }
 
@@ -155,7 +134,6 @@ TEST_F(StatusMenuTest, HideDockIconTurnsTheEntryOffAndShowsThePopoverAgain)
     EXPECT_TRUE(delegate.popover()->isVisible());
 }
 
-#include "tst_StatusMenu.moc"
 
 // The rows' symbols are the program's own drawings, in the menu's text colour, not the icon theme's.
 TEST_F(StatusMenuTest, RowsShowTheProgramsOwnSymbols)

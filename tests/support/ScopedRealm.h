@@ -19,8 +19,7 @@ public:
         // Makes the folder with ".thumb" and ".notch" and stores all three settings.
         m_preferences.setDesktopImageDirectory(m_dir.filePath(QStringLiteral("Orvane")));
         Shared<Preferences>::replace(&m_preferences);
-        RealmManager::OpenResult opened = RealmManager::open(path());
-        m_realm = std::move(opened.realm);
+        m_realm = RealmManager::open(path()).valueOr(nullptr);
         Shared<RealmManager>::replace(m_realm.get());
     }
     ~ScopedRealm()
@@ -39,7 +38,7 @@ public:
     {
         Shared<RealmManager>::reset();
         m_realm.reset();
-        m_realm = RealmManager::open(path()).realm;
+        m_realm = RealmManager::open(path()).valueOr(nullptr);
         Shared<RealmManager>::replace(m_realm.get());
     }
 

@@ -35,9 +35,8 @@ TEST(Appcast, ReadsItemsAndLeavesOutWhatCannotBeUsed)
                                 + item("112", "https://dl.example.test/a", "", "c2hvcnQ=") // short signature
                                 + item("1x3", "https://dl.example.test/b")                 // not a build
                                 + item("104", "https://dl.example.test/l", "sparkle:os=\"linux\""));
-    QString error;
-    const auto parsed = Appcast::parse(xml, feedUrl, &error);
-    ASSERT_TRUE(parsed) << error.toStdString();
+    const auto parsed = Appcast::parse(xml, feedUrl);
+    ASSERT_TRUE(parsed) << parsed.error().toStdString();
     QStringList builds;
     for (const AppcastItem &i : parsed->items)
         builds << i.build;
@@ -65,9 +64,9 @@ TEST(Appcast, RefusesDocumentsThatAreNotFeeds)
     for (const QByteArray &xml : {QByteArray("<rss><channel><item>"), QByteArray("not xml at all"),
                                   QByteArray("<html><body>maintenance</body></html>"), QByteArray(),
                                   QByteArray(feed(item("101", "https://a.test/b")) + "<trailing/>")}) {
-        QString error;
-        EXPECT_FALSE(Appcast::parse(xml, feedUrl, &error)) << xml.constData();
-        EXPECT_FALSE(error.isEmpty());
+        const auto parsed = Appcast::parse(xml, feedUrl);
+        EXPECT_FALSE(parsed) << xml.constData();
+        EXPECT_FALSE(parsed.error().isEmpty());
     }
 }
 

@@ -82,9 +82,8 @@ TEST(UpdateInstaller, ReplacesTheImageOnlyWithVerifiedBytes)
         const QString download = cache.filePath(QStringLiteral("download-1"));
         ASSERT_TRUE(writeFile(download, c.downloaded));
 
-        QString error;
-        EXPECT_EQ(UpdateInstaller::replaceAppImage(download, target, c.item, signer.publicKey, &error), c.replaced)
-            << error.toStdString();
+        const Result<void> replaced = UpdateInstaller::replaceAppImage(download, target, c.item, signer.publicKey);
+        EXPECT_EQ(replaced.ok(), c.replaced) << replaced.error().toStdString();
         EXPECT_EQ(readFile(target), c.replaced ? update : installed) << "an image is replaced whole or not at all";
         EXPECT_TRUE(QFileInfo(target).isExecutable());
         EXPECT_TRUE(QFileInfo(target).permissions() & QFileDevice::ExeGroup);
@@ -104,10 +103,9 @@ TEST(UpdateInstaller, ReplacesTheFileALinkPointsAt)
     const QByteArray update = imageBytes('n');
     ASSERT_TRUE(writeFile(apps.filePath(QStringLiteral("dl")), update));
 
-    QString error;
-    ASSERT_TRUE(UpdateInstaller::replaceAppImage(apps.filePath(QStringLiteral("dl")), link, signer.item(update, QUrl(QStringLiteral("https://a.test/u"))),
-                                                 signer.publicKey, &error))
-        << error.toStdString();
+    const Result<void> replaced = UpdateInstaller::replaceAppImage(apps.filePath(QStringLiteral("dl")), link,
+                                                                   signer.item(update, QUrl(QStringLiteral("https://a.test/u"))), signer.publicKey);
+    ASSERT_TRUE(replaced.ok()) << replaced.error().toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFile(real), update);
 }
@@ -137,9 +135,8 @@ TEST(UpdateInstaller, HandsTheDownloadOverUnderASafeUnusedName)
         ASSERT_TRUE(writeFile(cache.filePath(QStringLiteral("dl")), "bytes"));
         AppcastItem item;
         item.url = QUrl(QString::fromLatin1(c.url));
-        QString error;
-        const auto path = UpdateInstaller::handOver(cache.filePath(QStringLiteral("dl")), item, &error);
-        ASSERT_TRUE(path) << error.toStdString();
+        const auto path = UpdateInstaller::handOver(cache.filePath(QStringLiteral("dl")), item);
+        ASSERT_TRUE(path) << path.error().toStdString();
         EXPECT_EQ(*path, QString(downloads + u'/' + QString::fromLatin1(c.name))) << c.url;
         EXPECT_EQ(readFile(*path), "bytes");
         EXPECT_FALSE(QFile::exists(cache.filePath(QStringLiteral("dl"))));

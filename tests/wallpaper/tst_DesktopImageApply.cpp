@@ -151,7 +151,7 @@ TEST(DesktopImageApply, WorkspaceChangeRestoresTheMainScreen)
         if (c.shown) {
             RecordingDesktopPicture *desktop = &scope.desktop;
             const QString shown = QDir(scope.realm.dir()).filePath(QString::fromLatin1(c.shown));
-            onWorker<bool>([desktop, shown] { return desktop->set(FakeScreenSource::builtIn(), shown); });
+            onWorker<bool>([desktop, shown] { return desktop->set(FakeScreenSource::builtIn(), shown).ok(); });
         }
         const qsizetype before = scope.desktop.calls().size();
         scope.engine->syncMainScreenAfterSpaceChange();

@@ -135,8 +135,9 @@ TEST(LibraryPictureFiles, ThumbnailsAreMadeAgain)
     writeHalves(scope.inFolder(QStringLiteral("w.jpg")), {1600, 1000});
 
     QList<std::optional<QString>> wideAnswers, narrowAnswers;
-    scope.engine->makeThumbnail(wide, [&](const std::optional<QString> &e) { wideAnswers << e; });
-    scope.engine->makeThumbnail(narrow, [&](const std::optional<QString> &e) { narrowAnswers << e; });
+    const auto errorOf = [](const Result<void> &made) { return made ? std::nullopt : std::optional(made.error()); };
+    scope.engine->makeThumbnail(wide, [&](const Result<void> &made) { wideAnswers << errorOf(made); });
+    scope.engine->makeThumbnail(narrow, [&](const Result<void> &made) { narrowAnswers << errorOf(made); });
     ASSERT_TRUE(waitUntil([&] { return !wideAnswers.isEmpty() && !narrowAnswers.isEmpty(); }));
     settleEvents();
     EXPECT_EQ(wideAnswers, QList<std::optional<QString>>{std::nullopt});

@@ -117,9 +117,9 @@ TEST(NotchImage, UnreadablePicturesAndMissingFoldersMakeNoVariant)
         {good, dir.filePath(QStringLiteral("no-such-folder/out.heic"))},
     };
     for (const auto &c : cases) {
-        QString why;
-        EXPECT_FALSE(NotchImage::write(c.source, FakeScreenSource::builtIn(), c.destination, &why)) << c.source.toStdString();
-        EXPECT_FALSE(why.isEmpty());
+        const Result<void> written = NotchImage::write(c.source, FakeScreenSource::builtIn(), c.destination);
+        EXPECT_FALSE(written.ok()) << c.source.toStdString();
+        EXPECT_FALSE(written.error().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(c.destination));
     }
 }

@@ -10,11 +10,16 @@
 namespace {
 struct Download
 {
-    QList<std::optional<QString>> results;
+    QList<std::optional<QString>> results; // the saved file, or none for a failure
     bool wait() { return waitUntil([this] { return !results.isEmpty(); }, 30000); }
     auto completion()
     {
-        return [this](const std::optional<QString> &file) { results << file; };
+        return [this](const Result<QString> &file) {
+            results << (file ? std::optional(*file) : std::nullopt);
+            if (!file) {
+                EXPECT_FALSE(file.error().isEmpty()) << "a failure says why";
+            }
+        };
     }
 };
 
@@ -180,16 +185,16 @@ TEST(PictureDownload, ABatchAnswersOnceAfterTheLast)
 {
     EngineScope scope;
     scope.service.script(QStringLiteral("/img/wp/bad"), FixtureFault::httpStatus(404));
-    QList<QList<std::optional<QString>>> answers;
+    QList<QList<Result<QString>>> answers;
     scope.engine->downloadAll({scope.service.url(QStringLiteral("/img/wp/one")), scope.service.url(QStringLiteral("/img/wp/bad")),
                                scope.service.url(QStringLiteral("/img/wp/two"))},
                               {scope.inFolder(QStringLiteral("one.heic")), scope.inFolder(QStringLiteral("bad.heic")), scope.inFolder(QStringLiteral("two.heic"))},
-                              [&](const QList<std::optional<QString>> &files) { answers << files; });
+                              [&](const QList<Result<QString>> &files) { answers << files; });
     ASSERT_TRUE(waitUntil([&] { return !answers.isEmpty(); }));
     settleEvents();
     ASSERT_EQ(answers.size(), 1);
     QStringList files; // in the order of the answers, which is not the order of the addresses
-    for (const std::optional<QString> &file : answers.first())
+    for (const Result<QString> &file : answers.first())
         files << (file ? QFileInfo(*file).fileName() : QStringLiteral("none"));
     files.sort();
     EXPECT_EQ(files, (QStringList{QStringLiteral("none"), QStringLiteral("one.heic"), QStringLiteral("two.heic")}));

@@ -374,14 +374,14 @@ public:
     QSemaphore gate;
 
 protected:
-    bool apply(const ScreenInfo &screen, const QString &file, QString *) override
+    Result<void> apply(const ScreenInfo &screen, const QString &file) override
     {
         if (entered++ == 0)
             gate.acquire();
         QMutexLocker lock(&m_mutex);
         m_calls << screen.id + u'=' + QFileInfo(file).fileName();
         m_current.insert(screen.id, file);
-        return true;
+        return {};
     }
     std::optional<QString> readBack(const ScreenInfo &screen) override
     {
