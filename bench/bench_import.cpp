@@ -1,12 +1,11 @@
 // Imports a picture folder of 300 generated pictures (mixed sizes up to 3840 x 2160, landscape and
 // portrait) through the engine's full import, one picture after another with its thumbnail, and
 // compares it with the bare thumbnail pipeline on the same pictures in the same run: decode at the
-// reduced size, then HEIF-encode, one picture after another on one thread. Prints pictures per
-// second for both and their ratio. Works in a temporary folder; nothing of the user's is touched.
+// reduced size, then HEIF-encode, one picture after another on one thread (and, beside it, the same
+// on every core at once). Prints pictures per second for each and the engine / one-thread ratio. Works in a temporary folder; nothing of the user's is touched.
 #include "BenchSandbox.h"
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
-#include "HeifCodec.h"
 #include "ImageFileManager.h"
 #include "Library.h"
 #include "Photo.h"
@@ -24,7 +23,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 constexpr int pictureCount = 300;
@@ -99,7 +103,7 @@ int main(int argc, char *argv[])
         if (thumbs.entryList(QDir::Files).size() == pictureCount)
             loop.quit();
     });
-    poll.start(2);
+    poll.start(10); // finer would take the GUI thread from the import it measures
     loop.exec();
     const double engineSeconds = double(timer.nsecsElapsed()) / 1e9;
     if (Library::defaultLibrary()->photos().size() != pictureCount) {
@@ -107,25 +111,51 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The bare pipeline on the same pictures, at the same thumbnail sizes.
-    timer.start();
+    // The bare pipeline on the same pictures, at the same thumbnail sizes and with the same encoder
+    // settings (ImageFileManager::makeThumbnail: decode at the reduced size, HEIF-encode on the
+    // calling thread alone), first one picture after another on one thread, then on every core at
+    // once: the second shows what the machine gives at the moment (other programs running).
+    QList<QSizeF> cardSizes;
     for (const QString &file : files) {
         const std::optional<QSizeF> pixels = ImageFileManager::pixelSize(file);
         const PhotoPtr photo = Photo::make({.id = QStringLiteral("x"), .width = qint64(pixels->width()),
                                             .height = qint64(pixels->height())});
-        const QSize box = (*photo->cardSize() * 2.0).toSize();
-        const QImage thumbnail = ImageFileManager::readImage(file, box);
-        if (HeifCodec::encode(thumbnail, ImageFileManager::heifQuality).isEmpty()) {
-            out << "HEIF encoding failed\n";
-            return 1;
-        }
+        cardSizes << *photo->cardSize();
     }
+    QTemporaryDir bareThumbs;
+    std::atomic<bool> failed = false;
+    const auto bareThumbnail = [&](qsizetype i) {
+        if (!ImageFileManager::makeThumbnail(files.at(i), bareThumbs.filePath(QString::number(i)), cardSizes.at(i), 2.0))
+            failed = true;
+    };
+    timer.start();
+    for (qsizetype i = 0; i < files.size(); ++i)
+        bareThumbnail(i);
     const double bareSeconds = double(timer.nsecsElapsed()) / 1e9;
+
+    const int cores = std::max(1, QThread::idealThreadCount());
+    std::atomic<qsizetype> next = 0;
+    timer.start();
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < cores; ++t)
+            workers.emplace_back([&] {
+                for (qsizetype i; (i = next++) < files.size();)
+                    bareThumbnail(i);
+            });
+    }
+    const double allCoresSeconds = double(timer.nsecsElapsed()) / 1e9;
+    if (failed) {
+        out << "a bare thumbnail failed\n";
+        return 1;
+    }
 
     out << "full import of " << pictureCount << " pictures with thumbnails: " << QString::number(engineSeconds, 'f', 2)
         << " s, " << QString::number(pictureCount / engineSeconds, 'f', 1) << " pictures/s\n";
-    out << "bare pipeline (decode at reduced size + HEIF encode): " << QString::number(bareSeconds, 'f', 2) << " s, "
-        << QString::number(pictureCount / bareSeconds, 'f', 1) << " pictures/s\n";
+    out << "bare pipeline (decode at reduced size + HEIF encode), one thread: " << QString::number(bareSeconds, 'f', 2)
+        << " s, " << QString::number(pictureCount / bareSeconds, 'f', 1) << " pictures/s\n";
+    out << "all-cores bare pipeline, " << cores << " threads at once: " << QString::number(allCoresSeconds, 'f', 2)
+        << " s, " << QString::number(pictureCount / allCoresSeconds, 'f', 1) << " pictures/s\n";
     out << "ratio engine / bare (time): " << QString::number(engineSeconds / bareSeconds, 'f', 2) << '\n';
     Dispatch::waitForWorkers();
     return 0;

@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
 
     QList<PhotoPtr> photos;
     for (int i = 0; i < count; ++i) {
-        photos << Photo::make({.id = QStringLiteral("photo-%1").arg(i), .type = i % 10 == 0 ? QStringLiteral("random") : QString(),
+        photos << Photo::make({.id = QStringLiteral("photo-%1").arg(i), .type = i % 10 == 0 ? toText(PhotoType::Random) : QString(),
                                .creator = QStringLiteral("Creator %1").arg(i), .width = 6000, .height = 4000,
                                .heading = QStringLiteral("Heading of photo %1").arg(i),
                                .thumbUrl = QStringLiteral("https://photos.invalid/%1/thumb.jpg").arg(i)});
@@ -53,7 +53,7 @@ int main(int argc, char *argv[])
     for (int r = 0; r < rounds; ++r) {
         QList<PhotoPtr> page;
         for (const PhotoPtr &p : library->photos()) {
-            if (p->status() == u"active" && p->type() != u"random")
+            if (p->photoStatus() == PhotoStatus::Active && p->photoType() != PhotoType::Random)
                 page << p;
         }
         std::reverse(page.begin(), page.end());

@@ -11,7 +11,8 @@
 #   - setting a 5K photo on two screens with notch-free variants: the engine against the bare
 #     decode + scale + HEIF-encode pipeline (bench_set_picture);
 #   - importing pictures from the picture folder with thumbnails: the importer's rate against the
-#     bare thumbnail pipeline's rate on one thread times the number of cores (bench_import);
+#     bare thumbnail pipeline's rate on one thread times the number of cores (bench_import); beside
+#     it the bare pipeline run on every core at once, which shows what a busy machine gives;
 #   - the popover's first feed page: ListsManager + PhotosManager against the fixture service's
 #     own answer time for the same two requests (bench_first_page);
 #   - the library page with 10,000 pictures made and drawn, against 300 ms, and scrolled, against
@@ -192,6 +193,10 @@ if [ -n "$import_out" ]; then
     row "import $count pictures with thumbnails" "$full_rate pict/s" "$cores_rate pict/s" \
         "$(ratio "$full_rate" "$cores_rate")"
     row "  (yardstick: $(nproc) cores x the one-thread rate)" "" "$bare_rate pict/s" ""
+    # What the machine gave at the time: the bare pipeline on every core at once.
+    all_rate="$(rate "$import_out" all-cores)"
+    row "  (the bare pipeline on all cores at once)" "$all_rate pict/s" "$cores_rate pict/s" \
+        "$(ratio "$all_rate" "$cores_rate")"
 else
     row "import from the picture folder" "not built" "" ""
 fi

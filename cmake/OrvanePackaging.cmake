@@ -1,6 +1,6 @@
 # `cpack -G DEB` in the build folder makes orvane_<version>_<arch>.deb from the install rules.
-# The libraries the program links come from dpkg-shlibdeps; the QML modules and plugins that it
-# loads at run time are named by hand, as no tool can see them in the binary.
+# The libraries the program links come from dpkg-shlibdeps; the QML modules, plugins and libraries
+# that it loads at run time (libheif) are named by hand, as no tool can see them in the binary.
 set(CPACK_PACKAGE_NAME "orvane")
 set(CPACK_PACKAGE_VENDOR "Marrowfen")
 set(CPACK_PACKAGE_CONTACT "Marrowfen <support@marrowfen.invalid>" CACHE STRING "Maintainer of the package")
@@ -21,7 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, \
 qml6-module-qtquick-shapes, qml6-module-qtquick-templates, qml6-module-qtquick-window, \
 qml6-module-qtqml-workerscript, qml6-module-qt5compat-graphicaleffects, qml6-module-qtwebengine, \
-qml6-module-qt-labs-lottieqt, qt6-image-formats-plugins")
+qml6-module-qt-labs-lottieqt, qt6-image-formats-plugins, libheif1 (>= 1.15)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator, heif-gdk-pixbuf")
 

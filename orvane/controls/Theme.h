@@ -79,7 +79,7 @@ public:
     // installed falls back to the default sans-serif font.
     Q_INVOKABLE static QFont font(const QString &name, qreal size);
     // Makes the fonts the program ships (:/fonts) available to every view and menu; returns the
-    // families added. Once, at start, after the application object exists.
+    // families added. Once, before the first view is made, after the application object exists.
     static QStringList loadFonts();
 
 private:

@@ -53,7 +53,7 @@ void PhotoCardViewModel::setPhoto(const PhotoPtr &photo)
 
 bool PhotoCardViewModel::isRandom() const
 {
-    return m_photo && m_photo->type() == u"random";
+    return m_photo && m_photo->photoType() == PhotoType::Random;
 }
 
 QStringList PhotoCardViewModel::badges() const

@@ -109,12 +109,12 @@ QList<PhotoPtr> Library::randomPhotos(int count, const QStringList &excluding) c
     QList<PhotoPtr> eligible;
     RealmManager *realm = this->realm();
     if (realm && !isInvalidated()) {
-        const Predicate where = Predicate::notEqual(QStringLiteral("type"), QStringLiteral("random"))
+        const Predicate where = Predicate::notEqual(QStringLiteral("type"), toText(PhotoType::Random))
             && !Predicate::in(QStringLiteral("id"), excluding);
         eligible = realm->bindAll<Photo>(realm->listRows(row(), where));
     } else if (!realm) {
         for (const PhotoPtr &p : m_unmanagedPhotos) {
-            if (p->type() != u"random" && !excluding.contains(p->id()))
+            if (p->photoType() != PhotoType::Random && !excluding.contains(p->id()))
                 eligible << p;
         }
     }

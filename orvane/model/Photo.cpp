@@ -20,7 +20,7 @@ QVariantList photoDefaults()
     const QDateTime now = Clock::shared()->currentDate();
     return {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
             QVariant::fromValue<qint64>(0), QVariant::fromValue<qint64>(0), QVariant(), false, QVariant(),
-            QStringLiteral("active"), QVariant(), QVariant(), QVariant(), false, false, false, false, now, now};
+            toText(PhotoStatus::Active), QVariant(), QVariant(), QVariant(), false, false, false, false, now, now};
 }
 
 QUrl fileIn(const QString &folder, const QString &name)
@@ -130,7 +130,7 @@ PhotoPtr Photo::fromLocalUrl(const QUrl &url)
     const std::optional<QSizeF> size = ImageFileManager::pixelSize(path);
     return make({
         .id = UID::md5Hex(name),
-        .type = QStringLiteral("locally"),
+        .type = toText(PhotoType::Locally),
         .filename = name,
         .width = size ? qint64(size->width()) : 1024,
         .height = size ? qint64(size->height()) : 1024,
@@ -218,7 +218,7 @@ QUrl Photo::thumbnailURL() const
 {
     if (isInvalidated())
         return {};
-    if (type() == u"locally")
+    if (photoType() == PhotoType::Locally)
         return localThumbFileURL();
     return parsedUrl(thumbUrl());
 }
@@ -227,7 +227,7 @@ QString Photo::wallpaperFileName() const
 {
     if (!isSafePathComponent(id()))
         return {};
-    return type() == u"locally" ? filename() : id() + u".heic";
+    return photoType() == PhotoType::Locally ? filename() : id() + u".heic";
 }
 
 QUrl Photo::localFileURL() const

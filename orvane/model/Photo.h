@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PhotoStatus.h"
+#include "PhotoType.h"
 #include "RecordObject.h"
 
 #include <QDateTime>
@@ -60,7 +62,7 @@ public:
     Photo(); // every default, no id
     // A photo from explicit values; none without an id.
     static PhotoPtr make(const Values &values);
-    // A photo describing a picture file of the picture folder (type "locally", id the MD5 hex of
+    // A photo describing a picture file of the picture folder (PhotoType::Locally, id the MD5 hex of
     // its file name). An address that is not a local file gives a photo without id.
     static PhotoPtr fromLocalUrl(const QUrl &url);
     // A new unmanaged photo with this photo's values, except `filename`, `status` and `isAd`;
@@ -71,6 +73,7 @@ public:
 
     // Stored photos (GUI thread), in stored order.
     static QList<PhotoPtr> photosOfType(const QString &type);
+    static QList<PhotoPtr> photosOfType(PhotoType type) { return photosOfType(toText(type)); } // Random or Locally
     static QList<PhotoPtr> photosWithIds(const QStringList &ids);
     // Deletes the stored photo with this id, if any; false when a write failed.
     static bool deletePhoto(const QString &id);
@@ -83,6 +86,7 @@ public:
     void setId(const QString &v) { setField(IdField, v); }
     QString type() const { return text(TypeField); }
     void setType(const QString &v) { setField(TypeField, v); }
+    PhotoType photoType() const { return photoTypeFromText(type()); }
     QString filename() const { return text(FilenameField); }
     void setFilename(const QString &v) { setField(FilenameField, v); }
     QString creator() const { return text(CreatorField); }
@@ -103,6 +107,8 @@ public:
     void setHeading(const QString &v) { setField(HeadingField, v); }
     QString status() const { return text(StatusField); }
     void setStatus(const QString &v) { setField(StatusField, v); }
+    PhotoStatus photoStatus() const { return photoStatusFromText(status()); }
+    void setStatus(PhotoStatus v) { setStatus(toText(v)); }
     QString rawUrl() const { return text(RawUrlField); }
     void setRawUrl(const QString &v) { setField(RawUrlField, v); }
     QString thumbUrl() const { return text(ThumbUrlField); }

@@ -1,22 +1,23 @@
 #pragma once
 
+#include "SettingsFile.h"
+
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <memory>
 #include <optional>
 
 class DeviceTokenStore;
 class PictureFolderWatch;
-class QSettings;
 class QQmlEngine;
 class QJSEngine;
 
 // The application's one settings store. Every setting is kept in the settings file (mode 0600) under
 // a fixed key; reading answers the stored value or the setting's default when the key holds
 // nothing, and writing stores at once. A text setting that holds nothing reads as a null QString,
-// and writing a null QString removes the key. Properties notify, so views bind to them directly.
+// and writing a null QString removes the key. Each accessor below names its key and its default;
+// a property notifies only when a write changed what the file holds, so views bind to them directly.
 // The device token is the exception: it lives in the keyring when one answers (see
 // DeviceTokenStore). The three picture-folder settings change together, only through the folder
 // operations below.
@@ -87,20 +88,20 @@ public:
     explicit Preferences(const QString &settingsFile, QObject *parent = nullptr);
     ~Preferences() override;
 
-    bool isFirstLaunch() const;
-    void setIsFirstLaunch(bool value);
-    bool isGetStarted() const;
-    void setIsGetStarted(bool value);
-    bool isLaunchSilently() const;
-    void setIsLaunchSilently(bool value);
-    QString deviceId() const;
-    void setDeviceId(const QString &value);
+    bool isFirstLaunch() const { return read<bool>(isFirstLaunchKey, true); }
+    void setIsFirstLaunch(bool value) { write(isFirstLaunchKey, value, &Preferences::isFirstLaunchChanged); }
+    bool isGetStarted() const { return read<bool>(isGetStartedKey, false); }
+    void setIsGetStarted(bool value) { write(isGetStartedKey, value, &Preferences::isGetStartedChanged); }
+    bool isLaunchSilently() const { return read<bool>(isLaunchSilentlyKey, false); }
+    void setIsLaunchSilently(bool value) { write(isLaunchSilentlyKey, value, &Preferences::isLaunchSilentlyChanged); }
+    QString deviceId() const { return read<QString>(deviceIdKey, QString()); }
+    void setDeviceId(const QString &value) { write(deviceIdKey, value, &Preferences::deviceIdChanged); }
     QString deviceToken() const;
     void setDeviceToken(const QString &value);
-    QString apnsToken() const;
-    void setApnsToken(const QString &value);
-    QString currentLanguage() const;
-    void setCurrentLanguage(const QString &value);
+    QString apnsToken() const { return read<QString>(apnsTokenKey, QString()); }
+    void setApnsToken(const QString &value) { write(apnsTokenKey, value, &Preferences::apnsTokenChanged); }
+    QString currentLanguage() const { return read<QString>(currentLanguageKey, m_defaultLanguage); }
+    void setCurrentLanguage(const QString &value) { write(currentLanguageKey, value, &Preferences::currentLanguageChanged); }
     // The picture folder in force and its ".thumb" and ".notch" subfolders (absolute paths, no
     // trailing slash).
     QString desktopImageDirectory() const;
@@ -109,36 +110,36 @@ public:
     // The stored picture folder that could not be used at start-up (missing, unreadable or not
     // writable), so that this run uses the default folder; empty when the stored one is in force.
     QString unusableDesktopImageDirectory() const { return m_unusableDesktopImageDirectory; }
-    bool isImportImageFromDesktopImageDirectory() const;
-    void setIsImportImageFromDesktopImageDirectory(bool value);
-    bool isLaunchAtLogin() const;
-    void setIsLaunchAtLogin(bool value);
-    bool isUpdatesAutomatically() const;
-    void setIsUpdatesAutomatically(bool value);
-    bool isShowIconInDock() const;
-    void setIsShowIconInDock(bool value);
-    bool isRandomWallpaper() const;
-    void setIsRandomWallpaper(bool value);
-    qint64 randomWallpaperFrequency() const;
-    void setRandomWallpaperFrequency(qint64 value);
-    bool isRandomWallpaperFromLocal() const;
-    void setIsRandomWallpaperFromLocal(bool value);
-    bool isShowStickyRandomWallpapers() const;
-    void setIsShowStickyRandomWallpapers(bool value);
-    bool isMakeTheNotchDisappear() const;
-    void setIsMakeTheNotchDisappear(bool value);
-    bool isEnableOnMacBookScreenOnly() const;
-    void setIsEnableOnMacBookScreenOnly(bool value);
-    bool isSetWallpaperForScreens() const;
-    void setIsSetWallpaperForScreens(bool value);
-    qint64 lastRandomSetAt() const;
-    void setLastRandomSetAt(qint64 value);
-    qint64 showMoreRandomWallpaperFirstEventAt() const;
-    void setShowMoreRandomWallpaperFirstEventAt(qint64 value);
-    QString apiEndpoint() const;
-    void setApiEndpoint(const QString &value);
-    QString apiUpdateFeedUrl() const;
-    void setApiUpdateFeedUrl(const QString &value);
+    bool isImportImageFromDesktopImageDirectory() const { return read<bool>(isImportImageFromDesktopImageDirectoryKey, true); }
+    void setIsImportImageFromDesktopImageDirectory(bool value) { write(isImportImageFromDesktopImageDirectoryKey, value, &Preferences::isImportImageFromDesktopImageDirectoryChanged); }
+    bool isLaunchAtLogin() const { return read<bool>(isLaunchAtLoginKey, true); }
+    void setIsLaunchAtLogin(bool value) { write(isLaunchAtLoginKey, value, &Preferences::isLaunchAtLoginChanged); }
+    bool isUpdatesAutomatically() const { return read<bool>(isUpdatesAutomaticallyKey, true); }
+    void setIsUpdatesAutomatically(bool value) { write(isUpdatesAutomaticallyKey, value, &Preferences::isUpdatesAutomaticallyChanged); }
+    bool isShowIconInDock() const { return read<bool>(isShowIconInDockKey, false); }
+    void setIsShowIconInDock(bool value) { write(isShowIconInDockKey, value, &Preferences::isShowIconInDockChanged); }
+    bool isRandomWallpaper() const { return read<bool>(isRandomWallpaperKey, false); }
+    void setIsRandomWallpaper(bool value) { write(isRandomWallpaperKey, value, &Preferences::isRandomWallpaperChanged); }
+    qint64 randomWallpaperFrequency() const { return read<qint64>(randomWallpaperFrequencyKey, -1); }
+    void setRandomWallpaperFrequency(qint64 value) { write(randomWallpaperFrequencyKey, value, &Preferences::randomWallpaperFrequencyChanged); }
+    bool isRandomWallpaperFromLocal() const { return read<bool>(isRandomWallpaperFromLocalKey, false); }
+    void setIsRandomWallpaperFromLocal(bool value) { write(isRandomWallpaperFromLocalKey, value, &Preferences::isRandomWallpaperFromLocalChanged); }
+    bool isShowStickyRandomWallpapers() const { return read<bool>(isShowStickyRandomWallpapersKey, true); }
+    void setIsShowStickyRandomWallpapers(bool value) { write(isShowStickyRandomWallpapersKey, value, &Preferences::isShowStickyRandomWallpapersChanged); }
+    bool isMakeTheNotchDisappear() const { return read<bool>(isMakeTheNotchDisappearKey, false); }
+    void setIsMakeTheNotchDisappear(bool value) { write(isMakeTheNotchDisappearKey, value, &Preferences::isMakeTheNotchDisappearChanged); }
+    bool isEnableOnMacBookScreenOnly() const { return read<bool>(isEnableOnMacBookScreenOnlyKey, true); }
+    void setIsEnableOnMacBookScreenOnly(bool value) { write(isEnableOnMacBookScreenOnlyKey, value, &Preferences::isEnableOnMacBookScreenOnlyChanged); }
+    bool isSetWallpaperForScreens() const { return read<bool>(isSetWallpaperForScreensKey, false); }
+    void setIsSetWallpaperForScreens(bool value) { write(isSetWallpaperForScreensKey, value, &Preferences::isSetWallpaperForScreensChanged); }
+    qint64 lastRandomSetAt() const { return read<qint64>(lastRandomSetAtKey, 0); }
+    void setLastRandomSetAt(qint64 value) { write(lastRandomSetAtKey, value, &Preferences::lastRandomSetAtChanged); }
+    qint64 showMoreRandomWallpaperFirstEventAt() const { return read<qint64>(showMoreRandomWallpaperFirstEventAtKey, 0); }
+    void setShowMoreRandomWallpaperFirstEventAt(qint64 value) { write(showMoreRandomWallpaperFirstEventAtKey, value, &Preferences::showMoreRandomWallpaperFirstEventAtChanged); }
+    QString apiEndpoint() const { return read<QString>(apiEndpointKey, QString()); }
+    void setApiEndpoint(const QString &value) { write(apiEndpointKey, value, &Preferences::apiEndpointChanged); }
+    QString apiUpdateFeedUrl() const { return read<QString>(apiUpdateFeedUrlKey, QString()); }
+    void setApiUpdateFeedUrl(const QString &value) { write(apiUpdateFeedUrlKey, value, &Preferences::apiUpdateFeedUrlChanged); }
 
     // The start-up work, run once by the application (tests build stores without it): the device
     // identifier made once, the auto-change frequency -1 made 1, the picture folder checked and its
@@ -173,12 +174,12 @@ public:
     void setPictureFolderWatch(PictureFolderWatch *watch) { m_watch = watch; }
 
     // Whether the key holds a value (false: the setting reads its default).
-    bool contains(const char *key) const;
+    bool contains(const char *key) const { return m_file.contains(key); }
     // Removes the key, so that the setting reads its default again.
     void remove(const char *key);
     // Writes pending changes to disk.
-    void sync();
-    QString fileName() const;
+    void sync() { m_file.sync(); }
+    QString fileName() const { return m_file.fileName(); }
 
 signals:
     void deviceTokenSettled();
@@ -209,8 +210,21 @@ signals:
     void apiUpdateFeedUrlChanged();
 
 private:
-    QVariant read(const char *key) const;
-    bool write(const char *key, const QVariant &value); // true when the stored value changed
+    // The stored value, or the setting's default when the key holds nothing.
+    template<class T>
+    T read(const char *key, std::type_identity_t<T> fallback) const
+    {
+        return m_file.read<T>(key, std::move(fallback));
+    }
+    // Stores the value (a null text removes the key) and, only when that changed what the file
+    // holds, emits `changed`.
+    template<class T>
+    void write(const char *key, const T &value, void (Preferences::*changed)())
+    {
+        if (m_file.write(key, QVariant::fromValue(value)))
+            emit (this->*changed)();
+    }
+
     struct Folders
     {
         QString folder, thumb, notch;
@@ -222,7 +236,7 @@ private:
     void startFolderSettings();
     void startLoginItem();
 
-    std::unique_ptr<QSettings> m_settings;
+    SettingsFile m_file;
     QString m_defaultLanguage;
     DeviceTokenStore *m_tokens = nullptr;
     PictureFolderWatch *m_watch = nullptr;

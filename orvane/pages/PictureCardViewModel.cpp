@@ -96,7 +96,7 @@ void PictureCardViewModel::handleThumbnailFailure()
     emit loadRetryChanged();
     // A thumbnail of the service is not asked for again, and a file that is there but does not
     // decode is not made again either.
-    if (!m_photo || m_photo->type() != u"locally")
+    if (!m_photo || m_photo->photoType() != PhotoType::Locally)
         return;
     const QUrl thumbnail = m_photo->thumbnailURL();
     if (thumbnail.isEmpty() || QFileInfo::exists(thumbnail.toLocalFile()))
@@ -119,7 +119,7 @@ void PictureCardViewModel::trash()
     if (photo->type().isNull()) {
         Analytics::logEvent(QStringLiteral("trash_photo"), {{QStringLiteral("photo_id"), photo->id()}});
         // The answer is not awaited: the photo goes whatever the service says.
-        Network::createReaction(0, photo, QStringLiteral("TRASH"), std::nullopt, [](const std::optional<Reaction> &) {});
+        Network::createReaction(0, photo, ReactionType::Trash, std::nullopt, [](const std::optional<Reaction> &) {});
     }
     DesktopImageManager::shared()->deletePhotoFiles(photo);
 }

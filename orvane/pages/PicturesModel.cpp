@@ -36,7 +36,7 @@ QList<PhotoPtr> PicturesModel::rowsOf(const QList<PhotoPtr> &libraryPhotos)
         if (!photo || seen.contains(photo->id()))
             continue;
         seen.insert(photo->id()); // the first entry of an id stands for it, kept or not
-        if (photo->status() == u"active" && photo->type() != u"random")
+        if (photo->photoStatus() == PhotoStatus::Active && photo->photoType() != PhotoType::Random)
             rows << photo;
     }
     std::reverse(rows.begin(), rows.end());

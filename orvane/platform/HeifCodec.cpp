@@ -1,39 +1,37 @@
 #include "HeifCodec.h"
 
+#include "HeifLibrary.h"
 #include "PictureSizeLimit.h"
 
 #include <QColorSpace>
 #include <QtEndian>
 
-#include <libheif/heif.h>
-
 #include <memory>
-#include <mutex>
 
 namespace HeifCodec {
 
 namespace {
-void ensureInitialised()
+// Objects of the library exist only once it is loaded.
+const HeifLibrary::Api &heif()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { heif_init(nullptr); });
+    return *HeifLibrary::api();
 }
 
 struct ContextDeleter
 {
-    void operator()(heif_context *c) const { heif_context_free(c); }
+    void operator()(heif_context *c) const { heif().context_free(c); }
 };
 struct HandleDeleter
 {
-    void operator()(heif_image_handle *h) const { heif_image_handle_release(h); }
+    void operator()(heif_image_handle *h) const { heif().image_handle_release(h); }
 };
 struct ImageDeleter
 {
-    void operator()(heif_image *i) const { heif_image_release(i); }
+    void operator()(heif_image *i) const { heif().image_release(i); }
 };
 struct EncoderDeleter
 {
-    void operator()(heif_encoder *e) const { heif_encoder_release(e); }
+    void operator()(heif_encoder *e) const { heif().encoder_release(e); }
 };
 using Context = std::unique_ptr<heif_context, ContextDeleter>;
 using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
@@ -63,7 +61,7 @@ bool isHeifBrand(QByteArrayView brand)
 Handle primaryImage(heif_context *context, QString *error)
 {
     heif_image_handle *handle = nullptr;
-    if (!ok(heif_context_get_primary_image_handle(context, &handle), error))
+    if (!ok(heif().context_get_primary_image_handle(context, &handle), error))
         return {};
     return Handle(handle);
 }
@@ -71,22 +69,22 @@ Handle primaryImage(heif_context *context, QString *error)
 // A context that refuses, while reading the container, any image larger than the picture limit.
 Context limitedContext()
 {
-    Context context(heif_context_alloc());
+    Context context(heif().context_alloc());
     if (context)
-        heif_context_set_maximum_image_size_limit(context.get(), PictureSizeLimit::maximumSide);
+        heif().context_set_maximum_image_size_limit(context.get(), PictureSizeLimit::maximumSide);
     return context;
 }
 
 QSize sizeOf(const heif_image_handle *handle)
 {
-    return {heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
+    return {heif().image_handle_get_width(handle), heif().image_handle_get_height(handle)};
 }
 
 Handle primaryImageOf(const QByteArray &data, Context &context, QString *error)
 {
     context = limitedContext();
     if (!context
-        || !ok(heif_context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr),
+        || !ok(heif().context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr),
                error))
         return {};
     return primaryImage(context.get(), error);
@@ -117,11 +115,18 @@ bool isHeif(QByteArrayView head)
     return false;
 }
 
+bool canDecodeAvif()
+{
+    const HeifLibrary::Api *library = HeifLibrary::api();
+    return library && library->have_decoder_for_format(heif_compression_AV1) != 0;
+}
+
 std::optional<QSize> sizeOfFile(const QString &path)
 {
-    ensureInitialised();
+    if (!HeifLibrary::api())
+        return std::nullopt;
     Context context = limitedContext();
-    if (!context || !ok(heif_context_read_from_file(context.get(), path.toLocal8Bit().constData(), nullptr), nullptr))
+    if (!context || !ok(heif().context_read_from_file(context.get(), path.toLocal8Bit().constData(), nullptr), nullptr))
         return std::nullopt;
     const Handle handle = primaryImage(context.get(), nullptr);
     if (!handle)
@@ -132,7 +137,8 @@ std::optional<QSize> sizeOfFile(const QString &path)
 
 std::optional<QSize> sizeOfData(const QByteArray &data)
 {
-    ensureInitialised();
+    if (!HeifLibrary::api())
+        return std::nullopt;
     Context context;
     const Handle handle = primaryImageOf(data, context, nullptr);
     if (!handle)
@@ -143,7 +149,8 @@ std::optional<QSize> sizeOfData(const QByteArray &data)
 
 QImage decode(const QByteArray &data, QString *error)
 {
-    ensureInitialised();
+    if (!HeifLibrary::api(error))
+        return {};
     Context context;
     const Handle handle = primaryImageOf(data, context, error);
     if (!handle)
@@ -152,17 +159,17 @@ QImage decode(const QByteArray &data, QString *error)
     // here, before libheif allocates its planes.
     if (!PictureSizeLimit::allows(sizeOf(handle.get()), error))
         return {};
-    const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    const bool alpha = heif().image_handle_has_alpha_channel(handle.get());
     heif_image *raw = nullptr;
-    if (!ok(heif_decode_image(handle.get(), &raw, heif_colorspace_RGB,
+    if (!ok(heif().decode_image(handle.get(), &raw, heif_colorspace_RGB,
                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr),
             error))
         return {};
     const Image decoded(raw);
-    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    const int width = heif().image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif().image_get_height(decoded.get(), heif_channel_interleaved);
     int stride = 0;
-    const uint8_t *plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const uint8_t *plane = heif().image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
     if (!plane || width <= 0 || height <= 0) {
         if (error)
             *error = QStringLiteral("the picture has no pixels");
@@ -174,50 +181,58 @@ QImage decode(const QByteArray &data, QString *error)
     return image;
 }
 
-QByteArray encode(const QImage &source, int quality, QString *error)
+QByteArray encode(const QImage &source, int quality, QString *error, int threads)
 {
-    ensureInitialised();
     if (source.isNull()) {
         if (error)
             *error = QStringLiteral("no picture to write");
         return {};
     }
+    if (!HeifLibrary::api(error))
+        return {};
     QImage image = source;
     if (image.colorSpace().isValid() && image.colorSpace() != QColorSpace(QColorSpace::SRgb))
         image.convertToColorSpace(QColorSpace::SRgb);
     const bool alpha = image.hasAlphaChannel();
     image = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
 
-    Context context(heif_context_alloc());
+    Context context(heif().context_alloc());
     heif_encoder *rawEncoder = nullptr;
-    if (!context || !ok(heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder), error))
+    if (!context || !ok(heif().context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder), error))
         return {};
     const Encoder encoder(rawEncoder);
-    heif_encoder_set_lossy_quality(encoder.get(), quality);
+    heif().encoder_set_lossy_quality(encoder.get(), quality);
     // x265's default in libheif ("slow") takes several seconds per screen-sized picture; the fastest
     // preset keeps setting a photo around a second or two, at some cost in file size. Encoders
     // without the parameter (other HEVC plugins) keep their own default.
-    heif_encoder_set_parameter_string(encoder.get(), "preset", "ultrafast");
+    heif().encoder_set_parameter_string(encoder.get(), "preset", "ultrafast");
+    if (threads > 0) {
+        // One picture is one frame: more frame encoders than one only wait. Without a pool x265
+        // encodes on the calling thread and one helper that takes turns with it.
+        const QByteArray pool = threads == 1 ? QByteArrayLiteral("none") : QByteArray::number(threads);
+        heif().encoder_set_parameter_string(encoder.get(), "x265:pools", pool.constData());
+        heif().encoder_set_parameter_string(encoder.get(), "x265:frame-threads", "1");
+    }
 
     heif_image *rawImage = nullptr;
-    if (!ok(heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
+    if (!ok(heif().image_create(image.width(), image.height(), heif_colorspace_RGB,
                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &rawImage),
             error))
         return {};
     const Image heifImage(rawImage);
-    if (!ok(heif_image_add_plane(heifImage.get(), heif_channel_interleaved, image.width(), image.height(), 8), error))
+    if (!ok(heif().image_add_plane(heifImage.get(), heif_channel_interleaved, image.width(), image.height(), 8), error))
         return {};
     int stride = 0;
-    uint8_t *plane = heif_image_get_plane(heifImage.get(), heif_channel_interleaved, &stride);
+    uint8_t *plane = heif().image_get_plane(heifImage.get(), heif_channel_interleaved, &stride);
     const qsizetype rowBytes = qsizetype(image.width()) * (alpha ? 4 : 3);
     for (int y = 0; y < image.height(); ++y)
         memcpy(plane + qsizetype(y) * stride, image.constScanLine(y), size_t(rowBytes));
 
-    if (!ok(heif_context_encode_image(context.get(), heifImage.get(), encoder.get(), nullptr, nullptr), error))
+    if (!ok(heif().context_encode_image(context.get(), heifImage.get(), encoder.get(), nullptr, nullptr), error))
         return {};
     QByteArray out;
     heif_writer writer{1, &writeToByteArray};
-    if (!ok(heif_context_write(context.get(), &writer, &out), error))
+    if (!ok(heif().context_write(context.get(), &writer, &out), error))
         return {};
     return out;
 }

@@ -16,6 +16,9 @@ namespace HeifCodec {
 // so of the file are enough). Names do not count: a download keeps ".heic" whatever it holds.
 bool isHeif(QByteArrayView head);
 
+// Whether AVIF pictures can be decoded here (libheif loads and has an AV1 decoder).
+bool canDecodeAvif();
+
 // The displayed size of the primary image, read from the container.
 std::optional<QSize> sizeOfFile(const QString &path);
 std::optional<QSize> sizeOfData(const QByteArray &data);
@@ -24,8 +27,14 @@ std::optional<QSize> sizeOfData(const QByteArray &data);
 // decoded at all (see PictureSizeLimit).
 QImage decode(const QByteArray &data, QString *error = nullptr);
 
+// How many threads one encode may use. Left alone, x265 starts a worker pool as wide as the
+// machine for every encode: that pays for one large picture encoded alone, but for a small picture
+// the pool costs more than it saves, and encodes made side by side would each ask for every core.
+constexpr int allThreads = 0;
+
 // Encodes as HEVC in a HEIF container at `quality` (0-100). An image without a colour space is
-// taken as sRGB; one in another colour space is converted to sRGB first.
-QByteArray encode(const QImage &image, int quality, QString *error = nullptr);
+// taken as sRGB; one in another colour space is converted to sRGB first. `threads` (1 or more)
+// bounds the encoder's threads; allThreads leaves the choice to the encoder.
+QByteArray encode(const QImage &image, int quality, QString *error = nullptr, int threads = allThreads);
 
 } // namespace HeifCodec

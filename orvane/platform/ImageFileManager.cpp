@@ -31,10 +31,10 @@ QSize fitted(const QSize &size, const QSize &box)
 }
 } // namespace
 
-Result<void> ImageFileManager::writeHEIF(const QImage &image, const QString &path, int quality)
+Result<void> ImageFileManager::writeHEIF(const QImage &image, const QString &path, int quality, int threads)
 {
     QString why;
-    const QByteArray bytes = HeifCodec::encode(image, quality, &why);
+    const QByteArray bytes = HeifCodec::encode(image, quality, &why, threads);
     if (bytes.isEmpty())
         return Failure{why};
     QSaveFile file(path);
@@ -48,7 +48,7 @@ Result<void> ImageFileManager::makeThumbnail(const QString &from, const QString 
     const QSize box = (size * scale).toSize();
     QString why;
     const QImage thumbnail = readImage(from, box, &why);
-    Result<void> made = thumbnail.isNull() ? Failure{why} : writeHEIF(thumbnail, to, heifQuality);
+    Result<void> made = thumbnail.isNull() ? Failure{why} : writeHEIF(thumbnail, to, heifQuality, 1);
     if (!made)
         qCWarning(lcPlatform) << "Thumbnail of" << from << "failed:" << made.error();
     return made;

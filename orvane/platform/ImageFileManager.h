@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeifCodec.h"
 #include "Result.h"
 
 #include <QIODevice>
@@ -19,12 +20,14 @@ public:
 
     // Writes the image as a HEIF file at `path`, replacing a file that is there. The file is
     // written next to its destination and renamed into place, so a reader never sees half a file;
-    // a missing folder fails without writing anything.
-    static Result<void> writeHEIF(const QImage &image, const QString &path, int quality = heifQuality);
+    // a missing folder fails without writing anything. `threads` as in HeifCodec::encode.
+    static Result<void> writeHEIF(const QImage &image, const QString &path, int quality = heifQuality,
+                                  int threads = HeifCodec::allThreads);
 
     // Writes a HEIF thumbnail of the picture file `from` to `to`: the picture fitted into
-    // size × scale pixels with its aspect ratio kept (never enlarged). Runs on the calling thread;
-    // on failure the destination is not created.
+    // size × scale pixels with its aspect ratio kept (never enlarged). Runs on the calling thread
+    // and uses no other (thumbnails are small, and made side by side during an import); on
+    // failure the destination is not created.
     static Result<void> makeThumbnail(const QString &from, const QString &to, const QSizeF &size, qreal scale);
 
     // The pixel width and height read from the file's header; none for a missing file, a folder or

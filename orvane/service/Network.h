@@ -139,12 +139,12 @@ public:
     static void fetchLists(int retry, bool noRetry, ListsCompletion completion);
 
     using ReactionCompletion = std::function<void(const std::optional<Reaction> &)>;
-    // Posts a reaction ("PICK", "TRASH") about a photo, with one text per screen for a "PICK" that
+    // Posts a reaction about a photo, with one text per screen for a ReactionType::Pick that
     // wants a picture prepared for those screens. The photo's id is taken now and sent by every
     // attempt (the record may be gone by a retry); a photo without an id sends nothing and gets
     // none. A failed attempt is tried again after `attempt` x 0.5 s, three attempts in all; an
     // answer without a reaction ends at once. The completion runs once, on the GUI thread.
-    static void createReaction(int attempt, const PhotoPtr &photo, const QString &type,
+    static void createReaction(int attempt, const PhotoPtr &photo, ReactionType type,
                                const std::optional<QStringList> &screens, ReactionCompletion completion);
 
 signals:

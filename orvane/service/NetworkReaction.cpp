@@ -47,14 +47,14 @@ void post(int attempt, const QString &photoId, const QString &type, const std::o
 
 } // namespace
 
-void Network::createReaction(int attempt, const PhotoPtr &photo, const QString &type,
+void Network::createReaction(int attempt, const PhotoPtr &photo, ReactionType type,
                              const std::optional<QStringList> &screens, ReactionCompletion completion)
 {
     const QString photoId = photo ? photo->id() : QString();
     if (photoId.isEmpty()) {
-        qCDebug(lcNet) << "reaction" << type << "not posted: the photo has no id";
+        qCDebug(lcNet) << "reaction" << toText(type) << "not posted: the photo has no id";
         completion(std::nullopt);
         return;
     }
-    post(attempt, photoId, type, screens, std::move(completion));
+    post(attempt, photoId, toText(type), screens, std::move(completion));
 }

@@ -26,7 +26,7 @@ PhotoPtr make(const std::optional<GraphQLObject> &entry, bool random, qsizetype 
     const GraphQLObject urls = entry->object(QStringLiteral("urls")).value_or(GraphQLObject());
     return Photo::make({
         .id = *id,
-        .type = random ? QStringLiteral("random") : textOf(*entry, "type"),
+        .type = random ? toText(PhotoType::Random) : textOf(*entry, "type"),
         .creator = textOf(*entry, "creator"),
         .blurHash = textOf(*entry, "blurHash"),
         .color = textOf(*entry, "color"),

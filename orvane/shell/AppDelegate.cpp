@@ -35,9 +35,9 @@ void post(const char *name)
 }
 } // namespace
 
-AppDelegate::AppDelegate(QQmlEngine *engine, ShellServices *services, PushProvider *push, QObject *parent)
+AppDelegate::AppDelegate(ViewEngine engine, ShellServices *services, PushProvider *push, QObject *parent)
     : QObject(parent)
-    , m_engine(engine)
+    , m_makeEngine(std::move(engine))
     , m_services(services)
     , m_push(push)
     , m_prefs(Preferences::shared())
@@ -54,7 +54,7 @@ AppDelegate::~AppDelegate()
 {
     if (s_shared == this)
         s_shared = nullptr;
-    if (m_imageFactory && m_engine->networkAccessManagerFactory() == m_imageFactory.get())
+    if (m_engine && m_imageFactory && m_engine->networkAccessManagerFactory() == m_imageFactory.get())
         m_engine->setNetworkAccessManagerFactory(nullptr);
 }
 
@@ -92,7 +92,7 @@ void AppDelegate::applicationDidFinishLaunching()
 LaunchWindow *AppDelegate::window() const
 {
     if (!m_window && m_windowsBuilt) {
-        m_window = std::make_unique<LaunchWindow>(m_engine);
+        m_window = std::make_unique<LaunchWindow>(engine());
         applyTaskbarEntry();
     }
     return m_window.get();
@@ -101,10 +101,20 @@ LaunchWindow *AppDelegate::window() const
 PopoverWindow *AppDelegate::popover() const
 {
     if (!m_popover && m_windowsBuilt) {
-        m_popover = std::make_unique<PopoverWindow>(m_engine);
+        m_popover = std::make_unique<PopoverWindow>(engine());
         applyTaskbarEntry();
     }
     return m_popover.get();
+}
+
+QQmlEngine *AppDelegate::engine() const
+{
+    if (!m_engine) {
+        m_engine = m_makeEngine();
+        if (m_imageFactory)
+            m_engine->setNetworkAccessManagerFactory(m_imageFactory.get());
+    }
+    return m_engine;
 }
 
 void AppDelegate::applyTaskbarEntry() const
@@ -139,7 +149,8 @@ void AppDelegate::addObservers()
 void AppDelegate::configureServices()
 {
     m_imageFactory = std::make_unique<ImageNetworkFactory>();
-    m_engine->setNetworkAccessManagerFactory(m_imageFactory.get());
+    if (m_engine)
+        m_engine->setNetworkAccessManagerFactory(m_imageFactory.get());
     m_services->fetchEndpoint();
     m_services->startWatchingDesktopImageDirectory();
     if (m_prefs->isImportImageFromDesktopImageDirectory())

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QVariantMap>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,9 +36,13 @@ public:
     static constexpr qint64 firstShowRetryMs = 100;
     static constexpr int firstShowRetries = 100; // 10 s of waiting for a tray, then shown anyway
 
-    // `engine` makes the popover's and the launch window's views; it outlives the delegate. The
-    // creation makes the settings store and the housekeeping.
-    AppDelegate(QQmlEngine *engine, ShellServices *services, PushProvider *push, QObject *parent = nullptr);
+    // Gives the QML engine that makes the popover's and the launch window's views; asked once, for
+    // the first of them (an engine costs start-up time that a silent launch does not need). The
+    // engine outlives the delegate.
+    using ViewEngine = std::function<QQmlEngine *()>;
+
+    // The creation makes the settings store and the housekeeping.
+    AppDelegate(ViewEngine engine, ShellServices *services, PushProvider *push, QObject *parent = nullptr);
     ~AppDelegate() override;
 
     // The running delegate, from the start of applicationDidFinishLaunching() on.
@@ -85,14 +90,18 @@ public:
     StatusMenu *menu() const { return m_menu.get(); }
     Heartbeat *heartbeat() const { return m_heartbeat; }
     bool hasObservers() const { return m_observing; }
+    // The views' image downloader, configured at launch and handed to the engine when it is made.
+    const ImageNetworkFactory *imageFactory() const { return m_imageFactory.get(); }
 
 private:
     void addObservers();
     void configureServices();
     void applyTaskbarEntry() const;
     QPoint popoverPosition() const;
+    QQmlEngine *engine() const;
 
-    QQmlEngine *m_engine;
+    ViewEngine m_makeEngine;
+    mutable QQmlEngine *m_engine = nullptr;
     ShellServices *m_services;
     PushProvider *m_push;
     Preferences *m_prefs;

@@ -44,7 +44,6 @@ private:
 
 ImageNetworkFactory::ImageNetworkFactory(const QString &cacheDirectory)
     : m_cacheDirectory(cacheDirectory)
-    , m_accept(acceptHeader(hasAvifDecoder()))
 {
 }
 
@@ -71,6 +70,8 @@ bool ImageNetworkFactory::hasAvifDecoder()
 
 QNetworkAccessManager *ImageNetworkFactory::create(QObject *parent)
 {
+    // Asked at the first image, not at start-up: the answer loads every image-format plugin.
+    std::call_once(m_acceptOnce, [this] { m_accept = acceptHeader(hasAvifDecoder()); });
     auto *manager = new ImageNetworkAccessManager(m_accept, parent);
     manager->setTransferTimeout(int(PictureDownload::Limits().stallTimeoutMs));
     auto *cache = new QNetworkDiskCache(manager);

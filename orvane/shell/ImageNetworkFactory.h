@@ -4,6 +4,8 @@
 #include <QQmlNetworkAccessManagerFactory>
 #include <QString>
 
+#include <mutex>
+
 // The views' image downloader: every network manager the QML engine makes keeps a 1000 MiB disk
 // cache of downloaded bytes and sends a browser "User-Agent" and the pictures' "Accept" header.
 class ImageNetworkFactory : public QQmlNetworkAccessManagerFactory
@@ -25,5 +27,6 @@ public:
 
 private:
     QString m_cacheDirectory;
+    std::once_flag m_acceptOnce;
     QByteArray m_accept;
 };

@@ -115,18 +115,25 @@ int OrvaneApp::run(int argc, char *argv[])
         break;
     }
 
-    Theme::loadFonts();
     // The tray icon does not wait for the keyring; the service requests wait for the token.
     Preferences::shared()->start(2000, Preferences::TokenWait::Requests);
     if (!openDatabase())
         return 1;
-    QQmlEngine engine;
-    Localize::attach(&engine);
+    // Made for the first view; the fonts we ship are for the views only.
+    std::unique_ptr<QQmlEngine> engine;
+    const auto viewEngine = [&engine] {
+        if (!engine) {
+            Theme::loadFonts();
+            engine = std::make_unique<QQmlEngine>();
+            Localize::attach(engine.get());
+        }
+        return engine.get();
+    };
     DefaultShellServices services;
     ShellPagesServices pagesServices;
     Shared<PagesServices>::replace(&pagesServices);
     LocalPushProvider push;
-    AppDelegate delegate(&engine, &services, &push);
+    AppDelegate delegate(viewEngine, &services, &push);
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::pushReceived, &push, &LocalPushProvider::deliver);
     delegate.applicationDidFinishLaunching();

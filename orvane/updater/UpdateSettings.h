@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettingsFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -24,16 +26,16 @@ public:
     QByteArray publicKey() const;
     void setPublicKey(const QByteArray &rawKey);
 
-    bool automaticallyChecks() const;
-    void setAutomaticallyChecks(bool on);
-    bool automaticallyDownloads() const;
-    void setAutomaticallyDownloads(bool on);
-    qint64 lastCheckAt() const;
-    void setLastCheckAt(qint64 seconds);
+    bool automaticallyChecks() const { return file().read<bool>(automaticallyChecksKey, false); }
+    void setAutomaticallyChecks(bool on) { file().write(automaticallyChecksKey, on); }
+    bool automaticallyDownloads() const { return file().read<bool>(automaticallyDownloadsKey, false); }
+    void setAutomaticallyDownloads(bool on) { file().write(automaticallyDownloadsKey, on); }
+    qint64 lastCheckAt() const { return file().read<qint64>(lastCheckAtKey, 0); }
+    void setLastCheckAt(qint64 seconds) { file().write(lastCheckAtKey, seconds); }
 
 private:
-    QVariant read(const char *key) const;
-    void write(const char *key, const QVariant &value);
+    // Opened afresh for every read and write, so that what another process saved is seen.
+    SettingsFile file() const { return SettingsFile(m_file); }
 
     QString m_file;
 };

@@ -69,11 +69,10 @@ DesktopImageManager::DesktopImageManager(DesktopPicture *desktop, QObject *paren
     : QObject(parent)
     , m_desktop(desktop)
     , m_watchRegistrar(Preferences::shared())
-    , m_imageExtensions(PictureFormats::imageExtensions())
     , m_current(std::make_shared<CurrentFile>())
     , m_madeVariants(std::make_shared<QHash<QString, DesktopImageApplier::MadeVariant>>())
     , m_cycle(std::make_unique<RandomWallpaperCycle>(this, desktop))
-    , m_folderImport(std::make_unique<PictureFolderImport>(this, m_imageExtensions))
+    , m_folderImport(std::make_unique<PictureFolderImport>(this))
 {
     connect(m_cycle.get(), &RandomWallpaperCycle::isRandomProgressChanged, this,
             &DesktopImageManager::isRandomProgressChanged);
@@ -95,6 +94,11 @@ DesktopImageManager::~DesktopImageManager()
 }
 
 // --- Published state ---------------------------------------------------------------------------
+
+QStringList DesktopImageManager::imageExtensions() const
+{
+    return PictureFormats::imageExtensions();
+}
 
 bool DesktopImageManager::isRandomProgress() const
 {
@@ -287,7 +291,7 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
         return;
     }
     QPointer<DesktopImageManager> self(this);
-    Network::createReaction(0, work, QStringLiteral("PICK"), Env::screenFrames(m_running->screens),
+    Network::createReaction(0, work, ReactionType::Pick, Env::screenFrames(m_running->screens),
                             [self, generation](const std::optional<Reaction> &reaction) {
                                 if (self)
                                     self->downloadPickedPhoto(generation, reaction);
@@ -407,16 +411,16 @@ void DesktopImageManager::addPickedPhotoToLibrary(const PhotoPtr &photo)
     if (!photo)
         return;
     Library::defaultLibrary()->addPhoto(photo);
-    if (photo->type() != u"random")
+    if (photo->photoType() != PhotoType::Random)
         return;
     RealmManager *realm = RealmManager::shared();
     if (const PhotoPtr stored = realm->object<Photo>(photo->id())) {
         realm->write([&] {
             stored->setType(QString());
-            stored->setStatus(QStringLiteral("active"));
+            stored->setStatus(PhotoStatus::Active);
         });
     }
-    Network::createReaction(0, photo, QStringLiteral("PICK"), std::nullopt, [](const std::optional<Reaction> &) {});
+    Network::createReaction(0, photo, ReactionType::Pick, std::nullopt, [](const std::optional<Reaction> &) {});
 }
 
 // --- Downloads -----------------------------------------------------------------------------------

@@ -81,7 +81,7 @@ public:
     explicit DesktopImageManager(DesktopPicture *desktop, QObject *parent = nullptr);
     ~DesktopImageManager() override;
 
-    QStringList imageExtensions() const { return m_imageExtensions; }
+    QStringList imageExtensions() const;
     double fractionCompleted() const { return m_fractionCompleted; }
     bool isProgress() const { return m_isProgress; }
     bool isRandomProgress() const;
@@ -229,7 +229,6 @@ private:
 
     DesktopPicture *m_desktop;
     QPointer<Preferences> m_watchRegistrar;
-    QStringList m_imageExtensions;
     std::shared_ptr<CurrentFile> m_current;
     SerialQueue m_applies; // every hand-over to the desktop, one after another
     DesktopImageApplier::MadeVariants m_madeVariants; // touched by the queued applies only

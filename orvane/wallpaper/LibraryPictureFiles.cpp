@@ -51,7 +51,7 @@ void LibraryPictureFiles::remove(const Photo &photo)
     const bool ownsPicture = ServicePhotoClaim::ownsPictureFile(photo);
     if (ownsPicture) {
         const QString picture = photo.localFileURL().toLocalFile();
-        dispose(folder, picture, photo.type() == u"locally" ? Disposal::Trash : Disposal::Delete);
+        dispose(folder, picture, photo.photoType() == PhotoType::Locally ? Disposal::Trash : Disposal::Delete);
     }
     dispose(folder, photo.localThumbFileURL().toLocalFile(), Disposal::Delete);
     const QString notchFile = photo.localNotchFileURL().toLocalFile();

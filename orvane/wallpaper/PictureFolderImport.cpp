@@ -8,6 +8,7 @@
 #include "Library.h"
 #include "Logging.h"
 #include "Photo.h"
+#include "PictureFormats.h"
 #include "PictureSizeLimit.h"
 #include "Preferences.h"
 #include "RealmManager.h"
@@ -39,14 +40,14 @@ bool isGone(const QString &path)
 
 // The picture names directly in the folder, sorted (Linux listings come in no fixed order), or
 // nothing when the folder cannot be listed. Off the GUI thread.
-std::optional<QStringList> listPictures(const QString &folder, const QStringList &extensions)
+std::optional<QStringList> listPictures(const QString &folder)
 {
     const QDir dir(folder);
     if (!dir.exists() || !dir.isReadable())
         return std::nullopt;
     QStringList names;
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
-        if (extensions.contains(QFileInfo(name).suffix().toLower()))
+        if (PictureFormats::isPictureName(name))
             names << name;
     }
     return names;
@@ -67,17 +68,10 @@ QString listNotation(const QStringList &ids)
 
 } // namespace
 
-PictureFolderImport::PictureFolderImport(DesktopImageManager *engine, const QStringList &imageExtensions,
-                                         QObject *parent)
+PictureFolderImport::PictureFolderImport(DesktopImageManager *engine, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
-    , m_imageExtensions(imageExtensions)
 {
-}
-
-bool PictureFolderImport::isPictureName(const QString &name) const
-{
-    return m_imageExtensions.contains(QFileInfo(name).suffix().toLower());
 }
 
 void PictureFolderImport::setSizeOfImages(double value)
@@ -163,7 +157,7 @@ void PictureFolderImport::handleDesktopImageDirectoryEvents(const QList<FileSyst
         if (QDir::cleanPath(item.path()) != folder)
             continue; // in a subfolder (".thumb", ".notch", the user's own), or the folder itself
         const QString name = item.fileName();
-        if (!isPictureName(name))
+        if (!PictureFormats::isPictureName(name))
             continue;
         if (isGone(path)) {
             stopSettling(name);
@@ -233,7 +227,7 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
         return;
     RealmManager *realm = RealmManager::shared();
     const PhotoPtr stored = realm->object<Photo>(UID::md5Hex(name));
-    if (!stored || stored->type() != u"locally")
+    if (!stored || stored->photoType() != PhotoType::Locally)
         return;
     const QString path = QDir(folder).filePath(name);
     const std::optional<QSizeF> size = ImageFileManager::pixelSize(path);
@@ -304,8 +298,8 @@ void PictureFolderImport::importDesktopImageDirectory()
     if (folder.isEmpty())
         return;
     QPointer<PictureFolderImport> self(this);
-    Dispatch::background([self, folder, extensions = m_imageExtensions] {
-        const std::optional<QStringList> names = listPictures(folder, extensions);
+    Dispatch::background([self, folder] {
+        const std::optional<QStringList> names = listPictures(folder);
         if (!names)
             return; // a folder that cannot be listed imports nothing
         Dispatch::main([self, names = *names] {
@@ -323,15 +317,15 @@ void PictureFolderImport::rescanDesktopImageDirectory(bool importing)
     if (folder.isEmpty())
         return;
     QPointer<PictureFolderImport> self(this);
-    Dispatch::background([self, folder, importing, extensions = m_imageExtensions] {
-        const std::optional<QStringList> names = listPictures(folder, extensions);
+    Dispatch::background([self, folder, importing] {
+        const std::optional<QStringList> names = listPictures(folder);
         if (!names)
             return; // a folder that is not there (yet) tells nothing about the pictures
         Dispatch::main([self, folder, importing, names = *names] {
             if (!self || pictureFolder() != folder)
                 return;
             QStringList gone;
-            for (const PhotoPtr &photo : Photo::photosOfType(QStringLiteral("locally"))) {
+            for (const PhotoPtr &photo : Photo::photosOfType(PhotoType::Locally)) {
                 if (!names.contains(photo->filename()))
                     gone << photo->filename();
             }

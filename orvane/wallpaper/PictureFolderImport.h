@@ -40,7 +40,7 @@ public:
     static constexpr qint64 settleMs = 2000;     // a file still open for writing counts as complete
                                                  // once its size stayed the same this long
 
-    PictureFolderImport(DesktopImageManager *engine, const QStringList &imageExtensions, QObject *parent = nullptr);
+    explicit PictureFolderImport(DesktopImageManager *engine, QObject *parent = nullptr);
 
     // The folder tree's allocated size in megabytes of 1,000,000 bytes; 0 until first measured.
     double sizeOfImages() const { return m_sizeOfImages; }
@@ -73,9 +73,6 @@ public:
     // from the file as it is now; nothing when there is no such photo or the file does not decode.
     void refreshDesktopImage(const QString &name);
 
-    // A name counts as a picture when its extension, lower-cased, is an image extension.
-    bool isPictureName(const QString &name) const;
-
 signals:
     void sizeOfImagesChanged();
 
@@ -99,7 +96,6 @@ private:
     };
 
     DesktopImageManager *m_engine;
-    QStringList m_imageExtensions;
     FileSystemWatcher m_watcher;
     std::optional<QUuid> m_watcherId;
     double m_sizeOfImages = 0.0;

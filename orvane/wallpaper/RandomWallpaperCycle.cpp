@@ -136,7 +136,7 @@ void RandomWallpaperCycle::mergeRandomResults(const std::optional<QList<PhotoPtr
         if (const PhotoPtr stored = realm->object<Photo>(photo->id()))
             photo->setType(stored->type());
         else
-            photo->setStatus(QStringLiteral("pending"));
+            photo->setStatus(PhotoStatus::Pending);
         merged << photo;
     }
     applyRandomPhotos(merged);
@@ -151,7 +151,7 @@ void RandomWallpaperCycle::applyRandomPhotos(const QList<PhotoPtr> &photos)
     const QStringList ids = idsOf(photos);
     // The set being replaced; it goes only once the new one is on the screens.
     QStringList previousIds;
-    for (const PhotoPtr &stored : Photo::photosOfType(QStringLiteral("random"))) {
+    for (const PhotoPtr &stored : Photo::photosOfType(PhotoType::Random)) {
         if (!ids.contains(stored->id()))
             previousIds << stored->id();
     }
@@ -198,7 +198,7 @@ void RandomWallpaperCycle::downloadMissingPhotos(const QList<PhotoPtr> &missing,
         const QString destination = photo->localFileURL().toLocalFile();
         if (destination.isEmpty())
             continue;
-        if (photo->type() == u"locally") {
+        if (photo->photoType() == PhotoType::Locally) {
             // The user's own picture has gone from the folder: there is nothing to fetch it from.
             qCInfo(lcWallpaper).noquote() << "imported photo" << photo->id() << "has no picture file; skipped";
             continue;
@@ -237,9 +237,9 @@ void RandomWallpaperCycle::activatePendingPhotos(const QList<PhotoPtr> &photos)
     for (const PhotoPtr &photo : photos) {
         // A record deleted meanwhile must not come back as a bare id with a status; one whose
         // download failed has no picture and stays pending until a later change retires it.
-        if (isStoredAndAlive(photo) && photo->status() == u"pending"
+        if (isStoredAndAlive(photo) && photo->photoStatus() == PhotoStatus::Pending
             && QFileInfo::exists(photo->localFileURL().toLocalFile()))
-            photo->upsertPhoto({{QStringLiteral("status"), QStringLiteral("active")}});
+            photo->upsertPhoto({{QStringLiteral("status"), toText(PhotoStatus::Active)}});
     }
     Library::defaultLibrary()->upsertLibrary({});
 }
@@ -278,7 +278,7 @@ void RandomWallpaperCycle::deleteUnshownPhotos(const QStringList &previousIds, c
         if (m_latestRandomPhotoIds.contains(id))
             continue; // picked again by a later change
         const PhotoPtr photo = realm->object<Photo>(id);
-        if (!photo || photo->type() != u"random")
+        if (!photo || photo->photoType() != PhotoType::Random)
             continue; // gone already, or kept by the user meanwhile
         const QString name = QFileInfo(photo->localFileURL().toLocalFile()).fileName();
         if (!name.isEmpty() && shownNames.contains(name)) {

@@ -8,7 +8,7 @@ namespace {
 
 bool isImported(const Photo &photo)
 {
-    return photo.type() == u"locally";
+    return photo.photoType() == PhotoType::Locally;
 }
 
 // Whether an imported picture's record names this file of the picture folder.
@@ -16,7 +16,7 @@ bool namedByImport(const QString &fileName)
 {
     return !fileName.isEmpty()
         && !RealmManager::shared()
-                ->objects<Photo>(Predicate::equal(QStringLiteral("type"), QStringLiteral("locally"))
+                ->objects<Photo>(Predicate::equal(QStringLiteral("type"), toText(PhotoType::Locally))
                                  && Predicate::equal(QStringLiteral("filename"), fileName))
                 .isEmpty();
 }
@@ -37,7 +37,7 @@ std::optional<QString> ServicePhotoClaim::conflict(const Photo &photo)
         return QStringLiteral("%1 in the picture folder is an imported picture").arg(file.fileName());
     // A pending record is one whose download has not succeeded: a file of its name came from
     // elsewhere.
-    if (!stored || stored->status() == u"pending")
+    if (!stored || stored->photoStatus() == PhotoStatus::Pending)
         return QStringLiteral("%1 in the picture folder was not downloaded for photo %2").arg(file.fileName(), photo.id());
     return std::nullopt;
 }

@@ -77,6 +77,7 @@ TEST(InstalledPackage, BuildsValidatesInstallsRunsAndLeavesUserDataOnRemoval)
     const Outcome fields = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Depends")});
     EXPECT_TRUE(fields.output.contains(u"libqt6quick6")) << "shared libraries found by shlibdeps: " << fields.output.toStdString();
     EXPECT_TRUE(fields.output.contains(u"qml6-module-qtwebengine")) << "QML modules named: " << fields.output.toStdString();
+    EXPECT_TRUE(fields.output.contains(u"libheif1")) << "libraries loaded at run time named: " << fields.output.toStdString();
 
     // Its files, unpacked into a clean root: the program, menu entry, icons and metainfo.
     const QString root = work.filePath(QStringLiteral("root"));

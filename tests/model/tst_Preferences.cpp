@@ -9,8 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaProperty>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -86,6 +88,72 @@ TEST_F(PreferencesTest, EveryKeyAnswersItsDefaultOnAnEmptyStore)
         }
     }
     EXPECT_EQ(Localize::currentLanguage(), QStringLiteral("en"));
+}
+
+// Each setting lands in the file under its key in the text earlier versions wrote, notifies its
+// own property only and only on a change, and a later store reads it back as it was set.
+TEST_F(PreferencesTest, EverySettingIsStoredInItsTextAndNotifiesOnlyItsOwnChange)
+{
+    const struct { const char *property; QVariant value; const char *line; } cases[] = {
+        {"isFirstLaunch", false, "isFirstLaunch=false"},
+        {"isGetStarted", true, "isGetStarted=true"},
+        {"isLaunchSilently", true, "isLaunchSilently=true"},
+        {"deviceId", QStringLiteral("0123456789abcdef0123456789abcdef"), "device.id=0123456789abcdef0123456789abcdef"},
+        {"apnsToken", QStringLiteral("a1b2 c3"), "device.apnsToken=a1b2 c3"},
+        {"currentLanguage", QStringLiteral("de"), "preferences.language=de"},
+        {"isImportImageFromDesktopImageDirectory", false, "preferences.isImportImageFromDesktopImageDirectory=false"},
+        {"isLaunchAtLogin", false, "preferences.isLaunchAtLogin=false"},
+        {"isUpdatesAutomatically", false, "preferences.isUpdatesAutomatically=false"},
+        {"isShowIconInDock", true, "preferences.isShowIconInDock=true"},
+        {"isRandomWallpaper", true, "preferences.isRandomWallpaper=true"},
+        {"randomWallpaperFrequency", qint64(4'000'000'000), "preferences.randomWallpaperFrequency=4000000000"},
+        {"isRandomWallpaperFromLocal", true, "preferences.isRandomWallpaperFromLocal=true"},
+        {"isShowStickyRandomWallpapers", false, "preferences.isShowStickyRandomWallpapers=false"},
+        {"isMakeTheNotchDisappear", true, "preferences.isMakeTheNotchDisappear=true"},
+        {"isEnableOnMacBookScreenOnly", false, "preferences.isEnableOnMacBookScreenOnly=false"},
+        {"isSetWallpaperForScreens", true, "preferences.isSetWallpaperForScreens=true"},
+        {"lastRandomSetAt", qint64(1'734'230'000'123), "desktopImageManager.lastRandomSetAt=1734230000123"},
+        {"showMoreRandomWallpaperFirstEventAt", qint64(-5), "tip.showMoreRandomWallpaperFirstEventAt=-5"},
+        {"apiEndpoint", QStringLiteral("https://api.example.test/graphql"), "api.endpoint=https://api.example.test/graphql"},
+        {"apiUpdateFeedUrl", QStringLiteral("https://example.test/feed.xml"), "api.update.feedurl=https://example.test/feed.xml"},
+    };
+    const auto prefs = makeStore();
+    const QMetaObject *meta = prefs->metaObject();
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const auto &c : cases)
+        spies.push_back(std::make_unique<QSignalSpy>(prefs.get(), meta->property(meta->indexOfProperty(c.property)).notifySignal()));
+    const auto counts = [&] {
+        QList<int> n;
+        for (const auto &spy : spies)
+            n << int(spy->count());
+        return n;
+    };
+
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto &c = cases[i];
+        QList<int> expected = counts();
+        ++expected[int(i)];
+        EXPECT_TRUE(prefs->setProperty(c.property, c.value)) << c.property;
+        EXPECT_EQ(counts(), expected) << c.property << " notifies once, and only itself";
+        EXPECT_TRUE(prefs->setProperty(c.property, c.value)) << c.property;
+        EXPECT_EQ(counts(), expected) << c.property << " is silent when nothing changes";
+        EXPECT_EQ(prefs->property(c.property), c.value) << c.property;
+    }
+    const QList<QByteArray> lines = fileBytes().split('\n');
+    for (const auto &c : cases)
+        EXPECT_TRUE(lines.contains(QByteArray(c.line))) << c.line << "\n" << fileBytes().toStdString();
+
+    const auto later = makeStore();
+    for (const auto &c : cases)
+        EXPECT_EQ(later->property(c.property), c.value) << c.property;
+
+    // A null text removes the key (the setting reads its default again) and notifies once.
+    QSignalSpy languageChanged(prefs.get(), &Preferences::currentLanguageChanged);
+    prefs->setCurrentLanguage(QString());
+    prefs->setCurrentLanguage(QString());
+    EXPECT_EQ(languageChanged.count(), 1);
+    EXPECT_FALSE(stored(Preferences::currentLanguageKey).isValid());
+    EXPECT_EQ(prefs->currentLanguage(), Localize::currentLanguage());
 }
 
 TEST_F(PreferencesTest, FirstLaunchMakesIdentifierFrequencyFoldersAndLoginItem)

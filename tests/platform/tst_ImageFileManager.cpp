@@ -40,25 +40,29 @@ bool near(QRgb a, QColor b, int tolerance = 16)
 TEST(ImageFileManager, HeifRoundTripKeepsSizeAndColours)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("p.heic"));
     const QImage source = blocks(321, 200); // odd sizes too
     ASSERT_FALSE(source.colorSpace().isValid()); // no colour space: taken as sRGB
-    const Result<void> written = ImageFileManager::writeHEIF(source, path, ImageFileManager::heifQuality);
-    ASSERT_TRUE(written.ok()) << written.error().toStdString();
+    // The encoder's own pool, none at all (the calling thread), and a small pool.
+    for (const int threads : {HeifCodec::allThreads, 1, 3}) {
+        SCOPED_TRACE(threads);
+        const QString path = dir.filePath(QStringLiteral("p%1.heic").arg(threads));
+        const Result<void> written = ImageFileManager::writeHEIF(source, path, ImageFileManager::heifQuality, threads);
+        ASSERT_TRUE(written.ok()) << written.error().toStdString();
 
-    // An ISO base media file: an "ftyp" box first, naming a HEIF brand.
-    const QByteArray bytes = head(path);
-    EXPECT_EQ(bytes.mid(4, 4), "ftyp");
-    EXPECT_TRUE(QByteArrayList({"heic", "heix", "mif1"}).contains(bytes.mid(8, 4))) << bytes.mid(8, 4).toStdString();
-    EXPECT_TRUE(HeifCodec::isHeif(bytes));
+        // An ISO base media file: an "ftyp" box first, naming a HEIF brand.
+        const QByteArray bytes = head(path);
+        EXPECT_EQ(bytes.mid(4, 4), "ftyp");
+        EXPECT_TRUE(QByteArrayList({"heic", "heix", "mif1"}).contains(bytes.mid(8, 4))) << bytes.mid(8, 4).toStdString();
+        EXPECT_TRUE(HeifCodec::isHeif(bytes));
 
-    const QImage back = ImageFileManager::readImage(path);
-    ASSERT_EQ(back.size(), source.size());
-    EXPECT_TRUE(near(back.pixel(40, 40), QColor(220, 30, 30)));
-    EXPECT_TRUE(near(back.pixel(280, 40), QColor(30, 200, 40)));
-    EXPECT_TRUE(near(back.pixel(40, 160), QColor(30, 40, 210)));
-    EXPECT_TRUE(near(back.pixel(280, 160), QColor(240, 240, 240)));
-    EXPECT_EQ(ImageFileManager::pixelSize(path), QSizeF(321, 200));
+        const QImage back = ImageFileManager::readImage(path);
+        ASSERT_EQ(back.size(), source.size());
+        EXPECT_TRUE(near(back.pixel(40, 40), QColor(220, 30, 30)));
+        EXPECT_TRUE(near(back.pixel(280, 40), QColor(30, 200, 40)));
+        EXPECT_TRUE(near(back.pixel(40, 160), QColor(30, 40, 210)));
+        EXPECT_TRUE(near(back.pixel(280, 160), QColor(240, 240, 240)));
+        EXPECT_EQ(ImageFileManager::pixelSize(path), QSizeF(321, 200));
+    }
 }
 
 TEST(ImageFileManager, WritesReplaceAtomicallyAndNeverIntoAMissingFolder)

@@ -46,7 +46,7 @@ TEST(ReactionPosting, AttemptsAndAnswers)
         if (c.fault)
             scope.service.script(QStringLiteral("CreateReaction"), *c.fault, c.failures);
         Answers answers;
-        Network::createReaction(0, Photo::make({.id = QStringLiteral("p1")}), QStringLiteral("PICK"), QStringList{QStringLiteral("0.0,0.0,1512.0,982.0")},
+        Network::createReaction(0, Photo::make({.id = QStringLiteral("p1")}), ReactionType::Pick, QStringList{QStringLiteral("0.0,0.0,1512.0,982.0")},
                                 answers.completion());
         // The second attempt follows at once; the third waits 0.5 s of (fake) time.
         const auto thirdWaits = [&] { return time.scheduler().scheduledDelays().contains(500); };
@@ -76,12 +76,13 @@ TEST(ReactionPosting, RetriesSendWhatTheCallGave)
 {
     const struct
     {
+        ReactionType reaction;
         const char *type;
         std::optional<QStringList> screens;
         QJsonValue sent;
     } cases[] = {
-        {"TRASH", std::nullopt, QJsonValue::Null},
-        {"PICK", QStringList{QStringLiteral("0.0,0.0,1512.0,982.0"), QStringLiteral("-1920.0,0.0,1920.0,1080.0")},
+        {ReactionType::Trash, "TRASH", std::nullopt, QJsonValue::Null},
+        {ReactionType::Pick, "PICK", QStringList{QStringLiteral("0.0,0.0,1512.0,982.0"), QStringLiteral("-1920.0,0.0,1920.0,1080.0")},
          QJsonArray{QStringLiteral("0.0,0.0,1512.0,982.0"), QStringLiteral("-1920.0,0.0,1920.0,1080.0")}},
     };
     for (const auto &c : cases) {
@@ -90,7 +91,7 @@ TEST(ReactionPosting, RetriesSendWhatTheCallGave)
         scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::httpStatus(500), 1);
         const PhotoPtr photo = Photo::make({.id = QStringLiteral("trashed")});
         Answers answers;
-        Network::createReaction(0, photo, QString::fromLatin1(c.type), c.screens, answers.completion());
+        Network::createReaction(0, photo, c.reaction, c.screens, answers.completion());
         photo->setId(QStringLiteral("another")); // as good as deleted: the record is not read again
         ASSERT_TRUE(waitUntil([&] { return !answers.received.isEmpty(); }));
         const auto requests = scope.service.requests(QStringLiteral("CreateReaction"));
@@ -108,7 +109,7 @@ TEST(ReactionPosting, APhotoWithoutAnIdSendsNothing)
     ServiceTestScope scope;
     for (const PhotoPtr &photo : {std::make_shared<Photo>(), PhotoPtr()}) {
         Answers answers;
-        Network::createReaction(0, photo, QStringLiteral("TRASH"), std::nullopt, answers.completion());
+        Network::createReaction(0, photo, ReactionType::Trash, std::nullopt, answers.completion());
         ASSERT_EQ(answers.received.size(), 1);
         EXPECT_FALSE(answers.received.first().has_value());
     }

@@ -40,7 +40,12 @@ public:
 
     AppDelegate &make()
     {
-        delegate = std::make_unique<AppDelegate>(&engine, &services, &push);
+        delegate = std::make_unique<AppDelegate>(
+            [this] {
+                engineMade = true;
+                return &engine;
+            },
+            &services, &push);
         return *delegate;
     }
     AppDelegate &launch()
@@ -68,7 +73,7 @@ public:
             parts << QStringLiteral("tray");
         if (d->hasObservers())
             parts << QStringLiteral("observers");
-        if (engine.networkAccessManagerFactory())
+        if (d->imageFactory())
             parts << QStringLiteral("images");
         if (d->heartbeat()->isRunning())
             parts << QStringLiteral("heartbeat");
@@ -93,5 +98,6 @@ public:
     RecordingPushProvider push{&services};
     UpdaterManager updater{std::make_unique<RecordingUpdateController>()};
     QQmlEngine engine;
+    bool engineMade = false; // whether the delegate asked for its engine
     std::unique_ptr<AppDelegate> delegate;
 };

@@ -1,3 +1,4 @@
+#include "ImageNetworkFactory.h"
 #include "LaunchWindow.h"
 #include "QtPrinters.h"
 #include "ShellTestScope.h"
@@ -82,8 +83,9 @@ TEST(AppDelegateStartup, HeartbeatRandomStartAndFirstShowFollow)
     EXPECT_EQ(scope.time.scheduler().pendingCount(), 2);
 }
 
-// Until the popover first shows no Qt Quick window exists; once closed for a while it lets its
-// content go, and a showing before then keeps it. Shown again, the content is made again.
+// Until the popover first shows no Qt Quick window and no QML engine exists; once closed for a
+// while it lets its content go, and a showing before then keeps it. Shown again, the content is
+// made again.
 TEST(AppDelegateStartup, ThePopoverIsMadeWhenFirstShownAndLetsItsContentGoWhenClosed)
 {
     ShellTestScope scope;
@@ -92,10 +94,16 @@ TEST(AppDelegateStartup, ThePopoverIsMadeWhenFirstShownAndLetsItsContentGoWhenCl
     EXPECT_FALSE(delegate.hasPopoverWindow());
     for (QWindow *window : QGuiApplication::allWindows())
         EXPECT_FALSE(qobject_cast<QQuickWindow *>(window)) << window->objectName().toStdString();
+    EXPECT_FALSE(scope.engineMade);
 
     delegate.togglePopover();
     PopoverWindow *popover = delegate.popover();
     ASSERT_TRUE(popover->hasContent());
+    EXPECT_TRUE(scope.engineMade);
+    // The image downloader configured at launch serves the views.
+    ASSERT_TRUE(delegate.imageFactory());
+    EXPECT_EQ(scope.engine.networkAccessManagerFactory(),
+              static_cast<const QQmlNetworkAccessManagerFactory *>(delegate.imageFactory()));
     const QQuickItem *content = popover->rootObject();
     delegate.togglePopover();
     scope.time.scheduler().advance(PopoverWindow::releaseContentAfterMs - 1);

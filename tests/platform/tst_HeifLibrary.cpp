@@ -1,0 +1,33 @@
+#include "LoadedLibraries.h"
+#include "QtPrinters.h"
+
+#include "HeifCodec.h"
+#include "HeifLibrary.h"
+#include "ImageFileManager.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// libheif (and the codecs it brings) is loaded by the first picture that needs it, not with the
+// program; pictures of other formats never load it.
+TEST(HeifLibrary, LoadsAtTheFirstHeifPictureOnly)
+{
+    ASSERT_FALSE(isLibraryLoaded("libheif.so")) << "libheif came with the program";
+
+    QTemporaryDir dir;
+    QImage picture(96, 64, QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 200));
+    const QString png = dir.filePath(QStringLiteral("p.png"));
+    ASSERT_TRUE(picture.save(png));
+    EXPECT_EQ(ImageFileManager::pixelSize(png), QSizeF(96, 64));
+    EXPECT_EQ(ImageFileManager::readImage(png).size(), QSize(96, 64));
+    EXPECT_FALSE(isLibraryLoaded("libheif.so"));
+
+    const QByteArray heif = HeifCodec::encode(picture, ImageFileManager::heifQuality);
+    ASSERT_FALSE(heif.isEmpty());
+    EXPECT_TRUE(isLibraryLoaded("libheif.so"));
+    ASSERT_NE(HeifLibrary::api(), nullptr);
+    EXPECT_EQ(HeifCodec::sizeOfData(heif), QSize(96, 64));
+    EXPECT_EQ(HeifCodec::decode(heif).size(), QSize(96, 64));
+}
