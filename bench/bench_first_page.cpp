@@ -93,7 +93,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     qputenv(ServiceAddress::environmentVariable, service.baseUrl().toString().toLatin1());
-    Preferences preferences(sandbox.filePath("orvane.conf"));
+    Preferences preferences(sandbox.filePath(QStringLiteral("orvane.conf")));
     preferences.setDeviceId(QStringLiteral("0123456789abcdef0123456789abcdef"));
     Shared<Preferences>::replace(&preferences);
 

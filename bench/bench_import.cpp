@@ -66,10 +66,10 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
 
-    Preferences preferences(sandbox.filePath("orvane.conf"));
-    preferences.setDesktopImageDirectory(sandbox.filePath("Orvane"));
+    Preferences preferences(sandbox.filePath(QStringLiteral("orvane.conf")));
+    preferences.setDesktopImageDirectory(sandbox.filePath(QStringLiteral("Orvane")));
     Shared<Preferences>::replace(&preferences);
-    RealmManager::OpenResult opened = RealmManager::open(sandbox.filePath("default.realm"));
+    RealmManager::OpenResult opened = RealmManager::open(sandbox.filePath(QStringLiteral("default.realm")));
     if (!opened) {
         out << "cannot open the database: " << opened.error() << '\n';
         return 1;

@@ -23,9 +23,9 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
 
     constexpr int count = 10'000;
-    Preferences preferences(sandbox.filePath("orvane.conf"));
+    Preferences preferences(sandbox.filePath(QStringLiteral("orvane.conf")));
     Shared<Preferences>::replace(&preferences);
-    RealmManager::OpenResult opened = RealmManager::open(sandbox.filePath("default.realm"));
+    RealmManager::OpenResult opened = RealmManager::open(sandbox.filePath(QStringLiteral("default.realm")));
     if (!opened) {
         out << opened.error() << '\n';
         return 1;

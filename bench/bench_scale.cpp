@@ -140,8 +140,8 @@ int main(int argc, char *argv[])
     useThrowawayHome(sandbox, true);
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    Preferences preferences(sandbox.filePath("orvane.conf"));
-    preferences.setDesktopImageDirectory(sandbox.filePath("Orvane"));
+    Preferences preferences(sandbox.filePath(QStringLiteral("orvane.conf")));
+    preferences.setDesktopImageDirectory(sandbox.filePath(QStringLiteral("Orvane")));
     Shared<Preferences>::replace(&preferences);
 
     const QStringList args = app.arguments();
@@ -155,14 +155,14 @@ int main(int argc, char *argv[])
     Shared<PagesServices>::replace(&pagesServices);
     PageFigures small, big;
     {
-        auto realm = openLibrary(sandbox.filePath("small.realm"), smallLibrary, out);
+        auto realm = openLibrary(sandbox.filePath(QStringLiteral("small.realm")), smallLibrary, out);
         if (!realm)
             return 1;
         small = libraryPage();
         Shared<RealmManager>::reset();
     }
     {
-        auto realm = openLibrary(sandbox.filePath("big.realm"), bigLibrary, out);
+        auto realm = openLibrary(sandbox.filePath(QStringLiteral("big.realm")), bigLibrary, out);
         if (!realm)
             return 1;
         big = libraryPage();

@@ -78,13 +78,13 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
 
-    Preferences preferences(sandbox.filePath("orvane.conf"));
-    preferences.setDesktopImageDirectory(sandbox.filePath("Orvane"));
+    Preferences preferences(sandbox.filePath(QStringLiteral("orvane.conf")));
+    preferences.setDesktopImageDirectory(sandbox.filePath(QStringLiteral("Orvane")));
     preferences.setIsMakeTheNotchDisappear(true);
     preferences.setIsEnableOnMacBookScreenOnly(false);
     Shared<Preferences>::replace(&preferences);
 
-    const QString picture = sandbox.filePath("Orvane/big.jpg");
+    const QString picture = sandbox.filePath(QStringLiteral("Orvane/big.jpg"));
     if (!makePicture().save(picture, "JPG", 92)) {
         out << "cannot write the test picture\n";
         return 1;

@@ -15,7 +15,6 @@ function(orvane_library name)
     orvane_track_sources(${name} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/orvane)
     target_link_libraries(${name} PUBLIC orvane_settings ${ARG_LIBS})
-    target_link_libraries(${name} PRIVATE orvane_strict_strings)
     if(ARG_URI)
         file(GLOB_RECURSE qml_files CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
             ${CMAKE_CURRENT_SOURCE_DIR}/*.qml)

@@ -5,6 +5,9 @@ target_compile_options(orvane_settings INTERFACE
     -Wall -Wextra -Wpedantic -Wnon-virtual-dtor)
 target_compile_definitions(orvane_settings INTERFACE
     QT_USE_QSTRINGBUILDER
+    # No implicit conversions between QString and 8-bit strings: every literal says its encoding.
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
     QT_NO_URL_CAST_FROM_STRING
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     ORVANE_VERSION="${ORVANE_VERSION}"
@@ -13,9 +16,6 @@ target_compile_definitions(orvane_settings INTERFACE
     ORVANE_UPDATE_PUBLIC_KEY="${ORVANE_UPDATE_PUBLIC_KEY}"
     ORVANE_APP_ID="${ORVANE_APP_ID}"
     ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-# No implicit conversions between QString and 8-bit strings: every literal says its encoding.
-add_library(orvane_strict_strings INTERFACE)
-target_compile_definitions(orvane_strict_strings INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
 if(ORVANE_SANITIZE)
     target_compile_options(orvane_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(orvane_settings INTERFACE -fsanitize=address,undefined)

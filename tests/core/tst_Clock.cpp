@@ -36,18 +36,18 @@ TEST(FakeScheduler, RunsStepsInVirtualTimeAndMovesTheClock)
     QStringList ran;
     QList<qint64> seenAt;
     QObject context;
-    Dispatch::after(3000, &context, [&] { ran << "c"; seenAt << Clock::shared()->nowMs() - start; });
-    Dispatch::after(500, &context, [&] { ran << "a"; seenAt << Clock::shared()->nowMs() - start; });
-    const auto cancelled = Dispatch::after(600, &context, [&] { ran << "x"; });
-    Dispatch::after(500, &context, [&] { ran << "b"; });
+    Dispatch::after(3000, &context, [&] { ran << QStringLiteral("c"); seenAt << Clock::shared()->nowMs() - start; });
+    Dispatch::after(500, &context, [&] { ran << QStringLiteral("a"); seenAt << Clock::shared()->nowMs() - start; });
+    const auto cancelled = Dispatch::after(600, &context, [&] { ran << QStringLiteral("x"); });
+    Dispatch::after(500, &context, [&] { ran << QStringLiteral("b"); });
     Scheduler::shared()->cancel(cancelled);
 
     time.scheduler().advance(499);
     EXPECT_TRUE(ran.isEmpty());
     time.scheduler().advance(1);
-    EXPECT_EQ(ran, (QStringList{"a", "b"}));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     time.scheduler().advance(10'000);
-    EXPECT_EQ(ran, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(seenAt, (QList<qint64>{500, 3000}));
     EXPECT_EQ(Clock::shared()->nowMs() - start, 10'500);
 }

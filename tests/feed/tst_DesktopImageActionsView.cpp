@@ -20,16 +20,16 @@ protected:
     // bar shows.
     void setBefore()
     {
-        ASSERT_TRUE(Library::defaultLibrary()->addPhoto(feedPhoto("p1")));
-        writeHalves(scope.inFolder("p1.heic"), {800, 600});
+        ASSERT_TRUE(Library::defaultLibrary()->addPhoto(feedPhoto(QStringLiteral("p1"))));
+        writeHalves(scope.inFolder(QStringLiteral("p1.heic")), {800, 600});
     }
 
     void load()
     {
         setBefore();
-        PhotosManager *feed = scope.feed("list");
-        feed->photoModel()->replace({feedPhoto("p1")});
-        card = ui.load("Orvane.Feed", "PhotoCardView", {{"feed", QVariant::fromValue(feed)}, {"photoId", "p1"}});
+        PhotosManager *feed = scope.feed(QStringLiteral("list"));
+        feed->photoModel()->replace({feedPhoto(QStringLiteral("p1"))});
+        card = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("PhotoCardView"), {{QStringLiteral("feed"), QVariant::fromValue(feed)}, {QStringLiteral("photoId"), QStringLiteral("p1")}});
         ASSERT_TRUE(card) << ui.errors().toStdString();
         ui.hover(card);
         ui.grab(); // lays out what changed
@@ -75,16 +75,16 @@ TEST_F(DesktopImageActionsViewTest, IconsTextsAndScreensFollowTheSetting)
         QStringList mainScreens;
         QStringList otherScreens;
     } cases[] = {
-        {true, "display.2", "desktopcomputer", "Set for current desktop", {"eDP-1", "HDMI-1"}, {"eDP-1"}},
-        {false, "desktopcomputer", "display.2", "Set for multiple desktops", {"eDP-1"}, {"eDP-1", "HDMI-1"}},
+        {true, "display.2", "desktopcomputer", "Set for current desktop", {QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}, {QStringLiteral("eDP-1")}},
+        {false, "desktopcomputer", "display.2", "Set for multiple desktops", {QStringLiteral("eDP-1")}, {QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.setting);
         scope.prefs().setIsSetWallpaperForScreens(c.setting);
         scope.analytics.events.clear();
         ASSERT_NO_FATAL_FAILURE(load());
-        EXPECT_EQ(find("mainIcon")->property("name").toString(), c.mainIcon);
-        EXPECT_EQ(text("mainLabel"), "Set as Desktop");
+        EXPECT_EQ(find("mainIcon")->property("name").toString(), QString::fromUtf8(c.mainIcon));
+        EXPECT_EQ(text("mainLabel"), QStringLiteral("Set as Desktop"));
         EXPECT_FALSE(find("extraRow")->isVisible());
 
         const qsizetype before = scope.desktop.calls().size();
@@ -107,8 +107,8 @@ TEST_F(DesktopImageActionsViewTest, IconsTextsAndScreensFollowTheSetting)
         EXPECT_TRUE(find("extraRow")->isVisible());
         clock.advanceBy(1000); // unfolded
         ui.grab();
-        EXPECT_EQ(find("otherIcon")->property("name").toString(), c.otherIcon);
-        EXPECT_EQ(text("otherLabel"), c.otherText);
+        EXPECT_EQ(find("otherIcon")->property("name").toString(), QString::fromUtf8(c.otherIcon));
+        EXPECT_EQ(text("otherLabel"), QString::fromUtf8(c.otherText));
 
         const qsizetype middle = scope.desktop.calls().size();
         ui.click(find("extraRow"));
@@ -123,9 +123,9 @@ TEST_F(DesktopImageActionsViewTest, IconsTextsAndScreensFollowTheSetting)
             if (e.first.startsWith(u"pick_photo") || e.first == u"toggle_photo_action")
                 bars << e;
         }
-        EXPECT_EQ(bars, (Events{{"pick_photo", {{"photo_id", "p1"}}},
-                                                  {"toggle_photo_action", {{"photo_id", "p1"}}},
-                                                  {"pick_photo_from_ma", {{"photo_id", "p1"}}}}));
+        EXPECT_EQ(bars, (Events{{QStringLiteral("pick_photo"), {{QStringLiteral("photo_id"), QStringLiteral("p1")}}},
+                                                  {QStringLiteral("toggle_photo_action"), {{QStringLiteral("photo_id"), QStringLiteral("p1")}}},
+                                                  {QStringLiteral("pick_photo_from_ma"), {{QStringLiteral("photo_id"), QStringLiteral("p1")}}}}));
         ui.leave();
     }
 }
@@ -217,7 +217,7 @@ TEST_F(DesktopImageActionsViewTest, ANewBarTakesItsWidthAtOnce)
 TEST_F(DesktopImageActionsViewTest, AFalseAnswerEndsTheBusyLookToo)
 {
     PhotoCardViewModel card;
-    card.setPhoto(feedPhoto("a/b"));
+    card.setPhoto(feedPhoto(QStringLiteral("a/b")));
     QSignalSpy answers(&card, &PhotoCardViewModel::desktopImageSet);
     DesktopImageActionsViewModel actions;
     actions.setCard(&card);
@@ -233,7 +233,7 @@ TEST_F(DesktopImageActionsViewTest, ATapTurnsTheBusyLookOn)
 {
     setBefore();
     PhotoCardViewModel card;
-    card.setPhoto(feedPhoto("p1"));
+    card.setPhoto(feedPhoto(QStringLiteral("p1")));
     card.setIsDownloading(true);
     DesktopImageActionsViewModel actions;
     actions.setCard(&card);

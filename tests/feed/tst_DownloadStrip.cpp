@@ -129,8 +129,8 @@ TEST_F(DownloadStripTest, CancelButtonLook)
 
 TEST_F(DownloadStripTest, ThumbnailOfThePhoto)
 {
-    m.setPhoto({{"id", "p1"}, {"type", "photo"}, {"thumbUrl", "http://127.0.0.1/t/p1"}});
-    EXPECT_EQ(m.thumbnailUrl(), QUrl("http://127.0.0.1/t/p1"));
+    m.setPhoto({{QStringLiteral("id"), QStringLiteral("p1")}, {QStringLiteral("type"), QStringLiteral("photo")}, {QStringLiteral("thumbUrl"), QStringLiteral("http://127.0.0.1/t/p1")}});
+    EXPECT_EQ(m.thumbnailUrl(), QUrl(QStringLiteral("http://127.0.0.1/t/p1")));
     m.setPhoto({});
     EXPECT_TRUE(m.thumbnailUrl().isEmpty());
 }
@@ -144,23 +144,23 @@ TEST(DownloadStripView, SlidesInAndCancelStopsTheSet)
     {
         QuickHarness ui;
         AnimationClock clock;
-        QQuickItem *root = ui.load("Orvane.Feed", "DesktopImageManagerView", {}, {280, 630});
+        QQuickItem *root = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("DesktopImageManagerView"), {}, {280, 630});
         ASSERT_TRUE(root) << ui.errors().toStdString();
-        QQuickItem *strip = ui.find("strip");
+        QQuickItem *strip = ui.find(QStringLiteral("strip"));
         EXPECT_FALSE(strip->isVisible());
 
-        scope.service.script("CreateReaction", FixtureFault::hold(), 1);
+        scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
         Answers answers;
-        scope.engine->setDesktopImage(Photo::make({.id = "p1", .thumbUrl = "http://127.0.0.1/t/p1"}), std::nullopt,
+        scope.engine->setDesktopImage(Photo::make({.id = QStringLiteral("p1"), .thumbUrl = QStringLiteral("http://127.0.0.1/t/p1")}), std::nullopt,
                                       answers.completion());
         ASSERT_TRUE(scope.engine->isProgress());
         scope.time.scheduler().runDue();
         clock.advanceBy(1000);
         EXPECT_TRUE(strip->isVisible());
         EXPECT_EQ(strip->y(), 630 - 60);
-        EXPECT_EQ(ui.find("thumbnail")->property("url").toUrl(), QUrl("http://127.0.0.1/t/p1"));
+        EXPECT_EQ(ui.find(QStringLiteral("thumbnail"))->property("url").toUrl(), QUrl(QStringLiteral("http://127.0.0.1/t/p1")));
 
-        ui.click(ui.find("cancel"));
+        ui.click(ui.find(QStringLiteral("cancel")));
         EXPECT_EQ(answers.received, QList<bool>{false});
         ASSERT_TRUE(waitUntil([&] { return !scope.engine->isProgress(); }));
         scope.time.scheduler().advance(300);
@@ -184,10 +184,10 @@ TEST(DownloadStripView, TheBarStaysFullWhileTheStripSlidesOut)
     {
         QuickHarness ui;
         AnimationClock clock;
-        QQuickItem *root = ui.load("Orvane.Feed", "DesktopImageManagerView", {}, {280, 630});
+        QQuickItem *root = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("DesktopImageManagerView"), {}, {280, 630});
         ASSERT_TRUE(root) << ui.errors().toStdString();
-        QQuickItem *strip = ui.find("strip");
-        QQuickItem *bar = ui.find("bar");
+        QQuickItem *strip = ui.find(QStringLiteral("strip"));
+        QQuickItem *bar = ui.find(QStringLiteral("bar"));
         ASSERT_TRUE(bar);
         root->setProperty("isProgress", true);
         scope.time.scheduler().runDue();

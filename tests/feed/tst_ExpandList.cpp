@@ -24,7 +24,7 @@ protected:
     {
         realm->write([&] {
             for (const char *id : {"r1", "r2", "r3"})
-                realm->add(Photo::make({.id = QString::fromLatin1(id), .type = "random", .width = 1920, .height = 1080}));
+                realm->add(Photo::make({.id = QString::fromLatin1(id), .type = QStringLiteral("random"), .width = 1920, .height = 1080}));
         });
     }
     Preferences &prefs() { return realm.preferences(); }
@@ -68,9 +68,9 @@ TEST_F(ExpandListTest, FoldRules)
         QList<Step> steps; // the first before any click
         QStringList counts; // "count" of each click
     } cases[] = {
-        {"sticky, three photos", true, {"r1", "r2", "r3"}, {{1, false}, {3, true}, {1, false}}, {"3", "1"}},
-        {"sticky, one photo", true, {"r1"}, {{1, true}, {0, false}, {1, true}}, {"0", "1"}},
-        {"not sticky, two photos", false, {"r1", "r2"}, {{0, false}, {2, true}, {0, false}, {2, true}}, {"2", "0", "2"}},
+        {"sticky, three photos", true, {QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")}, {{1, false}, {3, true}, {1, false}}, {QStringLiteral("3"), QStringLiteral("1")}},
+        {"sticky, one photo", true, {QStringLiteral("r1")}, {{1, true}, {0, false}, {1, true}}, {QStringLiteral("0"), QStringLiteral("1")}},
+        {"not sticky, two photos", false, {QStringLiteral("r1"), QStringLiteral("r2")}, {{0, false}, {2, true}, {0, false}, {2, true}}, {QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("2")}},
     };
     for (const auto &c : cases) {
         RecordingAnalytics analytics;
@@ -86,8 +86,8 @@ TEST_F(ExpandListTest, FoldRules)
         }
         QStringList counts;
         for (const auto &e : analytics.events) {
-            EXPECT_EQ(e.first, "random_expanded_click");
-            counts << e.second.value("count");
+            EXPECT_EQ(e.first, QStringLiteral("random_expanded_click"));
+            counts << e.second.value(QStringLiteral("count"));
         }
         EXPECT_EQ(counts, c.counts) << c.label;
     }
@@ -96,12 +96,12 @@ TEST_F(ExpandListTest, FoldRules)
 // A new set keeps the shown count; only the number of photos changes.
 TEST_F(ExpandListTest, NewSetOfOneWhileUnfoldedToThree)
 {
-    auto m = strip({"r1", "r2", "r3"});
+    auto m = strip({QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
     m->toggleExpanded();
     ASSERT_EQ(m->showCount(), 3);
-    m->setLatestRandomPhotoIds({"r2"});
+    m->setLatestRandomPhotoIds({QStringLiteral("r2")});
     EXPECT_EQ(m->showCount(), 3);
-    EXPECT_EQ(shownIds(*m), QStringList{"r2"});
+    EXPECT_EQ(shownIds(*m), QStringList{QStringLiteral("r2")});
     EXPECT_TRUE(m->isUnfolded());
     m->toggleExpanded();
     EXPECT_EQ(m->showCount(), 0);
@@ -111,18 +111,18 @@ TEST_F(ExpandListTest, NewSetOfOneWhileUnfoldedToThree)
 TEST_F(ExpandListTest, PhotosAreDetachedCopiesInStoredOrder)
 {
     prefs().setIsShowStickyRandomWallpapers(false);
-    auto m = strip({"r3", "gone", "r1"});
+    auto m = strip({QStringLiteral("r3"), QStringLiteral("gone"), QStringLiteral("r1")});
     m->toggleExpanded();
-    EXPECT_EQ(shownIds(*m), QStringList({"r1", "r3"}));
-    realm->write([&] { realm->remove(*realm->object<Photo>("r1")); });
-    EXPECT_EQ(m->photos().first()->id(), "r1"); // still valid
+    EXPECT_EQ(shownIds(*m), QStringList({QStringLiteral("r1"), QStringLiteral("r3")}));
+    realm->write([&] { realm->remove(*realm->object<Photo>(QStringLiteral("r1"))); });
+    EXPECT_EQ(m->photos().first()->id(), QStringLiteral("r1")); // still valid
 }
 
 // The tip is stamped at the first click only; the chevron stays until then, and afterwards
 // fades on the first tick more than five whole seconds after the last enter or leave.
 TEST_F(ExpandListTest, TipThenIdleHide)
 {
-    auto m = strip({"r1", "r2"});
+    auto m = strip({QStringLiteral("r1"), QStringLiteral("r2")});
     EXPECT_TRUE(m->showsTip());
     time.scheduler().advance(30'000);
     EXPECT_TRUE(m->showsChevron()); // the tip is not used yet
@@ -151,10 +151,10 @@ TEST_F(ExpandListTest, TipThenIdleHide)
 TEST_F(ExpandListTest, BecomingActiveBringsTheChevronBackHalfASecondLater)
 {
     prefs().setShowMoreRandomWallpaperFirstEventAt(now() - 100);
-    auto m = strip({"r1"});
+    auto m = strip({QStringLiteral("r1")});
     time.scheduler().advance(7000);
     ASSERT_FALSE(m->showsChevron());
-    AppNotificationCenter::shared()->post(NotificationName::ApplicationDidBecomeActive);
+    AppNotificationCenter::shared()->post(QString::fromLatin1(NotificationName::ApplicationDidBecomeActive));
     time.scheduler().advance(499);
     EXPECT_FALSE(m->showsChevron());
     time.scheduler().advance(1);
@@ -170,7 +170,7 @@ TEST_F(ExpandListTest, BecomingActiveBringsTheChevronBackHalfASecondLater)
 TEST_F(ExpandListTest, IdleTimerRunsAgainAfterDisappearAndAppear)
 {
     prefs().setShowMoreRandomWallpaperFirstEventAt(now() - 100);
-    auto m = strip({"r1"});
+    auto m = strip({QStringLiteral("r1")});
     m->setShown(false);
     time.scheduler().advance(10'000);
     EXPECT_TRUE(m->showsChevron()); // no ticks while away
@@ -186,7 +186,7 @@ TEST_F(ExpandListTest, ANewSetAfterAnEmptyOneShowsTheChevron)
     time.scheduler().advance(7000);
     EXPECT_FALSE(m->isShowChevron());
     EXPECT_FALSE(m->showsChevron()); // nothing to unfold: no chevron anyway
-    m->setLatestRandomPhotoIds({"r1"});
+    m->setLatestRandomPhotoIds({QStringLiteral("r1")});
     EXPECT_TRUE(m->showsChevron());
     EXPECT_EQ(m->lastHoverAt(), now());
 }
@@ -203,21 +203,21 @@ TEST_F(ExpandListTest, ViewShowsCardsAndToggles)
                            "    cardDelegate: Rectangle { required property string photoId\n"
                            "      objectName: \"card-\" + photoId; width: 280; height: 100; color: \"red\" }\n}\n}\n"))
         << ui.errors().toStdString();
-    QQuickItem *root = ui.find("strip");
+    QQuickItem *root = ui.find(QStringLiteral("strip"));
     clock.advanceBy(1000);
     // The column places the cards and takes its height only when the window polishes its next
     // frame, which a real-time update timer brings: wait for it rather than race it.
     ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
-    EXPECT_TRUE(ui.find("card-r1"));
-    EXPECT_FALSE(ui.find("card-r2"));
+    EXPECT_TRUE(ui.find(QStringLiteral("card-r1")));
+    EXPECT_FALSE(ui.find(QStringLiteral("card-r2")));
     EXPECT_EQ(root->height(), 103);
-    EXPECT_TRUE(ui.find("tip")->isVisible());
-    QQuickItem *chevron = ui.find("chevron");
+    EXPECT_TRUE(ui.find(QStringLiteral("tip"))->isVisible());
+    QQuickItem *chevron = ui.find(QStringLiteral("chevron"));
     EXPECT_TRUE(chevron->isVisible());
     ui.click(chevron);
     clock.advanceBy(1000);
     ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
-    EXPECT_TRUE(ui.find("card-r3"));
+    EXPECT_TRUE(ui.find(QStringLiteral("card-r3")));
     EXPECT_EQ(root->height(), 303);
-    EXPECT_FALSE(ui.find("tip")->isVisible());
+    EXPECT_FALSE(ui.find(QStringLiteral("tip"))->isVisible());
 }

@@ -109,13 +109,13 @@ TEST_F(FeedEndToEnd, ACardSetsItsPhotoAsTheDesktopPicture)
     const X11Window shown = *popover();
 
     // The lists, then the first page of the first list, then the thumbnails of the cards in view.
-    ASSERT_TRUE(waitUntil([&] { return requested("/img/thumb/").size() >= 4; }, 60000))
-        << "requests: " << requested("/").join(u' ').toStdString();
-    QStringList thumbnails = requested("/img/thumb/").mid(0, 4);
+    ASSERT_TRUE(waitUntil([&] { return requested(QStringLiteral("/img/thumb/")).size() >= 4; }, 60000))
+        << "requests: " << requested(QStringLiteral("/")).join(u' ').toStdString();
+    QStringList thumbnails = requested(QStringLiteral("/img/thumb/")).mid(0, 4);
     thumbnails.sort();
     EXPECT_EQ(thumbnails,
-              QStringList({"/img/thumb/photo-01", "/img/thumb/photo-02", "/img/thumb/photo-03", "/img/thumb/photo-04"}));
-    const auto firstCard = colours("photo-01");
+              QStringList({QStringLiteral("/img/thumb/photo-01"), QStringLiteral("/img/thumb/photo-02"), QStringLiteral("/img/thumb/photo-03"), QStringLiteral("/img/thumb/photo-04")}));
+    const auto firstCard = colours(QStringLiteral("photo-01"));
     QImage popoverShot;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -134,11 +134,11 @@ TEST_F(FeedEndToEnd, ACardSetsItsPhotoAsTheDesktopPicture)
     bool started = false;
     for (int attempt = 0; attempt < 5 && !started; ++attempt) {
         hoverAndClick(shown.rect.topLeft() + QPoint(140 - 25, 94 + 160 + 80));
-        started = waitUntil([&] { return operations("CreateReaction") > 0; }, 10000);
+        started = waitUntil([&] { return operations(QStringLiteral("CreateReaction")) > 0; }, 10000);
     }
     ASSERT_TRUE(started) << "the set starts with its reaction";
 
-    const auto picture = colours("photo-02");
+    const auto picture = colours(QStringLiteral("photo-02"));
     QImage desktop;
     ASSERT_TRUE(waitUntil(
         [&] {
@@ -148,6 +148,6 @@ TEST_F(FeedEndToEnd, ACardSetsItsPhotoAsTheDesktopPicture)
         },
         60000))
         << "the main screen shows photo-02";
-    EXPECT_EQ(requested("/img/wp/"), QStringList{"/img/wp/photo-02"});
+    EXPECT_EQ(requested(QStringLiteral("/img/wp/")), QStringList{QStringLiteral("/img/wp/photo-02")});
     shoot(QString::number(shown.id), QStringLiteral("feed-popover-after-set"));
 }

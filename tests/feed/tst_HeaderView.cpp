@@ -26,7 +26,7 @@ protected:
 
     QQuickItem *load(bool updateAvailable = false)
     {
-        root = ui.load("Orvane.Feed", "HeaderView", {{"isUpdateAvailable", updateAvailable}});
+        root = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("HeaderView"), {{QStringLiteral("isUpdateAvailable"), updateAvailable}});
         EXPECT_TRUE(root) << ui.errors().toStdString();
         clock.advanceBy(1000);
         return root;
@@ -44,23 +44,23 @@ protected:
 
 TEST_F(HeaderViewTest, TheBandItsButtonsAndTheUpdateDot)
 {
-    scope.setLists({"a:photos", "b:web"});
+    scope.setLists({QStringLiteral("a:photos"), QStringLiteral("b:web")});
     ASSERT_TRUE(load(true));
     EXPECT_EQ(QSizeF(root->width(), root->height()), QSizeF(280, 94));
-    EXPECT_EQ(rect("headerBackground"), QRectF(0, 0, 280, 94));
+    EXPECT_EQ(rect(QStringLiteral("headerBackground")), QRectF(0, 0, 280, 94));
 
     // At the right-hand end of their row, each followed by 15 points and the default spacing.
-    const QRectF pictures = rect("picturesButton"), settings = rect("settingsButton");
+    const QRectF pictures = rect(QStringLiteral("picturesButton")), settings = rect(QStringLiteral("settingsButton"));
     EXPECT_EQ(pictures.size(), QSizeF(16, 16));
     EXPECT_EQ(settings.size(), QSizeF(16, 16));
     EXPECT_EQ(settings.left() - pictures.right(), 8 + 15 + 8);
     EXPECT_EQ(280 - settings.right(), 8 + 15);
-    EXPECT_LT(settings.bottom(), rect("tab:a").top()); // above the tabs
+    EXPECT_LT(settings.bottom(), rect(QStringLiteral("tab:a")).top()); // above the tabs
 
     // The dot: 8 x 8, centred on the gear's top right corner (x 15, y 0 of its frame).
-    QQuickItem *dot = item("updateDot");
+    QQuickItem *dot = item(QStringLiteral("updateDot"));
     EXPECT_TRUE(dot->isVisible());
-    EXPECT_EQ(rect("updateDot"), QRectF(settings.left() + 15 - 4, settings.top() - 4, 8, 8));
+    EXPECT_EQ(rect(QStringLiteral("updateDot")), QRectF(settings.left() + 15 - 4, settings.top() - 4, 8, 8));
     const QImage shot = ui.grab(root);
     EXPECT_TRUE(Pixels::near(shot.pixelColor((settings.topLeft() + QPointF(15, 0)).toPoint()), Theme::red(), 24));
     root->setProperty("isUpdateAvailable", false);
@@ -72,9 +72,9 @@ TEST_F(HeaderViewTest, TheBandItsButtonsAndTheUpdateDot)
 // its centre.
 TEST_F(HeaderViewTest, TabsSpreadEvenlyWithTheBarUnderTheCurrentOne)
 {
-    scope.setLists({"a:photos", "bbbb:web", "c:photos"});
+    scope.setLists({QStringLiteral("a:photos"), QStringLiteral("bbbb:web"), QStringLiteral("c:photos")});
     ASSERT_TRUE(load());
-    const QRectF a = rect("tab:a"), b = rect("tab:bbbb"), c = rect("tab:c");
+    const QRectF a = rect(QStringLiteral("tab:a")), b = rect(QStringLiteral("tab:bbbb")), c = rect(QStringLiteral("tab:c"));
     EXPECT_GT(b.width(), a.width());
     const qreal before = a.left() - 16, between1 = b.left() - a.right(), between2 = c.left() - b.right(),
                 after = 280 - 16 - c.right();
@@ -83,7 +83,7 @@ TEST_F(HeaderViewTest, TabsSpreadEvenlyWithTheBarUnderTheCurrentOne)
     EXPECT_GT(before, 0);
     EXPECT_NEAR(c.bottom(), 94, 0.5); // the strip sits at the bottom of the band
 
-    const QRectF bar = rect("tabBar");
+    const QRectF bar = rect(QStringLiteral("tabBar"));
     EXPECT_EQ(bar.size(), QSizeF(16, 2));
     EXPECT_EQ(bar.center(), a.center() + QPointF(0, 10));
 }
@@ -92,28 +92,28 @@ TEST_F(HeaderViewTest, TabsSpreadEvenlyWithTheBarUnderTheCurrentOne)
 // feed's refresh time instead, a web list's feed included. Each tap logs "list_change".
 TEST_F(HeaderViewTest, TabsSelectOrRefreshTheirList)
 {
-    scope.setLists({"a:photos", "b:web"});
+    scope.setLists({QStringLiteral("a:photos"), QStringLiteral("b:web")});
     ASSERT_TRUE(load());
-    const QRectF a = rect("tab:a"), b = rect("tab:b");
+    const QRectF a = rect(QStringLiteral("tab:a")), b = rect(QStringLiteral("tab:b"));
 
-    ui.click(item("tab:b"));
-    EXPECT_EQ(scope.lists->currentListId(), "b");
+    ui.click(item(QStringLiteral("tab:b")));
+    EXPECT_EQ(scope.lists->currentListId(), QStringLiteral("b"));
     clock.advanceBy(100);
-    const qreal halfway = rect("tabBar").center().x();
+    const qreal halfway = rect(QStringLiteral("tabBar")).center().x();
     EXPECT_GT(halfway, a.center().x());
     EXPECT_LT(halfway, b.center().x());
     clock.advanceBy(150);
-    EXPECT_EQ(rect("tabBar").center(), b.center() + QPointF(0, 10));
-    EXPECT_FALSE(PhotosManagers::shared()->managers().contains("b"));
+    EXPECT_EQ(rect(QStringLiteral("tabBar")).center(), b.center() + QPointF(0, 10));
+    EXPECT_FALSE(PhotosManagers::shared()->managers().contains(QStringLiteral("b")));
 
     scope.time.scheduler().advance(5000);
-    ui.click(item("tab:b"));
-    EXPECT_EQ(scope.lists->currentListId(), "b");
-    ASSERT_TRUE(PhotosManagers::shared()->managers().contains("b"));
-    EXPECT_EQ(scope.feed("b")->lastRefreshAt(), Clock::shared()->now());
+    ui.click(item(QStringLiteral("tab:b")));
+    EXPECT_EQ(scope.lists->currentListId(), QStringLiteral("b"));
+    ASSERT_TRUE(PhotosManagers::shared()->managers().contains(QStringLiteral("b")));
+    EXPECT_EQ(scope.feed(QStringLiteral("b"))->lastRefreshAt(), Clock::shared()->now());
 
-    const QList<QPair<QString, AnalyticsParams>> expected{{"list_change", {{"list_id", "b"}}},
-                                                          {"list_change", {{"list_id", "b"}}}};
+    const QList<QPair<QString, AnalyticsParams>> expected{{QStringLiteral("list_change"), {{QStringLiteral("list_id"), QStringLiteral("b")}}},
+                                                          {QStringLiteral("list_change"), {{QStringLiteral("list_id"), QStringLiteral("b")}}}};
     EXPECT_EQ(scope.analytics.events, expected);
 }
 
@@ -121,18 +121,18 @@ TEST_F(HeaderViewTest, TabsSelectOrRefreshTheirList)
 // band, the current tab is brought into view whenever it changes, and every tab can be reached.
 TEST_F(HeaderViewTest, TabsThatDoNotFitScrollAndStayReachable)
 {
-    const QStringList ids{"landscapes-and-mountains", "architecture", "black-and-white", "portraits", "last-one"};
+    const QStringList ids{QStringLiteral("landscapes-and-mountains"), QStringLiteral("architecture"), QStringLiteral("black-and-white"), QStringLiteral("portraits"), QStringLiteral("last-one")};
     QStringList entries;
     for (const QString &id : ids)
-        entries << id + ":photos";
+        entries << id + u":photos";
     scope.setLists(entries);
     ASSERT_TRUE(load());
-    QQuickItem *scroller = item("tabScroller");
+    QQuickItem *scroller = item(QStringLiteral("tabScroller"));
     ASSERT_TRUE(scroller);
     EXPECT_TRUE(scroller->clip());
     EXPECT_GT(scroller->property("contentWidth").toReal(), 280);
     const auto inBand = [&](const QString &id) {
-        const QRectF r = rect("tab:" + id);
+        const QRectF r = rect(u"tab:" + id);
         return r.left() >= -0.5 && r.right() <= 280.5;
     };
     EXPECT_TRUE(inBand(ids.first()));
@@ -143,9 +143,9 @@ TEST_F(HeaderViewTest, TabsThatDoNotFitScrollAndStayReachable)
         scope.lists->setCurrentListId(id);
         clock.advanceBy(300);
         EXPECT_TRUE(inBand(id));
-        ui.click(item("tab:" + id)); // a tap on it lands on it
+        ui.click(item(u"tab:" + id)); // a tap on it lands on it
         EXPECT_EQ(scope.lists->currentListId(), id);
-        EXPECT_EQ(rect("tabBar").center().x(), rect("tab:" + id).center().x());
+        EXPECT_EQ(rect(QStringLiteral("tabBar")).center().x(), rect(u"tab:" + id).center().x());
     }
 
     // The mouse wheel scrolls the strip sideways, within its ends.
@@ -178,21 +178,21 @@ TEST_F(HeaderViewTest, TabsThatDoNotFitScrollAndStayReachable)
 // A few short tabs fit: nothing scrolls.
 TEST_F(HeaderViewTest, TabsThatFitDoNotScroll)
 {
-    scope.setLists({"a:photos", "b:web"});
+    scope.setLists({QStringLiteral("a:photos"), QStringLiteral("b:web")});
     ASSERT_TRUE(load());
-    EXPECT_FALSE(item("tabScroller")->property("interactive").toBool());
-    EXPECT_EQ(item("tabScroller")->property("contentWidth").toReal(), item("tabScroller")->width());
+    EXPECT_FALSE(item(QStringLiteral("tabScroller"))->property("interactive").toBool());
+    EXPECT_EQ(item(QStringLiteral("tabScroller"))->property("contentWidth").toReal(), item(QStringLiteral("tabScroller"))->width());
 }
 
 TEST_F(HeaderViewTest, ButtonsOpenTheirPagesAndLog)
 {
     ASSERT_TRUE(load());
-    ui.click(item("picturesButton"));
-    EXPECT_EQ(Router::shared()->current(), "Pictures");
-    ui.click(item("settingsButton"));
-    EXPECT_EQ(Router::shared()->current(), "Preferences");
-    EXPECT_EQ(Router::shared()->history(), QStringList({"Pictures", "Preferences"}));
-    EXPECT_EQ(scope.analytics.names(), QStringList({"open_pictures", "toggle_settings"}));
+    ui.click(item(QStringLiteral("picturesButton")));
+    EXPECT_EQ(Router::shared()->current(), QStringLiteral("Pictures"));
+    ui.click(item(QStringLiteral("settingsButton")));
+    EXPECT_EQ(Router::shared()->current(), QStringLiteral("Preferences"));
+    EXPECT_EQ(Router::shared()->history(), QStringList({QStringLiteral("Pictures"), QStringLiteral("Preferences")}));
+    EXPECT_EQ(scope.analytics.names(), QStringList({QStringLiteral("open_pictures"), QStringLiteral("toggle_settings")}));
 }
 
 // The popover's content, as the shell loads it, shows the updater's flag.
@@ -207,11 +207,11 @@ TEST(HeaderView, ThePopoverFollowsTheUpdater)
         QQuickItem *root = ui.loadQml(QmlContent::popover);
         ASSERT_TRUE(root) << ui.errors().toStdString();
         EXPECT_EQ(QSizeF(root->width(), root->height()), QSizeF(280, 630));
-        QQuickItem *dot = ui.find("updateDot");
+        QQuickItem *dot = ui.find(QStringLiteral("updateDot"));
         ASSERT_TRUE(dot);
         EXPECT_FALSE(dot->isVisible());
         updater.setIsUpdateAvailable(true);
         EXPECT_TRUE(dot->isVisible());
-        EXPECT_EQ(rectIn(ui.find("HeaderView"), root), QRectF(0, 0, 280, 94));
+        EXPECT_EQ(rectIn(ui.find(QStringLiteral("HeaderView")), root), QRectF(0, 0, 280, 94));
     }
 }

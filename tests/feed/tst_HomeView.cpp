@@ -14,7 +14,7 @@ class HomeViewTest : public ::testing::Test
 protected:
     QQuickItem *load()
     {
-        root = ui.load("Orvane.Feed", "HomeView", {}, {280, 630});
+        root = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("HomeView"), {}, {280, 630});
         EXPECT_TRUE(root) << ui.errors().toStdString();
         return root;
     }
@@ -32,7 +32,7 @@ protected:
             out << entry;
         }
         qsizetype built = 0;
-        for (QQuickItem *child : ui.find("listsArea")->childItems())
+        for (QQuickItem *child : ui.find(QStringLiteral("listsArea"))->childItems())
             built += child->objectName().startsWith(u"page:");
         if (built != out.size())
             out << QStringLiteral("?");
@@ -58,26 +58,26 @@ TEST_F(HomeViewTest, WithoutListsRetryOrBusy)
     EXPECT_FALSE(shows("listsBusy"));
     EXPECT_TRUE(shows("HeaderView"));
 
-    scope.service.script("Lists", FixtureFault::setField("data.lists", QJsonArray()), 1);
-    ui.click(ui.find("listsRetry"));
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::setField(QStringLiteral("data.lists"), QJsonArray()), 1);
+    ui.click(ui.find(QStringLiteral("listsRetry")));
     EXPECT_TRUE(shows("listsBusy"));
     ASSERT_TRUE(waitUntil([&] { return !scope.lists->loading(); }));
     EXPECT_TRUE(shows("listsRetry"));
     EXPECT_FALSE(shows("listsBusy"));
     scope.service.clearRequests();
 
-    ui.click(ui.find("listsRetry"));
+    ui.click(ui.find(QStringLiteral("listsRetry")));
     EXPECT_TRUE(scope.lists->loading());
     EXPECT_FALSE(shows("listsRetry"));
     EXPECT_TRUE(shows("listsBusy"));
     ASSERT_TRUE(waitUntil([&] { return !scope.lists->loading(); }));
-    EXPECT_EQ(scope.service.requests("Lists").size(), 1);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Lists")).size(), 1);
     clock.advanceBy(1000); // the first page fades in
     EXPECT_FALSE(shows("listsRetry"));
     EXPECT_FALSE(shows("listsBusy"));
-    EXPECT_EQ(pages(), QStringList({"list-photos*", "list-web", "list-webapp"}));
-    EXPECT_TRUE(ui.find(page("list-photos"), "photoList"));
-    EXPECT_TRUE(ui.find(page("list-web"), "WebListView"));
+    EXPECT_EQ(pages(), QStringList({QStringLiteral("list-photos*"), QStringLiteral("list-web"), QStringLiteral("list-webapp")}));
+    EXPECT_TRUE(ui.find(page(QStringLiteral("list-photos")), QStringLiteral("photoList")));
+    EXPECT_TRUE(ui.find(page(QStringLiteral("list-web")), QStringLiteral("WebListView")));
 }
 
 // One page per list, only the current one shown and taking input; switching lists cross-fades
@@ -85,33 +85,33 @@ TEST_F(HomeViewTest, WithoutListsRetryOrBusy)
 // loses its page.
 TEST_F(HomeViewTest, OnePagePerListOnlyTheCurrentShown)
 {
-    scope.setLists({"a:photos", "b:photos", "c:web", "d:other"});
-    scope.lists->setCurrentListId("b");
+    scope.setLists({QStringLiteral("a:photos"), QStringLiteral("b:photos"), QStringLiteral("c:web"), QStringLiteral("d:other")});
+    scope.lists->setCurrentListId(QStringLiteral("b"));
     ASSERT_TRUE(load());
     clock.advanceBy(1000);
-    EXPECT_EQ(pages(), QStringList({"a", "b*", "c", "d"}));
-    EXPECT_TRUE(ui.find(page("a"), "photoList"));
-    EXPECT_FALSE(ui.find(page("d"), "photoList")); // a list of another type has an empty page
-    EXPECT_FALSE(ui.find(page("d"), "WebListView"));
-    QQuickItem *b = page("b");
-    QQuickItem *bList = ui.find(b, "photoList");
+    EXPECT_EQ(pages(), QStringList({QStringLiteral("a"), QStringLiteral("b*"), QStringLiteral("c"), QStringLiteral("d")}));
+    EXPECT_TRUE(ui.find(page(QStringLiteral("a")), QStringLiteral("photoList")));
+    EXPECT_FALSE(ui.find(page(QStringLiteral("d")), QStringLiteral("photoList"))); // a list of another type has an empty page
+    EXPECT_FALSE(ui.find(page(QStringLiteral("d")), QStringLiteral("WebListView")));
+    QQuickItem *b = page(QStringLiteral("b"));
+    QQuickItem *bList = ui.find(b, QStringLiteral("photoList"));
 
-    scope.lists->setCurrentListId("c");
+    scope.lists->setCurrentListId(QStringLiteral("c"));
     clock.advanceBy(150);
     EXPECT_GT(b->opacity(), 0);
     EXPECT_LT(b->opacity(), 1);
     EXPECT_FALSE(b->isEnabled());
-    EXPECT_GT(page("c")->opacity(), 0);
+    EXPECT_GT(page(QStringLiteral("c"))->opacity(), 0);
     clock.advanceBy(200);
-    EXPECT_EQ(pages(), QStringList({"a", "b", "c*", "d"}));
+    EXPECT_EQ(pages(), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c*"), QStringLiteral("d")}));
 
-    scope.setLists({"d:other", "c:web", "b:photos", "e:photos"}); // a goes, e comes
+    scope.setLists({QStringLiteral("d:other"), QStringLiteral("c:web"), QStringLiteral("b:photos"), QStringLiteral("e:photos")}); // a goes, e comes
     clock.advanceBy(1000);
-    EXPECT_EQ(pages(), QStringList({"d", "c*", "b", "e"}));
-    EXPECT_EQ(page("b"), b);
-    EXPECT_EQ(ui.find(b, "photoList"), bList);
+    EXPECT_EQ(pages(), QStringList({QStringLiteral("d"), QStringLiteral("c*"), QStringLiteral("b"), QStringLiteral("e")}));
+    EXPECT_EQ(page(QStringLiteral("b")), b);
+    EXPECT_EQ(ui.find(b, QStringLiteral("photoList")), bList);
 
-    scope.lists->setCurrentListId("nowhere");
+    scope.lists->setCurrentListId(QStringLiteral("nowhere"));
     clock.advanceBy(1000);
-    EXPECT_EQ(pages(), QStringList({"d", "c", "b", "e"}));
+    EXPECT_EQ(pages(), QStringList({QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("e")}));
 }

@@ -29,12 +29,12 @@ TEST(ListsModel, FollowsTheListsByIdWithoutReset)
         QStringList answer;
         QStringList rows;
     } steps[] = {
-        {"first lists", {"a:photos", "b:web", "c:photos"}, {"a", "b", "c"}},
-        {"same ids again", {"a:photos", "b:web", "c:photos"}, {"a", "b", "c"}},
-        {"reordered", {"c:photos", "a:photos", "b:web"}, {"c", "a", "b"}},
-        {"one gone, one new", {"c:photos", "d:webapp", "b:web"}, {"c", "d", "b"}},
-        {"a list id twice keeps its first place", {"b:web", "c:photos", "b:photos"}, {"b", "c"}},
-        {"an empty answer changes nothing", {}, {"b", "c"}},
+        {"first lists", {QStringLiteral("a:photos"), QStringLiteral("b:web"), QStringLiteral("c:photos")}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+        {"same ids again", {QStringLiteral("a:photos"), QStringLiteral("b:web"), QStringLiteral("c:photos")}, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}},
+        {"reordered", {QStringLiteral("c:photos"), QStringLiteral("a:photos"), QStringLiteral("b:web")}, {QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}},
+        {"one gone, one new", {QStringLiteral("c:photos"), QStringLiteral("d:webapp"), QStringLiteral("b:web")}, {QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b")}},
+        {"a list id twice keeps its first place", {QStringLiteral("b:web"), QStringLiteral("c:photos"), QStringLiteral("b:photos")}, {QStringLiteral("b"), QStringLiteral("c")}},
+        {"an empty answer changes nothing", {}, {QStringLiteral("b"), QStringLiteral("c")}},
     };
     FeedScope scope;
     ListsModel model;
@@ -45,21 +45,21 @@ TEST(ListsModel, FollowsTheListsByIdWithoutReset)
         scope.setLists(s.answer);
         EXPECT_EQ(model.ids(), s.rows) << s.label;
         EXPECT_EQ(model.count(), s.rows.size()) << s.label;
-        if (!b && model.ids().contains("b"))
-            b = QPersistentModelIndex(model.index(int(model.ids().indexOf("b"))));
+        if (!b && model.ids().contains(QStringLiteral("b")))
+            b = QPersistentModelIndex(model.index(int(model.ids().indexOf(QStringLiteral("b")))));
         if (b) {
-            EXPECT_EQ(b->data(ListsModel::ListIdRole).toString(), "b") << s.label;
-            EXPECT_EQ(b->row(), model.ids().indexOf("b")) << s.label;
+            EXPECT_EQ(b->data(ListsModel::ListIdRole).toString(), QStringLiteral("b")) << s.label;
+            EXPECT_EQ(b->row(), model.ids().indexOf(QStringLiteral("b"))) << s.label;
         }
     }
     EXPECT_EQ(resets.count(), 0);
-    EXPECT_EQ(column(model, ListsModel::NameRole), QStringList({"Name b", "Name c"}));
+    EXPECT_EQ(column(model, ListsModel::NameRole), QStringList({QStringLiteral("Name b"), QStringLiteral("Name c")}));
 }
 
 TEST(ListsModel, MarksTheCurrentListAndItsPageKind)
 {
     FeedScope scope;
-    scope.setLists({"p:photos", "w:web", "x:webapp", "o:other"});
+    scope.setLists({QStringLiteral("p:photos"), QStringLiteral("w:web"), QStringLiteral("x:webapp"), QStringLiteral("o:other")});
     ListsModel model;
     EXPECT_EQ(column(model, ListsModel::PageKindRole),
               QStringList({QString::number(ListsModel::PhotosPage), QString::number(ListsModel::WebPage),
@@ -70,7 +70,7 @@ TEST(ListsModel, MarksTheCurrentListAndItsPageKind)
     {
         QString current;
         int row;
-    } steps[] = {{"p", 0}, {"x", 2}, {"nowhere", -1}, {"w", 1}};
+    } steps[] = {{QStringLiteral("p"), 0}, {QStringLiteral("x"), 2}, {QStringLiteral("nowhere"), -1}, {QStringLiteral("w"), 1}};
     for (const auto &s : steps) {
         scope.lists->setCurrentListId(s.current);
         EXPECT_EQ(model.currentRow(), s.row) << s.current.toStdString();

@@ -25,10 +25,10 @@ protected:
     // A card of `photo`, one of the photos of a feed.
     QQuickItem *load(const PhotoPtr &photo)
     {
-        PhotosManager *feed = scope.feed("list");
+        PhotosManager *feed = scope.feed(QStringLiteral("list"));
         feed->photoModel()->replace({photo});
-        card = ui.load("Orvane.Feed", "PhotoCardView",
-                       {{"feed", QVariant::fromValue(feed)}, {"photoId", photo->id()}});
+        card = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("PhotoCardView"),
+                       {{QStringLiteral("feed"), QVariant::fromValue(feed)}, {QStringLiteral("photoId"), photo->id()}});
         EXPECT_TRUE(card) << ui.errors().toStdString();
         return card;
     }
@@ -63,13 +63,13 @@ protected:
 // shows, the placeholder stands in until it has arrived.
 TEST_F(PhotoCardViewTest, AThumbnailFillingTheCard)
 {
-    PhotoPtr photo = feedPhoto("p1", 6000, 4000);
-    photo->setThumbUrl(thumb("p1", 600, 400));
-    photo->setColor("#102030");
+    PhotoPtr photo = feedPhoto(QStringLiteral("p1"), 6000, 4000);
+    photo->setThumbUrl(thumb(QStringLiteral("p1"), 600, 400));
+    photo->setColor(QStringLiteral("#102030"));
     ASSERT_TRUE(load(photo));
     EXPECT_EQ(QSizeF(card->width(), card->height()), QSizeF(280, 160));
     EXPECT_EQ(photo->cardSize(), QSizeF(280, 190));
-    EXPECT_EQ(model()->url(), QUrl(thumb("p1", 600, 400)));
+    EXPECT_EQ(model()->url(), QUrl(thumb(QStringLiteral("p1"), 600, 400)));
     EXPECT_TRUE(shows("placeholder"));
 
     QQuickItem *thumbnail = find("thumbnail");
@@ -77,12 +77,12 @@ TEST_F(PhotoCardViewTest, AThumbnailFillingTheCard)
     EXPECT_FALSE(shows("placeholder"));
     EXPECT_EQ(rect(thumbnail), QRectF(0, 0, 280, 160));
     const QImage shot = ui.grab(card);
-    ui.save(shot, "photo-card");
+    ui.save(shot, QStringLiteral("photo-card"));
     // Scaled to 280 x 187 and centred: the top band down to about y 80, the bottom band below.
-    EXPECT_TRUE(Pixels::near(shot.pixelColor(2, 2), fixtureColour("p1", true), 24));
-    EXPECT_TRUE(Pixels::near(shot.pixelColor(277, 70), fixtureColour("p1", true), 24));
-    EXPECT_TRUE(Pixels::near(shot.pixelColor(277, 90), fixtureColour("p1", false), 24));
-    EXPECT_TRUE(Pixels::near(shot.pixelColor(2, 157), fixtureColour("p1", false), 24));
+    EXPECT_TRUE(Pixels::near(shot.pixelColor(2, 2), fixtureColour(QStringLiteral("p1"), true), 24));
+    EXPECT_TRUE(Pixels::near(shot.pixelColor(277, 70), fixtureColour(QStringLiteral("p1"), true), 24));
+    EXPECT_TRUE(Pixels::near(shot.pixelColor(277, 90), fixtureColour(QStringLiteral("p1"), false), 24));
+    EXPECT_TRUE(Pixels::near(shot.pixelColor(2, 157), fixtureColour(QStringLiteral("p1"), false), 24));
 }
 
 // Under the pointer: the badges of the photo's flags in the top-right corner, left to right
@@ -102,17 +102,17 @@ TEST_F(PhotoCardViewTest, HoverShowsBadgesActionsAndLink)
         const char *action;
         bool link;
     } cases[] = {
-        {"portrait 5K", 3000, 5400, "photo", true, "Dunes", {"Portrait", "5K"}, "DesktopImageActionsView", true},
-        {"4K landscape", 3840, 2160, QString(), false, "Dunes", {"4K"}, "DesktopImageActionsView", false},
-        {"plain, link without heading", 1920, 1080, "photo", true, QString(), {}, "DesktopImageActionsView", false},
-        {"auto-changing", 1080, 1920, "random", std::nullopt, "Dunes", {"Portrait"}, "saveButton", false},
+        {"portrait 5K", 3000, 5400, QStringLiteral("photo"), true, QStringLiteral("Dunes"), {QStringLiteral("Portrait"), QStringLiteral("5K")}, "DesktopImageActionsView", true},
+        {"4K landscape", 3840, 2160, QString(), false, QStringLiteral("Dunes"), {QStringLiteral("4K")}, "DesktopImageActionsView", false},
+        {"plain, link without heading", 1920, 1080, QStringLiteral("photo"), true, QString(), {}, "DesktopImageActionsView", false},
+        {"auto-changing", 1080, 1920, QStringLiteral("random"), std::nullopt, QStringLiteral("Dunes"), {QStringLiteral("Portrait")}, "saveButton", false},
     };
     for (const auto &c : cases) {
-        PhotoPtr photo = feedPhoto("p", c.width, c.height);
+        PhotoPtr photo = feedPhoto(QStringLiteral("p"), c.width, c.height);
         photo->setType(c.type);
         photo->setLinkable(c.linkable);
         photo->setHeading(c.heading);
-        photo->setLink("https://example.test/p");
+        photo->setLink(QStringLiteral("https://example.test/p"));
         ASSERT_TRUE(load(photo));
         EXPECT_FALSE(shows("hoverLayer")) << c.label;
         ui.hover(card);
@@ -152,10 +152,10 @@ TEST_F(PhotoCardViewTest, HoverShowsBadgesActionsAndLink)
 // and under the pointer neither badges, nor actions, nor link.
 TEST_F(PhotoCardViewTest, DownloadingBlursAndHidesTheActions)
 {
-    PhotoPtr photo = feedPhoto("p", 3840, 2160);
-    photo->setThumbUrl(thumb("p"));
+    PhotoPtr photo = feedPhoto(QStringLiteral("p"), 3840, 2160);
+    photo->setThumbUrl(thumb(QStringLiteral("p")));
     photo->setLinkable(true);
-    photo->setHeading("Heading");
+    photo->setHeading(QStringLiteral("Heading"));
     ASSERT_TRUE(load(photo));
     ASSERT_TRUE(waitUntil([&] { return find("thumbnail")->property("status").toInt() == 1; }));
     QObject *blur = find("imageLayer")->property("item").value<QObject *>();
@@ -182,11 +182,11 @@ TEST_F(PhotoCardViewTest, DownloadingBlursAndHidesTheActions)
 // failure is reported with the device id and the address, and nothing more is loaded.
 TEST_F(PhotoCardViewTest, AFailingThumbnailIsReloadedThreeTimesThenReported)
 {
-    scope.service.script("/img/thumb/", FixtureFault::httpStatus(404));
-    PhotoPtr photo = feedPhoto("p");
-    photo->setThumbUrl(thumb("p"));
+    scope.service.script(QStringLiteral("/img/thumb/"), FixtureFault::httpStatus(404));
+    PhotoPtr photo = feedPhoto(QStringLiteral("p"));
+    photo->setThumbUrl(thumb(QStringLiteral("p")));
     ASSERT_TRUE(load(photo));
-    const auto loads = [&] { return scope.service.requests("/img/thumb/").size(); };
+    const auto loads = [&] { return scope.service.requests(QStringLiteral("/img/thumb/")).size(); };
     for (int reload = 1; reload <= PhotoCardViewModel::maxReloads; ++reload) {
         ASSERT_TRUE(waitUntil([&] { return model()->loadRetry() == reload; })) << reload;
         EXPECT_FALSE(showsImage()) << "no image layer until the reload";
@@ -196,10 +196,10 @@ TEST_F(PhotoCardViewTest, AFailingThumbnailIsReloadedThreeTimesThenReported)
         scope.time.scheduler().advance(1);
         EXPECT_TRUE(showsImage()) << reload;
     }
-    ASSERT_TRUE(waitUntil([&] { return scope.analytics.count("img_fail_thumb") == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return scope.analytics.count(QStringLiteral("img_fail_thumb")) == 1; }));
     EXPECT_EQ(loads(), 4);
     EXPECT_EQ(scope.analytics.events.constLast().second,
-              AnalyticsParams({{"did", FeedScope::deviceId}, {"url", thumb("p")}}));
+              AnalyticsParams({{QStringLiteral("did"), QString::fromLatin1(FeedScope::deviceId)}, {QStringLiteral("url"), thumb(QStringLiteral("p"))}}));
     EXPECT_TRUE(shows("placeholder"));
     scope.time.scheduler().advance(10'000);
     EXPECT_EQ(loads(), 4);
@@ -213,21 +213,21 @@ TEST_F(PhotoCardViewTest, TheLinkOpensOnlyWebAddresses)
         QString link;
         bool opens;
     } cases[] = {
-        {"https://example.test/a?b=c", true},
-        {"http://example.test/a", true},
-        {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},
-        {"ftp://example.test/a", false},
-        {"orvane://settings", false},
-        {"//example.test/a", false},
-        {"https://", false},
-        {"not an address", false},
+        {QStringLiteral("https://example.test/a?b=c"), true},
+        {QStringLiteral("http://example.test/a"), true},
+        {QStringLiteral("javascript:alert(1)"), false},
+        {QStringLiteral("file:///etc/passwd"), false},
+        {QStringLiteral("ftp://example.test/a"), false},
+        {QStringLiteral("orvane://settings"), false},
+        {QStringLiteral("//example.test/a"), false},
+        {QStringLiteral("https://"), false},
+        {QStringLiteral("not an address"), false},
     };
     RecordingExternalOpener browser;
     for (const auto &c : cases) {
-        PhotoPtr photo = feedPhoto("p");
+        PhotoPtr photo = feedPhoto(QStringLiteral("p"));
         photo->setLinkable(true);
-        photo->setHeading("Heading");
+        photo->setHeading(QStringLiteral("Heading"));
         photo->setLink(c.link);
         ASSERT_TRUE(load(photo));
         ui.hover(card);
@@ -242,8 +242,8 @@ TEST_F(PhotoCardViewTest, TheLinkOpensOnlyWebAddresses)
 // as an ordinary one, "pick_random_photo" once; hovered again, the card offers the bar.
 TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
 {
-    PhotoPtr photo = feedPhoto("r1");
-    photo->setType("random");
+    PhotoPtr photo = feedPhoto(QStringLiteral("r1"));
+    photo->setType(QStringLiteral("random"));
     ASSERT_TRUE(load(photo));
     ui.hover(card);
     ui.grab(); // lays out what the hover brought
@@ -254,9 +254,9 @@ TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
     QStringList library;
     for (const PhotoPtr &p : Library::defaultLibrary()->photos())
         library << p->id() + u':' + p->type();
-    EXPECT_EQ(library, QStringList({"r1:"}));
+    EXPECT_EQ(library, QStringList({QStringLiteral("r1:")}));
     EXPECT_EQ(scope.analytics.events,
-              (QList<QPair<QString, AnalyticsParams>>{{"pick_random_photo", {{"photo_id", "r1"}}}}));
+              (QList<QPair<QString, AnalyticsParams>>{{QStringLiteral("pick_random_photo"), {{QStringLiteral("photo_id"), QStringLiteral("r1")}}}}));
 
     scope.time.scheduler().advance(PhotoCardViewModel::saveDurationMs - 1);
     EXPECT_TRUE(model()->isDownloading());
@@ -267,7 +267,7 @@ TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
     ui.grab(); // lays out what the hover brought
     EXPECT_TRUE(shows("DesktopImageActionsView"));
     EXPECT_FALSE(shows("saveButton"));
-    EXPECT_TRUE(scope.service.requests("CreateReaction").isEmpty());
+    EXPECT_TRUE(scope.service.requests(QStringLiteral("CreateReaction")).isEmpty());
 }
 
 // A card made again for a photo whose thumbnail it showed (scrolled out of view and back) shows
@@ -275,8 +275,8 @@ TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
 TEST_F(PhotoCardViewTest, AThumbnailShownBeforeComesBackAtOnce)
 {
     ThumbnailCache::shared()->clear();
-    PhotoPtr photo = feedPhoto("p7", 3000, 2000);
-    photo->setThumbUrl(thumb("p7"));
+    PhotoPtr photo = feedPhoto(QStringLiteral("p7"), 3000, 2000);
+    photo->setThumbUrl(thumb(QStringLiteral("p7")));
     ASSERT_TRUE(load(photo));
     EXPECT_FALSE(model()->isImageCached());
     ASSERT_TRUE(waitUntil([&] { return find("thumbnail")->property("status").toInt() == 1; }));
@@ -289,14 +289,14 @@ TEST_F(PhotoCardViewTest, AThumbnailShownBeforeComesBackAtOnce)
         EXPECT_TRUE(model()->isImageCached());
         EXPECT_EQ(find("thumbnail")->property("status").toInt(), 1) << "ready as soon as the card is made";
         EXPECT_FALSE(shows("placeholder"));
-        EXPECT_EQ(model()->url(), QUrl(thumb("p7")));
+        EXPECT_EQ(model()->url(), QUrl(thumb(QStringLiteral("p7"))));
         const QImage shot = ui.grab(card);
         EXPECT_TRUE(Pixels::near(shot.pixelColor(140, 20), first.pixelColor(140, 20), 8));
         EXPECT_EQ(requests(), 1) << "nothing asked again";
     }
 
     // A thumbnail that cannot be loaded leaves nothing in memory.
-    PhotoPtr broken = feedPhoto("p8", 3000, 2000);
+    PhotoPtr broken = feedPhoto(QStringLiteral("p8"), 3000, 2000);
     broken->setThumbUrl(scope.service.url(QStringLiteral("/nothing/here.jpg")).toString());
     ASSERT_TRUE(load(broken));
     ASSERT_TRUE(waitUntil([&] { return model()->loadRetry() >= 1; }));
@@ -308,15 +308,15 @@ TEST(ThumbnailCache, KeepsTheMostRecentlyShownWithinItsLimit)
 {
     const QImage picture(100, 100, QImage::Format_ARGB32); // 40 000 bytes
     ThumbnailCache cache(100'000);
-    cache.insert("a", picture);
-    cache.insert("b", picture);
-    EXPECT_FALSE(cache.image("a").isNull()); // "a" is now the more recent
-    cache.insert("c", picture);
-    EXPECT_TRUE(cache.contains("a"));
-    EXPECT_FALSE(cache.contains("b"));
-    EXPECT_TRUE(cache.contains("c"));
+    cache.insert(QStringLiteral("a"), picture);
+    cache.insert(QStringLiteral("b"), picture);
+    EXPECT_FALSE(cache.image(QStringLiteral("a")).isNull()); // "a" is now the more recent
+    cache.insert(QStringLiteral("c"), picture);
+    EXPECT_TRUE(cache.contains(QStringLiteral("a")));
+    EXPECT_FALSE(cache.contains(QStringLiteral("b")));
+    EXPECT_TRUE(cache.contains(QStringLiteral("c")));
     EXPECT_LE(cache.usedBytes(), 100'000);
-    cache.insert("huge", QImage(1000, 1000, QImage::Format_ARGB32));
-    EXPECT_FALSE(cache.contains("huge")) << "larger than the whole cache: not kept";
-    EXPECT_TRUE(cache.contains("a"));
+    cache.insert(QStringLiteral("huge"), QImage(1000, 1000, QImage::Format_ARGB32));
+    EXPECT_FALSE(cache.contains(QStringLiteral("huge"))) << "larger than the whole cache: not kept";
+    EXPECT_TRUE(cache.contains(QStringLiteral("a")));
 }

@@ -37,9 +37,9 @@ TEST(PhotoFiltersViewModel, SizesAndChipsPerState)
     PhotoFiltersViewModel m;
     EXPECT_EQ(frame(m), QSizeF(12, 12));
     EXPECT_FALSE(m.showsEllipsis());
-    EXPECT_EQ(keys(m.chips(), "key"), QStringList({"orien", "bri"})); // "rez" is never offered
-    EXPECT_EQ(keys(m.chips(), "icon"), QStringList({"rectangle.portrait", "moon.circle"}));
-    EXPECT_EQ(keys(m.chips(), "labelKey"), QStringList({"Portrait", "Dark"}));
+    EXPECT_EQ(keys(m.chips(), "key"), QStringList({QStringLiteral("orien"), QStringLiteral("bri")})); // "rez" is never offered
+    EXPECT_EQ(keys(m.chips(), "icon"), QStringList({QStringLiteral("rectangle.portrait"), QStringLiteral("moon.circle")}));
+    EXPECT_EQ(keys(m.chips(), "labelKey"), QStringList({QStringLiteral("Portrait"), QStringLiteral("Dark")}));
 
     m.hover(true);
     EXPECT_TRUE(m.isExpanded());
@@ -47,18 +47,18 @@ TEST(PhotoFiltersViewModel, SizesAndChipsPerState)
     EXPECT_EQ(m.ellipsisHeight(), 22);
     EXPECT_EQ(m.spacerHeight(), 24);
 
-    m.toggleFilter("orien");
-    EXPECT_EQ(m.filters(), QVariantMap({{"orien", "po"}}));
+    m.toggleFilter(QStringLiteral("orien"));
+    EXPECT_EQ(m.filters(), QVariantMap({{QStringLiteral("orien"), QStringLiteral("po")}}));
     EXPECT_FALSE(m.isExpanded());
     EXPECT_EQ(frame(m), QSizeF(26, 60));
     EXPECT_EQ(m.ellipsisHeight(), 18);
     EXPECT_EQ(m.spacerHeight(), 8);
     const QVariantMap mini = m.miniChips().value(0).toMap();
-    EXPECT_EQ(mini.value("icon"), "rectangle.portrait.fill");
-    EXPECT_EQ(mini.value("tooltip"), "Portrait");
-    EXPECT_EQ(m.chips().value(0).toMap().value("icon"), "rectangle.portrait.fill");
-    EXPECT_EQ(m.chips().value(0).toMap().value("opacity"), 1.0);
-    EXPECT_EQ(m.chips().value(1).toMap().value("opacity"), 0.7);
+    EXPECT_EQ(mini.value(QStringLiteral("icon")), QStringLiteral("rectangle.portrait.fill"));
+    EXPECT_EQ(mini.value(QStringLiteral("tooltip")), QStringLiteral("Portrait"));
+    EXPECT_EQ(m.chips().value(0).toMap().value(QStringLiteral("icon")), QStringLiteral("rectangle.portrait.fill"));
+    EXPECT_EQ(m.chips().value(0).toMap().value(QStringLiteral("opacity")), 1.0);
+    EXPECT_EQ(m.chips().value(1).toMap().value(QStringLiteral("opacity")), 0.7);
 
     // A control with a filter does not open under the pointer; its ellipsis opens it.
     m.hover(false);
@@ -66,24 +66,24 @@ TEST(PhotoFiltersViewModel, SizesAndChipsPerState)
     EXPECT_FALSE(m.isExpanded());
     m.toggleEllipsis();
     EXPECT_TRUE(m.isExpanded());
-    m.toggleFilter("bri");
-    EXPECT_EQ(m.filters(), QVariantMap({{"orien", "po"}, {"bri", "dark"}}));
+    m.toggleFilter(QStringLiteral("bri"));
+    EXPECT_EQ(m.filters(), QVariantMap({{QStringLiteral("orien"), QStringLiteral("po")}, {QStringLiteral("bri"), QStringLiteral("dark")}}));
     EXPECT_EQ(frame(m), QSizeF(26, 84));
-    EXPECT_EQ(keys(m.miniChips(), "tooltip"), QStringList({"Dark", "Portrait"}));
+    EXPECT_EQ(keys(m.miniChips(), "tooltip"), QStringList({QStringLiteral("Dark"), QStringLiteral("Portrait")}));
 
     // A chosen chip clicked in the panel drops its filter and closes the panel.
     m.toggleEllipsis();
-    m.toggleFilter("orien");
-    EXPECT_EQ(m.filters(), QVariantMap({{"bri", "dark"}}));
+    m.toggleFilter(QStringLiteral("orien"));
+    EXPECT_EQ(m.filters(), QVariantMap({{QStringLiteral("bri"), QStringLiteral("dark")}}));
     EXPECT_FALSE(m.isExpanded());
 
     // A mini chip drops its filter and the control stays collapsed.
-    m.removeFilter("bri");
+    m.removeFilter(QStringLiteral("bri"));
     EXPECT_TRUE(m.filters().isEmpty());
     EXPECT_EQ(frame(m), QSizeF(12, 12));
     EXPECT_FALSE(m.isExpanded());
 
-    m.toggleFilter("rez");
+    m.toggleFilter(QStringLiteral("rez"));
     EXPECT_TRUE(m.filters().isEmpty());
 
     // Leaving closes the panel.
@@ -97,11 +97,11 @@ TEST(PhotoFiltersViewModel, AnalyticsEvents)
     RecordingAnalytics analytics;
     PhotoFiltersViewModel m;
     m.hover(true);
-    m.toggleFilter("orien");
+    m.toggleFilter(QStringLiteral("orien"));
     m.toggleEllipsis();
-    m.removeFilter("orien");
+    m.removeFilter(QStringLiteral("orien"));
     EXPECT_EQ(analytics.names(),
-              QStringList({"photo_filter_click", "photo_filters_ellipsis_toggle", "photo_filter_mini_click"}));
+              QStringList({QStringLiteral("photo_filter_click"), QStringLiteral("photo_filters_ellipsis_toggle"), QStringLiteral("photo_filter_mini_click")}));
     for (const auto &e : analytics.events)
         EXPECT_TRUE(e.second.isEmpty());
 }
@@ -111,8 +111,8 @@ TEST(PhotoFiltersViewModel, EachChangeFetchesOneFirstPage)
 {
     ServiceTestScope scope;
     ScopedFakeTime time;
-    PhotosManager feed(FixtureData::photosListId);
-    feed.setFilters({{"rez", "4k"}}); // left by an earlier control: replaced as a whole
+    PhotosManager feed(QString::fromLatin1(FixtureData::photosListId));
+    feed.setFilters({{QStringLiteral("rez"), QStringLiteral("4k")}}); // left by an earlier control: replaced as a whole
     PhotoFiltersViewModel m;
     m.setManager(&feed);
 
@@ -122,25 +122,25 @@ TEST(PhotoFiltersViewModel, EachChangeFetchesOneFirstPage)
         std::function<void()> act;
         QJsonObject sent;
     } steps[] = {
-        {"portrait", [&] { m.toggleFilter("orien"); }, {{"orien", "po"}}},
-        {"dark too", [&] { m.toggleEllipsis(); m.toggleFilter("bri"); }, {{"orien", "po"}, {"bri", "dark"}}},
-        {"mini chip", [&] { m.removeFilter("orien"); }, {{"bri", "dark"}}},
-        {"panel chip", [&] { m.toggleEllipsis(); m.toggleFilter("bri"); }, {}},
+        {"portrait", [&] { m.toggleFilter(QStringLiteral("orien")); }, {{QStringLiteral("orien"), QStringLiteral("po")}}},
+        {"dark too", [&] { m.toggleEllipsis(); m.toggleFilter(QStringLiteral("bri")); }, {{QStringLiteral("orien"), QStringLiteral("po")}, {QStringLiteral("bri"), QStringLiteral("dark")}}},
+        {"mini chip", [&] { m.removeFilter(QStringLiteral("orien")); }, {{QStringLiteral("bri"), QStringLiteral("dark")}}},
+        {"panel chip", [&] { m.toggleEllipsis(); m.toggleFilter(QStringLiteral("bri")); }, {}},
     };
     int sent = 0;
     for (const auto &s : steps) {
         time.scheduler().advance(1000);
         s.act();
         ASSERT_TRUE(waitUntil([&] { return !feed.loading(); })) << s.step;
-        const auto requests = scope.service.requests("Photos");
+        const auto requests = scope.service.requests(QStringLiteral("Photos"));
         ASSERT_EQ(requests.size(), ++sent) << s.step;
-        EXPECT_EQ(requests.constLast().variables().value("filters").toObject(), s.sent) << s.step;
-        EXPECT_EQ(requests.constLast().variables().value("after"), QJsonValue::Null) << s.step;
+        EXPECT_EQ(requests.constLast().variables().value(QStringLiteral("filters")).toObject(), s.sent) << s.step;
+        EXPECT_EQ(requests.constLast().variables().value(QStringLiteral("after")), QJsonValue::Null) << s.step;
     }
     m.toggleEllipsis();
     m.toggleEllipsis(); // no change of the choice, no request
     QCoreApplication::processEvents();
-    EXPECT_EQ(scope.service.requests("Photos").size(), sent);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), sent);
 }
 
 // The view: a dot that opens under the pointer, chips that choose, mini chips that drop.
@@ -152,7 +152,7 @@ TEST(PhotoFiltersView, DotPanelAndMiniChips)
                                   "Item { width: 280; height: 260\n"
                                   "  PhotoFiltersView { objectName: \"filters\"; x: 8; y: 8; availableWidth: 264 }\n}\n");
     ASSERT_TRUE(root) << ui.errors().toStdString();
-    QQuickItem *filters = ui.find("filters");
+    QQuickItem *filters = ui.find(QStringLiteral("filters"));
     auto size = [&] { return QSizeF(filters->width(), filters->height()); };
     EXPECT_EQ(size(), QSizeF(12, 12));
     const QImage dot = ui.grab(filters);
@@ -161,18 +161,18 @@ TEST(PhotoFiltersView, DotPanelAndMiniChips)
     ui.hover(filters);
     clock.advanceBy(1000);
     EXPECT_EQ(size(), QSizeF(264, 200));
-    QQuickItem *portrait = ui.find("chip-orien");
+    QQuickItem *portrait = ui.find(QStringLiteral("chip-orien"));
     ASSERT_TRUE(portrait);
     EXPECT_TRUE(portrait->isVisible());
-    EXPECT_EQ(portrait->property("label"), "Portrait");
+    EXPECT_EQ(portrait->property("label"), QStringLiteral("Portrait"));
 
     ui.click(portrait);
     clock.advanceBy(1000);
     EXPECT_EQ(size(), QSizeF(26, 60));
-    QQuickItem *mini = ui.find("mini-orien");
+    QQuickItem *mini = ui.find(QStringLiteral("mini-orien"));
     ASSERT_TRUE(mini);
     EXPECT_TRUE(mini->isVisible());
-    EXPECT_EQ(mini->property("imageSystemName"), "rectangle.portrait.fill");
+    EXPECT_EQ(mini->property("imageSystemName"), QStringLiteral("rectangle.portrait.fill"));
     EXPECT_EQ(QSizeF(mini->width(), mini->height()), QSizeF(16, 16));
 
     ui.click(mini);

@@ -22,7 +22,7 @@ protected:
     // The page of `listId` in a 280 x 630 popover, its first appearance 0.05 s behind it.
     QQuickItem *load(const QString &listId, qreal height = 630)
     {
-        page = ui.load("Orvane.Feed", "PhotoListView", {{"listId", listId}}, {280, height});
+        page = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("PhotoListView"), {{QStringLiteral("listId"), listId}}, {280, height});
         EXPECT_TRUE(page) << ui.errors().toStdString();
         list = find("photoList");
         scope.time.scheduler().advance(PhotoListViewModel::fetchOnAppearDelayMs);
@@ -85,18 +85,18 @@ TEST_F(PhotoListViewTest, LoadsAndShowsTheFirstPage)
     ASSERT_TRUE(load(photos));
     EXPECT_TRUE(shows("feedBusy"));
     ASSERT_TRUE(scope.settle(scope.feed(photos)));
-    EXPECT_EQ(scope.pageRequests(), QStringList({"first"}));
+    EXPECT_EQ(scope.pageRequests(), QStringList({QStringLiteral("first")}));
     EXPECT_FALSE(shows("feedBusy"));
     EXPECT_FALSE(shows("serverBusy"));
     ui.grab();
-    EXPECT_EQ(cards(), QStringList({"photo-01", "photo-02", "photo-03", "photo-04"})); // in view
-    QQuickItem *first = entry("photo-01");
+    EXPECT_EQ(cards(), QStringList({QStringLiteral("photo-01"), QStringLiteral("photo-02"), QStringLiteral("photo-03"), QStringLiteral("photo-04")})); // in view
+    QQuickItem *first = entry(QStringLiteral("photo-01"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->mapRectToItem(page, QRectF(0, 0, first->width(), first->height())), QRectF(0, 94, 280, 160));
     QQuickItem *spinner = find("spinner");
     EXPECT_EQ(spinner->mapRectToItem(page, QRectF(0, 0, spinner->width(), spinner->height())),
               QRectF(8, 630 - 8 - 32, 32, 32));
-    ui.save(ui.grab(), "photo-list");
+    ui.save(ui.grab(), QStringLiteral("photo-list"));
 }
 
 // A page whose list is not current waits; it loads when its list becomes current.
@@ -110,7 +110,7 @@ TEST_F(PhotoListViewTest, ANotCurrentPageWaits)
     scope.lists->setCurrentListId(empty);
     EXPECT_TRUE(scope.feed(empty)->loading());
     ASSERT_TRUE(scope.settle(scope.feed(empty)));
-    EXPECT_EQ(scope.pageRequests(), QStringList({"first"}));
+    EXPECT_EQ(scope.pageRequests(), QStringList({QStringLiteral("first")}));
 }
 
 // A feed that fetched nothing shows the server-busy view ("server_busy" once per showing); its
@@ -121,10 +121,10 @@ TEST_F(PhotoListViewTest, ServerBusyView)
     ASSERT_TRUE(load(empty));
     ASSERT_TRUE(scope.settle(scope.feed(empty)));
     ASSERT_TRUE(shows("serverBusy"));
-    EXPECT_EQ(find("serverBusyRetry")->property("text").toString(), "Sorry, the server is busy. Try again");
-    EXPECT_EQ(find("serverBusyContact")->property("text").toString(), "Contact us");
+    EXPECT_EQ(find("serverBusyRetry")->property("text").toString(), QStringLiteral("Sorry, the server is busy. Try again"));
+    EXPECT_EQ(find("serverBusyContact")->property("text").toString(), QStringLiteral("Contact us"));
     ui.grab();
-    EXPECT_EQ(scope.analytics.count("server_busy"), 1);
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 1);
 
     scope.passThrottle();
     ui.click(find("serverBusyRetry"));
@@ -132,13 +132,13 @@ TEST_F(PhotoListViewTest, ServerBusyView)
     EXPECT_FALSE(shows("serverBusy"));
     ASSERT_TRUE(scope.settle(scope.feed(empty)));
     EXPECT_TRUE(shows("serverBusy"));
-    EXPECT_EQ(scope.analytics.count("server_busy"), 2);
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 2);
 
     RecordingExternalOpener browser;
     ui.click(find("serverBusyContact"));
-    EXPECT_EQ(browser.opened, QList<QUrl>{ServiceAddress::siteLink("feedback")});
-    EXPECT_EQ(scope.analytics.names(), QStringList({"server_busy", "server_busy_try_again_tap", "server_busy",
-                                                    "open_contact_us_from_get_photos_err"}));
+    EXPECT_EQ(browser.opened, QList<QUrl>{ServiceAddress::siteLink(QStringLiteral("feedback"))});
+    EXPECT_EQ(scope.analytics.names(), QStringList({QStringLiteral("server_busy"), QStringLiteral("server_busy_try_again_tap"), QStringLiteral("server_busy"),
+                                                    QStringLiteral("open_contact_us_from_get_photos_err")}));
 }
 
 // Scrolling down: the anchor card (third from the end) asks for the next page as it comes into
@@ -152,14 +152,14 @@ TEST_F(PhotoListViewTest, TheAnchorCardAndTheEndMarkerAskOnce)
     // second: refused). The end marker comes into view at the bottom.
     scrollTo(bottom());
     ASSERT_TRUE(scope.settle(scope.feed(photos)));
-    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "after-5"}));
-    EXPECT_EQ(scope.feed(photos)->anchor(), std::optional<QString>("photo-08"));
+    EXPECT_EQ(scope.pageRequests(), QStringList({QStringLiteral("first"), QStringLiteral("after-5")}));
+    EXPECT_EQ(scope.feed(photos)->anchor(), std::optional<QString>(QStringLiteral("photo-08")));
 
     scope.passThrottle();
     scrollTo(94 + 7 * 160 - 630 + 10); // the top of photo-08 comes into view
-    EXPECT_TRUE(cards().contains("photo-08"));
+    EXPECT_TRUE(cards().contains(QStringLiteral("photo-08")));
     ASSERT_TRUE(scope.settle(scope.feed(photos)));
-    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "after-5", "after-10"}));
+    EXPECT_EQ(scope.pageRequests(), QStringList({QStringLiteral("first"), QStringLiteral("after-5"), QStringLiteral("after-10")}));
 
     for (qreal y = contentY(); y <= bottom(); y += 100)
         scrollTo(y);
@@ -168,7 +168,7 @@ TEST_F(PhotoListViewTest, TheAnchorCardAndTheEndMarkerAskOnce)
     scrollTo(bottom() - 300);
     scrollTo(bottom());
     ASSERT_TRUE(scope.settle(scope.feed(photos)));
-    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "after-5", "after-10"}));
+    EXPECT_EQ(scope.pageRequests(), QStringList({QStringLiteral("first"), QStringLiteral("after-5"), QStringLiteral("after-10")}));
     EXPECT_EQ(scope.feed(photos)->photos().size(), 12);
 }
 
@@ -181,7 +181,7 @@ TEST_F(PhotoListViewTest, RefreshScrollsBackToTheTop)
     scrollTo(top + 300);
     scope.passThrottle();
     ui.click(find("spinner"));
-    EXPECT_EQ(scope.analytics.count("freshen_photos"), 1);
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("freshen_photos")), 1);
     clock.advanceBy(100);
     EXPECT_LT(contentY(), top + 300);
     EXPECT_GT(contentY(), top);
@@ -211,6 +211,6 @@ TEST_F(PhotoListViewTest, WebEntriesTakeWebCards)
     ui.grab();
     QStringList kinds;
     for (const QString &id : cards())
-        kinds << (ui.find(entry(id), "WebCardView") ? "web" : ui.find(entry(id), "imageLayer") ? "photo" : "?");
-    EXPECT_EQ(kinds, QStringList({"web", "photo", "web", "photo"}));
+        kinds << (ui.find(entry(id), QStringLiteral("WebCardView")) ? QStringLiteral("web") : ui.find(entry(id), QStringLiteral("imageLayer")) ? QStringLiteral("photo") : QStringLiteral("?"));
+    EXPECT_EQ(kinds, QStringList({QStringLiteral("web"), QStringLiteral("photo"), QStringLiteral("web"), QStringLiteral("photo")}));
 }

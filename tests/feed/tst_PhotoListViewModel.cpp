@@ -44,25 +44,25 @@ TEST_F(PhotoListViewModelTest, StatesFollowTheFeed)
     QObject::connect(p.get(), &PhotoListViewModel::stateChanged, [&] { seen << p->state(); });
 
     ASSERT_TRUE(firstPage(*p));
-    EXPECT_EQ(scope.analytics.count("server_busy"), 1);
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 1);
     scope.passThrottle();
     p->retryAfterServerBusy();
     ASSERT_TRUE(scope.settle(p->feed()));
-    EXPECT_EQ(scope.analytics.count("server_busy"), 2);
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 2);
 
     // A page made anew over a feed that fetched nothing shows the view, and reports it, at once.
     auto again = page(empty);
     EXPECT_EQ(again->state(), S::ServerBusy);
     EXPECT_EQ(scope.analytics.names(),
-              QStringList({"server_busy", "server_busy_try_again_tap", "server_busy", "server_busy"}));
+              QStringList({QStringLiteral("server_busy"), QStringLiteral("server_busy_try_again_tap"), QStringLiteral("server_busy"), QStringLiteral("server_busy")}));
     for (const auto &e : scope.analytics.events)
-        EXPECT_EQ(e.second, AnalyticsParams({{"did", FeedScope::deviceId}})) << e.first.toStdString();
+        EXPECT_EQ(e.second, AnalyticsParams({{QStringLiteral("did"), QString::fromLatin1(FeedScope::deviceId)}})) << e.first.toStdString();
 
     // Photos arrive for the feed.
-    p->feed()->photoModel()->replace({feedPhoto("x")});
+    p->feed()->photoModel()->replace({feedPhoto(QStringLiteral("x"))});
     emit p->feed()->photosChanged();
     EXPECT_EQ(seen, QList<S>({S::Blank, S::Loading, S::ServerBusy, S::Loading, S::ServerBusy, S::Photos}));
-    EXPECT_EQ(scope.analytics.count("server_busy"), 3);
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 3);
     EXPECT_EQ(page(QStringLiteral("never-fetched"))->state(), S::Blank);
 }
 
@@ -77,8 +77,8 @@ TEST_F(PhotoListViewModelTest, FiltersMatchingNothingShowTheEmptyLook)
     ASSERT_TRUE(firstPage(*p));
     ASSERT_EQ(p->state(), S::Photos);
     scope.passThrottle();
-    scope.service.script("Photos", FixtureFault::setField("data.photos.entries", QJsonArray()), 1);
-    p->feed()->setFiltersAndRefetch({{"orien", "po"}, {"bri", "dark"}});
+    scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(QStringLiteral("data.photos.entries"), QJsonArray()), 1);
+    p->feed()->setFiltersAndRefetch({{QStringLiteral("orien"), QStringLiteral("po")}, {QStringLiteral("bri"), QStringLiteral("dark")}});
     EXPECT_EQ(p->state(), S::Photos) << "the old photos stay while the new page loads";
     ASSERT_TRUE(scope.settle(p->feed()));
     EXPECT_EQ(p->state(), S::ServerBusy);
@@ -109,7 +109,7 @@ TEST_F(PhotoListViewModelTest, FirstAppearanceFetchesTheCurrentEmptyFeed)
         scope.passThrottle();
         auto p = page(c.listId);
         if (c.photosBefore)
-            p->feed()->photoModel()->replace({feedPhoto("x")});
+            p->feed()->photoModel()->replace({feedPhoto(QStringLiteral("x"))});
         p->firstAppear();
         p->firstAppear();
         EXPECT_EQ(p->appearCount(), 1) << c.label;
@@ -118,7 +118,7 @@ TEST_F(PhotoListViewModelTest, FirstAppearanceFetchesTheCurrentEmptyFeed)
         scope.time.scheduler().advance(1);
         EXPECT_EQ(p->feed()->loading(), c.fetches) << c.label;
         ASSERT_TRUE(scope.settle(p->feed()));
-        EXPECT_EQ(scope.pageRequests(), c.fetches ? QStringList{"first"} : QStringList{}) << c.label;
+        EXPECT_EQ(scope.pageRequests(), c.fetches ? QStringList{QStringLiteral("first")} : QStringList{}) << c.label;
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(PhotoListViewModelTest, BecomingCurrentFetchesOrFreshens)
     scope.lists->setCurrentListId(photos);
     scope.lists->setCurrentListId(empty); // loading: no second request
     ASSERT_TRUE(scope.settle(p->feed()));
-    EXPECT_EQ(scope.service.requests("Photos").size(), 1);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), 1);
 
     scope.time.scheduler().advance(3598'000);
     scope.lists->setCurrentListId(photos); // photos fetched 3599 s ago: kept
@@ -148,7 +148,7 @@ TEST_F(PhotoListViewModelTest, BecomingCurrentFetchesOrFreshens)
     scope.lists->setCurrentListId(photos); // an hour: the first page again
     EXPECT_TRUE(shown->feed()->loading());
     ASSERT_TRUE(scope.settle(shown->feed()));
-    EXPECT_EQ(scope.service.requests("Photos").size(), 3);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), 3);
 }
 
 // The refresh tap: nothing while loading; otherwise counted and logged, and the feed's own
@@ -167,8 +167,8 @@ TEST_F(PhotoListViewModelTest, FreshenIsGuardedByLoadingAndTheFeed)
     scope.passThrottle();
     p->freshen();
     ASSERT_TRUE(scope.settle(p->feed()));
-    EXPECT_EQ(scope.analytics.count("freshen_photos"), 3);
-    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "first"}));
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("freshen_photos")), 3);
+    EXPECT_EQ(scope.pageRequests(), QStringList({QStringLiteral("first"), QStringLiteral("first")}));
 }
 
 // The anchor card (third from the end) and the end marker ask for the next page; every other
@@ -179,23 +179,23 @@ TEST_F(PhotoListViewModelTest, AnchorCardAndEndMarkerAskForTheNextPage)
     p->setEndMarkerVisible(true); // no photos yet: nothing
     p->setEndMarkerVisible(false);
     ASSERT_TRUE(firstPage(*p));
-    EXPECT_EQ(p->feed()->anchor(), std::optional<QString>("photo-03"));
+    EXPECT_EQ(p->feed()->anchor(), std::optional<QString>(QStringLiteral("photo-03")));
     scope.passThrottle();
     for (const char *id : {"photo-01", "photo-02", "photo-04", "photo-05"})
-        p->loadMoreAtAnchor(id);
-    EXPECT_EQ(scope.pageRequests(), QStringList({"first"}));
+        p->loadMoreAtAnchor(QString::fromUtf8(id));
+    EXPECT_EQ(scope.pageRequests(), QStringList({QStringLiteral("first")}));
 
-    p->loadMoreAtAnchor("photo-03");
-    p->loadMoreAtAnchor("photo-03"); // loading: the feed refuses
+    p->loadMoreAtAnchor(QStringLiteral("photo-03"));
+    p->loadMoreAtAnchor(QStringLiteral("photo-03")); // loading: the feed refuses
     ASSERT_TRUE(scope.settle(p->feed()));
-    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "after-5"}));
-    EXPECT_EQ(p->feed()->anchor(), std::optional<QString>("photo-08"));
+    EXPECT_EQ(scope.pageRequests(), QStringList({QStringLiteral("first"), QStringLiteral("after-5")}));
+    EXPECT_EQ(p->feed()->anchor(), std::optional<QString>(QStringLiteral("photo-08")));
 
     scope.passThrottle();
     p->setEndMarkerVisible(true);
     p->setEndMarkerVisible(true); // still in view: no second ask
     ASSERT_TRUE(scope.settle(p->feed()));
-    EXPECT_EQ(scope.pageRequests(), QStringList({"first", "after-5", "after-10"}));
+    EXPECT_EQ(scope.pageRequests(), QStringList({QStringLiteral("first"), QStringLiteral("after-5"), QStringLiteral("after-10")}));
     EXPECT_EQ(p->feed()->photos().size(), 12);
 
     // Without a next-page cursor the end marker asks in vain.
@@ -244,8 +244,8 @@ TEST_F(PhotoListViewModelTest, StripOnTheFirstListWhileAutoChanging)
     for (const auto &s : steps) {
         scope.prefs().setIsRandomWallpaper(s.random);
         scope.setLists(s.lists);
-        EXPECT_EQ(first->showsStrip(), s.first) << s.lists.join(' ').toStdString() << s.random;
-        EXPECT_EQ(second->showsStrip(), s.second) << s.lists.join(' ').toStdString() << s.random;
+        EXPECT_EQ(first->showsStrip(), s.first) << s.lists.join(u' ').toStdString() << s.random;
+        EXPECT_EQ(second->showsStrip(), s.second) << s.lists.join(u' ').toStdString() << s.random;
     }
 }
 
@@ -255,7 +255,7 @@ TEST(PhotoListViewModel, WebEntriesGetWebCards)
     {
         QString type;
         bool web;
-    } cases[] = {{"web", true}, {"webapp", true}, {"photo", false}, {"random", false}, {QString(), false}, {"Web", false}};
+    } cases[] = {{QStringLiteral("web"), true}, {QStringLiteral("webapp"), true}, {QStringLiteral("photo"), false}, {QStringLiteral("random"), false}, {QString(), false}, {QStringLiteral("Web"), false}};
     for (const auto &c : cases)
         EXPECT_EQ(PhotoListViewModel::isWebEntry(c.type), c.web) << c.type.toStdString();
 }

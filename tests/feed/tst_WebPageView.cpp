@@ -67,7 +67,7 @@ protected:
     WebPageViewTest()
     {
         qputenv(ServiceAddress::environmentVariable, server.base().toUtf8());
-        prefs = std::make_unique<Preferences>(dir.filePath("orvane.conf"));
+        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("orvane.conf")));
         Shared<Preferences>::replace(prefs.get());
     }
     ~WebPageViewTest() override
@@ -79,13 +79,13 @@ protected:
     // A web card of `type` for the served page; its web view once the page has loaded.
     QQuickItem *loadCard(const QString &type)
     {
-        QQuickItem *card = ui.load("Orvane.Feed", "WebCardView", {{"type", type}, {"link", QString(server.base() + "/")}});
+        QQuickItem *card = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("WebCardView"), {{QStringLiteral("type"), type}, {QStringLiteral("link"), QString(server.base() + u"/")}});
         EXPECT_TRUE(card) << ui.errors().toStdString();
         if (!card)
             return nullptr;
         QQuickItem *view = nullptr;
         const bool loaded = waitUntil([&] {
-            view = ui.find("webView");
+            view = ui.find(QStringLiteral("webView"));
             return view && !view->property("loading").toBool() && view->property("loadProgress").toInt() == 100;
         }, 60000);
         EXPECT_TRUE(loaded);
@@ -99,12 +99,12 @@ protected:
     {
         QJSEngine &js = ui.engine();
         QJSValue holder = js.newObject();
-        QJSValue call = js.evaluate("(function(view, script, holder) {"
+        QJSValue call = js.evaluate(QStringLiteral("(function(view, script, holder) {"
                                     "  view.runJavaScript(script, function(r) { holder.result = String(r); holder.done = true; });"
-                                    "})");
+                                    "})"));
         call.call({js.newQObject(view), script, holder});
-        EXPECT_TRUE(waitUntil([&] { return holder.property("done").toBool(); }, 30000)) << script.toStdString();
-        return holder.property("result").toString();
+        EXPECT_TRUE(waitUntil([&] { return holder.property(QStringLiteral("done")).toBool(); }, 30000)) << script.toStdString();
+        return holder.property(QStringLiteral("result")).toString();
     }
 
     PageServer server;
@@ -120,14 +120,14 @@ TEST_F(WebPageViewTest, WebAppPageSeesTheTokenInItsMainFrameOnly)
 {
     for (const QString &token : {QStringLiteral("tok-1"), QStringLiteral("a'b\\c\n</script>")}) {
         prefs->setDeviceToken(token);
-        QQuickItem *view = loadCard("webapp");
+        QQuickItem *view = loadCard(QStringLiteral("webapp"));
         ASSERT_TRUE(view);
-        EXPECT_EQ(run(view, "window.seenAtStart"), "string:" + token);
-        EXPECT_EQ(run(view, "window.userToken"), token);
+        EXPECT_EQ(run(view, QStringLiteral("window.seenAtStart")), u"string:" + token);
+        EXPECT_EQ(run(view, QStringLiteral("window.userToken")), token);
         ASSERT_TRUE(waitUntil([&] {
-            return run(view, "document.querySelector('iframe').contentDocument.readyState") == "complete";
+            return run(view, QStringLiteral("document.querySelector('iframe').contentDocument.readyState")) == QStringLiteral("complete");
         }, 30000));
-        EXPECT_EQ(run(view, "typeof document.querySelector('iframe').contentWindow.userToken"), "undefined");
+        EXPECT_EQ(run(view, QStringLiteral("typeof document.querySelector('iframe').contentWindow.userToken")), QStringLiteral("undefined"));
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(WebPageViewTest, WebAppPageSeesTheTokenInItsMainFrameOnly)
 // had, without loading it again; a feed page keeps only a few such pages.
 TEST_F(WebPageViewTest, ACardBackInViewKeepsItsPage)
 {
-    prefs->setDeviceToken("tok-1");
+    prefs->setDeviceToken(QStringLiteral("tok-1"));
     const QByteArray qml = R"(
         import QtQuick
         import Orvane.Feed
@@ -151,16 +151,16 @@ TEST_F(WebPageViewTest, ACardBackInViewKeepsItsPage)
                 sourceComponent: WebCardView { type: "webapp"; link: host.link; pool: cardPool }
             }
         })";
-    QQuickItem *top = ui.loadQml(qml, {{"link", QString(server.base() + "/")}});
+    QQuickItem *top = ui.loadQml(qml, {{QStringLiteral("link"), QString(server.base() + u"/")}});
     ASSERT_TRUE(top) << ui.errors().toStdString();
     QQuickItem *view = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        view = ui.find("webView");
+        view = ui.find(QStringLiteral("webView"));
         return view && view->isVisible() && view->property("loadProgress").toInt() == 100;
     }, 60000));
     EXPECT_EQ(server.pageRequests, 1);
     EXPECT_EQ(view->size(), QSizeF(280, 160));
-    EXPECT_EQ(run(view, "window.userToken"), "tok-1");
+    EXPECT_EQ(run(view, QStringLiteral("window.userToken")), QStringLiteral("tok-1"));
     QPointer<QQuickItem> first(view);
 
     for (int again = 0; again < 2; ++again) {
@@ -171,17 +171,17 @@ TEST_F(WebPageViewTest, ACardBackInViewKeepsItsPage)
         EXPECT_EQ(top->property("pool").value<QObject *>()->property("keptCount").toInt(), 1);
         top->setProperty("shown", true);
         QCoreApplication::processEvents();
-        EXPECT_EQ(ui.find("webView"), first.data()) << "the same page comes back";
+        EXPECT_EQ(ui.find(QStringLiteral("webView")), first.data()) << "the same page comes back";
         EXPECT_TRUE(first->isVisible());
         EXPECT_EQ(first->property("loadProgress").toInt(), 100);
-        EXPECT_EQ(run(first, "window.seenAtStart"), "string:tok-1") << "the document it had";
+        EXPECT_EQ(run(first, QStringLiteral("window.seenAtStart")), QStringLiteral("string:tok-1")) << "the document it had";
     }
     EXPECT_EQ(server.pageRequests, 1) << "not loaded again";
 
     // Cards of other addresses come and go: only the last few pages stay.
     for (int n = 0; n < 5; ++n) {
         top->setProperty("shown", false);
-        top->setProperty("link", QString(server.base() + "/other-" + QString::number(n)));
+        top->setProperty("link", QString(server.base() + u"/other-" + QString::number(n)));
         top->setProperty("shown", true);
         QCoreApplication::processEvents();
     }
@@ -194,10 +194,10 @@ TEST_F(WebPageViewTest, ACardBackInViewKeepsItsPage)
 
 TEST_F(WebPageViewTest, WebPageGetsNoToken)
 {
-    prefs->setDeviceToken("tok-1");
-    QQuickItem *view = loadCard("web");
+    prefs->setDeviceToken(QStringLiteral("tok-1"));
+    QQuickItem *view = loadCard(QStringLiteral("web"));
     ASSERT_TRUE(view);
-    EXPECT_EQ(run(view, "typeof window.userToken"), "undefined");
+    EXPECT_EQ(run(view, QStringLiteral("typeof window.userToken")), QStringLiteral("undefined"));
 }
 
 // The list page makes its web view under the header band when its list is current on screen,
@@ -205,28 +205,28 @@ TEST_F(WebPageViewTest, WebPageGetsNoToken)
 TEST_F(WebPageViewTest, ListPageFollowsTheCurrentListAndTheScreen)
 {
     ScopedRealm realm;
-    realm.preferences().setDeviceToken("tok-1");
+    realm.preferences().setDeviceToken(QStringLiteral("tok-1"));
     ListsManager lists(realm.realm());
     Shared<ListsManager>::replace(&lists);
-    lists.setCurrentListId("photos");
-    const QVariantMap list{{"id", "studio"}, {"type", "webapp"}, {"link", QString(server.base() + "/")}};
-    QQuickItem *page = ui.load("Orvane.Feed", "WebListView", {{"list", list}}, {280, 630});
+    lists.setCurrentListId(QStringLiteral("photos"));
+    const QVariantMap list{{QStringLiteral("id"), QStringLiteral("studio")}, {QStringLiteral("type"), QStringLiteral("webapp")}, {QStringLiteral("link"), QString(server.base() + u"/")}};
+    QQuickItem *page = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("WebListView"), {{QStringLiteral("list"), list}}, {280, 630});
     ASSERT_TRUE(page) << ui.errors().toStdString();
-    QQuickItem *loader = ui.find("webPage");
+    QQuickItem *loader = ui.find(QStringLiteral("webPage"));
     auto view = [&] { return loader->property("item").value<QQuickItem *>(); };
     EXPECT_FALSE(view());
 
-    lists.setCurrentListId("studio");
+    lists.setCurrentListId(QStringLiteral("studio"));
     ASSERT_TRUE(view());
     QQuickItem *first = view();
     EXPECT_EQ(loader->y(), 94);
     EXPECT_EQ(first->height(), 630 - 94);
     ASSERT_TRUE(waitUntil([&] { return view()->property("loadProgress").toInt() == 100; }, 60000));
     QQmlEngine::setObjectOwnership(first, QQmlEngine::CppOwnership);
-    EXPECT_EQ(run(first, "window.userToken"), "tok-1");
+    EXPECT_EQ(run(first, QStringLiteral("window.userToken")), QStringLiteral("tok-1"));
 
-    lists.setCurrentListId("photos");
-    lists.setCurrentListId("studio");
+    lists.setCurrentListId(QStringLiteral("photos"));
+    lists.setCurrentListId(QStringLiteral("studio"));
     EXPECT_EQ(view(), first); // not made again
 
     ui.window().hide();
@@ -256,18 +256,18 @@ protected:
     {
         EXPECT_TRUE(service.start());
         EXPECT_TRUE(offsite.start(0, QHostAddress(QStringLiteral("127.0.0.2"))));
-        const QUrl landing = offsite.url("/landing");
-        service.addRoute("GET", "/start", [landing](const FixtureRequest &) {
+        const QUrl landing = offsite.url(QStringLiteral("/landing"));
+        service.addRoute("GET", QStringLiteral("/start"), [landing](const FixtureRequest &) {
             return FixtureResponse::text(200, "text/html",
                                          notingPage("<a id=\"out\" href=\"" + landing.toEncoded() + "\">out</a>"));
         });
-        service.addRoute("GET", "/bounce", [landing](const FixtureRequest &) { return FixtureResponse::redirect(landing); });
-        offsite.addRoute("GET", "/landing", [](const FixtureRequest &) {
+        service.addRoute("GET", QStringLiteral("/bounce"), [landing](const FixtureRequest &) { return FixtureResponse::redirect(landing); });
+        offsite.addRoute("GET", QStringLiteral("/landing"), [](const FixtureRequest &) {
             return FixtureResponse::text(200, "text/html", notingPage());
         });
         qputenv(ServiceAddress::environmentVariable, service.baseUrl().toEncoded());
-        prefs = std::make_unique<Preferences>(dir.filePath("orvane.conf"));
-        prefs->setDeviceToken("tok-1");
+        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("orvane.conf")));
+        prefs->setDeviceToken(QStringLiteral("tok-1"));
         Shared<Preferences>::replace(prefs.get());
     }
     ~WebPageLeaveTest() override
@@ -289,29 +289,29 @@ protected:
     {
         QJSEngine &js = ui.engine();
         QJSValue holder = js.newObject();
-        QJSValue call = js.evaluate("(function(view, script, holder) {"
+        QJSValue call = js.evaluate(QStringLiteral("(function(view, script, holder) {"
                                     "  view.runJavaScript(script, function(r) { holder.result = String(r); holder.done = true; });"
-                                    "})");
+                                    "})"));
         call.call({js.newQObject(view), script, holder});
-        EXPECT_TRUE(waitUntil([&] { return holder.property("done").toBool(); }, 30000)) << script.toStdString();
-        return holder.property("result").toString();
+        EXPECT_TRUE(waitUntil([&] { return holder.property(QStringLiteral("done")).toBool(); }, 30000)) << script.toStdString();
+        return holder.property(QStringLiteral("result")).toString();
     }
 
     // How many token scripts the view holds for its next documents.
     int tokenScripts(QQuickItem *view)
     {
         QJSEngine &js = ui.engine();
-        QJSValue count = js.evaluate("(function(view) { return view.userScripts.find('userToken').length; })");
+        QJSValue count = js.evaluate(QStringLiteral("(function(view) { return view.userScripts.find('userToken').length; })"));
         return count.call({js.newQObject(view)}).toInt();
     }
 
     QQuickItem *startPage()
     {
-        QQuickItem *card = ui.load("Orvane.Feed", "WebCardView",
-                                   {{"type", "webapp"}, {"link", service.url("/start").toString()}});
+        QQuickItem *card = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("WebCardView"),
+                                   {{QStringLiteral("type"), QStringLiteral("webapp")}, {QStringLiteral("link"), service.url(QStringLiteral("/start")).toString()}});
         EXPECT_TRUE(card) << ui.errors().toStdString();
-        QQuickItem *view = card ? ui.find("webView") : nullptr;
-        if (!view || !settledOn(view, "127.0.0.1"))
+        QQuickItem *view = card ? ui.find(QStringLiteral("webView")) : nullptr;
+        if (!view || !settledOn(view, QStringLiteral("127.0.0.1")))
             return nullptr;
         QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
         return view;
@@ -344,23 +344,23 @@ TEST_F(WebPageLeaveTest, TokenStaysOnTheServicesPages)
         SCOPED_TRACE(w.way);
         QQuickItem *view = startPage();
         ASSERT_TRUE(view);
-        EXPECT_EQ(run(view, "window.seenAtStart"), "string:tok-1");
+        EXPECT_EQ(run(view, QStringLiteral("window.seenAtStart")), QStringLiteral("string:tok-1"));
         EXPECT_EQ(tokenScripts(view), 1);
 
-        run(view, w.script);
-        ASSERT_TRUE(settledOn(view, "127.0.0.2"));
-        EXPECT_EQ(view->property("url").toUrl().path(), "/landing");
-        EXPECT_EQ(run(view, "window.seenAtStart"), "undefined:undefined");
-        EXPECT_EQ(run(view, "typeof window.userToken"), "undefined");
+        run(view, QString::fromUtf8(w.script));
+        ASSERT_TRUE(settledOn(view, QStringLiteral("127.0.0.2")));
+        EXPECT_EQ(view->property("url").toUrl().path(), QStringLiteral("/landing"));
+        EXPECT_EQ(run(view, QStringLiteral("window.seenAtStart")), QStringLiteral("undefined:undefined"));
+        EXPECT_EQ(run(view, QStringLiteral("typeof window.userToken")), QStringLiteral("undefined"));
         EXPECT_EQ(tokenScripts(view), 0) << "the script was dropped before the other site's document";
 
-        run(view, "history.back()");
-        ASSERT_TRUE(settledOn(view, "127.0.0.1"));
-        EXPECT_EQ(run(view, "window.userToken"), "tok-1");
-        run(view, "history.forward()");
-        ASSERT_TRUE(settledOn(view, "127.0.0.2"));
-        EXPECT_EQ(run(view, "window.seenAtStart"), "undefined:undefined");
-        EXPECT_EQ(run(view, "typeof window.userToken"), "undefined");
+        run(view, QStringLiteral("history.back()"));
+        ASSERT_TRUE(settledOn(view, QStringLiteral("127.0.0.1")));
+        EXPECT_EQ(run(view, QStringLiteral("window.userToken")), QStringLiteral("tok-1"));
+        run(view, QStringLiteral("history.forward()"));
+        ASSERT_TRUE(settledOn(view, QStringLiteral("127.0.0.2")));
+        EXPECT_EQ(run(view, QStringLiteral("window.seenAtStart")), QStringLiteral("undefined:undefined"));
+        EXPECT_EQ(run(view, QStringLiteral("typeof window.userToken")), QStringLiteral("undefined"));
         EXPECT_TRUE(browser.opened.isEmpty());
         ASSERT_TRUE(ui.loadQml("import QtQuick\nItem {}\n"));
     }
@@ -372,12 +372,12 @@ TEST_F(WebPageLeaveTest, NewWindowsGoToTheBrowser)
 {
     QQuickItem *view = startPage();
     ASSERT_TRUE(view);
-    run(view, "window.open(document.getElementById('out').href)");
+    run(view, QStringLiteral("window.open(document.getElementById('out').href)"));
     ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }, 30000));
-    EXPECT_EQ(browser.opened, QList<QUrl>{offsite.url("/landing")});
+    EXPECT_EQ(browser.opened, QList<QUrl>{offsite.url(QStringLiteral("/landing"))});
     EXPECT_TRUE(offsite.requests().isEmpty());
-    EXPECT_EQ(view->property("url").toUrl(), service.url("/start"));
-    EXPECT_EQ(run(view, "window.userToken"), "tok-1");
+    EXPECT_EQ(view->property("url").toUrl(), service.url(QStringLiteral("/start")));
+    EXPECT_EQ(run(view, QStringLiteral("window.userToken")), QStringLiteral("tok-1"));
 }
 
 int main(int argc, char **argv)

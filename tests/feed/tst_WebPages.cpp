@@ -22,7 +22,7 @@ protected:
     WebPageTest()
     {
         qputenv(ServiceAddress::environmentVariable, "https://service.example");
-        prefs = std::make_unique<Preferences>(dir.filePath("orvane.conf"));
+        prefs = std::make_unique<Preferences>(dir.filePath(QStringLiteral("orvane.conf")));
         Shared<Preferences>::replace(prefs.get());
     }
     ~WebPageTest() override
@@ -42,7 +42,7 @@ const QString page = QStringLiteral("https://service.example/web/studio");
 // The script for a service page, which sets the token only in a document of that page's origin.
 static QString guarded(const QString &origin, const QString &assignment)
 {
-    return "if (location.origin === '" + origin + "') " + assignment;
+    return u"if (location.origin === '" + origin + u"') " + assignment;
 }
 
 TEST_F(WebPageTest, ScriptOnlyForWebAppPagesOfTheServiceWithAToken)
@@ -54,20 +54,20 @@ TEST_F(WebPageTest, ScriptOnlyForWebAppPagesOfTheServiceWithAToken)
         QString type, url, token;
         std::optional<QString> script;
     } cases[] = {
-        {"web page", "web", page, "tok-1", std::nullopt},
-        {"webapp page", "webapp", page, "tok-1", guarded(origin, "window.userToken='tok-1';")},
-        {"no type", "", page, "tok-1", std::nullopt},
-        {"no token", "webapp", page, "", std::nullopt},
-        {"another host", "webapp", "https://elsewhere.example/web/studio", "tok-1", std::nullopt},
-        {"service host in clear", "webapp", "http://service.example/web/studio", "tok-1", std::nullopt},
-        {"data address", "webapp", "data:text/html,<p>hi", "tok-1", std::nullopt},
-        {"file address", "webapp", "file:///etc/passwd", "tok-1", std::nullopt},
-        {"quote", "webapp", page, "a'b", guarded(origin, "window.userToken='a\\'b';")},
-        {"backslash and quote", "webapp", page, "a\\';alert(1)//",
-         guarded(origin, "window.userToken='a\\\\\\';alert(1)//';")},
-        {"line ends", "webapp", page, QStringLiteral("a\r\nb\u2028c\u2029d"),
-         guarded(origin, "window.userToken='a\\r\\nb\\u2028c\\u2029d';")},
-        {"closing tag is harmless", "webapp", page, "</script>", guarded(origin, "window.userToken='</script>';")},
+        {"web page", QStringLiteral("web"), page, QStringLiteral("tok-1"), std::nullopt},
+        {"webapp page", QStringLiteral("webapp"), page, QStringLiteral("tok-1"), guarded(origin, QStringLiteral("window.userToken='tok-1';"))},
+        {"no type", QStringLiteral(""), page, QStringLiteral("tok-1"), std::nullopt},
+        {"no token", QStringLiteral("webapp"), page, QStringLiteral(""), std::nullopt},
+        {"another host", QStringLiteral("webapp"), QStringLiteral("https://elsewhere.example/web/studio"), QStringLiteral("tok-1"), std::nullopt},
+        {"service host in clear", QStringLiteral("webapp"), QStringLiteral("http://service.example/web/studio"), QStringLiteral("tok-1"), std::nullopt},
+        {"data address", QStringLiteral("webapp"), QStringLiteral("data:text/html,<p>hi"), QStringLiteral("tok-1"), std::nullopt},
+        {"file address", QStringLiteral("webapp"), QStringLiteral("file:///etc/passwd"), QStringLiteral("tok-1"), std::nullopt},
+        {"quote", QStringLiteral("webapp"), page, QStringLiteral("a'b"), guarded(origin, QStringLiteral("window.userToken='a\\'b';"))},
+        {"backslash and quote", QStringLiteral("webapp"), page, QStringLiteral("a\\';alert(1)//"),
+         guarded(origin, QStringLiteral("window.userToken='a\\\\\\';alert(1)//';"))},
+        {"line ends", QStringLiteral("webapp"), page, QStringLiteral("a\r\nb\u2028c\u2029d"),
+         guarded(origin, QStringLiteral("window.userToken='a\\r\\nb\\u2028c\\u2029d';"))},
+        {"closing tag is harmless", QStringLiteral("webapp"), page, QStringLiteral("</script>"), guarded(origin, QStringLiteral("window.userToken='</script>';"))},
     };
     for (const auto &c : cases)
         EXPECT_EQ(WebPageScript::forPage(c.type, QUrl(c.url), c.token), c.script) << c.label;
@@ -90,16 +90,16 @@ TEST_F(WebPageTest, OriginAsDocumentsSpellIt)
         {"https://b\u00FCcher.example/", "https://xn--bcher-kva.example"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(WebPageScript::originOf(QUrl(QString::fromUtf8(c.url))), c.origin) << c.url;
+        EXPECT_EQ(WebPageScript::originOf(QUrl(QString::fromUtf8(c.url))), QString::fromUtf8(c.origin)) << c.url;
 }
 
 // Each document's script is decided from its own address when the view navigates to it.
 TEST_F(WebPageTest, PolicyDecidesEachDocumentFromItsAddress)
 {
-    prefs->setDeviceToken("tok-1");
+    prefs->setDeviceToken(QStringLiteral("tok-1"));
     WebPagePolicy policy;
-    policy.setType("webapp");
-    const QString withToken = guarded("https://service.example", "window.userToken='tok-1';");
+    policy.setType(QStringLiteral("webapp"));
+    const QString withToken = guarded(QStringLiteral("https://service.example"), QStringLiteral("window.userToken='tok-1';"));
     const struct
     {
         const char *url;
@@ -108,37 +108,37 @@ TEST_F(WebPageTest, PolicyDecidesEachDocumentFromItsAddress)
     } cases[] = {
         {"https://service.example/web/studio", true, withToken},
         {"https://service.example/web/other?page=2", true, withToken},
-        {"https://elsewhere.example/", true, ""},
-        {"http://service.example/web/studio", true, ""},
-        {"http://127.0.0.2/", true, ""},
-        {"file:///etc/passwd", false, ""},
-        {"data:text/html,<script>alert(1)</script>", false, ""},
-        {"javascript:alert(1)", false, ""},
-        {"about:blank", false, ""},
-        {"ftp://service.example/", false, ""},
+        {"https://elsewhere.example/", true, QStringLiteral("")},
+        {"http://service.example/web/studio", true, QStringLiteral("")},
+        {"http://127.0.0.2/", true, QStringLiteral("")},
+        {"file:///etc/passwd", false, QStringLiteral("")},
+        {"data:text/html,<script>alert(1)</script>", false, QStringLiteral("")},
+        {"javascript:alert(1)", false, QStringLiteral("")},
+        {"about:blank", false, QStringLiteral("")},
+        {"ftp://service.example/", false, QStringLiteral("")},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(WebPagePolicy::mayShow(QUrl(c.url)), c.mayShow) << c.url;
-        EXPECT_EQ(policy.scriptFor(QUrl(c.url)), c.script) << c.url;
+        EXPECT_EQ(WebPagePolicy::mayShow(QUrl(QString::fromUtf8(c.url))), c.mayShow) << c.url;
+        EXPECT_EQ(policy.scriptFor(QUrl(QString::fromUtf8(c.url))), c.script) << c.url;
     }
 
     // The token is read at each navigation; a "web" page never gets it.
-    prefs->setDeviceToken("tok-2");
-    EXPECT_EQ(policy.scriptFor(QUrl(page)), guarded("https://service.example", "window.userToken='tok-2';"));
-    policy.setType("web");
-    EXPECT_EQ(policy.scriptFor(QUrl(page)), "");
+    prefs->setDeviceToken(QStringLiteral("tok-2"));
+    EXPECT_EQ(policy.scriptFor(QUrl(page)), guarded(QStringLiteral("https://service.example"), QStringLiteral("window.userToken='tok-2';")));
+    policy.setType(QStringLiteral("web"));
+    EXPECT_EQ(policy.scriptFor(QUrl(page)), QStringLiteral(""));
 }
 
 // Loaded when its list is current on screen; kept while another list is current; dropped when
 // the page leaves the screen and loaded again when it is back.
 TEST_F(WebPageTest, ListPageLoadsOnceWhileShown)
 {
-    prefs->setDeviceToken("tok-1");
+    prefs->setDeviceToken(QStringLiteral("tok-1"));
     WebListViewModel m;
-    m.setListId("studio");
-    m.setType("webapp");
+    m.setListId(QStringLiteral("studio"));
+    m.setType(QStringLiteral("webapp"));
     m.setLink(page);
-    m.setCurrentListId("photos");
+    m.setCurrentListId(QStringLiteral("photos"));
 
     const struct
     {
@@ -148,9 +148,9 @@ TEST_F(WebPageTest, ListPageLoadsOnceWhileShown)
         int loads; // pages made so far
     } steps[] = {
         {"shown, not current", [&] { m.setShown(true); }, false, 0},
-        {"selected", [&] { m.setCurrentListId("studio"); }, true, 1},
-        {"another list", [&] { m.setCurrentListId("photos"); }, true, 1},
-        {"back again", [&] { m.setCurrentListId("studio"); }, true, 1},
+        {"selected", [&] { m.setCurrentListId(QStringLiteral("studio")); }, true, 1},
+        {"another list", [&] { m.setCurrentListId(QStringLiteral("photos")); }, true, 1},
+        {"back again", [&] { m.setCurrentListId(QStringLiteral("studio")); }, true, 1},
         {"popover closed", [&] { m.setShown(false); }, false, 1},
         {"reopened on it", [&] { m.setShown(true); }, true, 2},
     };
@@ -171,10 +171,10 @@ TEST_F(WebPageTest, ListPageWithoutUsableLinkStaysEmpty)
     for (const QString &link : {QString(), QStringLiteral("http://exa mple.com/%zz"), QStringLiteral("file:///etc/passwd"),
                                 QStringLiteral("data:text/html,<p>hi"), QStringLiteral("javascript:alert(1)")}) {
         WebListViewModel m;
-        m.setListId("web");
-        m.setType("web");
+        m.setListId(QStringLiteral("web"));
+        m.setType(QStringLiteral("web"));
         m.setLink(link);
-        m.setCurrentListId("web");
+        m.setCurrentListId(QStringLiteral("web"));
         m.setShown(true);
         EXPECT_FALSE(m.hasUrl()) << link.toStdString();
     }
@@ -182,8 +182,8 @@ TEST_F(WebPageTest, ListPageWithoutUsableLinkStaysEmpty)
 
 TEST_F(WebPageTest, CardLoadsItsLinkWhenShown)
 {
-    prefs->setDeviceToken("tok-1");
-    for (const QString type : {"webapp", "web"}) {
+    prefs->setDeviceToken(QStringLiteral("tok-1"));
+    for (const QString type : {QStringLiteral("webapp"), QStringLiteral("web")}) {
         WebCardViewModel card;
         card.setProperty("type", type);
         card.setProperty("link", page);
@@ -192,9 +192,9 @@ TEST_F(WebPageTest, CardLoadsItsLinkWhenShown)
         EXPECT_EQ(card.url(), QUrl(page)) << type.toStdString();
     }
     // No link, or one a web view must not load: no page.
-    for (const QString link : {"", "file:///etc/passwd", "data:text/html,<p>hi", "javascript:alert(1)", "about:blank"}) {
+    for (const QString link : {QStringLiteral(""), QStringLiteral("file:///etc/passwd"), QStringLiteral("data:text/html,<p>hi"), QStringLiteral("javascript:alert(1)"), QStringLiteral("about:blank")}) {
         WebCardViewModel card;
-        card.setProperty("type", "webapp");
+        card.setProperty("type", QStringLiteral("webapp"));
         card.setProperty("link", link);
         card.appear();
         EXPECT_FALSE(card.hasUrl()) << link.toStdString();

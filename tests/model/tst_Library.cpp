@@ -38,9 +38,9 @@ TEST(Library, DefaultLibraryIsMadeOnceAndFoundAgain)
     ScopedRealm realm;
     const LibraryPtr library = Library::defaultLibrary();
     EXPECT_TRUE(library->isManaged());
-    EXPECT_EQ(library->name(), "pictures");
+    EXPECT_EQ(library->name(), QStringLiteral("pictures"));
     EXPECT_EQ(library->photosCount(), 0);
-    EXPECT_EQ(library->status(), "active");
+    EXPECT_EQ(library->status(), QStringLiteral("active"));
     bool digits = false;
     library->id().toLongLong(&digits);
     EXPECT_TRUE(digits) << library->id().toStdString();
@@ -58,7 +58,7 @@ TEST(Library, DefaultLibraryThatCannotBeStoredIsMadeAgainLater)
     sql(realm->handle(), "CREATE TEMP TRIGGER refuse BEFORE INSERT ON Library BEGIN SELECT RAISE(ABORT, 'no room'); END");
     const LibraryPtr unsaved = Library::defaultLibrary();
     EXPECT_FALSE(unsaved->isManaged());
-    EXPECT_EQ(unsaved->name(), "pictures");
+    EXPECT_EQ(unsaved->name(), QStringLiteral("pictures"));
 
     sql(realm->handle(), "DROP TRIGGER refuse");
     const LibraryPtr stored = Library::defaultLibrary();
@@ -72,18 +72,18 @@ TEST(Library, AddAndRemoveKeepTheCountInStep)
     const LibraryPtr library = Library::defaultLibrary();
     QSignalSpy changed(realm.realm(), &RealmManager::changed);
 
-    const PhotoPtr a = photo("a", "random");
-    a->setStatus("pending");
+    const PhotoPtr a = photo(QStringLiteral("a"), QStringLiteral("random"));
+    a->setStatus(QStringLiteral("pending"));
     ASSERT_TRUE(library->addPhoto(a));
     EXPECT_TRUE(a->isManaged());
-    ASSERT_TRUE(library->addPhotos({photo("b"), photo("c"), photo("d")}));
-    EXPECT_EQ(ids(library->photos()), (QStringList{"a", "b", "c", "d"}));
+    ASSERT_TRUE(library->addPhotos({photo(QStringLiteral("b")), photo(QStringLiteral("c")), photo(QStringLiteral("d"))}));
+    EXPECT_EQ(ids(library->photos()), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
     EXPECT_EQ(library->photosCount(), 4);
-    EXPECT_TRUE(changed.contains(QVariantList{"Library", QStringList{library->id()}}));
+    EXPECT_TRUE(changed.contains(QVariantList{QStringLiteral("Library"), QStringList{library->id()}}));
 
     // Re-adding an unmanaged copy overwrites the stored photo but adds no second entry.
     ASSERT_TRUE(library->addPhoto(a->unmanagedCopy()));
-    EXPECT_EQ(a->status(), "active");
+    EXPECT_EQ(a->status(), QStringLiteral("active"));
     // Re-adding a stored photo that is listed changes nothing.
     ASSERT_TRUE(library->addPhoto(a));
     EXPECT_EQ(library->photosCount(), 4);
@@ -92,34 +92,34 @@ TEST(Library, AddAndRemoveKeepTheCountInStep)
     EXPECT_FALSE(library->addPhoto(std::make_shared<Photo>()));
     EXPECT_EQ(library->photosCount(), 4);
 
-    ASSERT_TRUE(library->removePhotos({"c", "a", "zz"}));
-    EXPECT_EQ(ids(library->photos()), (QStringList{"b", "d"}));
+    ASSERT_TRUE(library->removePhotos({QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("zz")}));
+    EXPECT_EQ(ids(library->photos()), (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
     EXPECT_EQ(library->photosCount(), 2);
-    EXPECT_TRUE(Photo::photosWithIds({"a", "c"}).isEmpty());
+    EXPECT_TRUE(Photo::photosWithIds({QStringLiteral("a"), QStringLiteral("c")}).isEmpty());
     EXPECT_TRUE(a->isInvalidated());
 
     // An id that is not listed leaves the list alone but still deletes the stored photo.
-    ASSERT_TRUE(realm->write([&] { realm->add(photo("loose")); }));
-    ASSERT_TRUE(library->removePhoto("loose"));
+    ASSERT_TRUE(realm->write([&] { realm->add(photo(QStringLiteral("loose"))); }));
+    ASSERT_TRUE(library->removePhoto(QStringLiteral("loose")));
     EXPECT_EQ(library->photosCount(), 2);
-    EXPECT_TRUE(Photo::photosWithIds({"loose"}).isEmpty());
+    EXPECT_TRUE(Photo::photosWithIds({QStringLiteral("loose")}).isEmpty());
 
-    ASSERT_TRUE(library->removePhoto("b"));
-    EXPECT_EQ(ids(library->photos()), QStringList{"d"});
+    ASSERT_TRUE(library->removePhoto(QStringLiteral("b")));
+    EXPECT_EQ(ids(library->photos()), QStringList{QStringLiteral("d")});
     EXPECT_EQ(library->photosCount(), 1);
-    EXPECT_EQ(realm->object<Photo>("d")->library().first(), library);
+    EXPECT_EQ(realm->object<Photo>(QStringLiteral("d"))->library().first(), library);
 }
 
 TEST(Library, RandomPicksLeaveOutRandomAndExcludedPhotos)
 {
     ScopedRealm realm;
     const LibraryPtr library = Library::defaultLibrary();
-    ASSERT_TRUE(library->addPhotos({photo("r", "random"), photo("x"), photo("p1"), photo("p2", "locally"),
-                                    photo("p3", "web")}));
-    const QSet<QString> eligible{"p1", "p2", "p3"};
+    ASSERT_TRUE(library->addPhotos({photo(QStringLiteral("r"), QStringLiteral("random")), photo(QStringLiteral("x")), photo(QStringLiteral("p1")), photo(QStringLiteral("p2"), QStringLiteral("locally")),
+                                    photo(QStringLiteral("p3"), QStringLiteral("web"))}));
+    const QSet<QString> eligible{QStringLiteral("p1"), QStringLiteral("p2"), QStringLiteral("p3")};
 
     const auto pick = [&](int count) {
-        const QStringList got = ids(library->randomPhotos(count, {"x"}));
+        const QStringList got = ids(library->randomPhotos(count, {QStringLiteral("x")}));
         return QSet<QString>(got.cbegin(), got.cend());
     };
     EXPECT_EQ(pick(10), eligible);
@@ -143,5 +143,5 @@ TEST(Library, UpsertStampsTheLibrary)
     time.clock().advanceMs(60'000);
     ASSERT_TRUE(library->upsertLibrary({}));
     EXPECT_EQ(library->updatedAt(), Clock::shared()->currentDate());
-    EXPECT_EQ(library->name(), "pictures");
+    EXPECT_EQ(library->name(), QStringLiteral("pictures"));
 }

@@ -15,7 +15,7 @@
 namespace {
 PhotoPtr sized(std::optional<qint64> w, std::optional<qint64> h)
 {
-    return Photo::make({.id = "p", .width = w, .height = h});
+    return Photo::make({.id = QStringLiteral("p"), .width = w, .height = h});
 }
 } // namespace
 
@@ -37,7 +37,7 @@ TEST(Photo, SizeFlagsComeFromThePixelSize)
         EXPECT_EQ(p->isPortial(), c.portrait) << c.w.value_or(-1) << "x" << c.h.value_or(-1);
     }
     EXPECT_FALSE(sized(100, std::nullopt)->height().has_value()); // stored as absent, not 0
-    EXPECT_FALSE(Photo::make({.type = "random"})); // no photo without an id
+    EXPECT_FALSE(Photo::make({.type = QStringLiteral("random")})); // no photo without an id
 }
 
 TEST(Photo, CardSizeUsesWholeNumberDivisions)
@@ -68,16 +68,16 @@ TEST(Photo, FileAddressesStayInsideTheirFolders)
         return name.isEmpty() ? QUrl() : QUrl::fromLocalFile(folder + u'/' + name);
     };
     const struct { QString id, type, filename, picture, thumb; } cases[] = {
-        {"abc", {}, {}, "abc.heic", "abc.heic"},
-        {"abc", "random", "ignored.jpg", "abc.heic", "abc.heic"},
-        {"abc", "locally", "Beach.JPG", "Beach.JPG", "abc.heic"},
-        {"abc", "locally", {}, {}, "abc.heic"},
-        {"abc", "locally", "../escape.jpg", {}, "abc.heic"},
-        {"a/b", {}, {}, {}, {}},
-        {"..", {}, {}, {}, {}},
-        {".", "locally", "Beach.JPG", {}, {}},
-        {QString("a") + QChar(0) + "b", {}, {}, {}, {}},
-        {"../../etc", "locally", "Beach.JPG", {}, {}},
+        {QStringLiteral("abc"), {}, {}, QStringLiteral("abc.heic"), QStringLiteral("abc.heic")},
+        {QStringLiteral("abc"), QStringLiteral("random"), QStringLiteral("ignored.jpg"), QStringLiteral("abc.heic"), QStringLiteral("abc.heic")},
+        {QStringLiteral("abc"), QStringLiteral("locally"), QStringLiteral("Beach.JPG"), QStringLiteral("Beach.JPG"), QStringLiteral("abc.heic")},
+        {QStringLiteral("abc"), QStringLiteral("locally"), {}, {}, QStringLiteral("abc.heic")},
+        {QStringLiteral("abc"), QStringLiteral("locally"), QStringLiteral("../escape.jpg"), {}, QStringLiteral("abc.heic")},
+        {QStringLiteral("a/b"), {}, {}, {}, {}},
+        {QStringLiteral(".."), {}, {}, {}, {}},
+        {QStringLiteral("."), QStringLiteral("locally"), QStringLiteral("Beach.JPG"), {}, {}},
+        {QStringLiteral("a") + QChar(0) + u"b", {}, {}, {}, {}},
+        {QStringLiteral("../../etc"), QStringLiteral("locally"), QStringLiteral("Beach.JPG"), {}, {}},
     };
     for (const auto &c : cases) {
         const PhotoPtr p = Photo::make({.id = c.id, .type = c.type, .filename = c.filename});
@@ -88,7 +88,7 @@ TEST(Photo, FileAddressesStayInsideTheirFolders)
     }
     // Without a picture folder setting there are no addresses.
     realm.preferences().remove(Preferences::desktopImageDirectoryKey);
-    EXPECT_TRUE(Photo::make({.id = "abc"})->localFileURL().isEmpty());
+    EXPECT_TRUE(Photo::make({.id = QStringLiteral("abc")})->localFileURL().isEmpty());
 }
 
 TEST(Photo, ThumbnailAndLinkAddresses)
@@ -96,17 +96,17 @@ TEST(Photo, ThumbnailAndLinkAddresses)
     ScopedRealm realm;
     const QString thumbs = realm.preferences().desktopImageThumbDirectory();
     const struct { QString type, thumbUrl; QUrl expected; } cases[] = {
-        {"locally", "https://x.test/t.jpg", QUrl::fromLocalFile(thumbs + "/abc.heic")},
-        {{}, "https://x.test/t.jpg", QUrl("https://x.test/t.jpg")},
-        {{}, "not a url", QUrl()},
+        {QStringLiteral("locally"), QStringLiteral("https://x.test/t.jpg"), QUrl::fromLocalFile(thumbs + u"/abc.heic")},
+        {{}, QStringLiteral("https://x.test/t.jpg"), QUrl(QStringLiteral("https://x.test/t.jpg"))},
+        {{}, QStringLiteral("not a url"), QUrl()},
         {{}, {}, QUrl()},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Photo::make({.id = "abc", .type = c.type, .thumbUrl = c.thumbUrl})->thumbnailURL(), c.expected)
+        EXPECT_EQ(Photo::make({.id = QStringLiteral("abc"), .type = c.type, .thumbUrl = c.thumbUrl})->thumbnailURL(), c.expected)
             << c.thumbUrl.toStdString();
-    EXPECT_EQ(Photo::make({.id = "a", .link = "https://x.test/go"})->linkURL(), QUrl("https://x.test/go"));
-    EXPECT_TRUE(Photo::make({.id = "a", .link = "bad url"})->linkURL().isEmpty());
-    EXPECT_TRUE(Photo::make({.id = "a"})->linkURL().isEmpty());
+    EXPECT_EQ(Photo::make({.id = QStringLiteral("a"), .link = QStringLiteral("https://x.test/go")})->linkURL(), QUrl(QStringLiteral("https://x.test/go")));
+    EXPECT_TRUE(Photo::make({.id = QStringLiteral("a"), .link = QStringLiteral("bad url")})->linkURL().isEmpty());
+    EXPECT_TRUE(Photo::make({.id = QStringLiteral("a")})->linkURL().isEmpty());
 }
 
 TEST(Photo, PictureFileBecomesALocallyPhoto)
@@ -116,46 +116,46 @@ TEST(Photo, PictureFileBecomesALocallyPhoto)
     QDir().mkpath(pictures);
     QImage image(640, 480, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    ASSERT_TRUE(image.save(pictures + "/Beach.PNG", "PNG"));
-    QFile text(pictures + "/notes.jpg");
+    ASSERT_TRUE(image.save(pictures + u"/Beach.PNG", "PNG"));
+    QFile text(pictures + u"/notes.jpg");
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture");
     text.close();
 
-    const PhotoPtr beach = Photo::fromLocalUrl(QUrl::fromLocalFile(pictures + "/Beach.PNG"));
+    const PhotoPtr beach = Photo::fromLocalUrl(QUrl::fromLocalFile(pictures + u"/Beach.PNG"));
     EXPECT_EQ(beach->id(), QString::fromLatin1(QCryptographicHash::hash("Beach.PNG", QCryptographicHash::Md5).toHex()));
-    EXPECT_EQ(beach->type(), "locally");
-    EXPECT_EQ(beach->filename(), "Beach.PNG");
+    EXPECT_EQ(beach->type(), QStringLiteral("locally"));
+    EXPECT_EQ(beach->filename(), QStringLiteral("Beach.PNG"));
     EXPECT_EQ(beach->width(), 640);
     EXPECT_EQ(beach->height(), 480);
-    EXPECT_EQ(beach->localFileURL(), QUrl::fromLocalFile(pictures + "/Beach.PNG"));
+    EXPECT_EQ(beach->localFileURL(), QUrl::fromLocalFile(pictures + u"/Beach.PNG"));
 
-    const PhotoPtr notes = Photo::fromLocalUrl(QUrl::fromLocalFile(pictures + "/notes.jpg"));
+    const PhotoPtr notes = Photo::fromLocalUrl(QUrl::fromLocalFile(pictures + u"/notes.jpg"));
     EXPECT_EQ(notes->width(), 1024);
     EXPECT_EQ(notes->height(), 1024);
     EXPECT_FALSE(notes->is4K() || notes->is5K() || notes->isPortial());
 
-    EXPECT_TRUE(Photo::fromLocalUrl(QUrl("https://x.test/Beach.PNG"))->id().isNull());
+    EXPECT_TRUE(Photo::fromLocalUrl(QUrl(QStringLiteral("https://x.test/Beach.PNG")))->id().isNull());
 }
 
 TEST(Photo, UpsertWritesTheNamedFieldsAndStampsTheTime)
 {
     ScopedRealm realm;
     ScopedFakeTime time;
-    const PhotoPtr pending = Photo::make({.id = "p", .type = "random", .heading = "Dunes"});
-    pending->setStatus("pending");
+    const PhotoPtr pending = Photo::make({.id = QStringLiteral("p"), .type = QStringLiteral("random"), .heading = QStringLiteral("Dunes")});
+    pending->setStatus(QStringLiteral("pending"));
     ASSERT_TRUE(realm->write([&] { realm->add(pending); }));
     time.clock().advanceMs(5000);
 
-    const PhotoPtr unmanaged = Photo::make({.id = "p"}); // only the id counts
-    ASSERT_TRUE(unmanaged->upsertPhoto({{"status", "active"}}));
-    EXPECT_EQ(pending->status(), "active");
+    const PhotoPtr unmanaged = Photo::make({.id = QStringLiteral("p")}); // only the id counts
+    ASSERT_TRUE(unmanaged->upsertPhoto({{QStringLiteral("status"), QStringLiteral("active")}}));
+    EXPECT_EQ(pending->status(), QStringLiteral("active"));
     EXPECT_EQ(pending->updatedAt(), Clock::shared()->currentDate());
-    EXPECT_EQ(pending->heading(), "Dunes");
-    EXPECT_EQ(pending->type(), "random");
+    EXPECT_EQ(pending->heading(), QStringLiteral("Dunes"));
+    EXPECT_EQ(pending->type(), QStringLiteral("random"));
     EXPECT_TRUE(unmanaged->heading().isNull()); // the object it was called on is not touched
 
-    EXPECT_FALSE(std::make_shared<Photo>()->upsertPhoto({{"status", "active"}}));
+    EXPECT_FALSE(std::make_shared<Photo>()->upsertPhoto({{QStringLiteral("status"), QStringLiteral("active")}}));
     EXPECT_EQ(realm->objects<Photo>().size(), 1);
 }
 
@@ -163,9 +163,9 @@ TEST(Photo, QueriesAnswerInStoredOrder)
 {
     ScopedRealm realm;
     ASSERT_TRUE(realm->write([&] {
-        realm->add(Photo::make({.id = "b", .type = "random"}));
-        realm->add(Photo::make({.id = "a"}));
-        realm->add(Photo::make({.id = "c", .type = "random"}));
+        realm->add(Photo::make({.id = QStringLiteral("b"), .type = QStringLiteral("random")}));
+        realm->add(Photo::make({.id = QStringLiteral("a")}));
+        realm->add(Photo::make({.id = QStringLiteral("c"), .type = QStringLiteral("random")}));
     }));
     const auto ids = [](const QList<PhotoPtr> &photos) {
         QStringList out;
@@ -173,10 +173,10 @@ TEST(Photo, QueriesAnswerInStoredOrder)
             out << p->id();
         return out;
     };
-    EXPECT_EQ(ids(Photo::photosWithIds({"b", "a", "zz"})), (QStringList{"b", "a"}));
-    EXPECT_EQ(ids(Photo::photosWithIds({"c", "b"})), (QStringList{"b", "c"}));
-    EXPECT_EQ(ids(Photo::photosOfType("random")), (QStringList{"b", "c"}));
-    EXPECT_TRUE(Photo::deletePhoto("zz")); // nothing stored: nothing to do
-    EXPECT_TRUE(Photo::deletePhoto("b"));
-    EXPECT_EQ(ids(Photo::photosOfType("random")), QStringList{"c"});
+    EXPECT_EQ(ids(Photo::photosWithIds({QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("zz")})), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(ids(Photo::photosWithIds({QStringLiteral("c"), QStringLiteral("b")})), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(ids(Photo::photosOfType(QStringLiteral("random"))), (QStringList{QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_TRUE(Photo::deletePhoto(QStringLiteral("zz"))); // nothing stored: nothing to do
+    EXPECT_TRUE(Photo::deletePhoto(QStringLiteral("b")));
+    EXPECT_EQ(ids(Photo::photosOfType(QStringLiteral("random"))), QStringList{QStringLiteral("c")});
 }

@@ -27,16 +27,16 @@ TEST(PhotoChanges, WatchersHearTheirOwnPhotoOnly)
     ScopedRealm realm;
     PhotoChanges *changes = PhotoChanges::of(realm.realm());
     EXPECT_EQ(PhotoChanges::of(realm.realm()), changes) << "one per database";
-    const PhotoPtr a = stored(realm.realm(), "a");
-    const PhotoPtr b = stored(realm.realm(), "b");
-    const PhotoPtr c = stored(realm.realm(), "c");
+    const PhotoPtr a = stored(realm.realm(), QStringLiteral("a"));
+    const PhotoPtr b = stored(realm.realm(), QStringLiteral("b"));
+    const PhotoPtr c = stored(realm.realm(), QStringLiteral("c"));
 
     std::map<std::string, int> heard;
     QObject first, second;
     auto third = std::make_unique<QObject>();
-    changes->watch(&first, "a", [&] { ++heard["first"]; });
-    changes->watch(&second, "b", [&] { ++heard["second"]; });
-    changes->watch(third.get(), "b", [&] { ++heard["third"]; });
+    changes->watch(&first, QStringLiteral("a"), [&] { ++heard["first"]; });
+    changes->watch(&second, QStringLiteral("b"), [&] { ++heard["second"]; });
+    changes->watch(third.get(), QStringLiteral("b"), [&] { ++heard["third"]; });
 
     struct Step
     {
@@ -49,14 +49,14 @@ TEST(PhotoChanges, WatchersHearTheirOwnPhotoOnly)
         {"b and c in one commit", [&] { ASSERT_TRUE(realm->write([&] { b->setIs4K(true); c->setIs4K(true); })); },
          {{"first", 1}, {"second", 1}, {"third", 1}}},
         {"the second watches c now", [&] {
-             changes->watch(&second, "c", [&] { ++heard["second"]; });
+             changes->watch(&second, QStringLiteral("c"), [&] { ++heard["second"]; });
              ASSERT_TRUE(realm->write([&] { b->setIsPortial(true); }));
          }, {{"first", 1}, {"second", 1}, {"third", 2}}},
         {"the third ends", [&] {
              third.reset();
              ASSERT_TRUE(realm->write([&] { b->setIsPortial(false); }));
          }, {{"first", 1}, {"second", 1}, {"third", 2}}},
-        {"c deleted", [&] { ASSERT_TRUE(Photo::deletePhoto("c")); }, {{"first", 1}, {"second", 2}, {"third", 2}}},
+        {"c deleted", [&] { ASSERT_TRUE(Photo::deletePhoto(QStringLiteral("c"))); }, {{"first", 1}, {"second", 2}, {"third", 2}}},
         {"the first stops", [&] {
              changes->unwatch(&first);
              ASSERT_TRUE(realm->write([&] { a->setIs5K(false); }));
@@ -74,15 +74,15 @@ TEST(PhotoChanges, AWatcherEndedDuringACommitIsNotCalled)
 {
     ScopedRealm realm;
     PhotoChanges *changes = PhotoChanges::of(realm.realm());
-    const PhotoPtr a = stored(realm.realm(), "a");
+    const PhotoPtr a = stored(realm.realm(), QStringLiteral("a"));
     auto first = std::make_unique<QObject>();
     auto second = std::make_unique<QObject>();
     int calls = 0;
-    changes->watch(first.get(), "a", [&] {
+    changes->watch(first.get(), QStringLiteral("a"), [&] {
         ++calls;
         second.reset();
     });
-    changes->watch(second.get(), "a", [&] {
+    changes->watch(second.get(), QStringLiteral("a"), [&] {
         ++calls;
         first.reset();
     });

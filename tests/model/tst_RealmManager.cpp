@@ -83,7 +83,7 @@ TEST(RealmManager, CompactsAMostlyEmptyFileWhenOpened)
 TEST(RealmManager, NewFileIsCreatedAtTheCurrentVersion)
 {
     ScopedRealm realm;
-    EXPECT_EQ(column(realm->handle(), "PRAGMA user_version"), QStringList{"2"});
+    EXPECT_EQ(column(realm->handle(), "PRAGMA user_version"), QStringList{QStringLiteral("2")});
     EXPECT_TRUE(QFile::exists(realm.path()));
     EXPECT_TRUE(realm->objects<LIST>().isEmpty());
 }
@@ -91,14 +91,14 @@ TEST(RealmManager, NewFileIsCreatedAtTheCurrentVersion)
 TEST(RealmManager, MigratesTheListsOfOlderFiles)
 {
     const struct { int version; bool typeColumn; QStringList expected; } cases[] = {
-        {1, false, {"photos", "photos", "photos"}}, // the column is added, then filled
-        {0, true, {"photos", "photos", "photos"}},
-        {1, true, {"photos", "photos", "photos"}},
-        {2, true, {"web", "webapp", "photos"}}, // current files keep their types
+        {1, false, {QStringLiteral("photos"), QStringLiteral("photos"), QStringLiteral("photos")}}, // the column is added, then filled
+        {0, true, {QStringLiteral("photos"), QStringLiteral("photos"), QStringLiteral("photos")}},
+        {1, true, {QStringLiteral("photos"), QStringLiteral("photos"), QStringLiteral("photos")}},
+        {2, true, {QStringLiteral("web"), QStringLiteral("webapp"), QStringLiteral("photos")}}, // current files keep their types
     };
     for (const auto &c : cases) {
         QTemporaryDir dir;
-        const QString path = dir.filePath("default.realm");
+        const QString path = dir.filePath(QStringLiteral("default.realm"));
         sqlite3 *db = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
         // An older file: no "type" column perhaps, and a column we no longer know.
@@ -119,10 +119,10 @@ TEST(RealmManager, MigratesTheListsOfOlderFiles)
         for (const ListPtr &list : opened.value()->objects<LIST>())
             types << list->type(), names << list->name();
         EXPECT_EQ(types, c.expected) << "version " << c.version;
-        EXPECT_EQ(names, (QStringList{"A", "B", "C"}));
-        EXPECT_EQ(column(opened.value()->handle(), "PRAGMA user_version"), QStringList{"2"});
+        EXPECT_EQ(names, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+        EXPECT_EQ(column(opened.value()->handle(), "PRAGMA user_version"), QStringList{QStringLiteral("2")});
         // The migrated file takes new lists; the unknown column stays unused.
-        EXPECT_TRUE(opened.value()->write([&] { opened.value()->add(LIST::make("d", "D", "web", {}, 4)); }));
+        EXPECT_TRUE(opened.value()->write([&] { opened.value()->add(LIST::make(QStringLiteral("d"), QStringLiteral("D"), QStringLiteral("web"), {}, 4)); }));
     }
 }
 
@@ -148,7 +148,7 @@ TEST(RealmManager, FilesItCannotUseAreLeftUntouched)
     };
     for (const auto &c : cases) {
         QTemporaryDir dir;
-        const QString path = dir.filePath("default.realm");
+        const QString path = dir.filePath(QStringLiteral("default.realm"));
         c.make(path);
         const QByteArray before = contents(path);
         const QStringList entries = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -181,23 +181,23 @@ TEST(RealmManagerDeathTest, ADamagedDatabaseStopsTheApplicationWithAMessage)
 TEST(RealmManager, AddOverwritesEveryFieldAndKeepsLibraryMembership)
 {
     ScopedRealm realm;
-    const PhotoPtr first = photo("p", "random");
-    first->setStatus("pending");
-    first->setHeading("Dunes");
+    const PhotoPtr first = photo(QStringLiteral("p"), QStringLiteral("random"));
+    first->setStatus(QStringLiteral("pending"));
+    first->setHeading(QStringLiteral("Dunes"));
     first->setIsAd(true);
     const LibraryPtr library = Library::defaultLibrary();
     ASSERT_TRUE(library->addPhoto(first));
 
     const auto replacement = std::make_shared<Photo>(); // defaults everywhere but the id
-    replacement->setId("p");
+    replacement->setId(QStringLiteral("p"));
     ASSERT_TRUE(realm->write([&] { realm->add(replacement); }));
 
     EXPECT_TRUE(replacement->isManaged());
     EXPECT_TRUE(replacement->isSameObject(*first));
-    const PhotoPtr stored = realm->object<Photo>("p");
+    const PhotoPtr stored = realm->object<Photo>(QStringLiteral("p"));
     EXPECT_TRUE(stored->type().isNull());
     EXPECT_TRUE(stored->heading().isNull());
-    EXPECT_EQ(stored->status(), "active");
+    EXPECT_EQ(stored->status(), QStringLiteral("active"));
     EXPECT_FALSE(stored->isAd());
     EXPECT_EQ(stored->width(), 0);
     ASSERT_EQ(library->photos().size(), 1);
@@ -209,8 +209,8 @@ TEST(RealmManager, AddOverwritesEveryFieldAndKeepsLibraryMembership)
 TEST(RealmManager, CreateWritesOnlyTheNamedFieldsThatDiffer)
 {
     ScopedRealm realm;
-    const PhotoPtr p = photo("p");
-    p->setHeading("Dunes");
+    const PhotoPtr p = photo(QStringLiteral("p"));
+    p->setHeading(QStringLiteral("Dunes"));
     ASSERT_TRUE(realm->write([&] { realm->add(p); }));
     // Record which columns each UPDATE really writes.
     sql(realm->handle(), "CREATE TEMP TABLE written(name TEXT)");
@@ -223,21 +223,21 @@ TEST(RealmManager, CreateWritesOnlyTheNamedFieldsThatDiffer)
     QSignalSpy changed(realm.realm(), &RealmManager::changed);
 
     ASSERT_TRUE(realm->write([&] {
-        realm->create<Photo>({{"id", "p"}, {"heading", "Dunes"}, {"updatedAt", later}, {"status", "active"}});
+        realm->create<Photo>({{QStringLiteral("id"), QStringLiteral("p")}, {QStringLiteral("heading"), QStringLiteral("Dunes")}, {QStringLiteral("updatedAt"), later}, {QStringLiteral("status"), QStringLiteral("active")}});
     }));
 
-    EXPECT_EQ(column(realm->handle(), "SELECT name FROM written"), QStringList{"updatedAt"});
+    EXPECT_EQ(column(realm->handle(), "SELECT name FROM written"), QStringList{QStringLiteral("updatedAt")});
     EXPECT_EQ(p->updatedAt(), later);
-    EXPECT_EQ(p->heading(), "Dunes");
+    EXPECT_EQ(p->heading(), QStringLiteral("Dunes"));
     EXPECT_EQ(p->width(), 800);
     ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed.at(0), (QVariantList{"Photo", QStringList{"p"}}));
+    EXPECT_EQ(changed.at(0), (QVariantList{QStringLiteral("Photo"), QStringList{QStringLiteral("p")}}));
 
     // A new id makes a record from the values and defaults.
-    ASSERT_TRUE(realm->write([&] { realm->create<Photo>({{"id", "n"}, {"type", "random"}}); }));
-    const PhotoPtr made = realm->object<Photo>("n");
-    EXPECT_EQ(made->type(), "random");
-    EXPECT_EQ(made->status(), "active");
+    ASSERT_TRUE(realm->write([&] { realm->create<Photo>({{QStringLiteral("id"), QStringLiteral("n")}, {QStringLiteral("type"), QStringLiteral("random")}}); }));
+    const PhotoPtr made = realm->object<Photo>(QStringLiteral("n"));
+    EXPECT_EQ(made->type(), QStringLiteral("random"));
+    EXPECT_EQ(made->status(), QStringLiteral("active"));
 }
 
 TEST(RealmManager, AFailedWriteIsReportedAndStoresNothing)
@@ -246,8 +246,8 @@ TEST(RealmManager, AFailedWriteIsReportedAndStoresNothing)
     // The storage refuses one record part-way through the transaction (think: disk full).
     sql(realm->handle(), "CREATE TEMP TRIGGER refuse BEFORE INSERT ON Photo WHEN NEW.id = 'bad'"
                          " BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    const PhotoPtr good = photo("good");
-    const PhotoPtr bad = photo("bad");
+    const PhotoPtr good = photo(QStringLiteral("good"));
+    const PhotoPtr bad = photo(QStringLiteral("bad"));
     QSignalSpy changed(realm.realm(), &RealmManager::changed);
 
     EXPECT_FALSE(realm->write([&] {
@@ -268,33 +268,33 @@ TEST(RealmManager, AFailedWriteIsReportedAndStoresNothing)
 TEST(RealmManager, RefusesWhatWouldBreakAWrite)
 {
     ScopedRealm realm;
-    const PhotoPtr stored = photo("p");
+    const PhotoPtr stored = photo(QStringLiteral("p"));
     ASSERT_TRUE(realm->write([&] { realm->add(stored); }));
 
     const struct { const char *name; std::function<void()> block; } cases[] = {
         {"photo without id", [&] { realm->add(std::make_shared<Photo>()); }},
-        {"empty id after a good add", [&] { realm->add(photo("x")), realm->create<Photo>({{"id", ""}}); }},
-        {"create without id", [&] { realm->create<Photo>({{"heading", "x"}}); }},
-        {"unknown field", [&] { realm->create<Photo>({{"id", "p"}, {"nope", 1}}); }},
-        {"wrong value type", [&] { realm->create<Photo>({{"id", "p"}, {"isAd", "yes"}}); }},
-        {"changed id", [&] { stored->setId("q"); }},
+        {"empty id after a good add", [&] { realm->add(photo(QStringLiteral("x"))), realm->create<Photo>({{QStringLiteral("id"), QStringLiteral("")}}); }},
+        {"create without id", [&] { realm->create<Photo>({{QStringLiteral("heading"), QStringLiteral("x")}}); }},
+        {"unknown field", [&] { realm->create<Photo>({{QStringLiteral("id"), QStringLiteral("p")}, {QStringLiteral("nope"), 1}}); }},
+        {"wrong value type", [&] { realm->create<Photo>({{QStringLiteral("id"), QStringLiteral("p")}, {QStringLiteral("isAd"), QStringLiteral("yes")}}); }},
+        {"changed id", [&] { stored->setId(QStringLiteral("q")); }},
         {"nested write", [&] { realm->write([] {}); }},
-        {"deleting an unmanaged photo", [&] { realm->remove(*photo("z")); }},
+        {"deleting an unmanaged photo", [&] { realm->remove(*photo(QStringLiteral("z"))); }},
     };
     for (const auto &c : cases) {
         EXPECT_FALSE(realm->write(c.block)) << c.name;
         EXPECT_EQ(realm->objects<Photo>().size(), 1) << c.name;
-        EXPECT_EQ(stored->id(), "p") << c.name;
+        EXPECT_EQ(stored->id(), QStringLiteral("p")) << c.name;
     }
     // Outside a write a stored record does not change.
-    stored->setHeading("outside");
+    stored->setHeading(QStringLiteral("outside"));
     EXPECT_TRUE(stored->heading().isNull());
 }
 
 TEST(RealmManager, StoredRecordsAreLiveAcrossObjects)
 {
     ScopedRealm realm;
-    const PhotoPtr added = photo("p");
+    const PhotoPtr added = photo(QStringLiteral("p"));
     ASSERT_TRUE(realm->write([&] { realm->add(added); }));
     const PhotoPtr held = realm->objects<Photo>().first();
     EXPECT_EQ(held, added); // one object per record while it is held
@@ -302,18 +302,18 @@ TEST(RealmManager, StoredRecordsAreLiveAcrossObjects)
     // Writes through another object, through create() and through a fresh database handle's
     // lookup all show in the object a view holds.
     const auto other = std::make_shared<Photo>();
-    other->setId("p");
-    other->setHeading("via add");
+    other->setId(QStringLiteral("p"));
+    other->setHeading(QStringLiteral("via add"));
     ASSERT_TRUE(realm->write([&] { realm->add(other); }));
-    EXPECT_EQ(held->heading(), "via add");
-    ASSERT_TRUE(held->upsertPhoto({{"status", "pending"}}));
-    EXPECT_EQ(held->status(), "pending");
+    EXPECT_EQ(held->heading(), QStringLiteral("via add"));
+    ASSERT_TRUE(held->upsertPhoto({{QStringLiteral("status"), QStringLiteral("pending")}}));
+    EXPECT_EQ(held->status(), QStringLiteral("pending"));
     ASSERT_TRUE(realm->write([&] { other->setWidth(1200); }));
     EXPECT_EQ(held->width(), 1200);
     EXPECT_TRUE(held->cardSize().has_value());
 
     QSignalSpy changed(realm.realm(), &RealmManager::changed);
-    ASSERT_TRUE(Photo::deletePhoto("p"));
+    ASSERT_TRUE(Photo::deletePhoto(QStringLiteral("p")));
     EXPECT_TRUE(held->isInvalidated());
     EXPECT_FALSE(held->isManaged());
     EXPECT_FALSE(held->cardSize());
@@ -321,9 +321,9 @@ TEST(RealmManager, StoredRecordsAreLiveAcrossObjects)
     EXPECT_TRUE(held->localFileURL().isEmpty());
     EXPECT_TRUE(held->localThumbFileURL().isEmpty());
     EXPECT_TRUE(held->library().isEmpty());
-    EXPECT_EQ(held->id(), "p"); // the last values stay readable
+    EXPECT_EQ(held->id(), QStringLiteral("p")); // the last values stay readable
     ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed.at(0), (QVariantList{"Photo", QStringList{"p"}}));
+    EXPECT_EQ(changed.at(0), (QVariantList{QStringLiteral("Photo"), QStringList{QStringLiteral("p")}}));
 }
 
 TEST(RealmManager, QueriesTreatAbsentValuesAsTheObjectDatabaseDoes)
@@ -331,7 +331,7 @@ TEST(RealmManager, QueriesTreatAbsentValuesAsTheObjectDatabaseDoes)
     ScopedRealm realm;
     ASSERT_TRUE(realm->write([&] {
         for (const auto &[id, type] : {std::pair{"b", "random"}, {"a", ""}, {"c", "locally"}})
-            realm->add(photo(id, type[0] ? QString::fromLatin1(type) : QString()));
+            realm->add(photo(QString::fromLatin1(id), type[0] ? QString::fromLatin1(type) : QString()));
     }));
     const auto ids = [&](const Predicate &where) {
         QStringList out;
@@ -340,15 +340,15 @@ TEST(RealmManager, QueriesTreatAbsentValuesAsTheObjectDatabaseDoes)
         return out;
     };
     const struct { const char *name; Predicate where; QStringList expected; } cases[] = {
-        {"all, in stored order", {}, {"b", "a", "c"}},
-        {"type == random", Predicate::equal("type", "random"), {"b"}},
-        {"type != random keeps no type", Predicate::notEqual("type", "random"), {"a", "c"}},
-        {"type == absent", Predicate::equal("type", {}), {"a"}},
-        {"id IN, stored order", Predicate::in("id", {"c", "b", "zz"}), {"b", "c"}},
-        {"NOT id IN", !Predicate::in("id", {"c"}), {"b", "a"}},
-        {"empty IN", Predicate::in("id", {}), {}},
-        {"and", Predicate::notEqual("type", "random") && !Predicate::in("id", {"a"}), {"c"}},
-        {"unknown field", Predicate::equal("nope", 1), {}},
+        {"all, in stored order", {}, {QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("c")}},
+        {"type == random", Predicate::equal(QStringLiteral("type"), QStringLiteral("random")), {QStringLiteral("b")}},
+        {"type != random keeps no type", Predicate::notEqual(QStringLiteral("type"), QStringLiteral("random")), {QStringLiteral("a"), QStringLiteral("c")}},
+        {"type == absent", Predicate::equal(QStringLiteral("type"), {}), {QStringLiteral("a")}},
+        {"id IN, stored order", Predicate::in(QStringLiteral("id"), {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("zz")}), {QStringLiteral("b"), QStringLiteral("c")}},
+        {"NOT id IN", !Predicate::in(QStringLiteral("id"), {QStringLiteral("c")}), {QStringLiteral("b"), QStringLiteral("a")}},
+        {"empty IN", Predicate::in(QStringLiteral("id"), {}), {}},
+        {"and", Predicate::notEqual(QStringLiteral("type"), QStringLiteral("random")) && !Predicate::in(QStringLiteral("id"), {QStringLiteral("a")}), {QStringLiteral("c")}},
+        {"unknown field", Predicate::equal(QStringLiteral("nope"), 1), {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ids(c.where), c.expected) << c.name;
@@ -359,7 +359,7 @@ TEST(RealmManager, QueriesTreatAbsentValuesAsTheObjectDatabaseDoes)
 TEST(RealmManager, TheWholeFileReadFindsDamageThatOpeningDoesNotSee)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("default.realm");
+    const QString path = dir.filePath(QStringLiteral("default.realm"));
     {
         RealmManager::OpenResult opened = RealmManager::open(path);
         ASSERT_TRUE(opened.ok());

@@ -74,7 +74,7 @@ TEST_F(LanguageTest, AChangeRelabelsTheOpenViewAndChecksInThenFetchesTheLists)
     // Each request with the lists owner's loading flag and the calls up to the shell so far.
     QStringList seen;
     QObject::connect(&scope.service, &FixtureService::requestReceived, [&](const FixtureRequest &r) {
-        seen << r.operationName() + (scope.lists->loading() ? u" loading" : u"") + u" locale=" + r.header("locale")
+        seen << r.operationName() + (scope.lists->loading() ? u" loading" : u"") + u" locale=" + QString::fromUtf8(r.header("locale"))
                     + u" shell=" + scope.services.calls.join(u',');
     });
     QSignalSpy loading(scope.lists.get(), &ListsManager::loadingChanged);
@@ -104,7 +104,7 @@ TEST_F(LanguageTest, ChoosingTheLanguageAlreadyChosenSendsNothing)
     const auto checkins = [&] {
         QStringList locales;
         for (const FixtureRequest &r : scope.service.requests(QStringLiteral("CheckinDevice")))
-            locales << r.header("locale");
+            locales << QString::fromUtf8(r.header("locale"));
         return locales;
     };
     choose("en");

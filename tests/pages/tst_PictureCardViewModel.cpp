@@ -87,9 +87,9 @@ TEST_F(PictureCardTest, TrashReportsServicePhotosAndKeepsTheUsersPictureInTheTra
 
         cardOf(p)->trash();
 
-        EXPECT_EQ(analytics.names(), c.reported ? QStringList{"trash_photo"} : QStringList()) << c.id;
+        EXPECT_EQ(analytics.names(), c.reported ? QStringList{QStringLiteral("trash_photo")} : QStringList()) << c.id;
         if (c.reported) {
-            EXPECT_EQ(analytics.events.first().second.value("photo_id"), id);
+            EXPECT_EQ(analytics.events.first().second.value(QStringLiteral("photo_id")), id);
         }
         EXPECT_FALSE(QFileInfo::exists(picture)) << c.id;
         EXPECT_EQ(QFileInfo::exists(trashed(QFileInfo(picture).fileName())), c.pictureInTrash) << c.id;
@@ -99,16 +99,16 @@ TEST_F(PictureCardTest, TrashReportsServicePhotosAndKeepsTheUsersPictureInTheTra
         EXPECT_TRUE(Photo::photosWithIds({id}).isEmpty()) << c.id;
 
         if (c.reported) {
-            ASSERT_TRUE(waitUntil([&] { return !service.requests("CreateReaction").isEmpty(); })) << c.id;
+            ASSERT_TRUE(waitUntil([&] { return !service.requests(QStringLiteral("CreateReaction")).isEmpty(); })) << c.id;
             settleEvents();
-            ASSERT_EQ(service.requests("CreateReaction").size(), 1) << c.id;
-            const auto request = service.requests("CreateReaction").first();
-            EXPECT_EQ(request.variables().value("photoId").toString(), id);
-            EXPECT_EQ(request.variables().value("type").toString(), QStringLiteral("TRASH"));
-            EXPECT_FALSE(request.variables().contains("screens") && !request.variables().value("screens").isNull());
+            ASSERT_EQ(service.requests(QStringLiteral("CreateReaction")).size(), 1) << c.id;
+            const auto request = service.requests(QStringLiteral("CreateReaction")).first();
+            EXPECT_EQ(request.variables().value(QStringLiteral("photoId")).toString(), id);
+            EXPECT_EQ(request.variables().value(QStringLiteral("type")).toString(), QStringLiteral("TRASH"));
+            EXPECT_FALSE(request.variables().contains(QStringLiteral("screens")) && !request.variables().value(QStringLiteral("screens")).isNull());
         } else {
             settleEvents();
-            EXPECT_TRUE(service.requests("CreateReaction").isEmpty()) << c.id;
+            EXPECT_TRUE(service.requests(QStringLiteral("CreateReaction")).isEmpty()) << c.id;
         }
     }
 }
@@ -116,14 +116,14 @@ TEST_F(PictureCardTest, TrashReportsServicePhotosAndKeepsTheUsersPictureInTheTra
 // A second tap on a card whose photo is already gone reports nothing and removes nothing.
 TEST_F(PictureCardTest, TrashingTwiceDoesNothingMore)
 {
-    const PhotoPtr p = libraryPhoto("svc", {});
+    const PhotoPtr p = libraryPhoto(QStringLiteral("svc"), {});
     auto card = cardOf(p);
     card->trash();
-    ASSERT_TRUE(waitUntil([&] { return !service.requests("CreateReaction").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !service.requests(QStringLiteral("CreateReaction")).isEmpty(); }));
     settleEvents();
     service.clearRequests();
     analytics.events.clear();
-    const PhotoPtr again = libraryPhoto("other", {}); // a photo the second tap must leave alone
+    const PhotoPtr again = libraryPhoto(QStringLiteral("other"), {}); // a photo the second tap must leave alone
     card->trash();
     settleEvents();
     EXPECT_TRUE(scope.outgoing().isEmpty()) << scope.outgoing().join(u", ").toStdString();
@@ -196,7 +196,7 @@ TEST_F(PictureCardTest, AMissingThumbnailOfTheFolderIsMadeAgainOnce)
 // The card follows its record: a change of its size flags or its type is published.
 TEST_F(PictureCardTest, TheCardFollowsItsRecord)
 {
-    PhotoPtr p = libraryPhoto("live", {});
+    PhotoPtr p = libraryPhoto(QStringLiteral("live"), {});
     auto card = cardOf(p);
     EXPECT_EQ(card->badges(), QStringList{});
     EXPECT_FALSE(card->isRandom());
@@ -205,10 +205,10 @@ TEST_F(PictureCardTest, TheCardFollowsItsRecord)
     ASSERT_TRUE(scope.realm->write([&] {
         p->setIsPortial(true);
         p->setIs5K(true);
-        p->setType("random");
+        p->setType(QStringLiteral("random"));
     }));
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(card->badges(), (QStringList{"Portrait", "5K"}));
+    EXPECT_EQ(card->badges(), (QStringList{QStringLiteral("Portrait"), QStringLiteral("5K")}));
     EXPECT_TRUE(card->isRandom());
     EXPECT_EQ(card->card()->photo(), p);
 }
@@ -218,7 +218,7 @@ TEST_F(PictureCardTest, TheCardFollowsItsRecord)
 // again, so that it is read afresh.
 TEST_F(PictureCardTest, AThumbnailMadeAnewIsReadAfresh)
 {
-    PhotoPtr p = libraryPhoto("mine", "locally");
+    PhotoPtr p = libraryPhoto(QStringLiteral("mine"), QStringLiteral("locally"));
     auto card = cardOf(p);
     const QUrl thumbnail = card->url();
     ASSERT_FALSE(thumbnail.isEmpty());

@@ -49,14 +49,14 @@ TEST(PicturesRows, ActiveNotRandomDistinctNewestFirst)
         QList<PhotoPtr> library;
         QStringList rows;
     } cases[] = {
-        {"newest first", {photo("a"), photo("b"), photo("c")}, {"c", "b", "a"}},
-        {"every kind but random", {photo("none"), photo("local", "locally"), photo("svc", "photo"), photo("rnd", "random")},
-         {"svc", "local", "none"}},
-        {"only active", {photo("pending", {}, "pending"), photo("absent", {}, QString()), photo("ACTIVE", {}, "Active"),
-                         photo("ok")},
-         {"ok"}},
-        {"type compared exactly", {photo("R", "Random"), photo("r ", "random ")}, {"r ", "R"}},
-        {"a repeated id keeps its first place", {photo("a"), photo("b"), photo("a"), photo("c")}, {"c", "b", "a"}},
+        {"newest first", {photo(QStringLiteral("a")), photo(QStringLiteral("b")), photo(QStringLiteral("c"))}, {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}},
+        {"every kind but random", {photo(QStringLiteral("none")), photo(QStringLiteral("local"), QStringLiteral("locally")), photo(QStringLiteral("svc"), QStringLiteral("photo")), photo(QStringLiteral("rnd"), QStringLiteral("random"))},
+         {QStringLiteral("svc"), QStringLiteral("local"), QStringLiteral("none")}},
+        {"only active", {photo(QStringLiteral("pending"), {}, QStringLiteral("pending")), photo(QStringLiteral("absent"), {}, QString()), photo(QStringLiteral("ACTIVE"), {}, QStringLiteral("Active")),
+                         photo(QStringLiteral("ok"))},
+         {QStringLiteral("ok")}},
+        {"type compared exactly", {photo(QStringLiteral("R"), QStringLiteral("Random")), photo(QStringLiteral("r "), QStringLiteral("random "))}, {QStringLiteral("r "), QStringLiteral("R")}},
+        {"a repeated id keeps its first place", {photo(QStringLiteral("a")), photo(QStringLiteral("b")), photo(QStringLiteral("a")), photo(QStringLiteral("c"))}, {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}},
         {"empty", {}, {}},
     };
     for (const auto &c : cases)
@@ -76,30 +76,30 @@ protected:
 // removals that leave the other rows in place.
 TEST_F(PicturesModelTest, RowsFollowTheLibraryLive)
 {
-    add(photo("a"));
+    add(photo(QStringLiteral("a")));
     Rows rows;
-    EXPECT_EQ(rows.ids(), QStringList{"a"});
+    EXPECT_EQ(rows.ids(), QStringList{QStringLiteral("a")});
     QSignalSpy resets(&rows.model, &QAbstractItemModel::modelReset);
 
-    add(photo("b"));
-    EXPECT_EQ(rows.ids(), (QStringList{"b", "a"}));
-    add(photo("a")); // set again: the library does not append it twice
-    EXPECT_EQ(rows.ids(), (QStringList{"b", "a"}));
+    add(photo(QStringLiteral("b")));
+    EXPECT_EQ(rows.ids(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    add(photo(QStringLiteral("a"))); // set again: the library does not append it twice
+    EXPECT_EQ(rows.ids(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
 
-    add(photo("p", {}, "pending"));
-    add(photo("r", "random"));
-    EXPECT_EQ(rows.ids(), (QStringList{"b", "a"}));
+    add(photo(QStringLiteral("p"), {}, QStringLiteral("pending")));
+    add(photo(QStringLiteral("r"), QStringLiteral("random")));
+    EXPECT_EQ(rows.ids(), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
     // The auto-changing picture saved and the pending one applied: both become ordinary cards.
     ASSERT_TRUE(scope.realm->write([&] {
-        Photo::photosWithIds({"r"}).first()->setType(QString());
-        Photo::photosWithIds({"p"}).first()->setStatus("active");
+        Photo::photosWithIds({QStringLiteral("r")}).first()->setType(QString());
+        Photo::photosWithIds({QStringLiteral("p")}).first()->setStatus(QStringLiteral("active"));
     }));
-    EXPECT_EQ(rows.ids(), (QStringList{"r", "p", "b", "a"}));
+    EXPECT_EQ(rows.ids(), (QStringList{QStringLiteral("r"), QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("a")}));
 
-    ASSERT_TRUE(library()->removePhoto("p"));
-    EXPECT_EQ(rows.ids(), (QStringList{"r", "b", "a"}));
-    ASSERT_TRUE(Photo::deletePhoto("b")); // deleted elsewhere: its entry goes with it
-    EXPECT_EQ(rows.ids(), (QStringList{"r", "a"}));
+    ASSERT_TRUE(library()->removePhoto(QStringLiteral("p")));
+    EXPECT_EQ(rows.ids(), (QStringList{QStringLiteral("r"), QStringLiteral("b"), QStringLiteral("a")}));
+    ASSERT_TRUE(Photo::deletePhoto(QStringLiteral("b"))); // deleted elsewhere: its entry goes with it
+    EXPECT_EQ(rows.ids(), (QStringList{QStringLiteral("r"), QStringLiteral("a")}));
     EXPECT_EQ(rows.model.count(), 2);
     EXPECT_EQ(resets.count(), 0);
 }
@@ -109,7 +109,7 @@ TEST_F(PicturesModelTest, RowsFollowTheLibraryLive)
 TEST_F(PicturesModelTest, ARepeatedEntryShowsOneCard)
 {
     for (const char *id : {"a", "b", "c"})
-        add(photo(id));
+        add(photo(QString::fromLatin1(id)));
     const auto appendEntry = [&](const char *id) {
         SqlStatement insert(scope.realm->handle(), QStringLiteral(
             "INSERT INTO \"Library_photos\" (\"library\", \"position\", \"photo\") "
@@ -119,9 +119,9 @@ TEST_F(PicturesModelTest, ARepeatedEntryShowsOneCard)
         ASSERT_TRUE(insert.exec()) << insert.errorMessage().toStdString();
     };
     appendEntry("a");
-    add(photo("d"));
+    add(photo(QStringLiteral("d")));
     Rows rows;
-    EXPECT_EQ(rows.ids(), (QStringList{"d", "c", "b", "a"}));
+    EXPECT_EQ(rows.ids(), (QStringList{QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}));
 }
 
 // Pictures imported from the folder join the page as they are imported, and leave it when the

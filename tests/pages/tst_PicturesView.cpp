@@ -79,7 +79,7 @@ protected:
     // The cards in the list, top to bottom, by photo id.
     QStringList cardIds() const
     {
-        QList<QQuickItem *> cards = named(find("list"), QStringLiteral("card:"));
+        QList<QQuickItem *> cards = named(find(QStringLiteral("list")), QStringLiteral("card:"));
         std::sort(cards.begin(), cards.end(),
                   [](QQuickItem *a, QQuickItem *b) { return a->mapToScene({}).y() < b->mapToScene({}).y(); });
         QStringList out;
@@ -116,14 +116,14 @@ protected:
 // the bar stays while the column scrolls beneath it.
 TEST_F(PicturesViewTest, ShowsTheLibraryNewestFirstAndKeepsAScreenshot)
 {
-    const PhotoPtr a = addPicture("a.jpg", QColor(0xc0, 0x40, 0x40));
-    const PhotoPtr b = addPicture("b.jpg", QColor(0x40, 0xa0, 0x50), {1000, 1600});
-    addPhoto("pending", {}, 1920, 1080, QStringLiteral("pending"));
-    addPhoto("rnd", "random");
-    const PhotoPtr c = addPicture("c.jpg", QColor(0x40, 0x60, 0xc0));
+    const PhotoPtr a = addPicture(QStringLiteral("a.jpg"), QColor(0xc0, 0x40, 0x40));
+    const PhotoPtr b = addPicture(QStringLiteral("b.jpg"), QColor(0x40, 0xa0, 0x50), {1000, 1600});
+    addPhoto(QStringLiteral("pending"), {}, 1920, 1080, QStringLiteral("pending"));
+    addPhoto(QStringLiteral("rnd"), QStringLiteral("random"));
+    const PhotoPtr c = addPicture(QStringLiteral("c.jpg"), QColor(0x40, 0x60, 0xc0));
     ASSERT_TRUE(load());
 
-    EXPECT_EQ(find("title")->property("text").toString(), QStringLiteral("My Pictures"));
+    EXPECT_EQ(find(QStringLiteral("title"))->property("text").toString(), QStringLiteral("My Pictures"));
     EXPECT_EQ(cardIds(), (QStringList{c->id(), b->id(), a->id()}));
     EXPECT_EQ(cardOf(c)->mapToScene({}), QPointF(0, 52));
     EXPECT_EQ(cardOf(b)->mapToScene({}), QPointF(0, 52 + 160));
@@ -139,9 +139,9 @@ TEST_F(PicturesViewTest, ShowsTheLibraryNewestFirstAndKeepsAScreenshot)
     ui.grab();
     ui.save(ui.grab(page), QStringLiteral("library-page"));
 
-    QQuickItem *list = find("list");
+    QQuickItem *list = find(QStringLiteral("list"));
     list->setProperty("contentY", list->property("contentY").toReal() + 100);
-    EXPECT_EQ(find("headerBar")->mapToScene({}), QPointF(0, 0));
+    EXPECT_EQ(find(QStringLiteral("headerBar"))->mapToScene({}), QPointF(0, 0));
     EXPECT_EQ(cardOf(c)->mapToScene({}).y(), 52 - 100);
 }
 
@@ -158,14 +158,14 @@ TEST_F(PicturesViewTest, HoverShowsBadgesBarAndTrash)
         bool actions;
     } cases[] = {
         {"plain", nullptr, 1920, 1080, {}, true},
-        {"tall4k", "locally", 2160, 3840, {"Portrait", "4K"}, true},
-        {"wide5k", "photo", 5120, 2880, {"5K"}, true},
+        {"tall4k", "locally", 2160, 3840, {QStringLiteral("Portrait"), QStringLiteral("4K")}, true},
+        {"wide5k", "photo", 5120, 2880, {QStringLiteral("5K")}, true},
         {"random", "random", 1920, 1080, {}, false},
     };
     for (const auto &c : cases) {
         const PhotoPtr p = addPhoto(QString::fromLatin1(c.id), QString::fromLatin1(c.type), c.width, c.height);
         if (!c.actions) { // a random photo has no card of its own: show one directly
-            page = ui.load(QStringLiteral("Orvane.Pages"), QStringLiteral("PictureCardView"), {{"photoId", p->id()}});
+            page = ui.load(QStringLiteral("Orvane.Pages"), QStringLiteral("PictureCardView"), {{QStringLiteral("photoId"), p->id()}});
             ASSERT_TRUE(page) << ui.errors().toStdString();
         } else {
             ASSERT_TRUE(load());
@@ -177,7 +177,7 @@ TEST_F(PicturesViewTest, HoverShowsBadgesBarAndTrash)
         ui.grab();
         EXPECT_TRUE(shows(card, "hoverLayer")) << c.id;
         QStringList badges;
-        for (QQuickItem *b : QuickHarness::find(card, "badges")->childItems()) {
+        for (QQuickItem *b : QuickHarness::find(card, QStringLiteral("badges"))->childItems()) {
             if (b->objectName().startsWith(u"badge:"))
                 badges << b->objectName().mid(6);
         }
@@ -185,9 +185,9 @@ TEST_F(PicturesViewTest, HoverShowsBadgesBarAndTrash)
         EXPECT_EQ(shows(card, "DesktopImageActionsView"), c.actions) << c.id;
         EXPECT_EQ(shows(card, "trash"), c.actions) << c.id;
         if (c.actions) {
-            const QRectF trash = QuickHarness::find(card, "trash")->mapRectToItem(card, QRectF(0, 0, 26, 26));
+            const QRectF trash = QuickHarness::find(card, QStringLiteral("trash"))->mapRectToItem(card, QRectF(0, 0, 26, 26));
             EXPECT_EQ(trash, QRectF(280 - 8 - 26, 160 - 8 - 26, 26, 26)) << c.id;
-            QQuickItem *bar = QuickHarness::find(card, "DesktopImageActionsView");
+            QQuickItem *bar = QuickHarness::find(card, QStringLiteral("DesktopImageActionsView"));
             EXPECT_EQ(bar->mapToItem(card, QPointF(0, bar->height())), QPointF(8, 152)) << c.id;
         }
 
@@ -203,11 +203,11 @@ TEST_F(PicturesViewTest, HoverShowsBadgesBarAndTrash)
 // The trash button darkens from black at 0.4 to 0.9 under the pointer, easing out over 0.3 s.
 TEST_F(PicturesViewTest, TheTrashButtonDarkensUnderThePointer)
 {
-    const PhotoPtr p = addPhoto("p", {});
+    const PhotoPtr p = addPhoto(QStringLiteral("p"), {});
     ASSERT_TRUE(load());
     ui.hover(cardOf(p));
     ui.grab();
-    QQuickItem *trash = QuickHarness::find(cardOf(p), "trash");
+    QQuickItem *trash = QuickHarness::find(cardOf(p), QStringLiteral("trash"));
     const auto alpha = [&] { return trash->property("color").value<QColor>().alphaF(); };
     EXPECT_NEAR(alpha(), 0.4, 0.01);
     ui.hover(trash);
@@ -222,12 +222,12 @@ TEST_F(PicturesViewTest, TheTrashButtonDarkensUnderThePointer)
 // progress while the engine works, and comes back when it is done.
 TEST_F(PicturesViewTest, TheBarSetsThePhotoAsTheDesktopPicture)
 {
-    const PhotoPtr p = addPicture("mine.jpg", Qt::darkYellow);
+    const PhotoPtr p = addPicture(QStringLiteral("mine.jpg"), Qt::darkYellow);
     ASSERT_TRUE(load());
     QQuickItem *card = cardOf(p);
     ui.hover(card);
     ui.grab();
-    ui.click(QuickHarness::find(card, "mainButton"));
+    ui.click(QuickHarness::find(card, QStringLiteral("mainButton")));
     EXPECT_TRUE(model(card)->isDownloading());
     EXPECT_TRUE(shows(card, "progress"));
     ASSERT_TRUE(waitUntil([&] { return scope.engine->fractionCompleted() == 1.0; }, 60000));
@@ -235,24 +235,24 @@ TEST_F(PicturesViewTest, TheBarSetsThePhotoAsTheDesktopPicture)
     ASSERT_TRUE(waitUntil([&] { return !model(card)->isDownloading(); }));
     ASSERT_FALSE(scope.desktop.calls().isEmpty());
     EXPECT_EQ(scope.desktop.calls().first().file, p->localFileURL().toLocalFile());
-    EXPECT_EQ(scope.analytics.names(), QStringList{"pick_photo"});
+    EXPECT_EQ(scope.analytics.names(), QStringList{QStringLiteral("pick_photo")});
     EXPECT_EQ(cardIds(), QStringList{p->id()}) << "set again: still one card";
 }
 
 // The trash button removes the card at once; the others keep their order.
 TEST_F(PicturesViewTest, TrashRemovesTheCard)
 {
-    const PhotoPtr a = addPhoto("a", {});
-    const PhotoPtr b = addPicture("b.jpg", Qt::darkRed);
-    const PhotoPtr c = addPhoto("c", "photo");
+    const PhotoPtr a = addPhoto(QStringLiteral("a"), {});
+    const PhotoPtr b = addPicture(QStringLiteral("b.jpg"), Qt::darkRed);
+    const PhotoPtr c = addPhoto(QStringLiteral("c"), QStringLiteral("photo"));
     const QString picture = b->localFileURL().toLocalFile(), thumbnail = b->localThumbFileURL().toLocalFile();
     ASSERT_TRUE(load());
     ui.hover(cardOf(b));
     ui.grab();
-    ui.click(QuickHarness::find(cardOf(b), "trash"));
+    ui.click(QuickHarness::find(cardOf(b), QStringLiteral("trash")));
     settle();
     ui.grab();
-    EXPECT_EQ(cardIds(), (QStringList{"c", "a"}));
+    EXPECT_EQ(cardIds(), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
     EXPECT_FALSE(QFileInfo::exists(picture)) << "the user's picture goes to the Trash";
     EXPECT_FALSE(QFileInfo::exists(thumbnail));
     EXPECT_TRUE(Photo::photosWithIds({b->id()}).isEmpty());
@@ -267,8 +267,8 @@ TEST_F(PicturesViewTest, HeaderButtonsGoBackAndOpenTheFolder)
 {
     Router::shared()->navigate(Router::pictures());
     ASSERT_TRUE(load());
-    ui.click(find("folder"));
+    ui.click(find(QStringLiteral("folder")));
     EXPECT_EQ(services.calls, QStringList{u"open " + QUrl::fromLocalFile(scope.folder()).toString()});
-    ui.click(find("back"));
+    ui.click(find(QStringLiteral("back")));
     EXPECT_TRUE(Router::shared()->current().isNull());
 }

@@ -211,9 +211,9 @@ TEST_F(StorageViewTest, SwitchingTheImportOnStartsOneFullImport)
     // Before each click one more picture is put into the folder.
     const struct { bool storedAfter; QStringList imported; } clicks[] = {
         {false, {}}, // it starts on: the first click turns it off
-        {true, {"1.jpg", "2.jpg"}},
-        {false, {"1.jpg", "2.jpg"}},
-        {true, {"1.jpg", "2.jpg", "3.jpg", "4.jpg"}},
+        {true, {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}},
+        {false, {QStringLiteral("1.jpg"), QStringLiteral("2.jpg")}},
+        {true, {QStringLiteral("1.jpg"), QStringLiteral("2.jpg"), QStringLiteral("3.jpg"), QStringLiteral("4.jpg")}},
     };
     int pictures = 0;
     for (const auto &c : clicks) {

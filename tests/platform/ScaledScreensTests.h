@@ -114,8 +114,8 @@ TEST(ScaledScreens, GnomeSpannedPictureMatchesTheMonitors)
 {
     using namespace ScaledScreens;
     QTemporaryDir pictures;
-    const QString red = writePicture(pictures.filePath("red.png"), Qt::red, {400, 250});
-    const QString blue = writePicture(pictures.filePath("blue.png"), Qt::blue, {400, 300});
+    const QString red = writePicture(pictures.filePath(QStringLiteral("red.png")), Qt::red, {400, 250});
+    const QString blue = writePicture(pictures.filePath(QStringLiteral("blue.png")), Qt::blue, {400, 300});
     GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
     ASSERT_TRUE(onWorker<bool>([&] { return desktop.set(named("eDP-1"), red) && desktop.set(named("HDMI-1"), blue); }));
 
@@ -136,8 +136,8 @@ TEST(ScaledScreens, RootPictureMatchesTheMonitors)
 {
     using namespace ScaledScreens;
     QTemporaryDir pictures;
-    const QString red = writePicture(pictures.filePath("red.png"), Qt::red);
-    const QString blue = writePicture(pictures.filePath("blue.png"), Qt::blue);
+    const QString red = writePicture(pictures.filePath(QStringLiteral("red.png")), Qt::red);
+    const QString blue = writePicture(pictures.filePath(QStringLiteral("blue.png")), Qt::blue);
     X11DesktopPicture desktop;
     ASSERT_TRUE(onWorker<bool>([&] { return desktop.set(named("eDP-1"), red) && desktop.set(named("HDMI-1"), blue); }));
     EXPECT_EQ(rootPixel(1279, 799), QColor(Qt::red));

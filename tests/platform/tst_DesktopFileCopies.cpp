@@ -161,14 +161,14 @@ protected:
 TEST_F(DesktopFileCopiesTest, LoadersAreAskedAboutTheFileItself)
 {
     QTemporaryDir plugins;
-    const QString png = writePicture(pictures.filePath("p.png"), Qt::red);
-    const QString heif = writeHeif(pictures.filePath("h.heic"), Qt::red);
-    const QString jpegNamedHeic = pictures.filePath("j.heic"); // downloads keep ".heic" whatever they hold
+    const QString png = writePicture(pictures.filePath(QStringLiteral("p.png")), Qt::red);
+    const QString heif = writeHeif(pictures.filePath(QStringLiteral("h.heic")), Qt::red);
+    const QString jpegNamedHeic = pictures.filePath(QStringLiteral("j.heic")); // downloads keep ".heic" whatever they hold
     ASSERT_TRUE(QImage(png).save(jpegNamedHeic, "JPG"));
-    QFile text(pictures.filePath("notes.png"));
+    QFile text(pictures.filePath(QStringLiteral("notes.png")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not a picture") > 0);
     text.close();
-    QFile plugin(plugins.filePath("kimg_heif.so"));
+    QFile plugin(plugins.filePath(QStringLiteral("kimg_heif.so")));
     ASSERT_TRUE(plugin.open(QIODevice::WriteOnly));
     plugin.close();
 
@@ -177,12 +177,12 @@ TEST_F(DesktopFileCopiesTest, LoadersAreAskedAboutTheFileItself)
         {jpegNamedHeic, true, true, true},
         {heif, false, false, true},
         {text.fileName(), false, false, false},
-        {pictures.filePath("missing.png"), false, false, false},
+        {pictures.filePath(QStringLiteral("missing.png")), false, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         EXPECT_EQ(DesktopLoaders::gdkPixbufDecodes(c.file), c.gdkPixbuf);
-        EXPECT_EQ(DesktopLoaders::qt5Decodes(c.file, {pictures.filePath("none")}), c.qt5);
+        EXPECT_EQ(DesktopLoaders::qt5Decodes(c.file, {pictures.filePath(QStringLiteral("none"))}), c.qt5);
         EXPECT_EQ(DesktopLoaders::qt5Decodes(c.file, {plugins.path()}), c.qt5WithHeifPlugin);
     }
 }
@@ -190,8 +190,8 @@ TEST_F(DesktopFileCopiesTest, LoadersAreAskedAboutTheFileItself)
 // Each loader gets the picture itself when it reads it, else a copy; read-back names the picture.
 TEST_F(DesktopFileCopiesTest, EachLoaderIsHandedWhatItReads)
 {
-    const QString png = writePicture(pictures.filePath("p.png"), Qt::red);
-    const QString heif = writeHeif(pictures.filePath("h.heic"), Qt::red);
+    const QString png = writePicture(pictures.filePath(QStringLiteral("p.png")), Qt::red);
+    const QString heif = writeHeif(pictures.filePath(QStringLiteral("h.heic")), Qt::red);
     using Loader = DesktopPicture::Loader;
     // Plasma reads HEIF only where kimageformat-plugins is installed.
     const bool qt5ReadsHeif = DesktopLoaders::qt5Decodes(heif);
@@ -233,7 +233,7 @@ TEST_F(DesktopFileCopiesTest, LeftoverCopiesAreRemoved)
     record.close();
 
     HandedFiles desktop(DesktopPicture::Loader::GdkPixbuf);
-    ASSERT_TRUE(set(desktop, panel, writePicture(pictures.filePath("p.png"), Qt::red)));
+    ASSERT_TRUE(set(desktop, panel, writePicture(pictures.filePath(QStringLiteral("p.png")), Qt::red)));
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_TRUE(QFileInfo::exists(kept));
     EXPECT_TRUE(QFileInfo::exists(notOurs));
@@ -247,7 +247,7 @@ TEST_F(DesktopFileCopiesTest, LeftoverCopiesAreRemoved)
 TEST_F(DesktopFileCopiesTest, GdkPixbufDesktopGetsAFileItDecodes)
 {
     ScopedFakeScreens screens({panel});
-    const QString heif = writeHeif(pictures.filePath("photo.heic"), Qt::red);
+    const QString heif = writeHeif(pictures.filePath(QStringLiteral("photo.heic")), Qt::red);
     const QByteArray before = digest(heif);
     GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
     ASSERT_TRUE(set(desktop, panel, heif));
@@ -267,7 +267,7 @@ TEST_F(DesktopFileCopiesTest, GdkPixbufDesktopGetsAFileItDecodes)
     EXPECT_EQ(restarted.current(panel), heif);
 
     // A picture gdk-pixbuf reads goes as it is, and the copy no screen shows any more goes away.
-    const QString png = writePicture(pictures.filePath("next.png"), Qt::blue);
+    const QString png = writePicture(pictures.filePath(QStringLiteral("next.png")), Qt::blue);
     ASSERT_TRUE(set(desktop, panel, png));
     EXPECT_EQ(GnomeBackgroundProbe::picture(), png);
     EXPECT_FALSE(QFileInfo::exists(shown));
@@ -277,8 +277,8 @@ TEST_F(DesktopFileCopiesTest, GdkPixbufDesktopGetsAFileItDecodes)
 TEST_F(DesktopFileCopiesTest, ACopyStaysWhileAnyScreenShowsIt)
 {
     ScopedFakeScreens screens;
-    const QString heif = writeHeif(pictures.filePath("photo.heic"), Qt::red);
-    const QString png = writePicture(pictures.filePath("other.png"), Qt::blue);
+    const QString heif = writeHeif(pictures.filePath(QStringLiteral("photo.heic")), Qt::red);
+    const QString png = writePicture(pictures.filePath(QStringLiteral("other.png")), Qt::blue);
     GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
     ASSERT_TRUE(set(desktop, panel, heif));
     ASSERT_TRUE(set(desktop, external, heif));
@@ -293,7 +293,7 @@ TEST_F(DesktopFileCopiesTest, ACopyStaysWhileAnyScreenShowsIt)
 // A set that fails leaves no copy behind and the picture untouched.
 TEST_F(DesktopFileCopiesTest, AFailedSetLeavesNoCopy)
 {
-    const QString heif = writeHeif(pictures.filePath("photo.heic"), Qt::red);
+    const QString heif = writeHeif(pictures.filePath(QStringLiteral("photo.heic")), Qt::red);
     XfceDesktopPicture xfce; // no xfconf on this bus
     QString error;
     EXPECT_FALSE(set(xfce, panel, heif, &error));
@@ -317,15 +317,15 @@ TEST_F(DesktopFileCopiesTest, AHeifVariantReachesTheDesktopDecodable)
     small.geometry = QRect(0, 0, 320, 200);
     ScopedFakeScreens screens({small});
     ASSERT_TRUE(QDir(pictures.path()).mkdir(QStringLiteral(".notch")));
-    const QString picture = writePicture(pictures.filePath("photo.png"), Qt::red, {800, 500});
+    const QString picture = writePicture(pictures.filePath(QStringLiteral("photo.png")), Qt::red, {800, 500});
 
     GnomeDesktopPicture desktop(GnomeDesktopPicture::Flavour::Gnome, QStringLiteral("gnome"));
     QString handed;
-    DesktopImageApplier applier(&desktop, {true, true, pictures.filePath(".notch")},
+    DesktopImageApplier applier(&desktop, {true, true, pictures.filePath(QStringLiteral(".notch"))},
                                 [&](const QString &file) { handed = file; });
     const auto result = onWorker<DesktopImageApplier::Outcome>([&] { return applier.apply({small}, {picture}); });
     ASSERT_TRUE(result.ok) << result.errors.join(u'\n').toStdString();
-    ASSERT_EQ(handed, pictures.filePath(".notch/photo.png"));
+    ASSERT_EQ(handed, pictures.filePath(QStringLiteral(".notch/photo.png")));
     EXPECT_FALSE(DesktopLoaders::gdkPixbufDecodes(handed)) << "the variant is HEIF, whatever its name";
 
     const QImage decoded = decodedByGdkPixbuf(GnomeBackgroundProbe::picture());

@@ -66,7 +66,7 @@ TEST(DesktopPicture, TheBackendFollowsTheSession)
 TEST(DesktopPicture, AnUnsupportedSessionSaysWhichDesktopItIs)
 {
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("p.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("p.png")), Qt::red);
     ScreenInfo screen;
     screen.id = QStringLiteral("XWAYLAND0");
     const struct { const char *current, *session, *named; } cases[] = {
@@ -94,7 +94,7 @@ TEST(DesktopPicture, EveryBackendRefusesFilesItCannotShow)
 {
     QTemporaryDir dir;
     const struct { QString file; const char *reason; } cases[] = {
-        {dir.filePath("missing.png"), "does not exist"},
+        {dir.filePath(QStringLiteral("missing.png")), "does not exist"},
         {QStringLiteral("relative/picture.png"), "is not an absolute path"},
         {dir.path(), "is not a readable file"},
         {QString(), "is not an absolute path"},
@@ -109,7 +109,7 @@ TEST(DesktopPicture, EveryBackendRefusesFilesItCannotShow)
             EXPECT_EQ(set.error(), QStringLiteral("'%1' %2").arg(c.file, QLatin1String(c.reason)));
         }
     }
-    EXPECT_EQ(DesktopPicture::checkFile(writePicture(dir.filePath("fine.png"), Qt::red)), QString());
+    EXPECT_EQ(DesktopPicture::checkFile(writePicture(dir.filePath(QStringLiteral("fine.png")), Qt::red)), QString());
 }
 
 TEST(DesktopPicture, TheRecordingDesktopRemembersCallsAndThreads)
@@ -120,7 +120,7 @@ TEST(DesktopPicture, TheRecordingDesktopRemembersCallsAndThreads)
     ASSERT_NE(desktop, nullptr);
 
     QTemporaryDir dir;
-    const QString a = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString a = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     ScreenInfo panel, external;
     panel.id = QStringLiteral("eDP-1");
     external.id = QStringLiteral("HDMI-1");
@@ -131,7 +131,7 @@ TEST(DesktopPicture, TheRecordingDesktopRemembersCallsAndThreads)
         return desktop->set(panel, a).ok();
     }));
     EXPECT_FALSE(desktop->set(external, a).ok());
-    EXPECT_FALSE(desktop->set(panel, dir.filePath("missing.png")).ok());
+    EXPECT_FALSE(desktop->set(panel, dir.filePath(QStringLiteral("missing.png"))).ok());
 
     const auto calls = desktop->calls();
     ASSERT_EQ(calls.size(), 2); // the missing file never reached the desktop

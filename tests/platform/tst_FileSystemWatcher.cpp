@@ -102,18 +102,18 @@ TEST(FileSystemWatcher, EventDecoding)
 {
     const struct { quint32 raw; QStringList events, items; } cases[] = {
         {0, {}, {}},
-        {0x1, {".mustRescan(userDropped: false, kernelDropped: false)"}, {}},
-        {0x1 | 0x2 | 0x4, {".mustRescan(userDropped: true, kernelDropped: true)"}, {}},
+        {0x1, {QStringLiteral(".mustRescan(userDropped: false, kernelDropped: false)")}, {}},
+        {0x1 | 0x2 | 0x4, {QStringLiteral(".mustRescan(userDropped: true, kernelDropped: true)")}, {}},
         {0x8 | 0x10, {}, {}},
-        {0x400 | 0x8000, {".metadataModified(inode: true, finder: false, xAttributes: true)"}, {}},
-        {0x2000, {".metadataModified(inode: false, finder: true, xAttributes: false)"}, {}},
-        {0x4000 | 0x400000, {".cloned", ".ownerChanged"}, {}},
+        {0x400 | 0x8000, {QStringLiteral(".metadataModified(inode: true, finder: false, xAttributes: true)")}, {}},
+        {0x2000, {QStringLiteral(".metadataModified(inode: false, finder: true, xAttributes: false)")}, {}},
+        {0x4000 | 0x400000, {QStringLiteral(".cloned"), QStringLiteral(".ownerChanged")}, {}},
         {0x1000 | 0x800 | 0x200 | 0x100 | 0x80 | 0x40 | 0x20,
-         {".rootChanged", ".mounted", ".unmounted", ".created", ".removed", ".renamed", ".modified"}, {}},
-        {0x4000 | 0x400 | 0x1000, {".modified", ".metadataModified(inode: true, finder: false, xAttributes: false)", ".ownerChanged"}, {}},
-        {0x70000, {}, {".file", ".directory", ".symbolicLink"}},
-        {0x100000 | 0x10000, {}, {".file", ".hardLink(isLastHardLink: false)"}},
-        {0x300000, {}, {".hardLink(isLastHardLink: true)"}},
+         {QStringLiteral(".rootChanged"), QStringLiteral(".mounted"), QStringLiteral(".unmounted"), QStringLiteral(".created"), QStringLiteral(".removed"), QStringLiteral(".renamed"), QStringLiteral(".modified")}, {}},
+        {0x4000 | 0x400 | 0x1000, {QStringLiteral(".modified"), QStringLiteral(".metadataModified(inode: true, finder: false, xAttributes: false)"), QStringLiteral(".ownerChanged")}, {}},
+        {0x70000, {}, {QStringLiteral(".file"), QStringLiteral(".directory"), QStringLiteral(".symbolicLink")}},
+        {0x100000 | 0x10000, {}, {QStringLiteral(".file"), QStringLiteral(".hardLink(isLastHardLink: false)")}},
+        {0x300000, {}, {QStringLiteral(".hardLink(isLastHardLink: true)")}},
         {0x200000, {}, {}},
     };
     for (const auto &c : cases) {
@@ -159,7 +159,7 @@ TEST(FileSystemWatcher, RefusedWatchesRegisterAndLogNothing)
          "Error.unsupportedFlags(badFlags: Flags(rawValue: 33)): Unsupported flags, rawValue: 33"},
         {{folderUrl(dir)}, 0x14 | 0x100, {Error::unsupportedFlags, {}, FileSystemWatcher::Flags::fromInt(0x100)},
          "Unsupported flags, rawValue: 256", nullptr},
-        {{folderUrl(dir), QUrl::fromLocalFile(dir.filePath("missing"))}, 0x10, {Error::couldNotStartEventStream, {}, {}},
+        {{folderUrl(dir), QUrl::fromLocalFile(dir.filePath(QStringLiteral("missing")))}, 0x10, {Error::couldNotStartEventStream, {}, {}},
          "Could not start the FSEventStream",
          "Error.couldNotStartEventStream: Could not start the FSEventStream"},
     };
@@ -210,7 +210,7 @@ TEST(FileSystemWatcher, ReportsCreateRenameAndDelete)
     FileSystemWatcher watcher;
     Batches got;
     ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents, 0, got.handler()));
-    const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+    const QString a = dir.filePath(QStringLiteral("a.png")), b = dir.filePath(QStringLiteral("b.png"));
 
     writeFile(a);
     ASSERT_TRUE(waitUntil([&] { return got.has(a, F::ItemCreated | F::ItemModified | F::ItemIsFile); }));
@@ -229,7 +229,7 @@ TEST(FileSystemWatcher, FoldersMadeLaterAreWatchedToo)
     Batches got;
     ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents, 0, got.handler()));
 
-    const QString sub = dir.filePath("sub"), deep = dir.filePath("sub/deeper");
+    const QString sub = dir.filePath(QStringLiteral("sub")), deep = dir.filePath(QStringLiteral("sub/deeper"));
     ASSERT_TRUE(QDir().mkpath(deep));
     ASSERT_TRUE(waitUntil([&] { return got.has(sub, F::ItemCreated | F::ItemIsDir); }));
     writeFile(deep + u"/late.jpg");
@@ -237,8 +237,8 @@ TEST(FileSystemWatcher, FoldersMadeLaterAreWatchedToo)
 
     // A folder filled elsewhere and moved in: its contents are reported and watched.
     QTemporaryDir outside(dir.path() + u"/../outside-XXXXXX");
-    writeFile(outside.filePath("inside.png"));
-    const QString moved = dir.filePath("moved");
+    writeFile(outside.filePath(QStringLiteral("inside.png")));
+    const QString moved = dir.filePath(QStringLiteral("moved"));
     ASSERT_TRUE(QDir().rename(outside.path(), moved));
     ASSERT_TRUE(waitUntil([&] { return got.has(moved, F::ItemRenamed | F::ItemIsDir)
                                        && got.has(moved + u"/inside.png", F::ItemCreated | F::ItemIsFile); }));
@@ -257,9 +257,9 @@ TEST(FileSystemWatcher, WithoutFileEventsOnlyTheChangedFolderIsNamed)
     FileSystemWatcher watcher;
     Batches got;
     ASSERT_TRUE(watcher.watch(folderUrl(dir), {}, 0, got.handler()));
-    writeFile(dir.filePath("sub/a.png"));
+    writeFile(dir.filePath(QStringLiteral("sub/a.png")));
     ASSERT_TRUE(waitUntil([&] { return !got.batches.isEmpty(); }));
-    EXPECT_EQ(got.all().first().url, QUrl::fromLocalFile(dir.filePath("sub")));
+    EXPECT_EQ(got.all().first().url, QUrl::fromLocalFile(dir.filePath(QStringLiteral("sub"))));
     EXPECT_EQ(got.all().first().rawFlags(), 0u);
 }
 
@@ -270,8 +270,8 @@ TEST(FileSystemWatcher, BatchesFollowTheLatency)
     FileSystemWatcher watcher;
     Batches got;
     ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents, 2.0, got.handler()));
-    writeFile(dir.filePath("a.png"));
-    writeFile(dir.filePath("b.png"));
+    writeFile(dir.filePath(QStringLiteral("a.png")));
+    writeFile(dir.filePath(QStringLiteral("b.png")));
     ASSERT_TRUE(waitUntil([&] { return time.scheduler().pendingCount() == 1; }));
     time.scheduler().advance(1999);
     EXPECT_TRUE(got.batches.isEmpty());
@@ -289,26 +289,26 @@ TEST(FileSystemWatcher, NoDeferHandsOverTheFirstEventAtOnce)
     FileSystemWatcher watcher;
     Batches got;
     ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents | FileSystemWatcher::noDefer, 1.0, got.handler()));
-    writeFile(dir.filePath("first.png"));
-    ASSERT_TRUE(waitUntil([&] { return got.has(dir.filePath("first.png"), F::ItemModified); }));
+    writeFile(dir.filePath(QStringLiteral("first.png")));
+    ASSERT_TRUE(waitUntil([&] { return got.has(dir.filePath(QStringLiteral("first.png")), F::ItemModified); }));
     const qsizetype atOnce = got.batches.size();
-    writeFile(dir.filePath("second.png"));
+    writeFile(dir.filePath(QStringLiteral("second.png")));
     QTemporaryDir sync; // a second, unrelated watch tells when the kernel has passed the write on
     Batches marker;
     ASSERT_TRUE(watcher.watch(folderUrl(sync), FileSystemWatcher::fileEvents, 0, marker.handler()));
-    writeFile(sync.filePath("m"));
+    writeFile(sync.filePath(QStringLiteral("m")));
     ASSERT_TRUE(waitUntil([&] { return !marker.batches.isEmpty(); }));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(got.has(dir.filePath("second.png"), F::ItemCreated)) << "deferred until the latency ends";
+    EXPECT_FALSE(got.has(dir.filePath(QStringLiteral("second.png")), F::ItemCreated)) << "deferred until the latency ends";
     time.scheduler().advance(1000);
-    EXPECT_TRUE(got.has(dir.filePath("second.png"), F::ItemCreated | F::ItemModified));
+    EXPECT_TRUE(got.has(dir.filePath(QStringLiteral("second.png")), F::ItemCreated | F::ItemModified));
     EXPECT_EQ(got.batches.size(), atOnce + 1);
 }
 
 TEST(FileSystemWatcher, WatchRootReportsTheFolderGoing)
 {
     QTemporaryDir parent;
-    const QString root = parent.filePath("watched");
+    const QString root = parent.filePath(QStringLiteral("watched"));
     ASSERT_TRUE(QDir().mkdir(root));
     FileSystemWatcher watcher;
     Batches withRoot, withoutRoot;
@@ -331,13 +331,13 @@ TEST(FileSystemWatcher, AHandlerMayEndItsOwnWatch)
         watcher.unwatch(*id);
     });
     ASSERT_TRUE(id);
-    writeFile(dir.filePath("a.png"));
+    writeFile(dir.filePath(QStringLiteral("a.png")));
     ASSERT_TRUE(waitUntil([&] { return calls == 1; }));
-    writeFile(dir.filePath("b.png"));
+    writeFile(dir.filePath(QStringLiteral("b.png")));
     QTemporaryDir other; // as above: proof that later writes had their chance to arrive
     Batches marker;
     ASSERT_TRUE(watcher.watch(folderUrl(other), FileSystemWatcher::fileEvents, 0, marker.handler()));
-    writeFile(other.filePath("m"));
+    writeFile(other.filePath(QStringLiteral("m")));
     ASSERT_TRUE(waitUntil([&] { return !marker.batches.isEmpty(); }));
     EXPECT_EQ(calls, 1);
 }
@@ -380,7 +380,7 @@ TEST(FileSystemWatcher, DirectItemsOnlyWatchesTheFolderAlone)
         ASSERT_TRUE(watcher.watch(folderUrl(dir), c.flags, 0, got.handler()));
         EXPECT_EQ(inotifyWatchCount() - before, c.watches);
 
-        const QString deep = dir.filePath("year3/month/deep.jpg"), top = dir.filePath("top.jpg");
+        const QString deep = dir.filePath(QStringLiteral("year3/month/deep.jpg")), top = dir.filePath(QStringLiteral("top.jpg"));
         writeFile(deep);
         writeFile(top);
         ASSERT_TRUE(waitUntil([&] { return got.has(top, F::ItemCreated | F::ItemModified); }));
@@ -391,9 +391,9 @@ TEST(FileSystemWatcher, DirectItemsOnlyWatchesTheFolderAlone)
         }
         // A folder made later gets no watch of its own either.
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("later")));
-        ASSERT_TRUE(waitUntil([&] { return got.has(dir.filePath("later"), F::ItemCreated | F::ItemIsDir); }));
+        ASSERT_TRUE(waitUntil([&] { return got.has(dir.filePath(QStringLiteral("later")), F::ItemCreated | F::ItemIsDir); }));
         EXPECT_EQ(inotifyWatchCount() - before, c.watches + (c.subfolderReported ? 1 : 0));
-        ASSERT_TRUE(QDir(dir.filePath("later")).removeRecursively());
+        ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("later"))).removeRecursively());
         QFile::remove(deep);
         QFile::remove(top);
     }
@@ -417,7 +417,7 @@ TEST(FileSystemWatcher, AFolderThatComesBackIsWatchedAgain)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         QTemporaryDir top;
-        const QString root = top.filePath("parent/watched");
+        const QString root = top.filePath(QStringLiteral("parent/watched"));
         ASSERT_TRUE(QDir().mkpath(root));
         const int before = inotifyWatchCount();
         FileSystemWatcher watcher;
@@ -441,7 +441,7 @@ TEST(FileSystemWatcher, AFolderThatComesBackIsWatchedAgain)
         }
 
         // Made elsewhere with a picture in it, then moved into place.
-        const QString staging = top.filePath("staging");
+        const QString staging = top.filePath(QStringLiteral("staging"));
         ASSERT_TRUE(QDir().mkpath(staging));
         writeFile(staging + u"/inside.jpg");
         ASSERT_TRUE(QDir().mkpath(QFileInfo(root).absolutePath()));

@@ -106,7 +106,7 @@ protected:
 TEST_F(GnomeDesktopPictureTest, OneScreenGetsTheFileItself)
 {
     ScopedFakeScreens screens({panel});
-    const QString file = writePicture(pictures.filePath("one.png"), Qt::red);
+    const QString file = writePicture(pictures.filePath(QStringLiteral("one.png")), Qt::red);
     ASSERT_TRUE(set(desktop, panel, file));
     EXPECT_EQ(gsettingsGet("picture-uri"), uri(file));
     EXPECT_EQ(gsettingsGet("picture-uri-dark"), uri(file));
@@ -117,9 +117,9 @@ TEST_F(GnomeDesktopPictureTest, OneScreenGetsTheFileItself)
 TEST_F(GnomeDesktopPictureTest, DifferentPicturesPerScreenAreComposedIntoTheCache)
 {
     ScopedFakeScreens screens;
-    const QString red = writePicture(pictures.filePath("red.png"), Qt::red, {400, 300});
-    const QString blue = writePicture(pictures.filePath("blue.png"), Qt::blue, {300, 400});
-    const QString green = writePicture(pictures.filePath("green.png"), Qt::green);
+    const QString red = writePicture(pictures.filePath(QStringLiteral("red.png")), Qt::red, {400, 300});
+    const QString blue = writePicture(pictures.filePath(QStringLiteral("blue.png")), Qt::blue, {300, 400});
+    const QString green = writePicture(pictures.filePath(QStringLiteral("green.png")), Qt::green);
     ASSERT_TRUE(set(desktop, panel, red));
     ASSERT_TRUE(set(desktop, external, blue));
 
@@ -156,7 +156,7 @@ TEST_F(GnomeDesktopPictureTest, DifferentPicturesPerScreenAreComposedIntoTheCach
 TEST_F(GnomeDesktopPictureTest, ARewrittenFileIsShownThroughANewValue)
 {
     ScopedFakeScreens screens({panel});
-    const QString file = writePicture(pictures.filePath("same.png"), Qt::red);
+    const QString file = writePicture(pictures.filePath(QStringLiteral("same.png")), Qt::red);
     ASSERT_TRUE(set(desktop, panel, file));
     writePicture(file, Qt::yellow);
     ASSERT_TRUE(set(desktop, panel, file));
@@ -174,8 +174,8 @@ TEST_F(GnomeDesktopPictureTest, ARewrittenFileIsShownThroughANewValue)
 TEST_F(GnomeDesktopPictureTest, ScreensWeDidNotSetKeepTheDesktopsPicture)
 {
     ScopedFakeScreens screens;
-    const QString theirs = writePicture(pictures.filePath("theirs.png"), Qt::yellow);
-    const QString ours = writePicture(pictures.filePath("ours.png"), Qt::red);
+    const QString theirs = writePicture(pictures.filePath(QStringLiteral("theirs.png")), Qt::yellow);
+    const QString ours = writePicture(pictures.filePath(QStringLiteral("ours.png")), Qt::red);
     // Another program (GNOME's own settings) chose a picture.
     GSettings *settings = g_settings_new(schema);
     g_settings_set_string(settings, "picture-uri", uri(theirs).toUtf8().constData());
@@ -201,23 +201,23 @@ TEST_F(GnomeDesktopPictureTest, HostileNamesReachGSettingsAsData)
         EXPECT_EQ(pathOf(gsettingsGet("picture-uri")), file);
         EXPECT_EQ(desktop.current(panel), file);
     }
-    EXPECT_FALSE(QFile::exists(QDir::current().filePath("pwned")));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
 }
 
 TEST_F(GnomeDesktopPictureTest, RefusedFilesChangeNothing)
 {
     ScopedFakeScreens screens({panel});
-    const QString good = writePicture(pictures.filePath("good.png"), Qt::red);
+    const QString good = writePicture(pictures.filePath(QStringLiteral("good.png")), Qt::red);
     ASSERT_TRUE(set(desktop, panel, good));
     QString error;
-    EXPECT_FALSE(set(desktop, panel, pictures.filePath("missing.png"), &error));
+    EXPECT_FALSE(set(desktop, panel, pictures.filePath(QStringLiteral("missing.png")), &error));
     EXPECT_TRUE(error.contains(u"does not exist")) << error.toStdString();
     EXPECT_EQ(gsettingsGet("picture-uri"), uri(good));
     EXPECT_EQ(desktop.current(panel), good);
 
     // A file that has to be composed must decode.
     screens.source.setScreens({panel, external});
-    QFile text(pictures.filePath("notes.png"));
+    QFile text(pictures.filePath(QStringLiteral("notes.png")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture");
     text.close();
@@ -231,7 +231,7 @@ TEST_F(GnomeDesktopPictureTest, RefusedFilesChangeNothing)
 TEST_F(GnomeDesktopPictureTest, RelativesNeedTheirSchema)
 {
     ScopedFakeScreens screens({panel});
-    const QString file = writePicture(pictures.filePath("p.png"), Qt::red);
+    const QString file = writePicture(pictures.filePath(QStringLiteral("p.png")), Qt::red);
     const struct { GnomeDesktopPicture::Flavour flavour; const char *schema; } cases[] = {
         {GnomeDesktopPicture::Flavour::Cinnamon, "org.cinnamon.desktop.background"},
         {GnomeDesktopPicture::Flavour::Mate, "org.mate.background"},

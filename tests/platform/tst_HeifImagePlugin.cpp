@@ -35,8 +35,8 @@ bool bluish(QRgb c)
 TEST(HeifImagePlugin, ReadersTellHeifByContentNotByName)
 {
     QTemporaryDir dir;
-    const QString heif = dir.filePath("real.heic");
-    const QString jpeg = dir.filePath("jpeg.heic");
+    const QString heif = dir.filePath(QStringLiteral("real.heic"));
+    const QString jpeg = dir.filePath(QStringLiteral("jpeg.heic"));
     ASSERT_TRUE(ImageFileManager::writeHEIF(halves(200, 100), heif));
     ASSERT_TRUE(halves(200, 100).save(jpeg, "JPEG"));
     EXPECT_TRUE(QImageReader::supportedImageFormats().contains("heic"));
@@ -56,8 +56,8 @@ TEST(HeifImagePlugin, QmlImageShowsHeicFiles)
 {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QTemporaryDir dir;
-    const QString heif = dir.filePath("real.heic");
-    const QString jpeg = dir.filePath("jpeg.heic");
+    const QString heif = dir.filePath(QStringLiteral("real.heic"));
+    const QString jpeg = dir.filePath(QStringLiteral("jpeg.heic"));
     ASSERT_TRUE(ImageFileManager::writeHEIF(halves(200, 100), heif));
     ASSERT_TRUE(halves(200, 100).save(jpeg, "JPEG"));
 
@@ -65,7 +65,7 @@ TEST(HeifImagePlugin, QmlImageShowsHeicFiles)
         QQuickView view;
         QQmlComponent component(view.engine());
         component.setData("import QtQuick\nImage { width: 200; height: 100 }", QUrl());
-        std::unique_ptr<QObject> root(component.createWithInitialProperties({{"source", QUrl::fromLocalFile(path)}}));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("source"), QUrl::fromLocalFile(path)}}));
         ASSERT_TRUE(root) << component.errorString().toStdString();
         auto *item = qobject_cast<QQuickItem *>(root.get());
         item->setParentItem(view.contentItem());

@@ -68,17 +68,17 @@ TEST(ImageFileManager, HeifRoundTripKeepsSizeAndColours)
 TEST(ImageFileManager, WritesReplaceAtomicallyAndNeverIntoAMissingFolder)
 {
     QTemporaryDir dir;
-    const QString missing = dir.filePath("gone/p.heic");
+    const QString missing = dir.filePath(QStringLiteral("gone/p.heic"));
     EXPECT_FALSE(ImageFileManager::writeHEIF(blocks(64, 64), missing));
-    EXPECT_FALSE(QFile::exists(dir.filePath("gone")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone"))));
 
-    const QString path = dir.filePath("p.heic");
+    const QString path = dir.filePath(QStringLiteral("p.heic"));
     ASSERT_TRUE(ImageFileManager::writeHEIF(blocks(64, 64), path));
     ASSERT_TRUE(ImageFileManager::writeHEIF(blocks(128, 32), path));
     EXPECT_EQ(ImageFileManager::pixelSize(path), QSizeF(128, 32));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.heic"}); // no leftovers
-    EXPECT_FALSE(ImageFileManager::writeHEIF(QImage(), dir.filePath("null.heic")));
-    EXPECT_FALSE(QFile::exists(dir.filePath("null.heic")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.heic")}); // no leftovers
+    EXPECT_FALSE(ImageFileManager::writeHEIF(QImage(), dir.filePath(QStringLiteral("null.heic"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("null.heic"))));
 }
 
 TEST(ImageFileManager, ThumbnailFitsItsBoxAndKeepsTheAspectRatio)
@@ -90,16 +90,16 @@ TEST(ImageFileManager, ThumbnailFitsItsBoxAndKeepsTheAspectRatio)
         return path;
     };
     const struct { QString source; QSize size; } cases[] = {
-        {save("wide.jpg", blocks(1200, 800), "JPEG"), QSize(1200, 800)},
-        {save("tall.png", blocks(400, 1000), "PNG"), QSize(400, 1000)},
-        {save("photo.webp", blocks(1600, 900), "WEBP"), QSize(1600, 900)},
-        {save("download.heic", blocks(900, 600), nullptr), QSize(900, 600)},
-        {save("jpeg-named.heic", blocks(1120, 748), "JPEG"), QSize(1120, 748)}, // the name does not count
-        {save("small.png", blocks(100, 50), "PNG"), QSize(100, 50)},
+        {save(QStringLiteral("wide.jpg"), blocks(1200, 800), "JPEG"), QSize(1200, 800)},
+        {save(QStringLiteral("tall.png"), blocks(400, 1000), "PNG"), QSize(400, 1000)},
+        {save(QStringLiteral("photo.webp"), blocks(1600, 900), "WEBP"), QSize(1600, 900)},
+        {save(QStringLiteral("download.heic"), blocks(900, 600), nullptr), QSize(900, 600)},
+        {save(QStringLiteral("jpeg-named.heic"), blocks(1120, 748), "JPEG"), QSize(1120, 748)}, // the name does not count
+        {save(QStringLiteral("small.png"), blocks(100, 50), "PNG"), QSize(100, 50)},
     };
     const QSize box(560, 374); // 280 × 187 points at scale 2
     for (const auto &c : cases) {
-        const QString to = c.source + ".thumb.heic";
+        const QString to = c.source + u".thumb.heic";
         const Result<void> made = ImageFileManager::makeThumbnail(c.source, to, QSizeF(280, 187), 2.0);
         ASSERT_TRUE(made.ok()) << c.source.toStdString() << ": " << made.error().toStdString();
         EXPECT_TRUE(HeifCodec::isHeif(head(to))) << c.source.toStdString();
@@ -115,8 +115,8 @@ TEST(ImageFileManager, ThumbnailFitsItsBoxAndKeepsTheAspectRatio)
             << c.source.toStdString();
     }
 
-    const QString to = dir.filePath("none.thumb.heic");
-    const Result<void> absent = ImageFileManager::makeThumbnail(dir.filePath("absent.jpg"), to, QSizeF(280, 187), 2.0);
+    const QString to = dir.filePath(QStringLiteral("none.thumb.heic"));
+    const Result<void> absent = ImageFileManager::makeThumbnail(dir.filePath(QStringLiteral("absent.jpg")), to, QSizeF(280, 187), 2.0);
     EXPECT_FALSE(absent.ok());
     EXPECT_FALSE(absent.error().isEmpty());
     EXPECT_FALSE(QFile::exists(to));
@@ -125,16 +125,16 @@ TEST(ImageFileManager, ThumbnailFitsItsBoxAndKeepsTheAspectRatio)
 TEST(ImageFileManager, PixelSizeIsReadFromTheHeaderOfPicturesOnly)
 {
     QTemporaryDir dir;
-    blocks(600, 400).save(dir.filePath("a.jpg"), "JPEG");
-    blocks(30, 70).save(dir.filePath("b.png"), "PNG");
-    blocks(120, 90).save(dir.filePath("c.webp"), "WEBP");
-    blocks(50, 20).save(dir.filePath("jpeg.heic"), "JPEG");
-    ImageFileManager::writeHEIF(blocks(90, 60), dir.filePath("d.heic"));
-    QFile text(dir.filePath("notes.jpg"));
+    blocks(600, 400).save(dir.filePath(QStringLiteral("a.jpg")), "JPEG");
+    blocks(30, 70).save(dir.filePath(QStringLiteral("b.png")), "PNG");
+    blocks(120, 90).save(dir.filePath(QStringLiteral("c.webp")), "WEBP");
+    blocks(50, 20).save(dir.filePath(QStringLiteral("jpeg.heic")), "JPEG");
+    ImageFileManager::writeHEIF(blocks(90, 60), dir.filePath(QStringLiteral("d.heic")));
+    QFile text(dir.filePath(QStringLiteral("notes.jpg")));
     text.open(QIODevice::WriteOnly);
     text.write("hello, not a picture\n");
     text.close();
-    QDir().mkpath(dir.filePath("folder.png"));
+    QDir().mkpath(dir.filePath(QStringLiteral("folder.png")));
 
     const struct { const char *name; std::optional<QSizeF> size; } cases[] = {
         {"a.jpg", QSizeF(600, 400)}, {"b.png", QSizeF(30, 70)}, {"c.webp", QSizeF(120, 90)},
@@ -142,7 +142,7 @@ TEST(ImageFileManager, PixelSizeIsReadFromTheHeaderOfPicturesOnly)
         {"missing.jpg", std::nullopt}, {"folder.png", std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ImageFileManager::pixelSize(dir.filePath(c.name)), c.size) << c.name;
+        EXPECT_EQ(ImageFileManager::pixelSize(dir.filePath(QString::fromUtf8(c.name))), c.size) << c.name;
 }
 
 // The desktop and the notch variants decode a picture at about the size that covers the screen:

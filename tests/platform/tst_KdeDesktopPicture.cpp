@@ -98,7 +98,7 @@ TEST(KdeDesktopPicture, SetsTheImageOfEveryDesktopOnTheScreen)
 {
     FakePlasmaShell plasma;
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     KdeDesktopPicture desktop;
     ASSERT_TRUE(set(desktop, screenAt("eDP-1", 0, 0), file));
 
@@ -111,7 +111,7 @@ TEST(KdeDesktopPicture, SetsTheImageOfEveryDesktopOnTheScreen)
     EXPECT_EQ(call.signature(), QStringLiteral("s"));
     EXPECT_EQ(plasma.writes(), (QVariantList{QVariantList{0, imageKey, url(file)}, QVariantList{0, imageKey, url(file)}}));
     EXPECT_EQ(plasma.engine.evaluate(QStringLiteral("all.map(function (d) { return d.wallpaperPlugin; })")).toVariant().toStringList(),
-              (QStringList{"org.kde.image", "org.kde.image", "org.kde.color"}));
+              (QStringList{QStringLiteral("org.kde.image"), QStringLiteral("org.kde.image"), QStringLiteral("org.kde.color")}));
     EXPECT_EQ(current(desktop, screenAt("eDP-1", 0, 0)), file);
     EXPECT_EQ(current(desktop, screenAt("HDMI-1", 1512, 0)), std::nullopt);
 }
@@ -136,7 +136,7 @@ TEST(KdeDesktopPicture, FindsOurScreenByPlasmasOwnGeometry)
     };
     ScopedFakeScreens screens;
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     for (const Case &c : cases) {
         FakePlasmaShell plasma;
         plasma.engine.evaluate(QString::fromLatin1(c.layout));
@@ -155,7 +155,7 @@ TEST(KdeDesktopPicture, ARewrittenFileIsSetThroughAChange)
 {
     FakePlasmaShell plasma;
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     KdeDesktopPicture desktop;
     const ScreenInfo external = screenAt("HDMI-1", 1512, 0);
     ASSERT_TRUE(set(desktop, external, file));
@@ -167,7 +167,7 @@ TEST(KdeDesktopPicture, ARewrittenFileIsSetThroughAChange)
 TEST(KdeDesktopPicture, FailuresAreReported)
 {
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     KdeDesktopPicture desktop;
     QString error;
     EXPECT_FALSE(set(desktop, screenAt("eDP-1", 0, 0), file, &error)); // Plasma is not running

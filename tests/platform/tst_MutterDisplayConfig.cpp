@@ -117,8 +117,8 @@ TEST(MutterDisplayConfig, GnomeSpansPicturesOverMuttersLayout)
 {
     ASSERT_TRUE(keyfileBackend);
     QTemporaryDir pictures;
-    const QString red = writePicture(pictures.filePath("red.png"), Qt::red, {400, 250});
-    const QString blue = writePicture(pictures.filePath("blue.png"), Qt::blue, {400, 300});
+    const QString red = writePicture(pictures.filePath(QStringLiteral("red.png")), Qt::red, {400, 250});
+    const QString blue = writePicture(pictures.filePath(QStringLiteral("blue.png")), Qt::blue, {400, 300});
     const struct
     {
         const char *label;

@@ -104,8 +104,8 @@ TEST(RealMutter, ScreensAndGnomesSpannedPictureFollowMutter)
     QtScreenSource source;
     Shared<ScreenSource>::replace(&source);
     QTemporaryDir pictures;
-    const QString red = writePicture(pictures.filePath("red.png"), Qt::red, {400, 250});
-    const QString blue = writePicture(pictures.filePath("blue.png"), Qt::blue, {400, 300});
+    const QString red = writePicture(pictures.filePath(QStringLiteral("red.png")), Qt::red, {400, 250});
+    const QString blue = writePicture(pictures.filePath(QStringLiteral("blue.png")), Qt::blue, {400, 300});
 
     const struct
     {

@@ -139,16 +139,16 @@ private:
             QJsonDocument reply;
             if (header[1] == SwayIpc::GetOutputs) {
                 reply = QJsonDocument(QJsonArray{
-                    QJsonObject{{"name", "eDP-1"}, {"active", true}, {"rect", QJsonObject{{"x", 0}, {"y", 0}, {"width", 1512}, {"height", 982}}}},
-                    QJsonObject{{"name", "HDMI-A-1"}, {"active", true}, {"rect", QJsonObject{{"x", 1512}, {"y", 0}, {"width", 1920}, {"height", 1080}}}},
+                    QJsonObject{{QStringLiteral("name"), QStringLiteral("eDP-1")}, {QStringLiteral("active"), true}, {QStringLiteral("rect"), QJsonObject{{QStringLiteral("x"), 0}, {QStringLiteral("y"), 0}, {QStringLiteral("width"), 1512}, {QStringLiteral("height"), 982}}}},
+                    QJsonObject{{QStringLiteral("name"), QStringLiteral("HDMI-A-1")}, {QStringLiteral("active"), true}, {QStringLiteral("rect"), QJsonObject{{QStringLiteral("x"), 1512}, {QStringLiteral("y"), 0}, {QStringLiteral("width"), 1920}, {QStringLiteral("height"), 1080}}}},
                 });
             } else {
                 commandFrames << frame;
                 const SwayReading reading = SwayReading::of(payload);
                 readings << reading;
                 const bool ok = !refuse && reading.file && access(reading.file->toLocal8Bit().constData(), R_OK) == 0;
-                reply = QJsonDocument(QJsonArray{ok ? QJsonObject{{"success", true}}
-                                                    : QJsonObject{{"success", false}, {"error", "Unable to access background file"}}});
+                reply = QJsonDocument(QJsonArray{ok ? QJsonObject{{QStringLiteral("success"), true}}
+                                                    : QJsonObject{{QStringLiteral("success"), false}, {QStringLiteral("error"), QStringLiteral("Unable to access background file")}}});
             }
             s->write(SwayIpc::frame(header[1], reply.toJson(QJsonDocument::Compact)));
         }
@@ -185,7 +185,7 @@ TEST(SwayDesktopPicture, SendsTheOutputBackgroundCommand)
 {
     FakeSway sway;
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     SwayDesktopPicture desktop(sway.path);
     ASSERT_TRUE(set(desktop, screen("eDP-1", 0), file));
 
@@ -205,7 +205,7 @@ TEST(SwayDesktopPicture, FindsXWaylandScreensByPosition)
 {
     FakeSway sway;
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     SwayDesktopPicture desktop(sway.path);
     ASSERT_TRUE(set(desktop, screen("XWAYLAND1", 1512), file));
     EXPECT_TRUE(sway.commandFrames.value(0).mid(14).startsWith("output HDMI-A-1 bg "));
@@ -234,7 +234,7 @@ TEST(SwayDesktopPicture, HostileNamesReachSwayAsOneFileName)
         ASSERT_TRUE(reading.file) << name.toStdString();
         EXPECT_EQ(QFileInfo(*reading.file).symLinkTarget(), file) << name.toStdString();
     }
-    EXPECT_FALSE(QFile::exists(QDir::current().filePath("pwned")));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
 }
 
 // sway is handed one link per output; whatever path reaches the picture (that link itself, a name
@@ -245,12 +245,12 @@ TEST(SwayDesktopPicture, TheOutputsLinkAlwaysEndsAtThePicture)
     QTemporaryDir dir;
     SwayDesktopPicture desktop(sway.path);
     const ScreenInfo panel = screen("eDP-1", 0);
-    const QString png = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString png = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     ASSERT_TRUE(set(desktop, panel, png));
     const QString link = AppPaths::cacheDir() + u"/sway-eDP-1.png";
     ASSERT_TRUE(set(desktop, panel, link)); // the same picture, through the output's own link
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), png);
-    const QString bare = writePicture(dir.filePath("no-suffix"), Qt::blue);
+    const QString bare = writePicture(dir.filePath(QStringLiteral("no-suffix")), Qt::blue);
     ASSERT_TRUE(set(desktop, panel, bare));
     ASSERT_TRUE(set(desktop, panel, png));
     EXPECT_EQ(QDir(AppPaths::cacheDir()).entryList({QStringLiteral("sway-eDP-1*")}, QDir::Files | QDir::System),
@@ -261,9 +261,9 @@ TEST(SwayDesktopPicture, TheOutputsLinkAlwaysEndsAtThePicture)
 TEST(SwayDesktopPicture, RefusalsAndAMissingSocketAreReported)
 {
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     QString error;
-    SwayDesktopPicture noSway(dir.filePath("nothing.sock"));
+    SwayDesktopPicture noSway(dir.filePath(QStringLiteral("nothing.sock")));
     EXPECT_FALSE(set(noSway, screen("eDP-1", 0), file, &error));
     EXPECT_TRUE(error.startsWith(u"cannot reach sway")) << error.toStdString();
 
@@ -271,13 +271,13 @@ TEST(SwayDesktopPicture, RefusalsAndAMissingSocketAreReported)
     SwayDesktopPicture desktop(sway.path);
     ASSERT_TRUE(set(desktop, screen("eDP-1", 0), file));
     sway.refuse = true;
-    const QString other = writePicture(dir.filePath("b.png"), Qt::blue);
+    const QString other = writePicture(dir.filePath(QStringLiteral("b.png")), Qt::blue);
     EXPECT_FALSE(set(desktop, screen("eDP-1", 0), other, &error));
     EXPECT_EQ(error, QStringLiteral("sway refused the picture: Unable to access background file"));
     EXPECT_EQ(desktop.current(screen("eDP-1", 0)), file);
     // sway reads the output's link again whenever it restarts swaybg: it still ends at the picture shown.
     EXPECT_EQ(QFileInfo(AppPaths::cacheDir() + u"/sway-eDP-1.png").symLinkTarget(), file);
-    const QString jpeg = writePicture(dir.filePath("c.jpg"), Qt::green);
+    const QString jpeg = writePicture(dir.filePath(QStringLiteral("c.jpg")), Qt::green);
     EXPECT_FALSE(set(desktop, screen("eDP-1", 0), jpeg, &error));
     EXPECT_EQ(QDir(AppPaths::cacheDir()).entryList({QStringLiteral("sway-eDP-1*")}, QDir::Files | QDir::System),
               QStringList{QStringLiteral("sway-eDP-1.png")});

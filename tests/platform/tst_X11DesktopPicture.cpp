@@ -75,8 +75,8 @@ const QRect hdmi(1280, 0, 640, 480);
 TEST(X11DesktopPicture, EachMonitorShowsItsOwnPicture)
 {
     QTemporaryDir dir;
-    const QString red = writePicture(dir.filePath("red.png"), Qt::red, {300, 200});
-    const QString blue = writePicture(dir.filePath("blue.png"), Qt::blue, {50, 400});
+    const QString red = writePicture(dir.filePath(QStringLiteral("red.png")), Qt::red, {300, 200});
+    const QString blue = writePicture(dir.filePath(QStringLiteral("blue.png")), Qt::blue, {50, 400});
     X11DesktopPicture desktop;
     const ScreenInfo panel = screenNamed("eDP-1"), external = screenNamed("HDMI-1");
 
@@ -99,7 +99,7 @@ TEST(X11DesktopPicture, EachMonitorShowsItsOwnPicture)
 TEST(X11DesktopPicture, ARewrittenFileIsShownAgainAndThePreviousPixmapFreed)
 {
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("picture.png"), Qt::green);
+    const QString file = writePicture(dir.filePath(QStringLiteral("picture.png")), Qt::green);
     X11DesktopPicture desktop;
     const ScreenInfo panel = screenNamed("eDP-1");
     ASSERT_TRUE(set(desktop, panel, file));
@@ -117,12 +117,12 @@ TEST(X11DesktopPicture, ARewrittenFileIsShownAgainAndThePreviousPixmapFreed)
 TEST(X11DesktopPicture, RefusedFilesLeaveTheScreenAsItWas)
 {
     QTemporaryDir dir;
-    const QString good = writePicture(dir.filePath("good.png"), Qt::magenta);
-    QFile text(dir.filePath("notes.png"));
+    const QString good = writePicture(dir.filePath(QStringLiteral("good.png")), Qt::magenta);
+    QFile text(dir.filePath(QStringLiteral("notes.png")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture");
     text.close();
-    const QString unreadable = writePicture(dir.filePath("locked.png"), Qt::cyan);
+    const QString unreadable = writePicture(dir.filePath(QStringLiteral("locked.png")), Qt::cyan);
     QFile::setPermissions(unreadable, QFileDevice::WriteOwner);
     const bool permissionsApply = !QFileInfo(unreadable).isReadable(); // root reads anything
 
@@ -131,7 +131,7 @@ TEST(X11DesktopPicture, RefusedFilesLeaveTheScreenAsItWas)
     ASSERT_TRUE(set(desktop, panel, good));
     const quint32 pixmap = rootPixmap();
 
-    QStringList refused = {dir.filePath("missing.png"), text.fileName(), QStringLiteral("relative.png"), dir.path()};
+    QStringList refused = {dir.filePath(QStringLiteral("missing.png")), text.fileName(), QStringLiteral("relative.png"), dir.path()};
     if (permissionsApply)
         refused << unreadable;
     for (const QString &file : refused) {
@@ -169,7 +169,7 @@ TEST(X11DesktopPicture, LeavesOtherProgramsPixmapsAlone)
 
     QTemporaryDir dir;
     X11DesktopPicture desktop;
-    ASSERT_TRUE(set(desktop, screenNamed("HDMI-1"), writePicture(dir.filePath("p.png"), Qt::gray)));
+    ASSERT_TRUE(set(desktop, screenNamed("HDMI-1"), writePicture(dir.filePath(QStringLiteral("p.png")), Qt::gray)));
     EXPECT_TRUE(other.sync().ok());
     EXPECT_TRUE(other.geometry(theirs));
     // A picture set by someone else since ours means our record no longer tells what is shown.
@@ -213,7 +213,7 @@ private:
 TEST(X11DesktopPicture, ADesktopWindowOverTheRootFailsTheSet)
 {
     QTemporaryDir dir;
-    const QString red = writePicture(dir.filePath("red.png"), Qt::red);
+    const QString red = writePicture(dir.filePath(QStringLiteral("red.png")), Qt::red);
     const ScreenInfo panel = screenNamed("eDP-1");
     const struct
     {

@@ -99,7 +99,7 @@ TEST(XfceDesktopPicture, SetsTheMonitorsPictureOnEveryWorkspace)
                        {lastImage("HDMI-1", 0), QStringLiteral("/old/hdmi.png")},
                        {QStringLiteral("/backdrop/screen0/monitoreDP-1/workspace0/image-style"), 5}});
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     XfceDesktopPicture desktop;
     ASSERT_TRUE(set(desktop, monitor("eDP-1"), file));
 
@@ -132,7 +132,7 @@ TEST(XfceDesktopPicture, AMonitorWithoutSettingsGetsTheFirstWorkspace)
 {
     FakeXfconf xfconf;
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     XfceDesktopPicture desktop;
     EXPECT_EQ(current(desktop, monitor("DP-2")), std::nullopt);
     ASSERT_TRUE(set(desktop, monitor("DP-2"), file));
@@ -160,7 +160,7 @@ TEST(XfceDesktopPicture, EveryWorkspaceOfTheWindowManagerIsWritten)
                               17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31}},
     };
     QTemporaryDir dir;
-    const QString file = writePicture(dir.filePath("a.png"), Qt::red);
+    const QString file = writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red);
     for (const Case &c : cases) {
         QVariantMap properties;
         for (int w : c.existing)
@@ -193,6 +193,6 @@ TEST(XfceDesktopPicture, WithoutXfconfTheSetFails)
     QTemporaryDir dir;
     XfceDesktopPicture desktop;
     QString error;
-    EXPECT_FALSE(set(desktop, monitor("eDP-1"), writePicture(dir.filePath("a.png"), Qt::red), &error));
+    EXPECT_FALSE(set(desktop, monitor("eDP-1"), writePicture(dir.filePath(QStringLiteral("a.png")), Qt::red), &error));
     EXPECT_TRUE(error.startsWith(u"xfconf refused GetAllProperties")) << error.toStdString();
 }

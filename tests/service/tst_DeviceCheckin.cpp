@@ -23,22 +23,22 @@ struct Devices
 };
 
 const QStringList preferenceKeys{
-    "enableOnMacbookScreenOnly", "language", "launchAtLogin", "localImagesEnabled", "localStorage",
-    "makeTheNotchDisappear", "randomWallpaper", "randomWallpaperFrequency", "randomWallpaperFromMyLibrary",
-    "setWallpaperForScreens", "showIconInDock", "showStickyRandomWallpapers", "updateAuto",
+    QStringLiteral("enableOnMacbookScreenOnly"), QStringLiteral("language"), QStringLiteral("launchAtLogin"), QStringLiteral("localImagesEnabled"), QStringLiteral("localStorage"),
+    QStringLiteral("makeTheNotchDisappear"), QStringLiteral("randomWallpaper"), QStringLiteral("randomWallpaperFrequency"), QStringLiteral("randomWallpaperFromMyLibrary"),
+    QStringLiteral("setWallpaperForScreens"), QStringLiteral("showIconInDock"), QStringLiteral("showStickyRandomWallpapers"), QStringLiteral("updateAuto"),
 };
 
 // JSON types by name, to compare the variables a request carried.
 QString jsonType(const QJsonValue &v)
 {
     switch (v.type()) {
-    case QJsonValue::Null: return "null";
-    case QJsonValue::Bool: return "bool";
-    case QJsonValue::Double: return "number";
-    case QJsonValue::String: return "string";
-    case QJsonValue::Array: return "array";
-    case QJsonValue::Object: return "object";
-    default: return "undefined";
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("bool");
+    case QJsonValue::Double: return QStringLiteral("number");
+    case QJsonValue::String: return QStringLiteral("string");
+    case QJsonValue::Array: return QStringLiteral("array");
+    case QJsonValue::Object: return QStringLiteral("object");
+    default: return QStringLiteral("undefined");
     }
 }
 
@@ -48,50 +48,50 @@ TEST(DeviceCheckin, SendsTheTwelveEntriesWithTheirTypes)
 {
     ServiceTestScope scope;
     Preferences &prefs = scope.preferences();
-    prefs.setDeviceId("dev-7");
-    prefs.setCurrentLanguage("de");
+    prefs.setDeviceId(QStringLiteral("dev-7"));
+    prefs.setCurrentLanguage(QStringLiteral("de"));
     prefs.setIsEnableOnMacBookScreenOnly(true);
     prefs.setRandomWallpaperFrequency(3);
     Env *env = Env::shared();
-    env->appVersion = "1.2.3";
+    env->appVersion = QStringLiteral("1.2.3");
     env->appBuildNumber = 456;
-    env->deviceModel = "ThinkPad";
-    env->osVer = "6.1.0";
+    env->deviceModel = QStringLiteral("ThinkPad");
+    env->osVer = QStringLiteral("6.1.0");
     env->distr = 1;
-    env->screens = {"0,0,1920,1080", "1920,0,1280,800"};
+    env->screens = {QStringLiteral("0,0,1920,1080"), QStringLiteral("1920,0,1280,800")};
 
     Devices devices;
     Network::checkinDevice(0, devices.completion());
     ASSERT_TRUE(waitUntil([&] { return devices.all.size() == 1; }));
     ASSERT_TRUE(devices.all.at(0));
-    EXPECT_EQ(devices.all.at(0)->token, "token-dev-7");
-    EXPECT_EQ(devices.all.at(0)->id, "device-dev-7");
+    EXPECT_EQ(devices.all.at(0)->token, QStringLiteral("token-dev-7"));
+    EXPECT_EQ(devices.all.at(0)->id, QStringLiteral("device-dev-7"));
     EXPECT_EQ(devices.all.at(0)->nvAvl, false);
 
-    const QJsonObject v = scope.service.requests("CheckinDevice").at(0).variables();
+    const QJsonObject v = scope.service.requests(QStringLiteral("CheckinDevice")).at(0).variables();
     const QMap<QString, QString> types{
-        {"uid", "string"},    {"appVer", "string"}, {"appBuild", "number"}, {"deviceModel", "string"},
-        {"osName", "string"}, {"osVer", "string"},  {"lang", "string"},     {"prefLang", "string"},
-        {"screens", "array"}, {"distr", "number"},  {"apnsToken", "null"},  {"preferences", "object"},
+        {QStringLiteral("uid"), QStringLiteral("string")},    {QStringLiteral("appVer"), QStringLiteral("string")}, {QStringLiteral("appBuild"), QStringLiteral("number")}, {QStringLiteral("deviceModel"), QStringLiteral("string")},
+        {QStringLiteral("osName"), QStringLiteral("string")}, {QStringLiteral("osVer"), QStringLiteral("string")},  {QStringLiteral("lang"), QStringLiteral("string")},     {QStringLiteral("prefLang"), QStringLiteral("string")},
+        {QStringLiteral("screens"), QStringLiteral("array")}, {QStringLiteral("distr"), QStringLiteral("number")},  {QStringLiteral("apnsToken"), QStringLiteral("null")},  {QStringLiteral("preferences"), QStringLiteral("object")},
     };
     EXPECT_EQ(v.keys(), QStringList(types.keys()));
     for (auto it = types.cbegin(); it != types.cend(); ++it)
         EXPECT_EQ(jsonType(v.value(it.key())), it.value()) << it.key().toStdString();
-    EXPECT_EQ(v.value("uid"), "dev-7");
-    EXPECT_EQ(v.value("appVer"), "1.2.3");
-    EXPECT_EQ(v.value("appBuild").toDouble(), 456.0);
-    EXPECT_EQ(v.value("osName"), "Linux");
-    EXPECT_EQ(v.value("prefLang"), "de");
-    EXPECT_FALSE(v.value("lang").toString().isEmpty());
-    EXPECT_EQ(v.value("screens").toArray(), QJsonArray({"0,0,1920,1080", "1920,0,1280,800"}));
-    EXPECT_EQ(v.value("distr").toInteger(), 1);
+    EXPECT_EQ(v.value(QStringLiteral("uid")), QStringLiteral("dev-7"));
+    EXPECT_EQ(v.value(QStringLiteral("appVer")), QStringLiteral("1.2.3"));
+    EXPECT_EQ(v.value(QStringLiteral("appBuild")).toDouble(), 456.0);
+    EXPECT_EQ(v.value(QStringLiteral("osName")), QStringLiteral("Linux"));
+    EXPECT_EQ(v.value(QStringLiteral("prefLang")), QStringLiteral("de"));
+    EXPECT_FALSE(v.value(QStringLiteral("lang")).toString().isEmpty());
+    EXPECT_EQ(v.value(QStringLiteral("screens")).toArray(), QJsonArray({QStringLiteral("0,0,1920,1080"), QStringLiteral("1920,0,1280,800")}));
+    EXPECT_EQ(v.value(QStringLiteral("distr")).toInteger(), 1);
 
-    const QJsonObject p = v.value("preferences").toObject();
+    const QJsonObject p = v.value(QStringLiteral("preferences")).toObject();
     EXPECT_EQ(p.keys(), preferenceKeys);
-    EXPECT_EQ(p.value("enableOnMacbookScreenOnly"), true);
-    EXPECT_EQ(p.value("language"), "de");
-    EXPECT_EQ(p.value("randomWallpaperFrequency").toInteger(), 3);
-    EXPECT_EQ(p.value("localStorage"), QJsonValue::Null); // no picture folder stored here
+    EXPECT_EQ(p.value(QStringLiteral("enableOnMacbookScreenOnly")), true);
+    EXPECT_EQ(p.value(QStringLiteral("language")), QStringLiteral("de"));
+    EXPECT_EQ(p.value(QStringLiteral("randomWallpaperFrequency")).toInteger(), 3);
+    EXPECT_EQ(p.value(QStringLiteral("localStorage")), QJsonValue::Null); // no picture folder stored here
 }
 
 // At most three attempts: the second at once, the third 0.5 s after the second failure. Each
@@ -116,21 +116,21 @@ TEST(DeviceCheckin, RetriesTwiceThenGivesUp)
         ScopedFakeTime time;
         NetLogCapture log;
         if (c.failures > 0)
-            scope.service.script("CheckinDevice", FixtureFault::httpStatus(500), c.failures);
+            scope.service.script(QStringLiteral("CheckinDevice"), FixtureFault::httpStatus(500), c.failures);
         Devices devices;
         Network::checkinDevice(0, devices.completion());
-        walkRetries(time.scheduler(), scope.service, "CheckinDevice", c.pauses, [&] { return !devices.all.isEmpty(); });
+        walkRetries(time.scheduler(), scope.service, QStringLiteral("CheckinDevice"), c.pauses, [&] { return !devices.all.isEmpty(); });
         time.scheduler().advance(10'000);
         QCoreApplication::processEvents();
 
         EXPECT_EQ(devices.all.size(), 1) << c.failures;
         EXPECT_EQ(devices.all.value(0).has_value(), c.device) << c.failures;
-        EXPECT_EQ(scope.service.requests("CheckinDevice").size(), c.requests) << c.failures;
+        EXPECT_EQ(scope.service.requests(QStringLiteral("CheckinDevice")).size(), c.requests) << c.failures;
         EXPECT_EQ(retryDelays(time.scheduler()), c.pauses) << c.failures;
         QStringList expectedLines;
         for (int i = 0; i < std::min(c.failures, 3); ++i)
             expectedLines << QStringLiteral("retry: %1").arg(i);
-        EXPECT_EQ(NetLogCapture::starting("retry: "), expectedLines) << c.failures;
+        EXPECT_EQ(NetLogCapture::starting(QStringLiteral("retry: ")), expectedLines) << c.failures;
     }
 }
 
@@ -149,7 +149,7 @@ TEST(DeviceCheckin, AnswersWithoutDeviceAndUpdatesEndAtOnce)
         {"check-in, null device", Checkin, FixtureFault::nullRoot(), false},
         {"token, answered", Token, std::nullopt, true},
         {"token, HTTP 500", Token, FixtureFault::httpStatus(500), false},
-        {"token, GraphQL error", Token, FixtureFault::graphQLErrors("no"), false},
+        {"token, GraphQL error", Token, FixtureFault::graphQLErrors(QStringLiteral("no")), false},
         {"token, null device", Token, FixtureFault::nullRoot(), false},
         {"upload, answered", Upload, std::nullopt, true},
         {"upload, malformed JSON", Upload, FixtureFault::malformedJson(), false},
@@ -158,14 +158,14 @@ TEST(DeviceCheckin, AnswersWithoutDeviceAndUpdatesEndAtOnce)
     for (const auto &c : cases) {
         ServiceTestScope scope;
         ScopedFakeTime time;
-        const QString operation = c.op == Checkin ? "CheckinDevice" : "UpdateDevice";
+        const QString operation = c.op == Checkin ? QStringLiteral("CheckinDevice") : QStringLiteral("UpdateDevice");
         if (c.fault)
             scope.service.script(operation, *c.fault);
         Devices devices;
         if (c.op == Checkin)
             Network::checkinDevice(0, devices.completion());
         else if (c.op == Token)
-            Network::updateDeviceToken("push-1", devices.completion());
+            Network::updateDeviceToken(QStringLiteral("push-1"), devices.completion());
         else
             Network::uploadPreferences(Preference().toDictionary(), devices.completion());
         ASSERT_TRUE(waitUntil([&] { return !devices.all.isEmpty(); })) << c.label;
@@ -181,14 +181,14 @@ TEST(DeviceCheckin, AnswersWithoutDeviceAndUpdatesEndAtOnce)
 TEST(DeviceCheckin, UpdatesCarryOnlyTheirTwoVariables)
 {
     ServiceTestScope scope;
-    scope.preferences().setDeviceId("dev-2");
+    scope.preferences().setDeviceId(QStringLiteral("dev-2"));
     scope.preferences().setIsEnableOnMacBookScreenOnly(true);
     Devices devices;
-    Network::updateDeviceToken("push-9", devices.completion());
+    Network::updateDeviceToken(QStringLiteral("push-9"), devices.completion());
     Network::uploadPreferences(Preference(scope.preferences()).toDictionary(), devices.completion());
     ASSERT_TRUE(waitUntil([&] { return devices.all.size() == 2; }));
 
-    const auto requests = scope.service.requests("UpdateDevice");
+    const auto requests = scope.service.requests(QStringLiteral("UpdateDevice"));
     ASSERT_EQ(requests.size(), 2);
     auto given = [](const QJsonObject &v) {
         QStringList out;
@@ -199,12 +199,12 @@ TEST(DeviceCheckin, UpdatesCarryOnlyTheirTwoVariables)
         return out;
     };
     EXPECT_EQ(requests.at(0).variables().size(), 12);
-    EXPECT_EQ(given(requests.at(0).variables()), QStringList({"apnsToken", "uid"}));
-    EXPECT_EQ(requests.at(0).variables().value("apnsToken"), "push-9");
-    EXPECT_EQ(given(requests.at(1).variables()), QStringList({"preferences", "uid"}));
-    const QJsonObject p = requests.at(1).variables().value("preferences").toObject();
+    EXPECT_EQ(given(requests.at(0).variables()), QStringList({QStringLiteral("apnsToken"), QStringLiteral("uid")}));
+    EXPECT_EQ(requests.at(0).variables().value(QStringLiteral("apnsToken")), QStringLiteral("push-9"));
+    EXPECT_EQ(given(requests.at(1).variables()), QStringList({QStringLiteral("preferences"), QStringLiteral("uid")}));
+    const QJsonObject p = requests.at(1).variables().value(QStringLiteral("preferences")).toObject();
     EXPECT_EQ(p.keys(), preferenceKeys);
-    EXPECT_EQ(p.value("enableOnMacbookScreenOnly"), true);
+    EXPECT_EQ(p.value(QStringLiteral("enableOnMacbookScreenOnly")), true);
 }
 
 // A variable is taken only when its entry holds exactly the expected type.
@@ -217,15 +217,15 @@ TEST(DeviceCheckin, MutationTakesOnlyEntriesOfTheExpectedType)
         QJsonObject sent; // the variables that are not null
     } cases[] = {
         {"empty", {}, {}},
-        {"texts", {{"uid", "u"}, {"lang", "en"}, {"osName", QVariant()}}, {{"uid", "u"}, {"lang", "en"}}},
-        {"build as a whole number", {{"appBuild", qint64(5)}, {"distr", qint64(2)}}, {{"distr", 2}}},
-        {"distr as a double", {{"appBuild", 5.5}, {"distr", 2.0}}, {{"appBuild", 5.5}}},
-        {"uid as a number", {{"uid", 7}, {"apnsToken", true}}, {}},
-        {"screens as texts", {{"screens", QStringList{"a", "b"}}}, {{"screens", QJsonArray{"a", "b"}}}},
-        {"screens with a gap", {{"screens", QVariantList{"a", QVariant()}}},
-         {{"screens", QJsonArray{"a", QJsonValue::Null}}}},
-        {"screens with a number", {{"screens", QVariantList{"a", 3}}}, {}},
-        {"preferences as text", {{"preferences", "all"}}, {}},
+        {"texts", {{QStringLiteral("uid"), QStringLiteral("u")}, {QStringLiteral("lang"), QStringLiteral("en")}, {QStringLiteral("osName"), QVariant()}}, {{QStringLiteral("uid"), QStringLiteral("u")}, {QStringLiteral("lang"), QStringLiteral("en")}}},
+        {"build as a whole number", {{QStringLiteral("appBuild"), qint64(5)}, {QStringLiteral("distr"), qint64(2)}}, {{QStringLiteral("distr"), 2}}},
+        {"distr as a double", {{QStringLiteral("appBuild"), 5.5}, {QStringLiteral("distr"), 2.0}}, {{QStringLiteral("appBuild"), 5.5}}},
+        {"uid as a number", {{QStringLiteral("uid"), 7}, {QStringLiteral("apnsToken"), true}}, {}},
+        {"screens as texts", {{QStringLiteral("screens"), QStringList{QStringLiteral("a"), QStringLiteral("b")}}}, {{QStringLiteral("screens"), QJsonArray{QStringLiteral("a"), QStringLiteral("b")}}}},
+        {"screens with a gap", {{QStringLiteral("screens"), QVariantList{QStringLiteral("a"), QVariant()}}},
+         {{QStringLiteral("screens"), QJsonArray{QStringLiteral("a"), QJsonValue::Null}}}},
+        {"screens with a number", {{QStringLiteral("screens"), QVariantList{QStringLiteral("a"), 3}}}, {}},
+        {"preferences as text", {{QStringLiteral("preferences"), QStringLiteral("all")}}, {}},
     };
     for (const auto &c : cases) {
         const QJsonObject v = *Network::makeDeviceMutation<CheckinDeviceMutation>(c.device).variables();
@@ -242,17 +242,17 @@ TEST(DeviceCheckin, MutationTakesOnlyEntriesOfTheExpectedType)
 // Every settings field goes out: a missing or mistyped one as null, never left out.
 TEST(DeviceCheckin, PreferencesInputHasAllThirteenFields)
 {
-    const QVariantMap preferences{{"language", "fr"}, {"randomWallpaperFrequency", qint64(4)},
-                                  {"updateAuto", "yes"}, {"localStorage", 3}};
-    const QJsonObject p = Network::makeDeviceMutation<UpdateDeviceMutation>({{"preferences", preferences}})
+    const QVariantMap preferences{{QStringLiteral("language"), QStringLiteral("fr")}, {QStringLiteral("randomWallpaperFrequency"), qint64(4)},
+                                  {QStringLiteral("updateAuto"), QStringLiteral("yes")}, {QStringLiteral("localStorage"), 3}};
+    const QJsonObject p = Network::makeDeviceMutation<UpdateDeviceMutation>({{QStringLiteral("preferences"), preferences}})
                               .variables()
-                              ->value("preferences")
+                              ->value(QStringLiteral("preferences"))
                               .toObject();
     EXPECT_EQ(p.keys(), preferenceKeys);
-    EXPECT_EQ(p.value("language"), "fr");
-    EXPECT_EQ(p.value("randomWallpaperFrequency").toInteger(), 4);
+    EXPECT_EQ(p.value(QStringLiteral("language")), QStringLiteral("fr"));
+    EXPECT_EQ(p.value(QStringLiteral("randomWallpaperFrequency")).toInteger(), 4);
     for (const char *key : {"updateAuto", "localStorage", "launchAtLogin", "enableOnMacbookScreenOnly"})
-        EXPECT_EQ(p.value(key), QJsonValue::Null) << key;
+        EXPECT_EQ(p.value(QLatin1String(key)), QJsonValue::Null) << key;
 }
 
 TEST(DeviceCheckin, PreferenceSnapshots)
@@ -269,9 +269,9 @@ TEST(DeviceCheckin, PreferenceSnapshots)
     prefs.setIsEnableOnMacBookScreenOnly(!prefs.isEnableOnMacBookScreenOnly());
     const QVariantMap after = Preference(prefs).toDictionary();
     EXPECT_NE(after, before);
-    EXPECT_EQ(after.value("enableOnMacbookScreenOnly"), QVariant(prefs.isEnableOnMacBookScreenOnly()));
-    EXPECT_EQ(after.value("randomWallpaperFrequency").typeId(), QMetaType::LongLong);
-    EXPECT_EQ(after.value("language").typeId(), QMetaType::QString);
+    EXPECT_EQ(after.value(QStringLiteral("enableOnMacbookScreenOnly")), QVariant(prefs.isEnableOnMacBookScreenOnly()));
+    EXPECT_EQ(after.value(QStringLiteral("randomWallpaperFrequency")).typeId(), QMetaType::LongLong);
+    EXPECT_EQ(after.value(QStringLiteral("language")).typeId(), QMetaType::QString);
 }
 
 // A check-in answer with one member of another type keeps the rest: the token is taken, the odd
@@ -284,7 +284,7 @@ TEST(DeviceCheckin, AnOddMemberOfTheAnswerCostsOnlyItself)
         QJsonValue value;
         std::optional<bool> nvAvl, rs;
     } cases[] = {
-        {"nvAvl", "yes", std::nullopt, false},
+        {"nvAvl", QStringLiteral("yes"), std::nullopt, false},
         {"rs", QJsonArray{true}, false, std::nullopt},
         {"id", true, false, false},
     };
@@ -292,7 +292,7 @@ TEST(DeviceCheckin, AnOddMemberOfTheAnswerCostsOnlyItself)
         SCOPED_TRACE(c.member);
         ServiceTestScope scope;
         ScopedFakeTime time;
-        scope.service.script("CheckinDevice", FixtureFault::setField(QStringLiteral("data.checkinDevice.") + c.member, c.value));
+        scope.service.script(QStringLiteral("CheckinDevice"), FixtureFault::setField(QStringLiteral("data.checkinDevice.") + QLatin1String(c.member), c.value));
         Devices devices;
         Network::checkinDevice(0, devices.completion());
         ASSERT_TRUE(waitUntil([&] { return !devices.all.isEmpty(); }));
@@ -303,7 +303,7 @@ TEST(DeviceCheckin, AnOddMemberOfTheAnswerCostsOnlyItself)
         EXPECT_FALSE(devices.all.at(0)->token.value_or(QString()).isEmpty());
         EXPECT_EQ(devices.all.at(0)->nvAvl, c.nvAvl);
         EXPECT_EQ(devices.all.at(0)->rs, c.rs);
-        EXPECT_EQ(scope.service.requests("CheckinDevice").size(), 1);
+        EXPECT_EQ(scope.service.requests(QStringLiteral("CheckinDevice")).size(), 1);
     }
 }
 
@@ -316,9 +316,9 @@ TEST(DeviceCheckin, DeviceReadsOnlyMembersOfTheirType)
         std::optional<QString> id, token;
         std::optional<bool> nvAvl, rs;
     } cases[] = {
-        {"all", {{"id", "d"}, {"token", "t"}, {"nvAvl", true}, {"rs", false}}, "d", "t", true, false},
-        {"nvAvl as text", {{"id", "d"}, {"token", "t"}, {"nvAvl", "yes"}, {"rs", true}}, "d", "t", std::nullopt, true},
-        {"nulls and numbers", {{"id", QVariant()}, {"token", 5}, {"rs", 1}}, std::nullopt, std::nullopt, std::nullopt,
+        {"all", {{QStringLiteral("id"), QStringLiteral("d")}, {QStringLiteral("token"), QStringLiteral("t")}, {QStringLiteral("nvAvl"), true}, {QStringLiteral("rs"), false}}, QStringLiteral("d"), QStringLiteral("t"), true, false},
+        {"nvAvl as text", {{QStringLiteral("id"), QStringLiteral("d")}, {QStringLiteral("token"), QStringLiteral("t")}, {QStringLiteral("nvAvl"), QStringLiteral("yes")}, {QStringLiteral("rs"), true}}, QStringLiteral("d"), QStringLiteral("t"), std::nullopt, true},
+        {"nulls and numbers", {{QStringLiteral("id"), QVariant()}, {QStringLiteral("token"), 5}, {QStringLiteral("rs"), 1}}, std::nullopt, std::nullopt, std::nullopt,
          std::nullopt},
     };
     for (const auto &c : cases) {

@@ -48,12 +48,12 @@ TEST(FixtureService, PagesOfPhotosFollowTheCursors)
     std::optional<QString> after;
     int pages = 0;
     do {
-        const auto page = sendAndWait(PhotosQuery(after, {}, QString(FixtureData::photosListId), PhotosFiltersInput{}))
+        const auto page = sendAndWait(PhotosQuery(after, {}, QString::fromLatin1(FixtureData::photosListId), PhotosFiltersInput{}))
                               .photos();
         ASSERT_TRUE(page && page->entries());
         const auto entries = *page->entries();
         for (const auto &entry : entries)
-            ids << entry->id().value_or("");
+            ids << entry->id().value_or(QString());
         after = page->after();
         ++pages;
     } while (after && pages < 10);
@@ -70,14 +70,14 @@ TEST(FixtureService, RandomPhotosAndReactionsPointAtFixturePictures)
                             .randomPhotos();
     ASSERT_TRUE(random);
     ASSERT_EQ(random->size(), 2);
-    EXPECT_EQ(random->at(0)->id(), "random-2");
-    const QString wp = random->at(0)->urls()->wp().value_or("");
+    EXPECT_EQ(random->at(0)->id(), QStringLiteral("random-2"));
+    const QString wp = random->at(0)->urls()->wp().value_or(QString());
 
     const auto reaction = sendAndWait(CreateReactionMutation(QStringLiteral("photo-02"), QStringLiteral("PICK"),
                                                              GraphQLStringList{QStringLiteral("0,0,32,16")}))
                               .createReaction();
     ASSERT_TRUE(reaction);
-    const QString photoUrl = reaction->photoUrl().value_or("");
+    const QString photoUrl = reaction->photoUrl().value_or(QString());
 
     for (const auto &[url, size] : {std::pair{wp, QSize(64, 48)}, std::pair{photoUrl, QSize(32, 16)}}) {
         ASSERT_TRUE(url.startsWith(scope.base())) << url.toStdString();
@@ -87,15 +87,15 @@ TEST(FixtureService, RandomPhotosAndReactionsPointAtFixturePictures)
         EXPECT_EQ(QImage::fromData(picture.body).size(), size) << url.toStdString();
         EXPECT_EQ(get(QUrl(url)).body, picture.body) << "the same picture each time";
     }
-    EXPECT_NE(get(scope.service.url("/img/thumb/a")).body, get(scope.service.url("/img/thumb/b")).body);
+    EXPECT_NE(get(scope.service.url(QStringLiteral("/img/thumb/a"))).body, get(scope.service.url(QStringLiteral("/img/thumb/b"))).body);
 }
 
 TEST(FixtureService, WebListsHavePages)
 {
     ServiceTestScope scope;
-    const Fetched page = get(scope.service.url(QStringLiteral("/web/") + FixtureData::webAppListId));
+    const Fetched page = get(scope.service.url(QStringLiteral("/web/") + QLatin1String(FixtureData::webAppListId)));
     EXPECT_EQ(page.status, 200);
     EXPECT_TRUE(page.contentType.startsWith("text/html"));
     EXPECT_TRUE(page.body.contains(FixtureData::webAppListId));
-    EXPECT_EQ(get(scope.service.url("/nowhere")).status, 404);
+    EXPECT_EQ(get(scope.service.url(QStringLiteral("/nowhere"))).status, 404);
 }

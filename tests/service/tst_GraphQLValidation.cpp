@@ -15,29 +15,29 @@ namespace {
 
 QJsonObject listElement()
 {
-    return QJsonObject{{"__typename", "SimpleList"}, {"id", "a"},      {"name", "A"},          {"type", "photos"},
-                       {"link", QJsonValue::Null},   {"position", 1}, {"description", "text"}};
+    return QJsonObject{{QStringLiteral("__typename"), QStringLiteral("SimpleList")}, {QStringLiteral("id"), QStringLiteral("a")},      {QStringLiteral("name"), QStringLiteral("A")},          {QStringLiteral("type"), QStringLiteral("photos")},
+                       {QStringLiteral("link"), QJsonValue::Null},   {QStringLiteral("position"), 1}, {QStringLiteral("description"), QStringLiteral("text")}};
 }
 
 QByteArray listsAnswer(const std::function<void(QJsonObject &)> &change)
 {
     QJsonObject element = listElement();
     change(element);
-    return QJsonDocument(QJsonObject{{"data", QJsonObject{{"lists", QJsonArray{element}}}}}).toJson();
+    return QJsonDocument(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("lists"), QJsonArray{element}}}}}).toJson();
 }
 
 QByteArray deviceAnswer(const std::function<void(QJsonObject &)> &change)
 {
-    QJsonObject device{{"__typename", "Device"}, {"id", "d"}, {"token", "t"}, {"nvAvl", true}, {"rs", false}};
+    QJsonObject device{{QStringLiteral("__typename"), QStringLiteral("Device")}, {QStringLiteral("id"), QStringLiteral("d")}, {QStringLiteral("token"), QStringLiteral("t")}, {QStringLiteral("nvAvl"), true}, {QStringLiteral("rs"), false}};
     change(device);
-    return QJsonDocument(QJsonObject{{"data", QJsonObject{{"checkinDevice", device}}}}).toJson();
+    return QJsonDocument(QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("checkinDevice"), device}}}}).toJson();
 }
 
 // The value at a dotted path of a result map ("lists.0.id"); an invalid QVariant for a null.
 QVariant at(const QVariantMap &map, const QString &path)
 {
     QVariant node = map;
-    for (const QString &key : path.split('.')) {
+    for (const QString &key : path.split(u'.')) {
         bool isIndex = false;
         const int index = key.toInt(&isIndex);
         node = isIndex ? node.toList().value(index) : node.toMap().value(key);
@@ -58,9 +58,9 @@ TEST(GraphQLValidation, AnswersAgainstTheFieldLists)
     const GraphQLFields &device = CheckinDeviceMutation::Data::fields();
     const GraphQLFields &photos = PhotosQuery::Data::fields();
     const auto set = [](const char *key, QJsonValue value) {
-        return [=](QJsonObject &o) { o.insert(key, value); };
+        return [=](QJsonObject &o) { o.insert(QLatin1String(key), value); };
     };
-    const auto remove = [](const char *key) { return [=](QJsonObject &o) { o.remove(key); }; };
+    const auto remove = [](const char *key) { return [=](QJsonObject &o) { o.remove(QLatin1String(key)); }; };
 
     const struct
     {
@@ -71,24 +71,24 @@ TEST(GraphQLValidation, AnswersAgainstTheFieldLists)
         const char *path = nullptr; // read back on success
         QVariant expected = {};
     } cases[] = {
-        {"complete element", lists, listsAnswer([](QJsonObject &) {}), false, "lists.0.id", "a"},
+        {"complete element", lists, listsAnswer([](QJsonObject &) {}), false, "lists.0.id", QStringLiteral("a")},
         {"nullable field missing", lists, listsAnswer(remove("description")), false, "lists.0.description", none},
         {"nullable field null", lists, listsAnswer(set("description", QJsonValue::Null)), false, "lists.0.description", none},
         {"__typename null", lists, listsAnswer(set("__typename", QJsonValue::Null)), false, "lists.0", none},
         {"__typename missing", lists, listsAnswer(remove("__typename")), false, "lists.0", none},
-        {"text from a whole number", lists, listsAnswer(set("id", 42)), false, "lists.0.id", "42"},
+        {"text from a whole number", lists, listsAnswer(set("id", 42)), false, "lists.0.id", QStringLiteral("42")},
         {"text from a fraction", lists, listsAnswer(set("id", 42.5)), false, "lists.0.id", none},
         {"text from a boolean", lists, listsAnswer(set("id", true)), false, "lists.0.id", none},
         {"integer cuts the fraction", lists, listsAnswer(set("position", 3.9)), false, "lists.0.position", qlonglong(3)},
-        {"integer from text", lists, listsAnswer(set("position", "3")), false, "lists.0.position", none},
+        {"integer from text", lists, listsAnswer(set("position", QStringLiteral("3"))), false, "lists.0.position", none},
         {"integer past 64 bits", lists, R"({"data":{"lists":[{"__typename":"SimpleList","id":"a","name":"A","type":"t","link":null,"position":9223372036854775808,"description":null}]}})", false, "lists.0.position", none},
         {"integer at the 64-bit limit", lists, R"({"data":{"lists":[{"__typename":"SimpleList","id":"a","name":"A","type":"t","link":null,"position":-9223372036854775808,"description":null}]}})", false, "lists.0.position", qlonglong(std::numeric_limits<qint64>::min())},
         {"integer 1e300", lists, listsAnswer(set("position", 1e300)), false, "lists.0.position", none},
         {"flag from 1", device, deviceAnswer(set("nvAvl", 1)), false, "checkinDevice.nvAvl", true},
         {"flag from 0", device, deviceAnswer(set("rs", 0)), false, "checkinDevice.rs", false},
         {"flag from 2", device, deviceAnswer(set("rs", 2)), false, "checkinDevice.rs", none},
-        {"flag from text", device, deviceAnswer(set("rs", "true")), false, "checkinDevice.rs", none},
-        {"other fields stay beside a wrong one", device, deviceAnswer(set("nvAvl", "yes")), false, "checkinDevice.token", "t"},
+        {"flag from text", device, deviceAnswer(set("rs", QStringLiteral("true"))), false, "checkinDevice.rs", none},
+        {"other fields stay beside a wrong one", device, deviceAnswer(set("nvAvl", QStringLiteral("yes"))), false, "checkinDevice.token", QStringLiteral("t")},
         {"flag missing", device, deviceAnswer(remove("rs")), false, "checkinDevice.rs", none},
         {"root object lacks __typename", device, deviceAnswer(remove("__typename")), true},
         {"flag null", device, deviceAnswer(set("rs", QJsonValue::Null)), false, "checkinDevice.rs", none},
@@ -98,7 +98,7 @@ TEST(GraphQLValidation, AnswersAgainstTheFieldLists)
         {"list as an object", lists, R"({"data":{"lists":{}}})", true},
         {"list element null", lists, R"({"data":{"lists":[null]}})", false, "lists.0", none},
         {"list element a number", lists, R"({"data":{"lists":[1]}})", false, "lists.0", none},
-        {"a bad element leaves the next", lists, R"({"data":{"lists":[1,{"__typename":"SimpleList","id":"b","name":"B","type":"t","link":null,"position":2,"description":null}]}})", false, "lists.1.id", "b"},
+        {"a bad element leaves the next", lists, R"({"data":{"lists":[1,{"__typename":"SimpleList","id":"b","name":"B","type":"t","link":null,"position":2,"description":null}]}})", false, "lists.1.id", QStringLiteral("b")},
         {"nested object null", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":null,"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", false, "photos.entries.0.urls", none},
         {"nested object lacks a field", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":{"__typename":"PhotoUrls"},"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", false, "photos.entries.0.urls.thumb", none},
         {"nested object lacks its __typename", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":{"thumb":"t"},"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", false, "photos.entries.0.urls", none},
@@ -108,12 +108,12 @@ TEST(GraphQLValidation, AnswersAgainstTheFieldLists)
     };
     for (const auto &c : cases) {
         const auto result = GraphQLResponse::read(c.body, c.fields);
-        EXPECT_EQ(result.isFailure(), c.fails) << c.label << ": " << result.failure.value_or("").toStdString();
+        EXPECT_EQ(result.isFailure(), c.fails) << c.label << ": " << result.failure.value_or(QString()).toStdString();
         if (c.fails) {
             EXPECT_FALSE(result.data) << c.label; // no partial data
         } else if (c.path) {
             ASSERT_TRUE(result.data) << c.label;
-            EXPECT_EQ(at(result.data->resultMap(), c.path), c.expected) << c.label;
+            EXPECT_EQ(at(result.data->resultMap(), QString::fromUtf8(c.path)), c.expected) << c.label;
         }
     }
 }
@@ -132,19 +132,19 @@ TEST(GraphQLValidation, MissingOrNullDataIsSuccessWithoutData)
 // Typed reading never fails: a missing entry, a null and a value of another type read as none.
 TEST(GraphQLValidation, AccessorsReadOtherTypesAsNone)
 {
-    const ListsQuery::Data::List list(QVariantMap{{"__typename", "SimpleList"},
-                                                  {"id", qlonglong(7)},
-                                                  {"name", QVariant()},
-                                                  {"position", qlonglong(2)}});
-    EXPECT_EQ(list.typeName(), "SimpleList");
+    const ListsQuery::Data::List list(QVariantMap{{QStringLiteral("__typename"), QStringLiteral("SimpleList")},
+                                                  {QStringLiteral("id"), qlonglong(7)},
+                                                  {QStringLiteral("name"), QVariant()},
+                                                  {QStringLiteral("position"), qlonglong(2)}});
+    EXPECT_EQ(list.typeName(), QStringLiteral("SimpleList"));
     EXPECT_EQ(list.id(), std::nullopt);
     EXPECT_EQ(list.name(), std::nullopt);
     EXPECT_EQ(list.link(), std::nullopt);
     EXPECT_EQ(list.position(), 2);
 
-    const ListsQuery::Data mixed(QVariantMap{{"lists", QVariantList{QVariantMap{}, QVariant(), 3}}});
+    const ListsQuery::Data mixed(QVariantMap{{QStringLiteral("lists"), QVariantList{QVariantMap{}, QVariant(), 3}}});
     EXPECT_EQ(mixed.lists(), std::nullopt);
-    const ListsQuery::Data withNull(QVariantMap{{"lists", QVariantList{QVariantMap{}, QVariant()}}});
+    const ListsQuery::Data withNull(QVariantMap{{QStringLiteral("lists"), QVariantList{QVariantMap{}, QVariant()}}});
     ASSERT_TRUE(withNull.lists());
     ASSERT_EQ(withNull.lists()->size(), 2);
     EXPECT_TRUE(withNull.lists()->at(0).has_value());

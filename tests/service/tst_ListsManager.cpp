@@ -28,7 +28,7 @@ QList<ListPtr> make(const QList<L> &lists)
 {
     QList<ListPtr> out;
     for (const L &l : lists)
-        out << LIST::make(l.id, "Name " + l.id, "photos", QString(), l.position);
+        out << LIST::make(l.id, u"Name " + l.id, QStringLiteral("photos"), QString(), l.position);
     return out;
 }
 
@@ -81,15 +81,15 @@ TEST_F(ListsTest, StartsWithTheStoredListsByPosition)
         QStringList shown;
     } cases[] = {
         {"none", {}, {}},
-        {"positions 3, 1, 2", {{"a", 3}, {"b", 1}, {"c", 2}}, {"b", "c", "a"}},
-        {"equal positions keep the stored order", {{"x", 2}, {"y", 1}, {"z", 1}}, {"y", "z", "x"}},
+        {"positions 3, 1, 2", {{QStringLiteral("a"), 3}, {QStringLiteral("b"), 1}, {QStringLiteral("c"), 2}}, {QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")}},
+        {"equal positions keep the stored order", {{QStringLiteral("x"), 2}, {QStringLiteral("y"), 1}, {QStringLiteral("z"), 1}}, {QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("x")}},
     };
     for (const auto &c : cases) {
         realm->write([&] { LIST::deleteAll(realm.realm()); });
         store(c.stored);
         ListsManager manager(realm.realm());
         EXPECT_EQ(ids(manager.lists()), c.shown) << c.label;
-        EXPECT_EQ(manager.currentListId(), c.shown.value(0, "")) << c.label;
+        EXPECT_EQ(manager.currentListId(), c.shown.value(0, QStringLiteral(""))) << c.label;
         EXPECT_FALSE(manager.currentListId().isNull()) << c.label;
         for (const ListPtr &l : manager.lists())
             EXPECT_FALSE(l->isManaged()) << c.label;
@@ -108,15 +108,15 @@ TEST_F(ListsTest, AppliesAFetchedResult)
         QStringList shown;
         QString currentAfter;
     } cases[] = {
-        {"equal positions keep the answer's order", "", QList<L>{{"A", 2}, {"B", 1}, {"C", 1}}, {"B", "C", "A"}, "B"},
-        {"current list moved", "s2", QList<L>{{"s2", 9}, {"n", 1}}, {"n", "s2"}, "s2"},
-        {"current list gone", "s1", QList<L>{{"n", 4}, {"m", 3}}, {"m", "n"}, "m"},
-        {"empty answer", "s2", QList<L>{}, {"s1", "s2"}, "s2"},
-        {"no answer", "s2", std::nullopt, {"s1", "s2"}, "s2"},
+        {"equal positions keep the answer's order", QStringLiteral(""), QList<L>{{QStringLiteral("A"), 2}, {QStringLiteral("B"), 1}, {QStringLiteral("C"), 1}}, {QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("A")}, QStringLiteral("B")},
+        {"current list moved", QStringLiteral("s2"), QList<L>{{QStringLiteral("s2"), 9}, {QStringLiteral("n"), 1}}, {QStringLiteral("n"), QStringLiteral("s2")}, QStringLiteral("s2")},
+        {"current list gone", QStringLiteral("s1"), QList<L>{{QStringLiteral("n"), 4}, {QStringLiteral("m"), 3}}, {QStringLiteral("m"), QStringLiteral("n")}, QStringLiteral("m")},
+        {"empty answer", QStringLiteral("s2"), QList<L>{}, {QStringLiteral("s1"), QStringLiteral("s2")}, QStringLiteral("s2")},
+        {"no answer", QStringLiteral("s2"), std::nullopt, {QStringLiteral("s1"), QStringLiteral("s2")}, QStringLiteral("s2")},
     };
     for (const auto &c : cases) {
         realm->write([&] { LIST::deleteAll(realm.realm()); });
-        store({{"s1", 1}, {"s2", 2}});
+        store({{QStringLiteral("s1"), 1}, {QStringLiteral("s2"), 2}});
         ListsManager manager(realm.realm());
         manager.setCurrentListId(c.current);
         manager.setLoading(true);
@@ -140,27 +140,27 @@ TEST_F(ListsTest, AppliesAFetchedResult)
 // be stored, the lists stored before are all still there.
 TEST_F(ListsTest, StoredListsAreReplacedInOneTransaction)
 {
-    store({{"old1", 1}, {"old2", 2}});
+    store({{QStringLiteral("old1"), 1}, {QStringLiteral("old2"), 2}});
     ListsManager manager(realm.realm());
     sql(realm->handle(), "CREATE TEMP TRIGGER refuse BEFORE INSERT ON LIST WHEN NEW.id = 'bad'"
                          " BEGIN SELECT RAISE(ABORT, 'no room'); END");
-    manager.applyFetchedLists(make({{"new", 1}, {"bad", 2}}));
-    EXPECT_EQ(ids(manager.lists()), QStringList({"new", "bad"}));
-    EXPECT_EQ(storedIds(), QStringList({"old1", "old2"}));
+    manager.applyFetchedLists(make({{QStringLiteral("new"), 1}, {QStringLiteral("bad"), 2}}));
+    EXPECT_EQ(ids(manager.lists()), QStringList({QStringLiteral("new"), QStringLiteral("bad")}));
+    EXPECT_EQ(storedIds(), QStringList({QStringLiteral("old1"), QStringLiteral("old2")}));
 
     sql(realm->handle(), "DROP TRIGGER refuse");
-    auto renamed = LIST::make("old2", "Renamed", "web", "https://example.test/", 7);
-    manager.applyFetchedLists(QList<ListPtr>{renamed, LIST::make("new", "New", "photos", QString(), 1)});
-    EXPECT_EQ(storedIds(), QStringList({"old2", "new"}));
-    const ListPtr stored = realm->object<LIST>("old2");
-    EXPECT_EQ(stored->name(), "Renamed");
-    EXPECT_EQ(stored->type(), "web");
-    EXPECT_EQ(stored->link(), "https://example.test/");
+    auto renamed = LIST::make(QStringLiteral("old2"), QStringLiteral("Renamed"), QStringLiteral("web"), QStringLiteral("https://example.test/"), 7);
+    manager.applyFetchedLists(QList<ListPtr>{renamed, LIST::make(QStringLiteral("new"), QStringLiteral("New"), QStringLiteral("photos"), QString(), 1)});
+    EXPECT_EQ(storedIds(), QStringList({QStringLiteral("old2"), QStringLiteral("new")}));
+    const ListPtr stored = realm->object<LIST>(QStringLiteral("old2"));
+    EXPECT_EQ(stored->name(), QStringLiteral("Renamed"));
+    EXPECT_EQ(stored->type(), QStringLiteral("web"));
+    EXPECT_EQ(stored->link(), QStringLiteral("https://example.test/"));
     EXPECT_EQ(stored->position(), 7);
     EXPECT_FALSE(manager.lists().at(1)->isManaged()); // published copies, not the stored records
 
     realm.reopen(); // the next launch shows them
-    EXPECT_EQ(ids(ListsManager(realm.realm()).lists()), QStringList({"new", "old2"}));
+    EXPECT_EQ(ids(ListsManager(realm.realm()).lists()), QStringList({QStringLiteral("new"), QStringLiteral("old2")}));
 }
 
 TEST_F(ListsTest, RefreshFetchesFromTheService)
@@ -172,16 +172,16 @@ TEST_F(ListsTest, RefreshFetchesFromTheService)
     EXPECT_EQ(manager.lastFetchAt(), t0);
     ASSERT_TRUE(settle(manager));
 
-    const QStringList fetched{FixtureData::photosListId, FixtureData::webListId, FixtureData::webAppListId};
+    const QStringList fetched{QString::fromLatin1(FixtureData::photosListId), QString::fromLatin1(FixtureData::webListId), QString::fromLatin1(FixtureData::webAppListId)};
     EXPECT_EQ(ids(manager.lists()), fetched);
-    EXPECT_EQ(manager.currentListId(), FixtureData::photosListId);
+    EXPECT_EQ(manager.currentListId(), QString::fromLatin1(FixtureData::photosListId));
     EXPECT_EQ(storedIds(), fetched);
-    EXPECT_TRUE(realm->object<LIST>(FixtureData::photosListId)->link().isEmpty());
-    EXPECT_EQ(realm->object<LIST>(FixtureData::webListId)->link(), scope.base() + "/web/list-web");
+    EXPECT_TRUE(realm->object<LIST>(QString::fromLatin1(FixtureData::photosListId))->link().isEmpty());
+    EXPECT_EQ(realm->object<LIST>(QString::fromLatin1(FixtureData::webListId))->link(), scope.base() + u"/web/list-web");
     const QVariantMap shown = manager.property("lists").toList().value(1).toMap();
-    EXPECT_EQ(shown.value("id"), FixtureData::webListId);
-    EXPECT_EQ(shown.value("name"), "Stories");
-    EXPECT_EQ(shown.value("position").toLongLong(), 2);
+    EXPECT_EQ(shown.value(QStringLiteral("id")), QString::fromLatin1(FixtureData::webListId));
+    EXPECT_EQ(shown.value(QStringLiteral("name")), QStringLiteral("Stories"));
+    EXPECT_EQ(shown.value(QStringLiteral("position")).toLongLong(), 2);
 }
 
 // Hourly: 3599 s after the stamp nothing, 3600 s a fetch; a clock set back counts as elapsed.
@@ -208,7 +208,7 @@ TEST_F(ListsTest, RefreshOncePerHour)
         EXPECT_EQ(manager.loading(), c.fetches) << c.label;
         EXPECT_EQ(manager.lastFetchAt(), c.fetches ? stamp + c.afterSeconds : stamp) << c.label;
         ASSERT_TRUE(settle(manager));
-        EXPECT_EQ(scope.service.requests("Lists").size(), c.fetches ? 1 : 0) << c.label;
+        EXPECT_EQ(scope.service.requests(QStringLiteral("Lists")).size(), c.fetches ? 1 : 0) << c.label;
         time.clock().setNow(stamp + 10'000);
     }
 }
@@ -218,13 +218,13 @@ TEST_F(ListsTest, RefreshOncePerHour)
 TEST_F(ListsTest, FailedFetchWaitsForTheNextHour)
 {
     ListsManager manager(realm.realm());
-    scope.service.script("Lists", FixtureFault::httpStatus(500), 3);
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::httpStatus(500), 3);
     const qint64 t0 = now();
     manager.refresh();
     manager.refresh();
-    walkRetries(time.scheduler(), scope.service, "Lists", {0, 500}, [&] { return !manager.loading(); });
+    walkRetries(time.scheduler(), scope.service, QStringLiteral("Lists"), {0, 500}, [&] { return !manager.loading(); });
     EXPECT_TRUE(manager.lists().isEmpty());
-    EXPECT_EQ(scope.service.requests("Lists").size(), 3);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Lists")).size(), 3);
 
     time.clock().setNow(t0 + 3599);
     manager.refresh();
@@ -239,7 +239,7 @@ TEST_F(ListsTest, FailedFetchWaitsForTheNextHour)
 TEST_F(ListsTest, NotificationAndFetchNowStartAFetch)
 {
     ListsManager manager(realm.realm());
-    AppNotificationCenter::shared()->post(NotificationName::ListsShouldRefresh);
+    AppNotificationCenter::shared()->post(QString::fromLatin1(NotificationName::ListsShouldRefresh));
     EXPECT_TRUE(manager.loading());
     ASSERT_TRUE(settle(manager));
     const qint64 stamp = manager.lastFetchAt();
@@ -248,7 +248,7 @@ TEST_F(ListsTest, NotificationAndFetchNowStartAFetch)
     EXPECT_TRUE(manager.loading());
     ASSERT_TRUE(settle(manager));
     EXPECT_EQ(manager.lastFetchAt(), stamp);
-    EXPECT_EQ(scope.service.requests("Lists").size(), 2);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Lists")).size(), 2);
 }
 
 // At most three attempts (0 and 0.5 s apart), only one with `noRetry`; nothing is logged.
@@ -271,16 +271,16 @@ TEST_F(ListsTest, FetchListsRetries)
         ServiceTestScope service;
         ScopedFakeTime fakeTime;
         NetLogCapture log;
-        service.service.script("Lists", FixtureFault::graphQLErrors("busy"), c.failures);
+        service.service.script(QStringLiteral("Lists"), FixtureFault::graphQLErrors(QStringLiteral("busy")), c.failures);
         QList<std::optional<QList<ListPtr>>> results;
         Network::fetchLists(0, c.noRetry, [&](const auto &lists) { results << lists; });
-        walkRetries(fakeTime.scheduler(), service.service, "Lists", c.pauses, [&] { return !results.isEmpty(); });
+        walkRetries(fakeTime.scheduler(), service.service, QStringLiteral("Lists"), c.pauses, [&] { return !results.isEmpty(); });
         fakeTime.scheduler().advance(10'000);
         QCoreApplication::processEvents();
         EXPECT_EQ(results.size(), 1) << c.failures;
         EXPECT_EQ(results.value(0).has_value(), c.lists) << c.failures;
-        EXPECT_EQ(service.service.requests("Lists").size(), c.requests) << c.failures;
-        EXPECT_TRUE(NetLogCapture::starting("retry").isEmpty()) << c.failures;
+        EXPECT_EQ(service.service.requests(QStringLiteral("Lists")).size(), c.requests) << c.failures;
+        EXPECT_TRUE(NetLogCapture::starting(QStringLiteral("retry")).isEmpty()) << c.failures;
     }
 }
 
@@ -288,24 +288,24 @@ TEST_F(ListsTest, FetchListsRetries)
 TEST_F(ListsTest, FetchListsReadsTheAnswer)
 {
     const QJsonArray answer{
-        Answer::list("a", 2, "https://example.test/a"), QJsonValue::Null, Answer::list(QJsonValue::Null, 1),
-        Answer::list("", 1), Answer::list("b", QJsonValue::Null), Answer::list("c", 1),
+        Answer::list(QStringLiteral("a"), 2, QStringLiteral("https://example.test/a")), QJsonValue::Null, Answer::list(QJsonValue::Null, 1),
+        Answer::list(QStringLiteral(""), 1), Answer::list(QStringLiteral("b"), QJsonValue::Null), Answer::list(QStringLiteral("c"), 1),
     };
     QList<std::optional<QList<ListPtr>>> results;
-    scope.service.script("Lists", FixtureFault::setField("data.lists", answer), 1);
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::setField(QStringLiteral("data.lists"), answer), 1);
     Network::fetchLists(0, false, [&](const auto &lists) { results << lists; });
     ASSERT_TRUE(waitUntil([&] { return results.size() == 1; }));
-    scope.service.script("Lists", FixtureFault::nullRoot(), 1);
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::nullRoot(), 1);
     Network::fetchLists(0, false, [&](const auto &lists) { results << lists; });
     ASSERT_TRUE(waitUntil([&] { return results.size() == 2; }));
     ASSERT_TRUE(results.at(0));
-    EXPECT_EQ(ids(*results.at(0)), QStringList({"a", "c"}));
-    EXPECT_EQ(results.at(0)->at(0)->link(), "https://example.test/a");
+    EXPECT_EQ(ids(*results.at(0)), QStringList({QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(results.at(0)->at(0)->link(), QStringLiteral("https://example.test/a"));
     EXPECT_TRUE(results.at(0)->at(1)->link().isEmpty());
-    EXPECT_EQ(results.at(0)->at(1)->name(), "Name c");
+    EXPECT_EQ(results.at(0)->at(1)->name(), QStringLiteral("Name c"));
     EXPECT_EQ(results.at(1), std::nullopt);
     time.scheduler().advance(10'000);
-    EXPECT_EQ(scope.service.requests("Lists").size(), 2);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Lists")).size(), 2);
 }
 
 // The current feed asks for its first page when it never fetched or its last request is an
@@ -323,11 +323,11 @@ TEST_F(ListsTest, FreshenCurrentList)
         {"3600 s ago", 3600, true},
         {"in the future", -120, true},
     };
-    store({{FixtureData::photosListId, 1}});
+    store({{QString::fromLatin1(FixtureData::photosListId), 1}});
     for (const auto &c : cases) {
         Shared<PhotosManagers>::reset();
         ListsManager manager(realm.realm());
-        PhotosManager *feed = PhotosManagers::shared()->manager(FixtureData::photosListId);
+        PhotosManager *feed = PhotosManagers::shared()->manager(QString::fromLatin1(FixtureData::photosListId));
         if (c.lastFetchedAgo) {
             feed->fetch(false);
             ASSERT_TRUE(waitUntil([&] { return !feed->loading(); })) << c.label;
@@ -351,14 +351,14 @@ TEST_F(ListsTest, FreshenWithoutListsAsksNothing)
     manager.freshenCurrentList();
     time.scheduler().advance(10'000);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(scope.service.requests("Photos").isEmpty());
+    EXPECT_TRUE(scope.service.requests(QStringLiteral("Photos")).isEmpty());
     EXPECT_FALSE(PhotosManagers::shared()->managers().contains(QString())) << "no feed is made for list \"\"";
 }
 
 // Views take the shared managers, not instances of their own.
 TEST_F(ListsTest, ViewsReachTheSharedManagers)
 {
-    store({{"a", 1}, {"b", 2}});
+    store({{QStringLiteral("a"), 1}, {QStringLiteral("b"), 2}});
     QQmlEngine engine;
     QQmlComponent component(&engine);
     component.setData(R"(
@@ -371,13 +371,13 @@ TEST_F(ListsTest, ViewsReachTheSharedManagers)
         })", QUrl());
     std::unique_ptr<QObject> view(component.create());
     ASSERT_TRUE(view) << component.errorString().toStdString();
-    EXPECT_EQ(view->property("current"), "a");
+    EXPECT_EQ(view->property("current"), QStringLiteral("a"));
     EXPECT_EQ(view->property("count"), 2);
-    EXPECT_EQ(view->property("feed").value<PhotosManager *>(), PhotosManagers::shared()->manager("a"));
+    EXPECT_EQ(view->property("feed").value<PhotosManager *>(), PhotosManagers::shared()->manager(QStringLiteral("a")));
 
-    ListsManager::shared()->setCurrentListId("b");
-    EXPECT_EQ(view->property("current"), "b");
-    EXPECT_EQ(view->property("feed").value<PhotosManager *>(), PhotosManagers::shared()->manager("b"));
+    ListsManager::shared()->setCurrentListId(QStringLiteral("b"));
+    EXPECT_EQ(view->property("current"), QStringLiteral("b"));
+    EXPECT_EQ(view->property("feed").value<PhotosManager *>(), PhotosManagers::shared()->manager(QStringLiteral("b")));
     view.reset();
     Shared<ListsManager>::reset();
 }

@@ -53,7 +53,7 @@ TEST(Network, HeadersOfEveryRequest)
         const char *clientVersion;
     } cases[] = {
         {"no token", std::nullopt, QStringLiteral("dev-1"), 123, nullptr, "dev-1", "123.0"},
-        {"empty token", QString(""), QStringLiteral("dev-1"), 123, "Bearer ", "dev-1", "123.0"},
+        {"empty token", QStringLiteral(""), QStringLiteral("dev-1"), 123, "Bearer ", "dev-1", "123.0"},
         {"token", QStringLiteral("tok-9"), QStringLiteral("dev-1"), 456, "Bearer tok-9", "dev-1", "456.0"},
         {"no device identifier", QStringLiteral("tok-9"), std::nullopt, 123.5, "Bearer tok-9", nullptr, "123.5"},
     };
@@ -72,7 +72,7 @@ TEST(Network, HeadersOfEveryRequest)
 
         const FixtureRequest request = scope.service.requests().value(0);
         EXPECT_EQ(request.method, "POST") << c.label;
-        EXPECT_EQ(request.path(), "/graphql") << c.label;
+        EXPECT_EQ(request.path(), QStringLiteral("/graphql")) << c.label;
         EXPECT_EQ(request.body, ListsQuery().requestBody()) << c.label;
         EXPECT_EQ(request.header("Content-Type"), "application/json") << c.label;
         EXPECT_EQ(request.header("authorization"), c.authorization ? QByteArray(c.authorization) : QByteArray())
@@ -147,12 +147,12 @@ TEST(Network, ClientListKeepsAtMostTwo)
     GraphQLClient *first = network->client();
     EXPECT_EQ(network->client(), first);
     EXPECT_EQ(network->clients().size(), 1);
-    EXPECT_EQ(first->endpoint(), QUrl(scope.base() + "/graphql"));
+    EXPECT_EQ(first->endpoint(), QUrl(scope.base() + u"/graphql"));
 
-    EXPECT_FALSE(network->setEndpoint(scope.base() + "/graphql")); // the stored (default) one
+    EXPECT_FALSE(network->setEndpoint(scope.base() + u"/graphql")); // the stored (default) one
     EXPECT_EQ(network->clients().size(), 1);
 
-    const QStringList moves{scope.base() + "/v2/graphql", scope.base() + "/v3/graphql", scope.base() + "/v4/graphql"};
+    const QStringList moves{scope.base() + u"/v2/graphql", scope.base() + u"/v3/graphql", scope.base() + u"/v4/graphql"};
     for (const QString &endpoint : moves)
         EXPECT_TRUE(network->setEndpoint(endpoint));
     ASSERT_EQ(network->clients().size(), 2);
@@ -170,16 +170,16 @@ TEST(Network, EndpointAndFeedAreAcceptedOnlyWhenSafe)
         QString text;
         bool accepted;
     } cases[] = {
-        {"https://api.example.test/graphql", true},
-        {"http://127.0.0.1:9/graphql", false},
-        {"http://localhost/graphql", false},
-        {"http://api.example.test/graphql", false},
-        {"ftp://api.example.test/graphql", false},
-        {"/graphql", false},
-        {"graphql", false},
-        {"https:///graphql", false},
-        {"https://api example.test/graphql", false},
-        {"", false},
+        {QStringLiteral("https://api.example.test/graphql"), true},
+        {QStringLiteral("http://127.0.0.1:9/graphql"), false},
+        {QStringLiteral("http://localhost/graphql"), false},
+        {QStringLiteral("http://api.example.test/graphql"), false},
+        {QStringLiteral("ftp://api.example.test/graphql"), false},
+        {QStringLiteral("/graphql"), false},
+        {QStringLiteral("graphql"), false},
+        {QStringLiteral("https:///graphql"), false},
+        {QStringLiteral("https://api example.test/graphql"), false},
+        {QStringLiteral(""), false},
     };
     for (const auto &c : cases) {
         ServiceTestScope scope;
@@ -201,22 +201,22 @@ TEST(Network, StoredAddressesThatAreNotSafeFallBackToTheDefaults)
     ServiceTestScope scope;
     scope.preferences().setApiEndpoint(QStringLiteral("http://api.example.test/graphql"));
     scope.preferences().setApiUpdateFeedUrl(QStringLiteral("feed.xml"));
-    EXPECT_EQ(Network::shared()->client()->endpoint(), QUrl(scope.base() + "/graphql"));
-    EXPECT_EQ(Network::shared()->feedurl(), scope.base() + "/updates/appcast.xml");
+    EXPECT_EQ(Network::shared()->client()->endpoint(), QUrl(scope.base() + u"/graphql"));
+    EXPECT_EQ(Network::shared()->feedurl(), scope.base() + u"/updates/appcast.xml");
 }
 
 // A replaced client stays alive until its reply has come, so its handler still runs, once.
 TEST(Network, ReplacedClientStillCompletes)
 {
     ServiceTestScope scope;
-    scope.service.script("Lists", FixtureFault::hold(), 1);
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::hold(), 1);
     Results<ListsQuery::Data> results;
     Network::send(ListsQuery(), results.handler());
     QPointer<GraphQLClient> first = Network::shared()->client();
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
 
-    Network::shared()->setEndpoint(scope.base() + "/v2/graphql");
-    Network::shared()->setEndpoint(scope.base() + "/v3/graphql");
+    Network::shared()->setEndpoint(scope.base() + u"/v2/graphql");
+    Network::shared()->setEndpoint(scope.base() + u"/v3/graphql");
     EXPECT_FALSE(Network::shared()->clients().contains(first.data()));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->pendingCount(), 1);
@@ -232,7 +232,7 @@ TEST(Network, TimesOutAfterTwentySeconds)
 {
     ServiceTestScope scope;
     ScopedFakeTime time;
-    scope.service.script("Lists", FixtureFault::hold());
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::hold());
     Results<ListsQuery::Data> results;
     Network::send(ListsQuery(), results.handler());
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
@@ -264,17 +264,17 @@ TEST(Network, FaultsOfTheServiceReachTheHandler)
         {"malformed JSON", FixtureFault::malformedJson(), Failure},
         {"HTML page", FixtureFault::answer(200, "text/html", "<html>down</html>"), Failure},
         {"connection reset", FixtureFault::reset(), Failure},
-        {"GraphQL error", FixtureFault::graphQLErrors("busy"), NoData},
+        {"GraphQL error", FixtureFault::graphQLErrors(QStringLiteral("busy")), NoData},
         {"null root", FixtureFault::nullRoot(), Data},
-        {"missing field in an element", FixtureFault::removeField("data.lists.1.description"), Data},
-        {"wrong type in an element", FixtureFault::setField("data.lists.0.position", "first"), Data},
-        {"root of another shape", FixtureFault::setField("data.lists", "first"), Failure},
-        {"root missing", FixtureFault::removeField("data.lists"), Failure},
+        {"missing field in an element", FixtureFault::removeField(QStringLiteral("data.lists.1.description")), Data},
+        {"wrong type in an element", FixtureFault::setField(QStringLiteral("data.lists.0.position"), QStringLiteral("first")), Data},
+        {"root of another shape", FixtureFault::setField(QStringLiteral("data.lists"), QStringLiteral("first")), Failure},
+        {"root missing", FixtureFault::removeField(QStringLiteral("data.lists")), Failure},
         {"slow answer", FixtureFault::delay(30), Data},
     };
     for (const auto &c : cases) {
         ServiceTestScope scope;
-        scope.service.script("Lists", c.fault);
+        scope.service.script(QStringLiteral("Lists"), c.fault);
         Results<ListsQuery::Data> results;
         Network::send(ListsQuery(), results.handler());
         ASSERT_TRUE(results.waitForOne()) << c.label;
@@ -296,13 +296,13 @@ TEST(Network, OverlongAnswersFailAsMalformed)
         const char *label;
         FixtureFault fault;
     } cases[] = {
-        {"valid but too long", FixtureFault::setField("data.lists.0.description", QString(9 * 1024 * 1024, u'x'))},
+        {"valid but too long", FixtureFault::setField(QStringLiteral("data.lists.0.description"), QString(9 * 1024 * 1024, u'x'))},
         {"endless", FixtureFault::endless("application/json", R"({"data":{"lists":[)")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         ServiceTestScope scope;
-        scope.service.script("Lists", c.fault);
+        scope.service.script(QStringLiteral("Lists"), c.fault);
         Results<ListsQuery::Data> results;
         Network::send(ListsQuery(), results.handler());
         ASSERT_TRUE(results.waitForOne());
@@ -316,26 +316,26 @@ TEST(Network, PhotoPagesReadThroughTheTypedResult)
 {
     ServiceTestScope scope;
     Results<PhotosQuery::Data> first, portrait;
-    Network::send(PhotosQuery({}, {}, QString(FixtureData::photosListId), PhotosFiltersInput{}), first.handler());
-    Network::send(PhotosQuery({}, {}, QString(FixtureData::photosListId),
+    Network::send(PhotosQuery({}, {}, QString::fromLatin1(FixtureData::photosListId), PhotosFiltersInput{}), first.handler());
+    Network::send(PhotosQuery({}, {}, QString::fromLatin1(FixtureData::photosListId),
                               PhotosFiltersInput{.orien = QStringLiteral("po")}),
                   portrait.handler());
     ASSERT_TRUE(first.waitForOne() && portrait.waitForOne());
 
     const auto page = first.all.at(0).data->photos();
     ASSERT_TRUE(page && page->entries());
-    EXPECT_EQ(page->after(), "after-5");
+    EXPECT_EQ(page->after(), QStringLiteral("after-5"));
     EXPECT_EQ(page->before(), std::nullopt);
     ASSERT_EQ(page->entries()->size(), FixtureData::pageSize);
     const auto entry = *page->entries()->at(0);
-    EXPECT_EQ(entry.id(), "photo-01");
+    EXPECT_EQ(entry.id(), QStringLiteral("photo-01"));
     EXPECT_EQ(entry.width(), 1920);
     EXPECT_EQ(entry.linkable(), true);
-    EXPECT_EQ(entry.urls()->thumb(), scope.base() + "/img/thumb/photo-01");
+    EXPECT_EQ(entry.urls()->thumb(), scope.base() + u"/img/thumb/photo-01");
 
     QStringList ids;
     const auto entries = portrait.all.at(0).data->photos()->entries();
     for (const auto &e : *entries)
-        ids << e->id().value_or("");
-    EXPECT_EQ(ids, (QStringList{"photo-03", "photo-06", "photo-09", "photo-12"}));
+        ids << e->id().value_or(QString());
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("photo-03"), QStringLiteral("photo-06"), QStringLiteral("photo-09"), QStringLiteral("photo-12")}));
 }

@@ -44,7 +44,7 @@ QStringList ids(const std::optional<QList<PhotoPtr>> &photos)
     return out;
 }
 
-const QString listId = FixtureData::photosListId;
+const QString listId = QString::fromLatin1(FixtureData::photosListId);
 
 } // namespace
 
@@ -55,22 +55,22 @@ TEST(PhotoFetching, PageEntriesBecomeUnmanagedPhotos)
     Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
     ASSERT_TRUE(waitUntil([&] { return !pages.all.isEmpty(); }));
     const Page page = pages.all.at(0);
-    EXPECT_EQ(ids(page.photos), QStringList({"photo-01", "photo-02", "photo-03", "photo-04", "photo-05"}));
-    EXPECT_EQ(page.after, "after-5");
+    EXPECT_EQ(ids(page.photos), QStringList({QStringLiteral("photo-01"), QStringLiteral("photo-02"), QStringLiteral("photo-03"), QStringLiteral("photo-04"), QStringLiteral("photo-05")}));
+    EXPECT_EQ(page.after, QStringLiteral("after-5"));
     EXPECT_EQ(page.before, std::nullopt);
 
     const Photo &p = *page.photos->at(0);
     EXPECT_FALSE(p.isManaged());
-    EXPECT_EQ(p.type(), "photo");
-    EXPECT_EQ(p.thumbUrl(), scope.base() + "/img/thumb/photo-01");
-    EXPECT_EQ(p.creator(), "Creator 1");
-    EXPECT_EQ(p.heading(), "Photo 1");
-    EXPECT_EQ(p.color(), "#E8E4D9");
+    EXPECT_EQ(p.type(), QStringLiteral("photo"));
+    EXPECT_EQ(p.thumbUrl(), scope.base() + u"/img/thumb/photo-01");
+    EXPECT_EQ(p.creator(), QStringLiteral("Creator 1"));
+    EXPECT_EQ(p.heading(), QStringLiteral("Photo 1"));
+    EXPECT_EQ(p.color(), QStringLiteral("#E8E4D9"));
     EXPECT_EQ(p.width(), 1920);
     EXPECT_EQ(p.height(), 1080);
     EXPECT_EQ(p.linkable(), true);
-    EXPECT_EQ(p.link(), scope.base() + "/web/photo-01");
-    EXPECT_EQ(p.status(), "active");
+    EXPECT_EQ(p.link(), scope.base() + u"/web/photo-01");
+    EXPECT_EQ(p.status(), QStringLiteral("active"));
     EXPECT_TRUE(p.filename().isEmpty());
     EXPECT_TRUE(p.rawUrl().isEmpty());
     EXPECT_TRUE(p.fullUrl().isEmpty());
@@ -80,26 +80,26 @@ TEST(PhotoFetching, PageEntriesBecomeUnmanagedPhotos)
 TEST(PhotoFetching, RandomPhotosAreTypedRandomWithTheirPictureAddress)
 {
     ServiceTestScope scope;
-    scope.service.script("RandomPhotos", FixtureFault::setField("data.randomPhotos.0.type", "web"));
+    scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(QStringLiteral("data.randomPhotos.0.type"), QStringLiteral("web")));
     RandomResults results;
-    Network::fetchRandomPhotos(0, QStringList{"random-1"}, 2, {"0,0,1280,800"}, results.completion());
+    Network::fetchRandomPhotos(0, QStringList{QStringLiteral("random-1")}, 2, {QStringLiteral("0,0,1280,800")}, results.completion());
     ASSERT_TRUE(waitUntil([&] { return !results.all.isEmpty(); }));
     const auto photos = results.all.at(0);
-    EXPECT_EQ(ids(photos), QStringList({"random-2", "random-3"}));
+    EXPECT_EQ(ids(photos), QStringList({QStringLiteral("random-2"), QStringLiteral("random-3")}));
     for (const PhotoPtr &p : *photos) {
-        EXPECT_EQ(p->type(), "random");
-        EXPECT_EQ(p->wpUrl(), scope.base() + "/img/wp/" + p->id() + "?w=1280&h=800");
-        EXPECT_EQ(p->thumbUrl(), scope.base() + "/img/thumb/" + p->id());
+        EXPECT_EQ(p->type(), QStringLiteral("random"));
+        EXPECT_EQ(p->wpUrl(), scope.base() + u"/img/wp/" + p->id() + u"?w=1280&h=800");
+        EXPECT_EQ(p->thumbUrl(), scope.base() + u"/img/thumb/" + p->id());
         EXPECT_FALSE(p->isManaged());
     }
-    const QJsonObject v = scope.service.requests("RandomPhotos").at(0).variables();
-    EXPECT_EQ(v.value("latestIds").toArray(), QJsonArray({"random-1"}));
-    EXPECT_EQ(v.value("count").toInteger(), 2);
-    EXPECT_EQ(v.value("screens").toArray(), QJsonArray({"0,0,1280,800"}));
+    const QJsonObject v = scope.service.requests(QStringLiteral("RandomPhotos")).at(0).variables();
+    EXPECT_EQ(v.value(QStringLiteral("latestIds")).toArray(), QJsonArray({QStringLiteral("random-1")}));
+    EXPECT_EQ(v.value(QStringLiteral("count")).toInteger(), 2);
+    EXPECT_EQ(v.value(QStringLiteral("screens")).toArray(), QJsonArray({QStringLiteral("0,0,1280,800")}));
 
     Network::fetchRandomPhotos(0, std::nullopt, 1, {}, results.completion());
     ASSERT_TRUE(waitUntil([&] { return results.all.size() == 2; }));
-    EXPECT_EQ(scope.service.requests("RandomPhotos").at(1).variables().value("latestIds"), QJsonValue::Null);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("RandomPhotos")).at(1).variables().value(QStringLiteral("latestIds")), QJsonValue::Null);
 }
 
 // An entry that cannot become a photo (null, no text id, an id that is not one safe file name) is
@@ -112,35 +112,35 @@ TEST(PhotoFetching, EntriesThatCannotBecomePhotosAreSkipped)
         QString index;
         QJsonValue id;
     } cases[] = {
-        {"null id", "1", QJsonValue::Null},
-        {"empty id", "1", ""},
-        {"id with a slash", "1", "../../etc"},
-        {"dot dot", "1", ".."},
-        {"null entry", "1", QJsonValue::Undefined},
-        {"id a boolean", "1", true},
-        {"id a fraction", "1", 1.5},
-        {"id an object", "1", QJsonObject{{"id", "photo-02"}}},
+        {"null id", QStringLiteral("1"), QJsonValue::Null},
+        {"empty id", QStringLiteral("1"), QStringLiteral("")},
+        {"id with a slash", QStringLiteral("1"), QStringLiteral("../../etc")},
+        {"dot dot", QStringLiteral("1"), QStringLiteral("..")},
+        {"null entry", QStringLiteral("1"), QJsonValue::Undefined},
+        {"id a boolean", QStringLiteral("1"), true},
+        {"id a fraction", QStringLiteral("1"), 1.5},
+        {"id an object", QStringLiteral("1"), QJsonObject{{QStringLiteral("id"), QStringLiteral("photo-02")}}},
     };
     for (const auto &c : cases) {
         ServiceTestScope scope;
-        const QString entry = "data.photos.entries." + c.index;
-        const QString randomEntry = "data.randomPhotos." + c.index;
+        const QString entry = u"data.photos.entries." + c.index;
+        const QString randomEntry = u"data.randomPhotos." + c.index;
         if (c.id.isUndefined()) {
-            scope.service.script("Photos", FixtureFault::setField(entry, QJsonValue::Null));
-            scope.service.script("RandomPhotos", FixtureFault::setField(randomEntry, QJsonValue::Null));
+            scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(entry, QJsonValue::Null));
+            scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(randomEntry, QJsonValue::Null));
         } else {
-            scope.service.script("Photos", FixtureFault::setField(entry + ".id", c.id));
-            scope.service.script("RandomPhotos", FixtureFault::setField(randomEntry + ".id", c.id));
+            scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(entry + u".id", c.id));
+            scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(randomEntry + u".id", c.id));
         }
         Pages pages;
         RandomResults random;
         Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
         Network::fetchRandomPhotos(0, std::nullopt, 3, {}, random.completion());
         ASSERT_TRUE(waitUntil([&] { return !pages.all.isEmpty() && !random.all.isEmpty(); })) << c.label;
-        EXPECT_EQ(ids(pages.all.at(0).photos), QStringList({"photo-01", "photo-03", "photo-04", "photo-05"}))
+        EXPECT_EQ(ids(pages.all.at(0).photos), QStringList({QStringLiteral("photo-01"), QStringLiteral("photo-03"), QStringLiteral("photo-04"), QStringLiteral("photo-05")}))
             << c.label;
-        EXPECT_EQ(pages.all.at(0).after, "after-5") << c.label;
-        EXPECT_EQ(ids(random.all.at(0)), QStringList({"random-1", "random-3"})) << c.label;
+        EXPECT_EQ(pages.all.at(0).after, QStringLiteral("after-5")) << c.label;
+        EXPECT_EQ(ids(random.all.at(0)), QStringList({QStringLiteral("random-1"), QStringLiteral("random-3")})) << c.label;
     }
 }
 
@@ -157,8 +157,8 @@ TEST(PhotoFetching, MissingMembersLeaveFieldsEmpty)
     };
     for (const auto &c : cases) {
         ServiceTestScope scope;
-        scope.service.script("Photos", FixtureFault::setField(c.path, c.value));
-        scope.service.script("Photos", FixtureFault::setField("data.photos.entries.0.width", QJsonValue::Null));
+        scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(QString::fromUtf8(c.path), c.value));
+        scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(QStringLiteral("data.photos.entries.0.width"), QJsonValue::Null));
         Pages pages;
         Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
         ASSERT_TRUE(waitUntil([&] { return !pages.all.isEmpty(); })) << c.path;
@@ -179,11 +179,11 @@ TEST(PhotoFetching, OneWronglyTypedMemberEmptiesOnlyItself)
         QJsonValue value;
         std::function<bool(const Photo &)> emptied;
     } cases[] = {
-        {"width", "wide", [](const Photo &p) { return !p.width() && p.height() == 1080; }},
+        {"width", QStringLiteral("wide"), [](const Photo &p) { return !p.width() && p.height() == 1080; }},
         {"height", QJsonArray{1080}, [](const Photo &p) { return !p.height() && p.width(); }},
-        {"linkable", "yes", [](const Photo &p) { return !p.linkable(); }},
+        {"linkable", QStringLiteral("yes"), [](const Photo &p) { return !p.linkable(); }},
         {"creator", true, [](const Photo &p) { return p.creator().isEmpty(); }},
-        {"urls", "https://example.test/thumb.jpg", [](const Photo &p) { return p.thumbUrl().isEmpty(); }},
+        {"urls", QStringLiteral("https://example.test/thumb.jpg"), [](const Photo &p) { return p.thumbUrl().isEmpty(); }},
         {"urls.thumb", 12.5, [](const Photo &p) { return p.thumbUrl().isEmpty(); }},
         {"urls.__typename", QJsonValue::Null, [](const Photo &p) { return p.thumbUrl().isEmpty(); }},
         {"__typename", true, [](const Photo &) { return false; }}, // without it the entry is skipped
@@ -192,30 +192,30 @@ TEST(PhotoFetching, OneWronglyTypedMemberEmptiesOnlyItself)
         SCOPED_TRACE(c.member);
         ServiceTestScope scope;
         const QString member = QString::fromLatin1(c.member);
-        scope.service.script("Photos", FixtureFault::setField("data.photos.entries.1." + member, c.value));
-        scope.service.script("RandomPhotos", FixtureFault::setField("data.randomPhotos.1." + member, c.value));
+        scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(u"data.photos.entries.1." + member, c.value));
+        scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(u"data.randomPhotos.1." + member, c.value));
         Pages pages;
         RandomResults random;
         Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
         Network::fetchRandomPhotos(0, std::nullopt, 3, {}, random.completion());
         ASSERT_TRUE(waitUntil([&] { return !pages.all.isEmpty() && !random.all.isEmpty(); }));
         ASSERT_EQ(pages.all.size(), 1) << "answered at once, without a retry";
-        const bool skipped = member == "__typename";
-        const QStringList pageIds = skipped ? QStringList({"photo-01", "photo-03", "photo-04", "photo-05"})
-                                            : QStringList({"photo-01", "photo-02", "photo-03", "photo-04", "photo-05"});
+        const bool skipped = member == QStringLiteral("__typename");
+        const QStringList pageIds = skipped ? QStringList({QStringLiteral("photo-01"), QStringLiteral("photo-03"), QStringLiteral("photo-04"), QStringLiteral("photo-05")})
+                                            : QStringList({QStringLiteral("photo-01"), QStringLiteral("photo-02"), QStringLiteral("photo-03"), QStringLiteral("photo-04"), QStringLiteral("photo-05")});
         EXPECT_EQ(ids(pages.all.at(0).photos), pageIds);
-        EXPECT_EQ(pages.all.at(0).after, "after-5");
-        EXPECT_EQ(ids(random.all.at(0)), skipped ? QStringList({"random-1", "random-3"})
-                                                 : QStringList({"random-1", "random-2", "random-3"}));
+        EXPECT_EQ(pages.all.at(0).after, QStringLiteral("after-5"));
+        EXPECT_EQ(ids(random.all.at(0)), skipped ? QStringList({QStringLiteral("random-1"), QStringLiteral("random-3")})
+                                                 : QStringList({QStringLiteral("random-1"), QStringLiteral("random-2"), QStringLiteral("random-3")}));
         if (skipped)
             continue;
         const Photo &odd = *pages.all.at(0).photos->at(1);
         EXPECT_TRUE(c.emptied(odd));
-        EXPECT_EQ(odd.id(), "photo-02");
+        EXPECT_EQ(odd.id(), QStringLiteral("photo-02"));
         EXPECT_FALSE(odd.blurHash().isEmpty()) << "its other fields stay";
         EXPECT_TRUE(c.emptied(*random.all.at(0)->at(1)));
         EXPECT_FALSE(pages.all.at(0).photos->at(0)->thumbUrl().isEmpty()) << "its neighbours stay whole";
-        EXPECT_EQ(scope.service.requests("Photos").size(), 1);
+        EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), 1);
     }
 }
 
@@ -225,8 +225,8 @@ TEST(PhotoFetching, AnswersWithoutTheirMemberEndAtOnce)
 {
     ServiceTestScope scope;
     ScopedFakeTime time;
-    scope.service.script("Photos", FixtureFault::nullRoot(), 1);
-    scope.service.script("RandomPhotos", FixtureFault::nullRoot(), 1);
+    scope.service.script(QStringLiteral("Photos"), FixtureFault::nullRoot(), 1);
+    scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::nullRoot(), 1);
     Pages pages;
     RandomResults random;
     Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
@@ -236,16 +236,16 @@ TEST(PhotoFetching, AnswersWithoutTheirMemberEndAtOnce)
     EXPECT_EQ(pages.all.at(0).after, std::nullopt);
     EXPECT_EQ(random.all.at(0), std::nullopt);
 
-    scope.service.script("Photos", FixtureFault::setField("data.photos.entries", QJsonArray()), 1);
+    scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(QStringLiteral("data.photos.entries"), QJsonArray()), 1);
     Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
     ASSERT_TRUE(waitUntil([&] { return pages.all.size() == 2; }));
     EXPECT_EQ(pages.all.at(1).photos, QList<PhotoPtr>());
-    EXPECT_EQ(pages.all.at(1).after, "after-5");
+    EXPECT_EQ(pages.all.at(1).after, QStringLiteral("after-5"));
 
     time.scheduler().advance(10'000);
     EXPECT_EQ(retryDelays(time.scheduler()), QList<qint64>());
-    EXPECT_EQ(scope.service.requests("Photos").size(), 2);
-    EXPECT_EQ(scope.service.requests("RandomPhotos").size(), 1);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), 2);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("RandomPhotos")).size(), 1);
 }
 
 TEST(PhotoFetching, FiltersSendOnlyTheirThreeKeys)
@@ -257,11 +257,11 @@ TEST(PhotoFetching, FiltersSendOnlyTheirThreeKeys)
         QJsonValue sent;
     } cases[] = {
         {"none", {}, QJsonObject()},
-        {"orientation", {{"orien", "po"}}, QJsonObject{{"orien", "po"}}},
-        {"brightness as null", {{"bri", QVariant()}}, QJsonObject{{"bri", QJsonValue::Null}}},
-        {"all three", {{"bri", "dark"}, {"orien", "la"}, {"rez", "4k"}},
-         QJsonObject{{"bri", "dark"}, {"orien", "la"}, {"rez", "4k"}}},
-        {"other key", {{"color", "red"}, {"rez", "4k"}}, QJsonObject{{"rez", "4k"}}},
+        {"orientation", {{QStringLiteral("orien"), QStringLiteral("po")}}, QJsonObject{{QStringLiteral("orien"), QStringLiteral("po")}}},
+        {"brightness as null", {{QStringLiteral("bri"), QVariant()}}, QJsonObject{{QStringLiteral("bri"), QJsonValue::Null}}},
+        {"all three", {{QStringLiteral("bri"), QStringLiteral("dark")}, {QStringLiteral("orien"), QStringLiteral("la")}, {QStringLiteral("rez"), QStringLiteral("4k")}},
+         QJsonObject{{QStringLiteral("bri"), QStringLiteral("dark")}, {QStringLiteral("orien"), QStringLiteral("la")}, {QStringLiteral("rez"), QStringLiteral("4k")}}},
+        {"other key", {{QStringLiteral("color"), QStringLiteral("red")}, {QStringLiteral("rez"), QStringLiteral("4k")}}, QJsonObject{{QStringLiteral("rez"), QStringLiteral("4k")}}},
     };
     ServiceTestScope scope;
     Pages pages;
@@ -269,7 +269,7 @@ TEST(PhotoFetching, FiltersSendOnlyTheirThreeKeys)
         const qsizetype before = pages.all.size();
         Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, c.filters, pages.completion());
         ASSERT_TRUE(waitUntil([&] { return pages.all.size() == before + 1; })) << c.label;
-        EXPECT_EQ(scope.service.requests("Photos").constLast().variables().value("filters"), c.sent) << c.label;
+        EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).constLast().variables().value(QStringLiteral("filters")), c.sent) << c.label;
     }
 }
 
@@ -293,34 +293,35 @@ TEST(PhotoFetching, RetryLadders)
         {"RandomPhotos", 4, {0, 3000, 6000}, 4, false},
     };
     for (const auto &c : cases) {
-        const QString label = QStringLiteral("%1 failing %2 times").arg(c.operation).arg(c.failures);
+        const QString operation = QString::fromUtf8(c.operation);
+        const QString label = QStringLiteral("%1 failing %2 times").arg(operation).arg(c.failures);
         ServiceTestScope scope;
         ScopedFakeTime time;
         NetLogCapture log;
-        scope.service.script(c.operation, FixtureFault::httpStatus(503), c.failures);
+        scope.service.script(operation, FixtureFault::httpStatus(503), c.failures);
         QList<std::optional<QList<PhotoPtr>>> results;
-        const bool page = QString(c.operation) == "Photos";
+        const bool page = operation == QStringLiteral("Photos");
         if (page) {
-            Network::fetchPhotos(0, std::nullopt, QString("after-5"), listId, {{"orien", "po"}},
+            Network::fetchPhotos(0, std::nullopt, QStringLiteral("after-5"), listId, {{QStringLiteral("orien"), QStringLiteral("po")}},
                                  [&](const auto &photos, const auto &, const auto &) { results.append(photos); });
         } else {
-            Network::fetchRandomPhotos(0, QStringList{"random-1"}, 2, {"0,0,800,600"},
+            Network::fetchRandomPhotos(0, QStringList{QStringLiteral("random-1")}, 2, {QStringLiteral("0,0,800,600")},
                                        [&](const auto &photos) { results.append(photos); });
         }
-        walkRetries(time.scheduler(), scope.service, c.operation, c.pauses, [&] { return !results.isEmpty(); });
+        walkRetries(time.scheduler(), scope.service, operation, c.pauses, [&] { return !results.isEmpty(); });
         time.scheduler().advance(60'000);
         QCoreApplication::processEvents();
 
         EXPECT_EQ(results.size(), 1) << label.toStdString();
         EXPECT_EQ(results.value(0).has_value(), c.photos) << label.toStdString();
-        const auto requests = scope.service.requests(c.operation);
+        const auto requests = scope.service.requests(operation);
         EXPECT_EQ(requests.size(), c.requests) << label.toStdString();
         for (const FixtureRequest &r : requests) // every attempt repeats the call unchanged
             EXPECT_EQ(r.body, requests.at(0).body) << label.toStdString();
         QStringList lines;
         for (int i = 0; i < std::min(c.failures, c.requests); ++i)
-            lines << QStringLiteral("%1 retry %2").arg(page ? "fetchPhotos" : "fetchRandomPhotos").arg(i);
-        EXPECT_EQ(NetLogCapture::starting(page ? "fetchPhotos retry" : "fetchRandomPhotos retry"), lines)
+            lines << QStringLiteral("%1 retry %2").arg(page ? QStringLiteral("fetchPhotos") : QStringLiteral("fetchRandomPhotos")).arg(i);
+        EXPECT_EQ(NetLogCapture::starting(page ? QStringLiteral("fetchPhotos retry") : QStringLiteral("fetchRandomPhotos retry")), lines)
             << label.toStdString();
     }
 }

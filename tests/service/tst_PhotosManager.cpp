@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString listId = FixtureData::photosListId;
+const QString listId = QString::fromLatin1(FixtureData::photosListId);
 
 QStringList ids(const QList<PhotoPtr> &photos)
 {
@@ -63,7 +63,7 @@ protected:
     // Loads one scripted page (ids and "after" cursor) after a second has passed.
     void load(bool more, const QStringList &pageIds, const QJsonValue &after)
     {
-        scope.service.script("Photos", FixtureFault::setField("data.photos", Answer::page(pageIds, after)), 1);
+        scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(QStringLiteral("data.photos"), Answer::page(pageIds, after)), 1);
         nextSecond();
         feed->fetch(more);
         ASSERT_TRUE(feed->loading());
@@ -83,18 +83,18 @@ TEST_F(FeedTest, GuardsInOrderAndRefusedCallsChangeNothing)
     QSignalSpy refreshSpy(feed.get(), &PhotosManager::lastRefreshAtChanged);
     auto refused = [&](bool more, const char *why) {
         const Snapshot before(*feed);
-        const int sent = int(scope.service.requests("Photos").size());
+        const int sent = int(scope.service.requests(QStringLiteral("Photos")).size());
         feed->fetch(more);
         EXPECT_EQ(Snapshot(*feed), before) << why;
         EXPECT_EQ(refreshSpy.size(), 0) << why;
         QCoreApplication::processEvents();
-        EXPECT_EQ(scope.service.requests("Photos").size(), sent) << why;
+        EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), sent) << why;
     };
 
     refused(true, "next page of a new feed");
     EXPECT_EQ(feed->lastRefreshAt(), std::nullopt);
 
-    scope.service.script("Photos", FixtureFault::hold(), 1);
+    scope.service.script(QStringLiteral("Photos"), FixtureFault::hold(), 1);
     const qint64 t0 = now();
     feed->fetch(false);
     EXPECT_TRUE(feed->loading());
@@ -108,13 +108,13 @@ TEST_F(FeedTest, GuardsInOrderAndRefusedCallsChangeNothing)
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
     scope.service.release();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(ids(feed->photos()), numbered("photo-0", 1, 5));
+    EXPECT_EQ(ids(feed->photos()), numbered(QStringLiteral("photo-0"), 1, 5));
 
     feed->fetch(false); // a second after the last request, nothing loading
     EXPECT_TRUE(feed->loading());
     EXPECT_EQ(feed->lastRefreshAt(), t0 + 1);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(scope.service.requests("Photos").size(), 2);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), 2);
 }
 
 // A clock set back counts as time elapsed: requests go on instead of waiting for it to catch up.
@@ -170,14 +170,14 @@ TEST_F(FeedTest, AnchorIsTheThirdPhotoFromTheEnd)
         QList<Step> steps;
         std::optional<QString> anchor;
     } cases[] = {
-        {"first page of 5", {{false, numbered("a", 1, 5), "c1"}}, "a3"},
-        {"first page of exactly 3", {{false, numbered("a", 1, 3), "c1"}}, std::nullopt},
-        {"first page of 10", {{false, numbered("a", 1, 10), "c1"}}, "a8"},
-        {"next page of 3 after 20", {{false, numbered("a", 1, 20), "c1"}, {true, numbered("b", 1, 3), "c2"}}, "b1"},
+        {"first page of 5", {{false, numbered(QStringLiteral("a"), 1, 5), QStringLiteral("c1")}}, QStringLiteral("a3")},
+        {"first page of exactly 3", {{false, numbered(QStringLiteral("a"), 1, 3), QStringLiteral("c1")}}, std::nullopt},
+        {"first page of 10", {{false, numbered(QStringLiteral("a"), 1, 10), QStringLiteral("c1")}}, QStringLiteral("a8")},
+        {"next page of 3 after 20", {{false, numbered(QStringLiteral("a"), 1, 20), QStringLiteral("c1")}, {true, numbered(QStringLiteral("b"), 1, 3), QStringLiteral("c2")}}, QStringLiteral("b1")},
         {"last page without cursor",
-         {{false, numbered("a", 1, 10), "c1"}, {true, numbered("b", 1, 5), QJsonValue::Null}},
-         "a8"},
-        {"first page without cursor", {{false, numbered("a", 1, 10), QJsonValue::Null}}, std::nullopt},
+         {{false, numbered(QStringLiteral("a"), 1, 10), QStringLiteral("c1")}, {true, numbered(QStringLiteral("b"), 1, 5), QJsonValue::Null}},
+         QStringLiteral("a8")},
+        {"first page without cursor", {{false, numbered(QStringLiteral("a"), 1, 10), QJsonValue::Null}}, std::nullopt},
     };
     for (const auto &c : cases) {
         feed = std::make_unique<PhotosManager>(listId);
@@ -190,12 +190,12 @@ TEST_F(FeedTest, AnchorIsTheThirdPhotoFromTheEnd)
 // Pages are appended as they come, repeated photos included.
 TEST_F(FeedTest, NextPagesAppendAndKeepDuplicates)
 {
-    load(false, {"a", "b", "c", "d"}, "c1");
-    load(true, {"c", "d"}, "c2");
-    EXPECT_EQ(ids(feed->photos()), QStringList({"a", "b", "c", "d", "c", "d"}));
-    EXPECT_EQ(feed->after(), "c2");
-    EXPECT_EQ(scope.service.requests("Photos").at(1).variables().value("after"), "c1");
-    EXPECT_EQ(scope.service.requests("Photos").at(1).variables().value("before"), QJsonValue::Null);
+    load(false, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}, QStringLiteral("c1"));
+    load(true, {QStringLiteral("c"), QStringLiteral("d")}, QStringLiteral("c2"));
+    EXPECT_EQ(ids(feed->photos()), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("d")}));
+    EXPECT_EQ(feed->after(), QStringLiteral("c2"));
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).at(1).variables().value(QStringLiteral("after")), QStringLiteral("c1"));
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).at(1).variables().value(QStringLiteral("before")), QJsonValue::Null);
 }
 
 // An empty page or a failed request keeps the photos and cursors, so the next request asks again
@@ -204,21 +204,21 @@ TEST_F(FeedTest, EmptyOrFailedPagesKeepWhatWasThere)
 {
     for (const bool fails : {false, true}) {
         feed = std::make_unique<PhotosManager>(listId);
-        load(false, numbered("a", 1, 5), "c1");
+        load(false, numbered(QStringLiteral("a"), 1, 5), QStringLiteral("c1"));
         scope.service.clearRequests();
         if (fails) {
-            scope.service.script("Photos", FixtureFault::httpStatus(500), 3);
+            scope.service.script(QStringLiteral("Photos"), FixtureFault::httpStatus(500), 3);
             time.scheduler().advance(1000);
             feed->fetch(true);
-            walkRetries(time.scheduler(), scope.service, "Photos", {0, 500}, [&] { return !feed->loading(); });
+            walkRetries(time.scheduler(), scope.service, QStringLiteral("Photos"), {0, 500}, [&] { return !feed->loading(); });
         } else {
-            load(true, {}, "c9");
+            load(true, {}, QStringLiteral("c9"));
         }
-        EXPECT_EQ(ids(feed->photos()), numbered("a", 1, 5)) << fails;
-        EXPECT_EQ(feed->after(), "c1") << fails;
-        EXPECT_EQ(feed->anchor(), "a3") << fails;
-        load(true, {"b1"}, QJsonValue::Null);
-        EXPECT_EQ(scope.service.requests("Photos").constLast().variables().value("after"), "c1") << fails;
+        EXPECT_EQ(ids(feed->photos()), numbered(QStringLiteral("a"), 1, 5)) << fails;
+        EXPECT_EQ(feed->after(), QStringLiteral("c1")) << fails;
+        EXPECT_EQ(feed->anchor(), QStringLiteral("a3")) << fails;
+        load(true, {QStringLiteral("b1")}, QJsonValue::Null);
+        EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).constLast().variables().value(QStringLiteral("after")), QStringLiteral("c1")) << fails;
         time.scheduler().advance(10'000);
     }
 }
@@ -226,11 +226,11 @@ TEST_F(FeedTest, EmptyOrFailedPagesKeepWhatWasThere)
 TEST_F(FeedTest, AnalyticsOnlyForNonEmptyPages)
 {
     RecordingAnalytics analytics;
-    load(false, {}, "c1");
-    load(false, {"a", "b"}, "c1");
-    load(true, {}, "c2");
-    load(true, {"c"}, "c2");
-    EXPECT_EQ(analytics.names(), QStringList({"fetched_photos", "fetched_more_photos"}));
+    load(false, {}, QStringLiteral("c1"));
+    load(false, {QStringLiteral("a"), QStringLiteral("b")}, QStringLiteral("c1"));
+    load(true, {}, QStringLiteral("c2"));
+    load(true, {QStringLiteral("c")}, QStringLiteral("c2"));
+    EXPECT_EQ(analytics.names(), QStringList({QStringLiteral("fetched_photos"), QStringLiteral("fetched_more_photos")}));
 }
 
 // New filters and a first page: the filtered page replaces the photos once it arrives.
@@ -238,15 +238,15 @@ TEST_F(FeedTest, FilteredFirstPageReplacesThePhotos)
 {
     feed->fetch(false);
     ASSERT_TRUE(settle());
-    feed->setFilters({{"orien", "po"}});
-    scope.service.script("Photos", FixtureFault::hold(), 1);
+    feed->setFilters({{QStringLiteral("orien"), QStringLiteral("po")}});
+    scope.service.script(QStringLiteral("Photos"), FixtureFault::hold(), 1);
     nextSecond();
     feed->fetch(false);
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
-    EXPECT_EQ(ids(feed->photos()), numbered("photo-0", 1, 5));
+    EXPECT_EQ(ids(feed->photos()), numbered(QStringLiteral("photo-0"), 1, 5));
     scope.service.release();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(ids(feed->photos()), QStringList({"photo-03", "photo-06", "photo-09", "photo-12"}));
+    EXPECT_EQ(ids(feed->photos()), QStringList({QStringLiteral("photo-03"), QStringLiteral("photo-06"), QStringLiteral("photo-09"), QStringLiteral("photo-12")}));
     EXPECT_EQ(feed->after(), std::nullopt);
 }
 
@@ -256,21 +256,21 @@ TEST_F(FeedTest, PhotoModelInsertsAppendedRows)
     QAbstractItemModelTester tester(feed->photoModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy inserted(feed->photoModel(), &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(feed->photoModel(), &QAbstractItemModel::modelReset);
-    load(false, numbered("a", 1, 5), "c1");
-    load(true, numbered("b", 1, 2), "c2");
+    load(false, numbered(QStringLiteral("a"), 1, 5), QStringLiteral("c1"));
+    load(true, numbered(QStringLiteral("b"), 1, 2), QStringLiteral("c2"));
     ASSERT_EQ(inserted.size(), 1);
     EXPECT_EQ(inserted.at(0).at(1).toInt(), 5);
     EXPECT_EQ(inserted.at(0).at(2).toInt(), 6);
     EXPECT_EQ(reset.size(), 1);
-    load(false, numbered("c", 1, 2), "c3");
+    load(false, numbered(QStringLiteral("c"), 1, 2), QStringLiteral("c3"));
     EXPECT_EQ(reset.size(), 2);
 
     const PhotoListModel *model = feed->photoModel();
     ASSERT_EQ(model->rowCount(), 2);
     const QHash<int, QByteArray> roles = model->roleNames();
     const QModelIndex first = model->index(0, 0);
-    EXPECT_EQ(model->data(first, roles.key("photoId")), "c1");
-    EXPECT_EQ(model->data(first, roles.key("thumbUrl")), "http://127.0.0.1/t/c1");
+    EXPECT_EQ(model->data(first, roles.key("photoId")), QStringLiteral("c1"));
+    EXPECT_EQ(model->data(first, roles.key("thumbUrl")), QStringLiteral("http://127.0.0.1/t/c1"));
     EXPECT_EQ(model->data(first, roles.key("photoWidth")), 1920);
     EXPECT_EQ(feed->photoCount(), 2);
 }
@@ -278,11 +278,11 @@ TEST_F(FeedTest, PhotoModelInsertsAppendedRows)
 TEST(PhotosManagers, OneFeedPerListForTheLifeOfTheProcess)
 {
     PhotosManagers *registry = PhotosManagers::shared();
-    PhotosManager *a = registry->manager("list-a");
-    EXPECT_EQ(registry->manager("list-a"), a);
-    PhotosManager *b = registry->manager("list-b");
+    PhotosManager *a = registry->manager(QStringLiteral("list-a"));
+    EXPECT_EQ(registry->manager(QStringLiteral("list-a")), a);
+    PhotosManager *b = registry->manager(QStringLiteral("list-b"));
     EXPECT_NE(b, a);
-    EXPECT_EQ(b->listId(), "list-b");
+    EXPECT_EQ(b->listId(), QStringLiteral("list-b"));
     EXPECT_TRUE(b->photos().isEmpty());
     EXPECT_FALSE(b->loading());
     EXPECT_EQ(b->lastFetchedAt(), std::nullopt);
@@ -295,19 +295,19 @@ TEST(PhotosManagers, OneFeedPerListForTheLifeOfTheProcess)
 // old query (which is dropped, not appended) when it is loading.
 TEST_F(FeedTest, NewFiltersFetchOneFirstPageOfTheNewQuery)
 {
-    const QStringList portrait{"photo-03", "photo-06", "photo-09", "photo-12"};
-    const QVariantMap filters{{"orien", "po"}};
+    const QStringList portrait{QStringLiteral("photo-03"), QStringLiteral("photo-06"), QStringLiteral("photo-09"), QStringLiteral("photo-12")};
+    const QVariantMap filters{{QStringLiteral("orien"), QStringLiteral("po")}};
     enum State { Idle, Throttled, LoadingNextPage };
     for (const State state : {Idle, Throttled, LoadingNextPage}) {
         feed = std::make_unique<PhotosManager>(listId);
         time.scheduler().advance(2000);
         feed->fetch(false);
         ASSERT_TRUE(settle()) << state;
-        ASSERT_EQ(feed->after(), "after-5");
+        ASSERT_EQ(feed->after(), QStringLiteral("after-5"));
         if (state != Throttled)
             time.scheduler().advance(1000);
         if (state == LoadingNextPage) {
-            scope.service.script("Photos", FixtureFault::hold(), 1);
+            scope.service.script(QStringLiteral("Photos"), FixtureFault::hold(), 1);
             feed->fetch(true);
             ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; })) << state;
         }
@@ -325,20 +325,20 @@ TEST_F(FeedTest, NewFiltersFetchOneFirstPageOfTheNewQuery)
             // The old query's next page arrives and is dropped; the new first page waits for the
             // throttle's second.
             ASSERT_TRUE(waitUntil([&] { return retryDelays(time.scheduler()).size() > waits; })) << state;
-            EXPECT_EQ(ids(feed->photos()), numbered("photo-0", 1, 5)) << state;
+            EXPECT_EQ(ids(feed->photos()), numbered(QStringLiteral("photo-0"), 1, 5)) << state;
             EXPECT_TRUE(feed->loading()) << state;
         }
         if (state != Idle) {
             QCoreApplication::processEvents();
-            EXPECT_EQ(scope.service.requests("Photos").size(), 0) << state;
+            EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), 0) << state;
             time.scheduler().advance(1000);
         }
         ASSERT_TRUE(settle()) << state;
         EXPECT_EQ(ids(feed->photos()), portrait) << state;
-        const auto sent = scope.service.requests("Photos");
+        const auto sent = scope.service.requests(QStringLiteral("Photos"));
         ASSERT_EQ(sent.size(), 1) << state;
-        EXPECT_EQ(sent.first().variables().value("filters"), QJsonObject({{"orien", "po"}})) << state;
-        EXPECT_EQ(sent.first().variables().value("after"), QJsonValue::Null) << state;
+        EXPECT_EQ(sent.first().variables().value(QStringLiteral("filters")), QJsonObject({{QStringLiteral("orien"), QStringLiteral("po")}})) << state;
+        EXPECT_EQ(sent.first().variables().value(QStringLiteral("after")), QJsonValue::Null) << state;
         EXPECT_EQ(feed->lastRefreshAt(), now()) << state;
     }
 }
@@ -360,13 +360,13 @@ TEST_F(FeedTest, NewFiltersShowTheirResultEvenWhenEmpty)
         scope.service.clearRequests();
 
         if (outcome == Failure) {
-            scope.service.script("Photos", FixtureFault::httpStatus(500), 3);
-            feed->setFiltersAndRefetch({{"orien", "po"}});
-            walkRetries(time.scheduler(), scope.service, "Photos", {0, 500}, [&] { return !feed->loading(); });
+            scope.service.script(QStringLiteral("Photos"), FixtureFault::httpStatus(500), 3);
+            feed->setFiltersAndRefetch({{QStringLiteral("orien"), QStringLiteral("po")}});
+            walkRetries(time.scheduler(), scope.service, QStringLiteral("Photos"), {0, 500}, [&] { return !feed->loading(); });
         } else {
-            scope.service.script("Photos", FixtureFault::setField("data.photos", Answer::page({}, QJsonValue::Null)), 1);
+            scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(QStringLiteral("data.photos"), Answer::page({}, QJsonValue::Null)), 1);
             if (outcome == EmptyPage) {
-                feed->setFiltersAndRefetch({{"orien", "po"}, {"bri", "dark"}});
+                feed->setFiltersAndRefetch({{QStringLiteral("orien"), QStringLiteral("po")}, {QStringLiteral("bri"), QStringLiteral("dark")}});
             } else {
                 feed->fetch(false);
             }
@@ -386,24 +386,24 @@ TEST_F(FeedTest, NewFiltersShowTheirResultEvenWhenEmpty)
         time.scheduler().advance(2000);
         feed->setFiltersAndRefetch({});
         ASSERT_TRUE(settle()) << outcome;
-        EXPECT_EQ(ids(feed->photos()), numbered("photo-0", 1, 5)) << outcome;
+        EXPECT_EQ(ids(feed->photos()), numbered(QStringLiteral("photo-0"), 1, 5)) << outcome;
     }
 }
 
 // Filters changed twice while an answer is out: one first page, with the last choice.
 TEST_F(FeedTest, TwoChangesWhileLoadingSendTheLastChoiceOnce)
 {
-    scope.service.script("Photos", FixtureFault::hold(), 1);
+    scope.service.script(QStringLiteral("Photos"), FixtureFault::hold(), 1);
     feed->fetch(false);
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
-    feed->setFiltersAndRefetch({{"orien", "po"}});
-    feed->setFiltersAndRefetch({{"orien", "po"}, {"bri", "dark"}});
+    feed->setFiltersAndRefetch({{QStringLiteral("orien"), QStringLiteral("po")}});
+    feed->setFiltersAndRefetch({{QStringLiteral("orien"), QStringLiteral("po")}, {QStringLiteral("bri"), QStringLiteral("dark")}});
     const qsizetype waits = retryDelays(time.scheduler()).size();
     scope.service.release();
     ASSERT_TRUE(waitUntil([&] { return retryDelays(time.scheduler()).size() > waits; }));
     EXPECT_TRUE(feed->photos().isEmpty()); // the unfiltered answer is not shown
     time.scheduler().advance(1000);
     ASSERT_TRUE(settle());
-    EXPECT_EQ(ids(feed->photos()), QStringList({"photo-06", "photo-12"}));
-    EXPECT_EQ(scope.service.requests("Photos").size(), 2);
+    EXPECT_EQ(ids(feed->photos()), QStringList({QStringLiteral("photo-06"), QStringLiteral("photo-12")}));
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), 2);
 }

@@ -53,7 +53,7 @@ TEST(ServerConfiguration, FetchTable)
         ServiceTestScope scope;
         scope.preferences().setDeviceToken(QStringLiteral("secret"));
         const QString body = QString::fromUtf8(c.body).replace(QStringLiteral("BASE"), scope.base());
-        scope.service.script("/api/endpoint", FixtureFault::answer(c.status, c.contentType, body.toUtf8()));
+        scope.service.script(QStringLiteral("/api/endpoint"), FixtureFault::answer(c.status, c.contentType, body.toUtf8()));
         Network *network = Network::shared();
         GraphQLClient *before = network->client();
 
@@ -62,16 +62,16 @@ TEST(ServerConfiguration, FetchTable)
         ASSERT_TRUE(waitUntil([&] { return fetched.size() == 1; })) << c.label;
 
         EXPECT_EQ(fetched.at(0).at(0).toBool(), c.accepted) << c.label;
-        const QString endpoint = scope.base() + (c.endpoint == Moved ? "/v2/graphql" : "/graphql");
+        const QString endpoint = scope.base() + (c.endpoint == Moved ? u"/v2/graphql" : u"/graphql");
         EXPECT_EQ(network->endpoint(), endpoint) << c.label;
         EXPECT_EQ(network->client()->endpoint(), QUrl(endpoint)) << c.label;
         EXPECT_EQ(network->clients().size(), c.endpoint == Moved ? 2 : 1) << c.label;
         EXPECT_EQ(network->clients().constFirst(), before) << c.label;
         EXPECT_EQ(network->feedurl(),
-                  scope.base() + (c.feed == Stored ? "/feed.xml" : "/updates/appcast.xml"))
+                  scope.base() + (c.feed == Stored ? u"/feed.xml" : u"/updates/appcast.xml"))
             << c.label;
 
-        const FixtureRequest request = scope.service.requests("/api/endpoint").value(0);
+        const FixtureRequest request = scope.service.requests(QStringLiteral("/api/endpoint")).value(0);
         EXPECT_EQ(request.method, "GET") << c.label;
         EXPECT_FALSE(request.hasHeader("authorization")) << c.label;
     }
@@ -88,7 +88,7 @@ TEST(ServerConfiguration, ServiceDownChangesNothing)
         const QByteArray start = QStringLiteral(R"({"data":{"url":"%1/v2/graphql","feedurl":"%1/feed.xml","pad":")")
                                      .arg(scope.base())
                                      .toUtf8();
-        scope.service.script("/api/endpoint",
+        scope.service.script(QStringLiteral("/api/endpoint"),
                              kind == Down       ? FixtureFault::reset()
                              : kind == Endless ? FixtureFault::endless("application/json", start)
                                                : FixtureFault::answer(200, "application/json",

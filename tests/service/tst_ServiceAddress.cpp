@@ -29,10 +29,10 @@ TEST(ServiceAddress, EnvironmentOverrideIsAcceptedOnlyWhenSafe)
     } cases[] = {
         {nullptr, builtIn},
         {"", builtIn},
-        {"https://photos.example.test", QUrl("https://photos.example.test")},
-        {"http://127.0.0.1:8080", QUrl("http://127.0.0.1:8080")},
-        {"http://localhost:9", QUrl("http://localhost:9")},
-        {"http://[::1]:9", QUrl("http://[::1]:9")},
+        {"https://photos.example.test", QUrl(QStringLiteral("https://photos.example.test"))},
+        {"http://127.0.0.1:8080", QUrl(QStringLiteral("http://127.0.0.1:8080"))},
+        {"http://localhost:9", QUrl(QStringLiteral("http://localhost:9"))},
+        {"http://[::1]:9", QUrl(QStringLiteral("http://[::1]:9"))},
         {"http://photos.example.test", builtIn},
         {"http://127.0.0.1.example.test", builtIn},
         {"ftp://127.0.0.1", builtIn},
@@ -49,15 +49,15 @@ TEST(ServiceAddress, EnvironmentOverrideIsAcceptedOnlyWhenSafe)
 TEST(ServiceAddress, EveryAddressDerivesFromTheBase)
 {
     ScopedBase env("https://photos.example.test/svc/");
-    EXPECT_EQ(ServiceAddress::defaultEndpoint(), QUrl("https://photos.example.test/svc/graphql"));
-    EXPECT_EQ(ServiceAddress::configurationUrl(), QUrl("https://photos.example.test/svc/api/endpoint"));
-    EXPECT_EQ(ServiceAddress::defaultFeedUrl(), QUrl("https://photos.example.test/svc/updates/appcast.xml"));
+    EXPECT_EQ(ServiceAddress::defaultEndpoint(), QUrl(QStringLiteral("https://photos.example.test/svc/graphql")));
+    EXPECT_EQ(ServiceAddress::configurationUrl(), QUrl(QStringLiteral("https://photos.example.test/svc/api/endpoint")));
+    EXPECT_EQ(ServiceAddress::defaultFeedUrl(), QUrl(QStringLiteral("https://photos.example.test/svc/updates/appcast.xml")));
     QUrlQuery from;
     from.addQueryItem(QStringLiteral("from"), QStringLiteral("dev 1"));
     EXPECT_EQ(ServiceAddress::siteLink(QStringLiteral("shareapp"), from).toString(),
-              "https://photos.example.test/svc/go/shareapp?from=dev 1");
-    EXPECT_EQ(ServiceAddress::siteLink(QStringLiteral("home")), QUrl("https://photos.example.test/svc/go/home"));
-    EXPECT_EQ(ServiceAddress::cookieHosts(), QStringList{"photos.example.test"});
+              QStringLiteral("https://photos.example.test/svc/go/shareapp?from=dev 1"));
+    EXPECT_EQ(ServiceAddress::siteLink(QStringLiteral("home")), QUrl(QStringLiteral("https://photos.example.test/svc/go/home")));
+    EXPECT_EQ(ServiceAddress::cookieHosts(), QStringList{QStringLiteral("photos.example.test")});
     EXPECT_TRUE(ServiceAddress::isSecure());
 }
 
@@ -65,14 +65,14 @@ TEST(ServiceAddress, ServicePagesAreTheServiceHostsOverAcceptableSchemes)
 {
     {
         ScopedBase env("https://photos.example.test");
-        EXPECT_TRUE(ServiceAddress::isServiceUrl(QUrl("https://photos.example.test/web/app")));
-        EXPECT_FALSE(ServiceAddress::isServiceUrl(QUrl("http://photos.example.test/web/app")));
-        EXPECT_FALSE(ServiceAddress::isServiceUrl(QUrl("https://evil.example.test/web/app")));
-        EXPECT_FALSE(ServiceAddress::isServiceUrl(QUrl("https://photos.example.test.evil.test/")));
+        EXPECT_TRUE(ServiceAddress::isServiceUrl(QUrl(QStringLiteral("https://photos.example.test/web/app"))));
+        EXPECT_FALSE(ServiceAddress::isServiceUrl(QUrl(QStringLiteral("http://photos.example.test/web/app"))));
+        EXPECT_FALSE(ServiceAddress::isServiceUrl(QUrl(QStringLiteral("https://evil.example.test/web/app"))));
+        EXPECT_FALSE(ServiceAddress::isServiceUrl(QUrl(QStringLiteral("https://photos.example.test.evil.test/"))));
     }
     ScopedBase env("http://127.0.0.1:4000");
     EXPECT_FALSE(ServiceAddress::isSecure());
-    EXPECT_TRUE(ServiceAddress::isServiceUrl(QUrl("http://127.0.0.1:4000/web/app")));
+    EXPECT_TRUE(ServiceAddress::isServiceUrl(QUrl(QStringLiteral("http://127.0.0.1:4000/web/app"))));
 }
 
 // Addresses the service hands out: https anywhere; plain http only on the origin of the base the

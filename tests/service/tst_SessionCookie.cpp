@@ -25,16 +25,16 @@ TEST(SessionCookie, IsSetOnlyForTheServiceHosts)
         QString domain, path, name, value;
         bool kept;
     } cases[] = {
-        {"service host", "127.0.0.1", "/", "token", "tok-1", true},
-        {"another host", "evil.example", "/", "token", "tok-1", false},
-        {"empty name", "127.0.0.1", "/", "", "tok-1", false},
-        {"value ending the cookie", "127.0.0.1", "/", "token", "tok;path=/x", false},
-        {"value with a space", "127.0.0.1", "/", "token", "tok 1", false},
+        {"service host", QStringLiteral("127.0.0.1"), QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("tok-1"), true},
+        {"another host", QStringLiteral("evil.example"), QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("tok-1"), false},
+        {"empty name", QStringLiteral("127.0.0.1"), QStringLiteral("/"), QStringLiteral(""), QStringLiteral("tok-1"), false},
+        {"value ending the cookie", QStringLiteral("127.0.0.1"), QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("tok;path=/x"), false},
+        {"value with a space", QStringLiteral("127.0.0.1"), QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("tok 1"), false},
     };
     for (const auto &c : cases) {
         ServiceTestScope scope;
         Network::setSessionCookie(c.domain, c.path, c.name, c.value);
-        const QString host = c.domain == "evil.example" ? QString("http://evil.example/") : scope.base() + "/";
+        const QString host = c.domain == QStringLiteral("evil.example") ? QStringLiteral("http://evil.example/") : scope.base() + u"/";
         EXPECT_EQ(cookiesFor(host).size(), c.kept ? 1 : 0) << c.label;
     }
 }
@@ -45,18 +45,18 @@ TEST(SessionCookie, TravelsWithTheSharedClientAndIsReplaced)
 {
     ServiceTestScope scope;
     const QString host = QUrl(scope.base()).host();
-    Network::setSessionCookie(host, "/", "token", "first");
-    Network::setSessionCookie(host, "/", "token", "second");
-    const auto cookies = cookiesFor(scope.base() + "/");
+    Network::setSessionCookie(host, QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("first"));
+    Network::setSessionCookie(host, QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("second"));
+    const auto cookies = cookiesFor(scope.base() + u"/");
     ASSERT_EQ(cookies.size(), 1);
     EXPECT_EQ(cookies.at(0).value(), "second");
     EXPECT_FALSE(cookies.at(0).isSecure());
     EXPECT_TRUE(cookies.at(0).isSessionCookie());
 
-    QNetworkReply *reply = Network::shared()->http()->get(QNetworkRequest(scope.service.url("/web/list-web")));
+    QNetworkReply *reply = Network::shared()->http()->get(QNetworkRequest(scope.service.url(QStringLiteral("/web/list-web"))));
     ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
     reply->deleteLater();
-    EXPECT_EQ(scope.service.requests("/web/").value(0).header("Cookie"), "token=second");
+    EXPECT_EQ(scope.service.requests(QStringLiteral("/web/")).value(0).header("Cookie"), "token=second");
 }
 
 // With an https service the cookie is Secure: it never goes out over plain http.
@@ -65,9 +65,9 @@ TEST(SessionCookie, IsSecureForAnHttpsService)
     ServiceTestScope scope;
     qputenv(ServiceAddress::environmentVariable, "https://api.orvane.test");
     Shared<Network>::reset();
-    Network::setSessionCookie("api.orvane.test", "/", "token", "tok-2");
-    EXPECT_TRUE(cookiesFor("http://api.orvane.test/").isEmpty());
-    const auto cookies = cookiesFor("https://api.orvane.test/");
+    Network::setSessionCookie(QStringLiteral("api.orvane.test"), QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("tok-2"));
+    EXPECT_TRUE(cookiesFor(QStringLiteral("http://api.orvane.test/")).isEmpty());
+    const auto cookies = cookiesFor(QStringLiteral("https://api.orvane.test/"));
     ASSERT_EQ(cookies.size(), 1);
     EXPECT_TRUE(cookies.at(0).isSecure());
     EXPECT_EQ(cookies.at(0).value(), "tok-2");

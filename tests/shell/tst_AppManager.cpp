@@ -84,11 +84,11 @@ struct Housekeeping
     {
         ASSERT_TRUE(waitUntil([&] { return Network::shared()->client()->pendingCount() == service.service.heldCount(); }));
     }
-    int sent(const char *operation) const { return int(service.service.requests(operation).size()); }
+    int sent(const char *operation) const { return int(service.service.requests(QString::fromLatin1(operation)).size()); }
     QJsonObject lastUpload() const
     {
-        const auto uploads = service.service.requests("UpdateDevice");
-        return uploads.isEmpty() ? QJsonObject() : uploads.constLast().variables().value("preferences").toObject();
+        const auto uploads = service.service.requests(QStringLiteral("UpdateDevice"));
+        return uploads.isEmpty() ? QJsonObject() : uploads.constLast().variables().value(QStringLiteral("preferences")).toObject();
     }
     AppDelegate &launchInactiveSince(qint64 seconds)
     {
@@ -140,7 +140,7 @@ TEST(AppManager, ChecksInAtTheFirstStepAndEverySixHours)
         {"first tick", 0, [&] { services.refreshApp(); }, 1},
         {"just under 6 hours", 21599, [&] { h.manager.refresh(); }, 1},
         {"6 hours, through \"AppShouldRefresh\"", 21600,
-         [&] { AppNotificationCenter::shared()->post(NotificationName::AppShouldRefresh); }, 2},
+         [&] { AppNotificationCenter::shared()->post(QString::fromLatin1(NotificationName::AppShouldRefresh)); }, 2},
         {"a second later", 21601, [&] { h.manager.refresh(); }, 2},
         {"clock set back an hour", 18000, [&] { h.manager.refresh(); }, 3},
         {"a second after that", 18001, [&] { h.manager.refresh(); }, 3},
@@ -179,24 +179,24 @@ TEST(AppManager, CheckinAnswerSetsTokenCookieAndUpdaterFlags)
         bool backgroundCheck;
     } cases[] = {
         {"plain answer", {}, true, true, true, false, false, false},
-        {"update, relaunch allowed", {FixtureFault::setField("data.checkinDevice.nvAvl", true),
-                                      FixtureFault::setField("data.checkinDevice.rs", true)}, true, true, true, true, true, true},
-        {"update, automatic updates off", {FixtureFault::setField("data.checkinDevice.nvAvl", true),
-                                           FixtureFault::setField("data.checkinDevice.rs", true)}, true, false, true, true, true, false},
-        {"update, no rs", {FixtureFault::setField("data.checkinDevice.nvAvl", true),
-                           FixtureFault::setField("data.checkinDevice.rs", QJsonValue::Null)}, true, true, true, true, std::nullopt, true},
-        {"no nvAvl: flags kept", {FixtureFault::setField("data.checkinDevice.nvAvl", QJsonValue::Null),
-                                  FixtureFault::setField("data.checkinDevice.rs", true)}, true, true, true, true, std::nullopt, false},
-        {"no token", {FixtureFault::setField("data.checkinDevice.token", QJsonValue::Null)}, true, true, false, false, false, false},
+        {"update, relaunch allowed", {FixtureFault::setField(QStringLiteral("data.checkinDevice.nvAvl"), true),
+                                      FixtureFault::setField(QStringLiteral("data.checkinDevice.rs"), true)}, true, true, true, true, true, true},
+        {"update, automatic updates off", {FixtureFault::setField(QStringLiteral("data.checkinDevice.nvAvl"), true),
+                                           FixtureFault::setField(QStringLiteral("data.checkinDevice.rs"), true)}, true, false, true, true, true, false},
+        {"update, no rs", {FixtureFault::setField(QStringLiteral("data.checkinDevice.nvAvl"), true),
+                           FixtureFault::setField(QStringLiteral("data.checkinDevice.rs"), QJsonValue::Null)}, true, true, true, true, std::nullopt, true},
+        {"no nvAvl: flags kept", {FixtureFault::setField(QStringLiteral("data.checkinDevice.nvAvl"), QJsonValue::Null),
+                                  FixtureFault::setField(QStringLiteral("data.checkinDevice.rs"), true)}, true, true, true, true, std::nullopt, false},
+        {"no token", {FixtureFault::setField(QStringLiteral("data.checkinDevice.token"), QJsonValue::Null)}, true, true, false, false, false, false},
         {"no device (failed check-in)", {FixtureFault::nullRoot()}, false, true, false, true, std::nullopt, false},
     };
     for (const auto &c : cases) {
         Housekeeping h;
         AppDelegate &delegate = h.shell.launch();
         for (const FixtureFault &f : c.faults)
-            h.service.service.script("CheckinDevice", f);
+            h.service.service.script(QStringLiteral("CheckinDevice"), f);
         h.prefs().setIsUpdatesAutomatically(c.updatesAutomatically);
-        h.prefs().setDeviceToken("old-token");
+        h.prefs().setDeviceToken(QStringLiteral("old-token"));
         h.updater.setIsUpdateAvailable(true);
         h.updater.setIsRelaunchAuto(std::nullopt);
         // A push token whose send failed waits for the next check-in.
@@ -208,21 +208,21 @@ TEST(AppManager, CheckinAnswerSetsTokenCookieAndUpdaterFlags)
         QList<std::optional<Device>> followUps;
         Network::checkinDevice(0, [&](const std::optional<Device> &device) {
             h.manager.handleCheckin(device, [&](const std::optional<Device> &d) {
-                EXPECT_EQ(h.prefs().deviceToken().startsWith("token-"), c.tokenSet) << "the follow-up runs last";
+                EXPECT_EQ(h.prefs().deviceToken().startsWith(QStringLiteral("token-")), c.tokenSet) << "the follow-up runs last";
                 followUps << d;
             });
         });
         ASSERT_TRUE(waitUntil([&] { return !followUps.isEmpty(); })) << c.label;
 
-        const QString token = c.tokenSet ? "token-" + h.prefs().deviceId() : QString();
+        const QString token = c.tokenSet ? u"token-" + h.prefs().deviceId() : QString();
         ASSERT_EQ(followUps.size(), 1) << c.label;
         EXPECT_EQ(followUps.at(0).has_value(), c.answered) << c.label;
-        EXPECT_EQ(h.prefs().deviceToken(), c.tokenSet ? token : "old-token") << c.label;
+        EXPECT_EQ(h.prefs().deviceToken(), c.tokenSet ? token : QStringLiteral("old-token")) << c.label;
         for (const QString &host : ServiceAddress::cookieHosts())
             EXPECT_EQ(h.tokenCookie(host), token) << c.label << " " << host.toStdString();
         EXPECT_EQ(h.updater.isUpdateAvailable(), c.available) << c.label;
         EXPECT_EQ(h.updater.isRelaunchAuto(), c.relaunchAuto) << c.label;
-        EXPECT_EQ(h.controller->calls.contains("background"), c.backgroundCheck) << c.label;
+        EXPECT_EQ(h.controller->calls.contains(QStringLiteral("background")), c.backgroundCheck) << c.label;
         EXPECT_EQ(h.shell.services.pushTokenSends.size(), followUps.at(0) ? 2 : 1) << c.label;
     }
 }
@@ -232,7 +232,7 @@ TEST(AppManager, CheckinAnswerSetsTokenCookieAndUpdaterFlags)
 TEST(AppManager, UploadsOnlyAChangedSnapshotAtMostEveryEightSeconds)
 {
     Housekeeping h;
-    h.service.service.script("CheckinDevice", FixtureFault::hold(), 1);
+    h.service.service.script(QStringLiteral("CheckinDevice"), FixtureFault::hold(), 1);
     auto &prefs = h.prefs();
     const struct
     {
@@ -242,18 +242,18 @@ TEST(AppManager, UploadsOnlyAChangedSnapshotAtMostEveryEightSeconds)
         int uploads;
         QString uploadedLanguage; // of the last upload
     } steps[] = {
-        {"first step: the check-in waits for its answer", 0, [&] { prefs.setCurrentLanguage("de"); }, 0, {}},
-        {"no answer yet: nothing to compare with", 8, [&] { prefs.setCurrentLanguage("fr"); }, 0, {}},
+        {"first step: the check-in waits for its answer", 0, [&] { prefs.setCurrentLanguage(QStringLiteral("de")); }, 0, {}},
+        {"no answer yet: nothing to compare with", 8, [&] { prefs.setCurrentLanguage(QStringLiteral("fr")); }, 0, {}},
         {"the answer arrives", 9, [&] { h.service.service.release(); }, 0, {}},
-        {"a change made while the check-in was out", 16, {}, 1, "fr"},
-        {"a change within 8 s of the last test", 17, [&] { prefs.setCurrentLanguage("it"); }, 1, "fr"},
-        {"7 s after the last test", 23, {}, 1, "fr"},
-        {"8 s after the last test", 24, {}, 2, "it"},
-        {"changed and undone", 28, [&] { prefs.setCurrentLanguage("es"); prefs.setCurrentLanguage("it"); }, 2, "it"},
-        {"next test: equal snapshots", 32, {}, 2, "it"},
-        {"unchanged", 40, {}, 2, "it"},
-        {"another setting", 41, [&] { prefs.setRandomWallpaperFrequency(4); }, 2, "it"},
-        {"its test", 48, {}, 3, "it"},
+        {"a change made while the check-in was out", 16, {}, 1, QStringLiteral("fr")},
+        {"a change within 8 s of the last test", 17, [&] { prefs.setCurrentLanguage(QStringLiteral("it")); }, 1, QStringLiteral("fr")},
+        {"7 s after the last test", 23, {}, 1, QStringLiteral("fr")},
+        {"8 s after the last test", 24, {}, 2, QStringLiteral("it")},
+        {"changed and undone", 28, [&] { prefs.setCurrentLanguage(QStringLiteral("es")); prefs.setCurrentLanguage(QStringLiteral("it")); }, 2, QStringLiteral("it")},
+        {"next test: equal snapshots", 32, {}, 2, QStringLiteral("it")},
+        {"unchanged", 40, {}, 2, QStringLiteral("it")},
+        {"another setting", 41, [&] { prefs.setRandomWallpaperFrequency(4); }, 2, QStringLiteral("it")},
+        {"its test", 48, {}, 3, QStringLiteral("it")},
     };
     for (const auto &s : steps) {
         h.at(s.at);
@@ -266,14 +266,14 @@ TEST(AppManager, UploadsOnlyAChangedSnapshotAtMostEveryEightSeconds)
         h.settle();
         EXPECT_EQ(h.sent("UpdateDevice"), s.uploads) << s.label;
         if (s.uploads > 0) {
-            EXPECT_EQ(h.lastUpload().value("language").toString(), s.uploadedLanguage) << s.label;
+            EXPECT_EQ(h.lastUpload().value(QStringLiteral("language")).toString(), s.uploadedLanguage) << s.label;
         }
     }
-    EXPECT_EQ(h.lastUpload().value("randomWallpaperFrequency").toInteger(), 4);
+    EXPECT_EQ(h.lastUpload().value(QStringLiteral("randomWallpaperFrequency")).toInteger(), 4);
     ASSERT_EQ(h.sent("UpdateDevice"), 3);
-    EXPECT_EQ(h.service.service.requests("UpdateDevice").constLast().variables().value("uid").toString(), prefs.deviceId());
+    EXPECT_EQ(h.service.service.requests(QStringLiteral("UpdateDevice")).constLast().variables().value(QStringLiteral("uid")).toString(), prefs.deviceId());
     ASSERT_EQ(h.sent("CheckinDevice"), 1);
-    EXPECT_EQ(h.service.service.requests("CheckinDevice").at(0).variables().value("preferences")["language"], "de");
+    EXPECT_EQ(h.service.service.requests(QStringLiteral("CheckinDevice")).at(0).variables().value(QStringLiteral("preferences"))[QStringLiteral("language")], QStringLiteral("de"));
 }
 
 // A change made while an upload waits for its reply goes up at the first test after the reply.
@@ -281,7 +281,7 @@ TEST(AppManager, AChangeDuringAnUploadGoesUpAfterTheReply)
 {
     Housekeeping h;
     h.refresh(); // check-in answered
-    h.service.service.script("UpdateDevice", FixtureFault::hold(), 1);
+    h.service.service.script(QStringLiteral("UpdateDevice"), FixtureFault::hold(), 1);
     h.prefs().setRandomWallpaperFrequency(2);
     h.at(8);
     h.manager.refresh();
@@ -298,7 +298,7 @@ TEST(AppManager, AChangeDuringAnUploadGoesUpAfterTheReply)
     h.at(17);
     h.refresh();
     ASSERT_EQ(h.sent("UpdateDevice"), 2);
-    EXPECT_EQ(h.lastUpload().value("randomWallpaperFrequency").toInteger(), 3);
+    EXPECT_EQ(h.lastUpload().value(QStringLiteral("randomWallpaperFrequency")).toInteger(), 3);
 }
 
 // A failed upload does not count as sent, but the service is not asked every 8 s for as long as
@@ -312,7 +312,7 @@ TEST(AppManager, RefusedUploadsBackOff)
         FixtureFault fault;
     } cases[] = {
         {"HTTP 500", FixtureFault::httpStatus(500)},
-        {"GraphQL errors", FixtureFault::graphQLErrors("busy")},
+        {"GraphQL errors", FixtureFault::graphQLErrors(QStringLiteral("busy"))},
         {"no device in the answer", FixtureFault::nullRoot()},
     };
     for (const auto &c : cases) {
@@ -320,7 +320,7 @@ TEST(AppManager, RefusedUploadsBackOff)
         Housekeeping h;
         ShellLogCapture log;
         h.refresh();
-        h.service.service.script("UpdateDevice", c.fault, 4);
+        h.service.service.script(QStringLiteral("UpdateDevice"), c.fault, 4);
         h.prefs().setIsRandomWallpaper(true);
         const struct
         {
@@ -339,12 +339,12 @@ TEST(AppManager, RefusedUploadsBackOff)
             h.refresh();
             EXPECT_EQ(h.sent("UpdateDevice"), s.uploads) << "at " << s.at;
         }
-        EXPECT_EQ(h.lastUpload().value("randomWallpaper").toBool(), true);
+        EXPECT_EQ(h.lastUpload().value(QStringLiteral("randomWallpaper")).toBool(), true);
         EXPECT_EQ(h.manager.storedPreferences(), Preference(h.prefs()).toDictionary());
-        EXPECT_EQ(log.count("settings upload failed"), 1) << "logged once for the whole run of refusals";
+        EXPECT_EQ(log.count(QStringLiteral("settings upload failed")), 1) << "logged once for the whole run of refusals";
 
         // After an upload that went through, a new refusal waits 16 s again and is logged again.
-        h.service.service.script("UpdateDevice", c.fault, 1);
+        h.service.service.script(QStringLiteral("UpdateDevice"), c.fault, 1);
         h.prefs().setIsRandomWallpaper(false);
         h.at(272);
         h.refresh();
@@ -353,7 +353,7 @@ TEST(AppManager, RefusedUploadsBackOff)
         h.at(288);
         h.refresh();
         EXPECT_EQ(h.sent("UpdateDevice"), 7);
-        EXPECT_EQ(log.count("settings upload failed"), 2);
+        EXPECT_EQ(log.count(QStringLiteral("settings upload failed")), 2);
     }
 }
 
@@ -362,7 +362,7 @@ TEST(AppManager, UploadBackOffStopsGrowingAtAnHour)
 {
     Housekeeping h;
     h.refresh();
-    h.service.service.script("UpdateDevice", FixtureFault::httpStatus(503), 1000);
+    h.service.service.script(QStringLiteral("UpdateDevice"), FixtureFault::httpStatus(503), 1000);
     h.prefs().setIsRandomWallpaper(true);
     QList<qint64> uploadedAt;
     for (qint64 at = 8; at < 20'000; at += 8) { // before the next check-in stores a snapshot

@@ -35,13 +35,13 @@ void post(const char *name)
 
 QVariantMap payload(const QString &title, const QString &category = QString(), const QVariant &url = QVariant())
 {
-    QVariantMap alert{{"title", title}};
-    QVariantMap aps{{"alert", alert}};
+    QVariantMap alert{{QStringLiteral("title"), title}};
+    QVariantMap aps{{QStringLiteral("alert"), alert}};
     if (!category.isNull())
-        aps.insert("category", category);
-    QVariantMap p{{"aps", aps}};
+        aps.insert(QStringLiteral("category"), category);
+    QVariantMap p{{QStringLiteral("aps"), aps}};
     if (url.isValid())
-        p.insert("data", QVariantMap{{"url", url}});
+        p.insert(QStringLiteral("data"), QVariantMap{{QStringLiteral("url"), url}});
     return p;
 }
 
@@ -71,19 +71,19 @@ TEST_F(NotificationSpaceTest, ShowsOneAtATimeInArrivalOrderWhileActive)
     time.scheduler().advance(NotificationSpace::presenterIntervalMs - 1);
     EXPECT_FALSE(space.isShow()) << "nothing before the first tick";
     time.scheduler().advance(1);
-    EXPECT_EQ(shownTitle(space), "first");
+    EXPECT_EQ(shownTitle(space), QStringLiteral("first"));
     tick();
-    EXPECT_EQ(shownTitle(space), "first") << "the next waits while one is on screen";
+    EXPECT_EQ(shownTitle(space), QStringLiteral("first")) << "the next waits while one is on screen";
     EXPECT_EQ(space.queuedCount(), 2);
 
     space.closeTapped();
     EXPECT_FALSE(space.isShow());
-    EXPECT_EQ(space.currentNotif()->title, QString("first")) << "the closed one is kept";
+    EXPECT_EQ(space.currentNotif()->title, QStringLiteral("first")) << "the closed one is kept";
     tick();
-    EXPECT_EQ(shownTitle(space), "second");
+    EXPECT_EQ(shownTitle(space), QStringLiteral("second"));
     space.performAction();
     tick();
-    EXPECT_EQ(shownTitle(space), "second") << "identical payloads show as often as they came";
+    EXPECT_EQ(shownTitle(space), QStringLiteral("second")) << "identical payloads show as often as they came";
     space.closeTapped();
     tick();
     EXPECT_FALSE(space.isShow());
@@ -93,20 +93,20 @@ TEST_F(NotificationSpaceTest, ShowsOneAtATimeInArrivalOrderWhileActive)
 TEST_F(NotificationSpaceTest, HoldsPayloadsWhileInactive)
 {
     NotificationSpace space(keysAsTexts);
-    space.enqueue(payload("held"));
+    space.enqueue(payload(QStringLiteral("held")));
     tick();
     tick();
     EXPECT_FALSE(space.isShow());
 
     post(NotificationName::ApplicationDidBecomeActive);
     tick();
-    EXPECT_EQ(shownTitle(space), "held");
+    EXPECT_EQ(shownTitle(space), QStringLiteral("held"));
 
     // A banner on screen when the application resigns stays on screen.
     post(NotificationName::ApplicationWillResignActive);
-    space.enqueue(payload("later"));
+    space.enqueue(payload(QStringLiteral("later")));
     tick();
-    EXPECT_EQ(shownTitle(space), "held");
+    EXPECT_EQ(shownTitle(space), QStringLiteral("held"));
     space.closeTapped();
     tick();
     EXPECT_FALSE(space.isShow());
@@ -117,9 +117,9 @@ TEST_F(NotificationSpaceTest, CreatedWhileTheApplicationIsActiveKnowsIt)
     setApplicationActive(true);
     NotificationSpace space(keysAsTexts);
     EXPECT_TRUE(space.isAppActive());
-    space.enqueue(payload("at once"));
+    space.enqueue(payload(QStringLiteral("at once")));
     tick();
-    EXPECT_EQ(shownTitle(space), "at once") << "not held until the next activation";
+    EXPECT_EQ(shownTitle(space), QStringLiteral("at once")) << "not held until the next activation";
     setApplicationActive(false);
 }
 
@@ -151,21 +151,21 @@ TEST_F(NotificationSpaceTest, ActionsByCategory)
         bool updateCheck;
         QList<QUrl> opened;
     } cases[] = {
-        {"update", payload("u", "UPATE_AVAILABLE"), true, {}},
-        {"update misspelt in letter case", payload("u", "upate_available"), false, {}},
-        {"correctly spelt update is another category", payload("u", "UPDATE_AVAILABLE"), false, {}},
-        {"https link", payload("l", "LINK", "https://example.test/a?b=1"), false, {QUrl("https://example.test/a?b=1")}},
-        {"http link", payload("l", "LINK", "http://example.test/"), false, {QUrl("http://example.test/")}},
-        {"file link", payload("l", "LINK", "file:///etc/passwd"), false, {}},
-        {"script link", payload("l", "LINK", "javascript:alert(1)"), false, {}},
-        {"mail link", payload("l", "LINK", "mailto:a@example.test"), false, {}},
-        {"link without a host", payload("l", "LINK", "https:///path"), false, {}},
-        {"link that is not an address", payload("l", "LINK", "not an address at all"), false, {}},
-        {"link as a number", payload("l", "LINK", 42), false, {}},
-        {"link without data", payload("l", "LINK"), false, {}},
-        {"link category in another case", payload("l", "Link", "https://example.test/"), false, {}},
-        {"other category", payload("o", "OTHER", "https://example.test/"), false, {}},
-        {"no category", payload("n"), false, {}},
+        {"update", payload(QStringLiteral("u"), QStringLiteral("UPATE_AVAILABLE")), true, {}},
+        {"update misspelt in letter case", payload(QStringLiteral("u"), QStringLiteral("upate_available")), false, {}},
+        {"correctly spelt update is another category", payload(QStringLiteral("u"), QStringLiteral("UPDATE_AVAILABLE")), false, {}},
+        {"https link", payload(QStringLiteral("l"), QStringLiteral("LINK"), QStringLiteral("https://example.test/a?b=1")), false, {QUrl(QStringLiteral("https://example.test/a?b=1"))}},
+        {"http link", payload(QStringLiteral("l"), QStringLiteral("LINK"), QStringLiteral("http://example.test/")), false, {QUrl(QStringLiteral("http://example.test/"))}},
+        {"file link", payload(QStringLiteral("l"), QStringLiteral("LINK"), QStringLiteral("file:///etc/passwd")), false, {}},
+        {"script link", payload(QStringLiteral("l"), QStringLiteral("LINK"), QStringLiteral("javascript:alert(1)")), false, {}},
+        {"mail link", payload(QStringLiteral("l"), QStringLiteral("LINK"), QStringLiteral("mailto:a@example.test")), false, {}},
+        {"link without a host", payload(QStringLiteral("l"), QStringLiteral("LINK"), QStringLiteral("https:///path")), false, {}},
+        {"link that is not an address", payload(QStringLiteral("l"), QStringLiteral("LINK"), QStringLiteral("not an address at all")), false, {}},
+        {"link as a number", payload(QStringLiteral("l"), QStringLiteral("LINK"), 42), false, {}},
+        {"link without data", payload(QStringLiteral("l"), QStringLiteral("LINK")), false, {}},
+        {"link category in another case", payload(QStringLiteral("l"), QStringLiteral("Link"), QStringLiteral("https://example.test/")), false, {}},
+        {"other category", payload(QStringLiteral("o"), QStringLiteral("OTHER"), QStringLiteral("https://example.test/")), false, {}},
+        {"no category", payload(QStringLiteral("n")), false, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,10 +181,10 @@ TEST_F(NotificationSpaceTest, ActionsByCategory)
         space.actionTapped();
 
         EXPECT_FALSE(space.isShow());
-        EXPECT_EQ(controller->calls.contains("check"), c.updateCheck);
+        EXPECT_EQ(controller->calls.contains(QStringLiteral("check")), c.updateCheck);
         EXPECT_EQ(urls.opened, c.opened);
-        const QStringList events = c.opened.isEmpty() ? QStringList{"action_notification"}
-                                                      : QStringList{"open_about_us", "action_notification"};
+        const QStringList events = c.opened.isEmpty() ? QStringList{QStringLiteral("action_notification")}
+                                                      : QStringList{QStringLiteral("open_about_us"), QStringLiteral("action_notification")};
         EXPECT_EQ(analytics.names(), events);
         EXPECT_TRUE(space.hasNotif()) << "the notification is kept after its action";
     }
@@ -203,5 +203,5 @@ TEST_F(NotificationSpaceTest, ActionWithoutNotificationOnlyCloses)
     space.setIsShow(true);
     space.closeTapped();
     EXPECT_FALSE(space.isShow());
-    EXPECT_EQ(analytics.names(), QStringList{"close_notification_view"});
+    EXPECT_EQ(analytics.names(), QStringList{QStringLiteral("close_notification_view")});
 }

@@ -93,11 +93,11 @@ TEST(NotificationView, IsExactly230WideAndAtLeast32High)
         const char *name;
         QVariantMap properties;
     } cases[] = {
-        {"action only", {{"actionTitle", "OK"}}},
+        {"action only", {{QStringLiteral("actionTitle"), QStringLiteral("OK")}}},
         {"nothing at all", {}},
-        {"short texts", {{"title", "Hi"}, {"content", "New set"}, {"actionTitle", "Update"}}},
-        {"long texts", {{"title", longText(60)}, {"subtitle", longText(60)}, {"content", longText(60)},
-                        {"launchImage", "star"}, {"actionImage", "arrowshape.turn.up.forward.fill"}}},
+        {"short texts", {{QStringLiteral("title"), QStringLiteral("Hi")}, {QStringLiteral("content"), QStringLiteral("New set")}, {QStringLiteral("actionTitle"), QStringLiteral("Update")}}},
+        {"long texts", {{QStringLiteral("title"), longText(60)}, {QStringLiteral("subtitle"), longText(60)}, {QStringLiteral("content"), longText(60)},
+                        {QStringLiteral("launchImage"), QStringLiteral("star")}, {QStringLiteral("actionImage"), QStringLiteral("arrowshape.turn.up.forward.fill")}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,12 +123,12 @@ TEST(NotificationView, LeadingEdgeDependsOnTheImage)
     ScopedFakeTime time;
     NotificationSpace space(keysAsTexts);
     {
-        BannerHost host(&space, {{"title", longText(40)}, {"actionTitle", "OK"}});
+        BannerHost host(&space, {{QStringLiteral("title"), longText(40)}, {QStringLiteral("actionTitle"), QStringLiteral("OK")}});
         EXPECT_FALSE(host.item("launchImage")->isVisible());
         EXPECT_EQ(host.rectOf("texts").left(), 22) << "text that fills the row starts 22 from the edge";
     }
     {
-        BannerHost host(&space, {{"title", longText(40)}, {"launchImage", "star"}, {"actionTitle", "OK"}});
+        BannerHost host(&space, {{QStringLiteral("title"), longText(40)}, {QStringLiteral("launchImage"), QStringLiteral("star")}, {QStringLiteral("actionTitle"), QStringLiteral("OK")}});
         EXPECT_TRUE(host.item("launchImage")->isVisible());
         EXPECT_EQ(host.rectOf("launchImage"), QRectF(12, host.rectOf("launchImage").top(), 24, 24));
     }
@@ -143,9 +143,9 @@ TEST(NotificationView, ActionShowsTitleOrSymbol)
         QVariantMap properties;
         bool title, symbol;
     } cases[] = {
-        {{{"actionTitle", "Update"}}, true, false},
-        {{{"actionImage", "arrowshape.turn.up.forward.fill"}}, false, true},
-        {{{"actionTitle", "OK"}, {"actionImage", "arrowshape.turn.up.forward.fill"}}, true, false},
+        {{{QStringLiteral("actionTitle"), QStringLiteral("Update")}}, true, false},
+        {{{QStringLiteral("actionImage"), QStringLiteral("arrowshape.turn.up.forward.fill")}}, false, true},
+        {{{QStringLiteral("actionTitle"), QStringLiteral("OK")}, {QStringLiteral("actionImage"), QStringLiteral("arrowshape.turn.up.forward.fill")}}, true, false},
     };
     for (const auto &c : cases) {
         BannerHost host(&space, c.properties);
@@ -158,7 +158,7 @@ TEST(NotificationView, HoverShowsCloseControlAndDimsTheAction)
 {
     ScopedFakeTime time;
     NotificationSpace space(keysAsTexts);
-    BannerHost host(&space, {{"title", "Hello"}, {"actionTitle", "OK"}});
+    BannerHost host(&space, {{QStringLiteral("title"), QStringLiteral("Hello")}, {QStringLiteral("actionTitle"), QStringLiteral("OK")}});
     QQuickItem *close = host.item("closeControl");
     EXPECT_FALSE(close->isVisible());
 
@@ -181,19 +181,19 @@ TEST(NotificationView, ButtonsCloseAndAct)
     ScopedFakeTime time;
     NotificationSpace space(keysAsTexts);
     RecordingAnalytics analytics;
-    BannerHost host(&space, {{"title", "Hello"}, {"actionTitle", "OK"}});
+    BannerHost host(&space, {{QStringLiteral("title"), QStringLiteral("Hello")}, {QStringLiteral("actionTitle"), QStringLiteral("OK")}});
 
     space.setIsShow(true);
     host.moveTo(host.at("texts"));
     host.click(host.at("closeControl"));
     EXPECT_FALSE(space.isShow());
-    EXPECT_EQ(analytics.names(), QStringList{"close_notification_view"});
+    EXPECT_EQ(analytics.names(), QStringList{QStringLiteral("close_notification_view")});
 
     space.setIsShow(true);
     analytics.events.clear();
     host.click(host.at("actionView"));
     EXPECT_FALSE(space.isShow());
-    EXPECT_EQ(analytics.names(), QStringList{"action_notification"});
+    EXPECT_EQ(analytics.names(), QStringList{QStringLiteral("action_notification")});
 }
 
 // Every symbol the banner names is drawn from the program's icon table: the launch image, the

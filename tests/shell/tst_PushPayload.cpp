@@ -135,10 +135,10 @@ TEST(PushPayload, IntegerAndNumberMembers)
     }
 
     // The same rules hold for every integer member; texts need strings.
-    QVariantMap native{{"mutable-content", QVariant::fromValue<qulonglong>(1)},
-                       {"content-available", QVariant::fromValue<qulonglong>(1ULL << 63)},
-                       {"sound", QByteArray("ping")},
-                       {"thread-id", QStringLiteral("t1")}};
+    QVariantMap native{{QStringLiteral("mutable-content"), QVariant::fromValue<qulonglong>(1)},
+                       {QStringLiteral("content-available"), QVariant::fromValue<qulonglong>(1ULL << 63)},
+                       {QStringLiteral("sound"), QByteArray("ping")},
+                       {QStringLiteral("thread-id"), QStringLiteral("t1")}};
     const Aps aps = Aps::fromDictionary(native, german);
     EXPECT_EQ(aps.mutableContent, 1);
     EXPECT_EQ(aps.contentAvailable, std::nullopt);

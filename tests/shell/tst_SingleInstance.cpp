@@ -161,7 +161,7 @@ TEST(SingleInstance, RequestsWhileStartingAreKeptUntilReady)
     EXPECT_TRUE(order.isEmpty()) << "nothing is handed over before the program is ready";
 
     instance.startDelivering();
-    EXPECT_EQ(order, (QStringList{"1", "reopen", "2"}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("1"), QStringLiteral("reopen"), QStringLiteral("2")}));
     EXPECT_TRUE(sendFromAnotherThread(path, {{QStringLiteral("reopen"), true}}).ok());
     EXPECT_TRUE(waitUntil([&] { return order.size() == 4; }));
     EXPECT_EQ(order.last(), QStringLiteral("reopen"));

@@ -22,7 +22,7 @@ QByteArray feed(const QByteArray &items)
            + items + "</channel></rss>";
 }
 
-const QUrl feedUrl("https://updates.example.test/linux/appcast.xml");
+const QUrl feedUrl(QStringLiteral("https://updates.example.test/linux/appcast.xml"));
 
 } // namespace
 
@@ -40,10 +40,10 @@ TEST(Appcast, ReadsItemsAndLeavesOutWhatCannotBeUsed)
     QStringList builds;
     for (const AppcastItem &i : parsed->items)
         builds << i.build;
-    EXPECT_EQ(builds, (QStringList{"101", "105", "104"}));
+    EXPECT_EQ(builds, (QStringList{QStringLiteral("101"), QStringLiteral("105"), QStringLiteral("104")}));
     const AppcastItem &relative = parsed->items[1];
-    EXPECT_EQ(relative.url, QUrl("https://updates.example.test/linux/Orvane-105.AppImage"));
-    EXPECT_EQ(relative.version, "1.105");
+    EXPECT_EQ(relative.url, QUrl(QStringLiteral("https://updates.example.test/linux/Orvane-105.AppImage")));
+    EXPECT_EQ(relative.version, QStringLiteral("1.105"));
     EXPECT_EQ(relative.length, 10);
     EXPECT_EQ(relative.signature, QByteArray(64, 'S'));
 }
@@ -55,8 +55,8 @@ TEST(Appcast, VersionsMayStandOnTheEnclosure)
     const auto parsed = Appcast::parse(xml, feedUrl);
     ASSERT_TRUE(parsed);
     ASSERT_EQ(parsed->items.size(), 1);
-    EXPECT_EQ(parsed->items[0].build, "120");
-    EXPECT_EQ(parsed->items[0].version, "1.2");
+    EXPECT_EQ(parsed->items[0].build, QStringLiteral("120"));
+    EXPECT_EQ(parsed->items[0].version, QStringLiteral("1.2"));
 }
 
 TEST(Appcast, RefusesDocumentsThatAreNotFeeds)

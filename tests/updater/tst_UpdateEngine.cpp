@@ -141,10 +141,10 @@ TEST_F(UpdateEngineTest, FindsOnlyANewerBuild)
         bool available;
         QStringList visibleLog;
     } cases[] = {
-        {{olderBuild, newerBuild}, true, {"ask " + newerBuild + " download"}},
-        {{currentBuild}, false, {"up to date " ORVANE_VERSION}},
-        {{olderBuild}, false, {"up to date " ORVANE_VERSION}},
-        {{}, false, {"up to date " ORVANE_VERSION}},
+        {{olderBuild, newerBuild}, true, {u"ask " + newerBuild + u" download"}},
+        {{currentBuild}, false, {QStringLiteral("up to date " ORVANE_VERSION)}},
+        {{olderBuild}, false, {QStringLiteral("up to date " ORVANE_VERSION)}},
+        {{}, false, {QStringLiteral("up to date " ORVANE_VERSION)}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.builds.join(u',').toStdString());
@@ -221,11 +221,11 @@ TEST_F(UpdateEngineTest, BadSignatureOrLengthNeverInstalls)
         FixtureUpdateFeed::Release release;
         Error error;
     } cases[] = {
-        {"signed by another key", {newerBuild, "9", "a.AppImage", update, stranger.sign(update), -1}, Error::VerificationFailed},
-        {"altered after signing", {newerBuild, "9", "b.AppImage", altered, signer.sign(update), -1}, Error::VerificationFailed},
-        {"signature of a different file", {newerBuild, "9", "c.AppImage", update, signer.sign(installed), -1}, Error::VerificationFailed},
-        {"longer than announced", {newerBuild, "9", "d.AppImage", update, signer.sign(update), update.size() - 100}, Error::DownloadFailed},
-        {"shorter than announced", {newerBuild, "9", "e.AppImage", update, signer.sign(update), update.size() + 100}, Error::DownloadFailed},
+        {"signed by another key", {newerBuild, QStringLiteral("9"), QStringLiteral("a.AppImage"), update, stranger.sign(update), -1}, Error::VerificationFailed},
+        {"altered after signing", {newerBuild, QStringLiteral("9"), QStringLiteral("b.AppImage"), altered, signer.sign(update), -1}, Error::VerificationFailed},
+        {"signature of a different file", {newerBuild, QStringLiteral("9"), QStringLiteral("c.AppImage"), update, signer.sign(installed), -1}, Error::VerificationFailed},
+        {"longer than announced", {newerBuild, QStringLiteral("9"), QStringLiteral("d.AppImage"), update, signer.sign(update), update.size() - 100}, Error::DownloadFailed},
+        {"shorter than announced", {newerBuild, QStringLiteral("9"), QStringLiteral("e.AppImage"), update, signer.sign(update), update.size() + 100}, Error::DownloadFailed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,7 +242,7 @@ TEST_F(UpdateEngineTest, BadSignatureOrLengthNeverInstalls)
 
             EXPECT_EQ(dialogs->errors, QList<Error>{c.error});
             EXPECT_EQ(readFile(image), installed) << "the installed image is byte-identical";
-            EXPECT_EQ(filesIn(apps.path()), QStringList{"Orvane-x86_64.AppImage"});
+            EXPECT_EQ(filesIn(apps.path()), QStringList{QStringLiteral("Orvane-x86_64.AppImage")});
             EXPECT_TRUE(actions->relaunched.isEmpty());
             EXPECT_TRUE(actions->opened.isEmpty());
             EXPECT_TRUE(filesIn(cacheFolder()).isEmpty()) << "a rejected download is removed";
@@ -276,13 +276,13 @@ TEST_F(UpdateEngineTest, GoodUpdateReplacesTheAppImageAndRelaunches)
     manager->checkForUpdates();
     ASSERT_TRUE(settle());
 
-    EXPECT_EQ(dialogs->log, (QStringList{"ask " + newerBuild + " install", "progress"}));
+    EXPECT_EQ(dialogs->log, (QStringList{u"ask " + newerBuild + u" install", QStringLiteral("progress")}));
     EXPECT_EQ(dialogs->lastProgress, qMakePair(qint64(update.size()), qint64(update.size())));
     EXPECT_TRUE(dialogs->errors.isEmpty());
     EXPECT_EQ(readFile(image), update);
     EXPECT_TRUE(QFileInfo(image).isExecutable());
     EXPECT_EQ(actions->relaunched, QStringList{image});
-    EXPECT_EQ(filesIn(apps.path()), QStringList{"Orvane-x86_64.AppImage"});
+    EXPECT_EQ(filesIn(apps.path()), QStringList{QStringLiteral("Orvane-x86_64.AppImage")});
     EXPECT_TRUE(filesIn(cacheFolder()).isEmpty());
 }
 
@@ -329,10 +329,10 @@ TEST_F(UpdateEngineTest, OtherInstallationsGetTheVerifiedFileHandedOver)
 
     manager->checkForUpdates();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(dialogs->log.value(0), "ask " + newerBuild + " download");
+    EXPECT_EQ(dialogs->log.value(0), u"ask " + newerBuild + u" download");
     EXPECT_EQ(actions->opened, QStringList{downloads()});
-    EXPECT_EQ(filesIn(downloads()), QStringList{"Orvane-" + newerBuild + ".AppImage"});
-    EXPECT_EQ(readFile(downloads() + "/Orvane-" + newerBuild + ".AppImage"), update);
+    EXPECT_EQ(filesIn(downloads()), QStringList{u"Orvane-" + newerBuild + u".AppImage"});
+    EXPECT_EQ(readFile(downloads() + u"/Orvane-" + newerBuild + u".AppImage"), update);
     EXPECT_TRUE(actions->relaunched.isEmpty());
 }
 
@@ -436,7 +436,7 @@ TEST_F(UpdateEngineTest, AUserCheckDuringASilentDownloadAsksBeforeInstalling)
         service.release();
         ASSERT_TRUE(waitUntil([&] { return !dialogs->log.isEmpty(); }));
         ASSERT_TRUE(settle());
-        EXPECT_EQ(dialogs->log, QStringList{"ask " + newerBuild + " install"});
+        EXPECT_EQ(dialogs->log, QStringList{u"ask " + newerBuild + u" install"});
         if (yes)
             ASSERT_TRUE(waitUntil([&] { return !actions->relaunched.isEmpty(); }));
         EXPECT_EQ(readFile(image), yes ? update : installed);
@@ -459,7 +459,7 @@ TEST_F(UpdateEngineTest, AUserCheckAsksAboutTheStagedUpdate)
     manager->checkForUpdates();
     ASSERT_TRUE(waitUntil([&] { return !dialogs->log.isEmpty(); }));
     ASSERT_TRUE(settle());
-    EXPECT_EQ(dialogs->log, QStringList{"ask " + newerBuild + " install"});
+    EXPECT_EQ(dialogs->log, QStringList{u"ask " + newerBuild + u" install"});
     EXPECT_EQ(readFile(image), installed);
     EXPECT_TRUE(actions->relaunched.isEmpty());
     EXPECT_TRUE(manager->isWillInstallUpdateOnQuit());
@@ -535,7 +535,7 @@ TEST_F(UpdateEngineTest, AnOlderVersionUnderANewerBuildIsNotOffered)
     ASSERT_TRUE(settle());
     manager->checkForUpdates();
     ASSERT_TRUE(settle());
-    EXPECT_EQ(dialogs->log, QStringList{"up to date " ORVANE_VERSION});
+    EXPECT_EQ(dialogs->log, QStringList{QStringLiteral("up to date " ORVANE_VERSION)});
     EXPECT_EQ(fileRequests(), 0);
     EXPECT_EQ(readFile(image), installed);
 }

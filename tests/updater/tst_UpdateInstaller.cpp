@@ -16,14 +16,14 @@ TEST(UpdateVerifier, AcceptsOnlyTheAnnouncedSignedBytes)
     const TestSigner signer, stranger;
     QTemporaryDir dir;
     const QByteArray bytes = imageBytes('a');
-    const QString path = dir.filePath("download");
+    const QString path = dir.filePath(QStringLiteral("download"));
     ASSERT_TRUE(writeFile(path, bytes));
     const QByteArray good = signer.sign(bytes);
     QByteArray flipped = good;
     flipped[10] = char(flipped[10] ^ 1);
     QByteArray tamperedBytes = bytes;
     tamperedBytes[1000] = 'b';
-    ASSERT_TRUE(writeFile(dir.filePath("tampered"), tamperedBytes));
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("tampered")), tamperedBytes));
 
     const struct
     {
@@ -37,10 +37,10 @@ TEST(UpdateVerifier, AcceptsOnlyTheAnnouncedSignedBytes)
         {"longer than announced", path, bytes.size() - 1, good, signer.publicKey, Verdict::WrongLength},
         {"shorter than announced", path, bytes.size() + 1, good, signer.publicKey, Verdict::WrongLength},
         {"altered signature", path, bytes.size(), flipped, signer.publicKey, Verdict::BadSignature},
-        {"altered file", dir.filePath("tampered"), bytes.size(), good, signer.publicKey, Verdict::BadSignature},
+        {"altered file", dir.filePath(QStringLiteral("tampered")), bytes.size(), good, signer.publicKey, Verdict::BadSignature},
         {"another key", path, bytes.size(), good, stranger.publicKey, Verdict::BadSignature},
         {"no key configured", path, bytes.size(), good, QByteArray(), Verdict::NoPublicKey},
-        {"missing file", dir.filePath("nothing"), bytes.size(), good, signer.publicKey, Verdict::Unreadable},
+        {"missing file", dir.filePath(QStringLiteral("nothing")), bytes.size(), good, signer.publicKey, Verdict::Unreadable},
     };
     for (const auto &c : cases)
         EXPECT_EQ(UpdateVerifier::verify(c.path, c.length, c.signature, c.key), c.verdict) << c.name;
@@ -58,16 +58,16 @@ TEST(UpdateInstaller, ReplacesTheImageOnlyWithVerifiedBytes)
         AppcastItem item;
         bool replaced;
     } cases[] = {
-        {"good update", update, signer.item(update, QUrl("https://a.test/u")), true},
-        {"signed by another key", update, stranger.item(update, QUrl("https://a.test/u")), false},
-        {"altered after signing", imageBytes('x', 400'000), signer.item(update, QUrl("https://a.test/u")), false},
-        {"cut short", update.left(1000), signer.item(update, QUrl("https://a.test/u")), false},
-        {"our own build, well signed", update, signer.item(update, QUrl("https://a.test/u"), ORVANE_BUILD_NUMBER), false},
-        {"an older build, well signed", update, signer.item(update, QUrl("https://a.test/u"), "1"), false},
-        {"not a build number", update, signer.item(update, QUrl("https://a.test/u"), "latest"), false},
+        {"good update", update, signer.item(update, QUrl(QStringLiteral("https://a.test/u"))), true},
+        {"signed by another key", update, stranger.item(update, QUrl(QStringLiteral("https://a.test/u"))), false},
+        {"altered after signing", imageBytes('x', 400'000), signer.item(update, QUrl(QStringLiteral("https://a.test/u"))), false},
+        {"cut short", update.left(1000), signer.item(update, QUrl(QStringLiteral("https://a.test/u"))), false},
+        {"our own build, well signed", update, signer.item(update, QUrl(QStringLiteral("https://a.test/u")), QStringLiteral(ORVANE_BUILD_NUMBER)), false},
+        {"an older build, well signed", update, signer.item(update, QUrl(QStringLiteral("https://a.test/u")), QStringLiteral("1")), false},
+        {"not a build number", update, signer.item(update, QUrl(QStringLiteral("https://a.test/u")), QStringLiteral("latest")), false},
         {"a newer build of an older version", update,
          [&] {
-             AppcastItem i = signer.item(update, QUrl("https://a.test/u"));
+             AppcastItem i = signer.item(update, QUrl(QStringLiteral("https://a.test/u")));
              i.version = QStringLiteral("0.9");
              return i;
          }(),
@@ -76,10 +76,10 @@ TEST(UpdateInstaller, ReplacesTheImageOnlyWithVerifiedBytes)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir apps, cache;
-        const QString target = apps.filePath("Orvane.AppImage");
+        const QString target = apps.filePath(QStringLiteral("Orvane.AppImage"));
         ASSERT_TRUE(writeFile(target, installed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                       | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
-        const QString download = cache.filePath("download-1");
+        const QString download = cache.filePath(QStringLiteral("download-1"));
         ASSERT_TRUE(writeFile(download, c.downloaded));
 
         const Result<void> replaced = UpdateInstaller::replaceAppImage(download, target, c.item, signer.publicKey);
@@ -87,7 +87,7 @@ TEST(UpdateInstaller, ReplacesTheImageOnlyWithVerifiedBytes)
         EXPECT_EQ(readFile(target), c.replaced ? update : installed) << "an image is replaced whole or not at all";
         EXPECT_TRUE(QFileInfo(target).isExecutable());
         EXPECT_TRUE(QFileInfo(target).permissions() & QFileDevice::ExeGroup);
-        EXPECT_EQ(QDir(apps.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Orvane.AppImage"})
+        EXPECT_EQ(QDir(apps.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Orvane.AppImage")})
             << "nothing is left beside the image";
     }
 }
@@ -96,15 +96,15 @@ TEST(UpdateInstaller, ReplacesTheFileALinkPointsAt)
 {
     const TestSigner signer;
     QTemporaryDir apps;
-    const QString real = apps.filePath("Orvane-1.0.AppImage");
-    const QString link = apps.filePath("Orvane.AppImage");
+    const QString real = apps.filePath(QStringLiteral("Orvane-1.0.AppImage"));
+    const QString link = apps.filePath(QStringLiteral("Orvane.AppImage"));
     ASSERT_TRUE(writeFile(real, imageBytes('o'), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
     ASSERT_TRUE(QFile::link(real, link));
     const QByteArray update = imageBytes('n');
-    ASSERT_TRUE(writeFile(apps.filePath("dl"), update));
+    ASSERT_TRUE(writeFile(apps.filePath(QStringLiteral("dl")), update));
 
-    const Result<void> replaced = UpdateInstaller::replaceAppImage(apps.filePath("dl"), link,
-                                                                   signer.item(update, QUrl("https://a.test/u")), signer.publicKey);
+    const Result<void> replaced = UpdateInstaller::replaceAppImage(apps.filePath(QStringLiteral("dl")), link,
+                                                                   signer.item(update, QUrl(QStringLiteral("https://a.test/u"))), signer.publicKey);
     ASSERT_TRUE(replaced.ok()) << replaced.error().toStdString();
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readFile(real), update);
@@ -132,13 +132,13 @@ TEST(UpdateInstaller, HandsTheDownloadOverUnderASafeUnusedName)
     };
     for (const auto &c : cases) {
         QTemporaryDir cache;
-        ASSERT_TRUE(writeFile(cache.filePath("dl"), "bytes"));
+        ASSERT_TRUE(writeFile(cache.filePath(QStringLiteral("dl")), "bytes"));
         AppcastItem item;
         item.url = QUrl(QString::fromLatin1(c.url));
-        const auto path = UpdateInstaller::handOver(cache.filePath("dl"), item);
+        const auto path = UpdateInstaller::handOver(cache.filePath(QStringLiteral("dl")), item);
         ASSERT_TRUE(path) << path.error().toStdString();
         EXPECT_EQ(*path, QString(downloads + u'/' + QString::fromLatin1(c.name))) << c.url;
         EXPECT_EQ(readFile(*path), "bytes");
-        EXPECT_FALSE(QFile::exists(cache.filePath("dl")));
+        EXPECT_FALSE(QFile::exists(cache.filePath(QStringLiteral("dl"))));
     }
 }

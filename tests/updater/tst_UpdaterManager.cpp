@@ -31,17 +31,17 @@ struct Fixture
 TEST(UpdaterManager, StartsTheControllerAndAnswersItsQuestions)
 {
     Fixture f;
-    EXPECT_EQ(f.controller->calls, QStringList{"start"});
+    EXPECT_EQ(f.controller->calls, QStringList{QStringLiteral("start")});
     EXPECT_EQ(f.controller->owner()->feedUrl(), ServiceAddress::defaultFeedUrl());
 
     // The configuration fetch stores another feed; the next question gets it.
-    Preferences::shared()->setApiUpdateFeedUrl("https://feeds.example.test/orvane.xml");
-    EXPECT_EQ(f.controller->owner()->feedUrl(), QUrl("https://feeds.example.test/orvane.xml"));
-    EXPECT_EQ(f.manager.feedurl(), QUrl("https://feeds.example.test/orvane.xml"));
+    Preferences::shared()->setApiUpdateFeedUrl(QStringLiteral("https://feeds.example.test/orvane.xml"));
+    EXPECT_EQ(f.controller->owner()->feedUrl(), QUrl(QStringLiteral("https://feeds.example.test/orvane.xml")));
+    EXPECT_EQ(f.manager.feedurl(), QUrl(QStringLiteral("https://feeds.example.test/orvane.xml")));
 
     // An address the engine will refuse is given as it stands, not swapped for the default.
-    Preferences::shared()->setApiUpdateFeedUrl("http://feeds.example.test/orvane.xml");
-    EXPECT_EQ(f.controller->owner()->feedUrl(), QUrl("http://feeds.example.test/orvane.xml"));
+    Preferences::shared()->setApiUpdateFeedUrl(QStringLiteral("http://feeds.example.test/orvane.xml"));
+    EXPECT_EQ(f.controller->owner()->feedUrl(), QUrl(QStringLiteral("http://feeds.example.test/orvane.xml")));
 }
 
 TEST(UpdaterManager, VisibleAndSilentChecksSetTheAutomaticBehaviour)
@@ -50,12 +50,12 @@ TEST(UpdaterManager, VisibleAndSilentChecksSetTheAutomaticBehaviour)
     f.controller->calls.clear();
     f.manager.checkForUpdates();
     EXPECT_FALSE(f.manager.isSilently());
-    EXPECT_EQ(f.controller->calls, (QStringList{"autoChecks=off", "autoDownloads=off", "check"}));
+    EXPECT_EQ(f.controller->calls, (QStringList{QStringLiteral("autoChecks=off"), QStringLiteral("autoDownloads=off"), QStringLiteral("check")}));
 
     f.controller->calls.clear();
     f.manager.checkForUpdatesInBackground();
     EXPECT_TRUE(f.manager.isSilently());
-    EXPECT_EQ(f.controller->calls, (QStringList{"autoChecks=on", "autoDownloads=on", "background"}));
+    EXPECT_EQ(f.controller->calls, (QStringList{QStringLiteral("autoChecks=on"), QStringLiteral("autoDownloads=on"), QStringLiteral("background")}));
 }
 
 TEST(UpdaterManager, PublishesWhatTheControllerFinds)
@@ -96,7 +96,7 @@ TEST(UpdaterManager, InstallOnQuitIsKeptForTheIdleInstall)
         f.controller->calls.clear();
         f.manager.checkForUpdates();
         EXPECT_EQ(f.installs, 0) << "the user's check does not install by itself";
-        EXPECT_EQ(f.controller->calls.constLast(), "check");
+        EXPECT_EQ(f.controller->calls.constLast(), QStringLiteral("check"));
 
         EXPECT_TRUE(f.manager.installWaitingUpdate());
         EXPECT_TRUE(f.manager.installWaitingUpdate());

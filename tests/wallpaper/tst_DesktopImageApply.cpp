@@ -19,24 +19,24 @@ TEST(DesktopImageApply, ScreensFilesAndVariants)
         QStringList calls;
         bool ok;
     } cases[] = {
-        {"three screens, two files", {builtIn, external, secondExternal()}, {"a.jpg", "b.jpg"}, false, true, {},
-         {"eDP-1=Orvane/a.jpg", "HDMI-1=Orvane/b.jpg", "DP-2=Orvane/a.jpg"}, true},
+        {"three screens, two files", {builtIn, external, secondExternal()}, {QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}, false, true, {},
+         {QStringLiteral("eDP-1=Orvane/a.jpg"), QStringLiteral("HDMI-1=Orvane/b.jpg"), QStringLiteral("DP-2=Orvane/a.jpg")}, true},
         {"no file", {builtIn, external}, {}, false, true, {}, {}, false},
-        {"no screen", {}, {"a.jpg"}, false, true, {}, {}, false},
-        {"notch on the built-in screen only", {builtIn, external}, {"a.jpg"}, true, true, {},
-         {"eDP-1=Orvane/.notch/a.jpg", "HDMI-1=Orvane/a.jpg"}, true},
-        {"notch on every screen: one variant file per size", {builtIn, external}, {"a.jpg"}, true, false, {},
-         {"eDP-1=Orvane/.notch/a.jpg", "HDMI-1=Orvane/.notch/3840x2160/a.jpg"}, true},
-        {"a refused screen fails the result, the others are still set", {builtIn, external}, {"a.jpg"}, false, true,
-         "eDP-1", {"eDP-1=Orvane/a.jpg", "HDMI-1=Orvane/a.jpg"}, false},
+        {"no screen", {}, {QStringLiteral("a.jpg")}, false, true, {}, {}, false},
+        {"notch on the built-in screen only", {builtIn, external}, {QStringLiteral("a.jpg")}, true, true, {},
+         {QStringLiteral("eDP-1=Orvane/.notch/a.jpg"), QStringLiteral("HDMI-1=Orvane/a.jpg")}, true},
+        {"notch on every screen: one variant file per size", {builtIn, external}, {QStringLiteral("a.jpg")}, true, false, {},
+         {QStringLiteral("eDP-1=Orvane/.notch/a.jpg"), QStringLiteral("HDMI-1=Orvane/.notch/3840x2160/a.jpg")}, true},
+        {"a refused screen fails the result, the others are still set", {builtIn, external}, {QStringLiteral("a.jpg")}, false, true,
+         QStringLiteral("eDP-1"), {QStringLiteral("eDP-1=Orvane/a.jpg"), QStringLiteral("HDMI-1=Orvane/a.jpg")}, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         EngineScope scope;
         scope.prefs().setIsMakeTheNotchDisappear(c.notch);
         scope.prefs().setIsEnableOnMacBookScreenOnly(c.builtInOnly);
-        writeHalves(scope.inFolder("a.jpg"), {1600, 1000});
-        writeHalves(scope.inFolder("b.jpg"), {800, 600}, Qt::green, Qt::yellow);
+        writeHalves(scope.inFolder(QStringLiteral("a.jpg")), {1600, 1000});
+        writeHalves(scope.inFolder(QStringLiteral("b.jpg")), {800, 600}, Qt::green, Qt::yellow);
         if (!c.refusing.isEmpty())
             scope.desktop.failOn(c.refusing);
         QStringList files;
@@ -66,10 +66,10 @@ TEST(DesktopImageApply, TargetScreens)
         std::optional<bool> all;
         QStringList ids;
     } cases[] = {
-        {FakeScreenSource::builtInAndExternal(), std::nullopt, {"eDP-1", "HDMI-1"}},
-        {FakeScreenSource::builtInAndExternal(), true, {"eDP-1", "HDMI-1"}},
-        {{FakeScreenSource::external(), FakeScreenSource::builtIn()}, false, {"eDP-1"}},
-        {{FakeScreenSource::external(), notMain}, false, {"HDMI-1"}},
+        {FakeScreenSource::builtInAndExternal(), std::nullopt, {QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}},
+        {FakeScreenSource::builtInAndExternal(), true, {QStringLiteral("eDP-1"), QStringLiteral("HDMI-1")}},
+        {{FakeScreenSource::external(), FakeScreenSource::builtIn()}, false, {QStringLiteral("eDP-1")}},
+        {{FakeScreenSource::external(), notMain}, false, {QStringLiteral("HDMI-1")}},
         {{}, false, {}},
         {{}, true, {}},
     };
@@ -88,9 +88,9 @@ TEST(DesktopImageApply, ReapplyAfterANotchChange)
 {
     EngineScope scope;
     scope.screens.source.setScreens({FakeScreenSource::builtIn(), FakeScreenSource::external(), secondExternal()});
-    const QString abc = writeHalves(scope.inFolder("abc.heic"), {1600, 1000});
-    QDir(scope.realm.dir()).mkdir("Orvane Old");
-    const QString old = writeHalves(QDir(scope.realm.dir()).filePath("Orvane Old/old.jpg"), {640, 480});
+    const QString abc = writeHalves(scope.inFolder(QStringLiteral("abc.heic")), {1600, 1000});
+    QDir(scope.realm.dir()).mkdir(QStringLiteral("Orvane Old"));
+    const QString old = writeHalves(QDir(scope.realm.dir()).filePath(QStringLiteral("Orvane Old/old.jpg")), {640, 480});
     Answers answers;
     scope.engine->setDesktopImages({abc, abc, old}, DesktopImageManager::targetScreens(true), answers.applyCompletion());
     ASSERT_TRUE(answers.wait());
@@ -100,12 +100,12 @@ TEST(DesktopImageApply, ReapplyAfterANotchChange)
         bool notch, builtInOnly;
         QStringList calls;
     } steps[] = {
-        {true, true, {"eDP-1=Orvane/.notch/abc.heic", "HDMI-1=Orvane/abc.heic"}},
-        {true, false, {"eDP-1=Orvane/.notch/abc.heic", "HDMI-1=Orvane/.notch/3840x2160/abc.heic"}},
-        {false, false, {"eDP-1=Orvane/abc.heic", "HDMI-1=Orvane/abc.heic"}},
+        {true, true, {QStringLiteral("eDP-1=Orvane/.notch/abc.heic"), QStringLiteral("HDMI-1=Orvane/abc.heic")}},
+        {true, false, {QStringLiteral("eDP-1=Orvane/.notch/abc.heic"), QStringLiteral("HDMI-1=Orvane/.notch/3840x2160/abc.heic")}},
+        {false, false, {QStringLiteral("eDP-1=Orvane/abc.heic"), QStringLiteral("HDMI-1=Orvane/abc.heic")}},
     };
     for (const auto &step : steps) {
-        SCOPED_TRACE(step.calls.join(' ').toStdString());
+        SCOPED_TRACE(step.calls.join(u' ').toStdString());
         const qsizetype before = scope.desktop.calls().size();
         scope.prefs().setIsMakeTheNotchDisappear(step.notch);
         scope.prefs().setIsEnableOnMacBookScreenOnly(step.builtInOnly);
@@ -130,8 +130,8 @@ TEST(DesktopImageApply, WorkspaceChangeRestoresTheMainScreen)
         QStringList calls;
     } cases[] = {
         {"the variant's plain picture is shown", true, true, "Orvane/abc.heic", {}},
-        {"another file is shown", true, true, "Orvane/other.jpg", {"eDP-1=Orvane/.notch/abc.heic"}},
-        {"nothing is known", true, true, nullptr, {"eDP-1=Orvane/.notch/abc.heic"}},
+        {"another file is shown", true, true, "Orvane/other.jpg", {QStringLiteral("eDP-1=Orvane/.notch/abc.heic")}},
+        {"nothing is known", true, true, nullptr, {QStringLiteral("eDP-1=Orvane/.notch/abc.heic")}},
         {"a picture per screen", false, true, "Orvane/other.jpg", {}},
         {"nothing set in this run", true, false, "Orvane/other.jpg", {}},
     };
@@ -140,8 +140,8 @@ TEST(DesktopImageApply, WorkspaceChangeRestoresTheMainScreen)
         EngineScope scope;
         scope.prefs().setIsSetWallpaperForScreens(c.forScreens);
         scope.prefs().setIsMakeTheNotchDisappear(true);
-        const QString abc = writeHalves(scope.inFolder("abc.heic"), {1600, 1000});
-        writeHalves(scope.inFolder("other.jpg"), {640, 480});
+        const QString abc = writeHalves(scope.inFolder(QStringLiteral("abc.heic")), {1600, 1000});
+        writeHalves(scope.inFolder(QStringLiteral("other.jpg")), {640, 480});
         if (c.applied) {
             Answers answers;
             scope.engine->setDesktopImage(abc, {FakeScreenSource::builtIn()}, answers.applyCompletion());
@@ -166,7 +166,7 @@ TEST(DesktopImageApply, VariantFileHasTheScreensPixels)
     EngineScope scope;
     scope.prefs().setIsMakeTheNotchDisappear(true);
     scope.prefs().setIsEnableOnMacBookScreenOnly(false);
-    const QString picture = writeHalves(scope.inFolder("Beach.jpg"), {5120, 2880});
+    const QString picture = writeHalves(scope.inFolder(QStringLiteral("Beach.jpg")), {5120, 2880});
     Answers answers;
     scope.engine->setDesktopImage(picture, DesktopImageManager::targetScreens(true), answers.applyCompletion());
     ASSERT_TRUE(answers.wait());
@@ -178,8 +178,8 @@ TEST(DesktopImageApply, VariantFileHasTheScreensPixels)
         QSize size;
         int band;
     } variants[] = {
-        {scope.notch("Beach.jpg"), {3024, 1964}, 74},
-        {scope.notch("3840x2160/Beach.jpg"), {3840, 2160}, 50},
+        {scope.notch(QStringLiteral("Beach.jpg")), {3024, 1964}, 74},
+        {scope.notch(QStringLiteral("3840x2160/Beach.jpg")), {3840, 2160}, 50},
     };
     for (const auto &v : variants) {
         SCOPED_TRACE(v.file.toStdString());
@@ -202,16 +202,16 @@ TEST(DesktopImageApply, ALaterApplyKeepsTheVariantAnotherScreenShows)
     EngineScope scope;
     scope.prefs().setIsMakeTheNotchDisappear(true);
     scope.prefs().setIsEnableOnMacBookScreenOnly(false);
-    const QString picture = writeHalves(scope.inFolder("Beach.jpg"), {1600, 1000});
+    const QString picture = writeHalves(scope.inFolder(QStringLiteral("Beach.jpg")), {1600, 1000});
     const struct
     {
         QList<ScreenInfo> screens;
         QStringList calls;
     } applies[] = {
-        {{FakeScreenSource::builtIn()}, {"eDP-1=Orvane/.notch/Beach.jpg"}},
-        {{FakeScreenSource::external()}, {"HDMI-1=Orvane/.notch/3840x2160/Beach.jpg"}},
+        {{FakeScreenSource::builtIn()}, {QStringLiteral("eDP-1=Orvane/.notch/Beach.jpg")}},
+        {{FakeScreenSource::external()}, {QStringLiteral("HDMI-1=Orvane/.notch/3840x2160/Beach.jpg")}},
         {DesktopImageManager::targetScreens(true),
-         {"eDP-1=Orvane/.notch/Beach.jpg", "HDMI-1=Orvane/.notch/3840x2160/Beach.jpg"}},
+         {QStringLiteral("eDP-1=Orvane/.notch/Beach.jpg"), QStringLiteral("HDMI-1=Orvane/.notch/3840x2160/Beach.jpg")}},
     };
     for (const auto &apply : applies) {
         const qsizetype before = scope.desktop.calls().size();
@@ -219,7 +219,7 @@ TEST(DesktopImageApply, ALaterApplyKeepsTheVariantAnotherScreenShows)
         scope.engine->setDesktopImage(picture, apply.screens, answers.applyCompletion());
         ASSERT_TRUE(answers.wait());
         EXPECT_EQ(scope.calls(before), apply.calls);
-        EXPECT_EQ(ImageFileManager::readImage(scope.notch("Beach.jpg")).size(), QSize(3024, 1964))
+        EXPECT_EQ(ImageFileManager::readImage(scope.notch(QStringLiteral("Beach.jpg"))).size(), QSize(3024, 1964))
             << "the built-in screen's variant keeps its size";
     }
 }

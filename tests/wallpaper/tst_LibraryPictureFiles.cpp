@@ -35,9 +35,9 @@ TEST(LibraryPictureFiles, DeletingAPhotoRemovesItsFiles)
         QString id, type, filename, picture; // picture: its file name in the folder
         bool toTrash;
     } cases[] = {
-        {"imported picture", UID::md5Hex("Beach.jpg"), "locally", "Beach.jpg", "Beach.jpg", true},
-        {"downloaded photo", "abc", "photo", {}, "abc.heic", false},
-        {"photo without a type", "def", {}, {}, "def.heic", false},
+        {"imported picture", UID::md5Hex(QStringLiteral("Beach.jpg")), QStringLiteral("locally"), QStringLiteral("Beach.jpg"), QStringLiteral("Beach.jpg"), true},
+        {"downloaded photo", QStringLiteral("abc"), QStringLiteral("photo"), {}, QStringLiteral("abc.heic"), false},
+        {"photo without a type", QStringLiteral("def"), {}, {}, QStringLiteral("def.heic"), false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -47,11 +47,11 @@ TEST(LibraryPictureFiles, DeletingAPhotoRemovesItsFiles)
         ASSERT_TRUE(Library::defaultLibrary()->addPhoto(photo));
         const QStringList files{
             touch(scope.inFolder(c.picture)),
-            touch(scope.inFolder(".thumb/" + c.id + ".heic")),
+            touch(scope.inFolder(u".thumb/" + c.id + u".heic")),
             touch(scope.notch(c.picture)),
-            touch(scope.notch("3840x2160/" + c.picture)),
+            touch(scope.notch(u"3840x2160/" + c.picture)),
         };
-        const QString bystander = touch(scope.notch("3840x2160/other.heic"));
+        const QString bystander = touch(scope.notch(QStringLiteral("3840x2160/other.heic")));
 
         scope.engine->deletePhotoFiles(photo);
         for (const QString &f : files)
@@ -67,10 +67,10 @@ TEST(LibraryPictureFiles, DeletingAPhotoRemovesItsFiles)
 TEST(LibraryPictureFiles, MissingFilesAreNoObstacle)
 {
     EngineScope scope;
-    const PhotoPtr photo = Photo::make({.id = "gone", .type = "locally", .filename = "gone.jpg"});
+    const PhotoPtr photo = Photo::make({.id = QStringLiteral("gone"), .type = QStringLiteral("locally"), .filename = QStringLiteral("gone.jpg")});
     ASSERT_TRUE(Library::defaultLibrary()->addPhoto(photo));
     scope.engine->deletePhotoFiles(photo);
-    EXPECT_FALSE(scope.realm->object<Photo>("gone"));
+    EXPECT_FALSE(scope.realm->object<Photo>(QStringLiteral("gone")));
 }
 
 TEST(LibraryPictureFiles, DeletingByIds)
@@ -80,17 +80,17 @@ TEST(LibraryPictureFiles, DeletingByIds)
         QStringList ids;
         QStringList remaining; // files left of a.heic and b.heic
     } cases[] = {
-        {{}, {"a.heic", "b.heic"}},
-        {{"nobody"}, {"a.heic", "b.heic"}},
-        {{"a", "a"}, {"b.heic"}},
-        {{"a", "b", "nobody"}, {}},
+        {{}, {QStringLiteral("a.heic"), QStringLiteral("b.heic")}},
+        {{QStringLiteral("nobody")}, {QStringLiteral("a.heic"), QStringLiteral("b.heic")}},
+        {{QStringLiteral("a"), QStringLiteral("a")}, {QStringLiteral("b.heic")}},
+        {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("nobody")}, {}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.ids.join(',').toStdString());
+        SCOPED_TRACE(c.ids.join(u',').toStdString());
         EngineScope scope;
         for (const char *id : {"a", "b"}) {
-            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make({.id = id, .type = "photo"})));
-            touch(scope.inFolder(QString::fromLatin1(id) + ".heic"));
+            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make({.id = QString::fromLatin1(id), .type = QStringLiteral("photo")})));
+            touch(scope.inFolder(QString::fromLatin1(id) + u".heic"));
         }
         scope.engine->deletePhotos(c.ids);
         EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files), c.remaining);
@@ -102,18 +102,18 @@ TEST(LibraryPictureFiles, DeletingByIds)
 TEST(LibraryPictureFiles, NothingOutsideThePictureFolderIsRemoved)
 {
     QTemporaryDir dir;
-    const QString folder = dir.filePath("Orvane");
-    const QString inside = touch(folder + "/a.jpg");
+    const QString folder = dir.filePath(QStringLiteral("Orvane"));
+    const QString inside = touch(folder + u"/a.jpg");
     const struct
     {
         QString path;
         bool removed;
     } cases[] = {
-        {touch(dir.filePath("Orvane Old/a.jpg")), false},
-        {touch(dir.filePath("Orvane.jpg")), false},
-        {folder + "/../Orvane Old/a.jpg", false},
+        {touch(dir.filePath(QStringLiteral("Orvane Old/a.jpg"))), false},
+        {touch(dir.filePath(QStringLiteral("Orvane.jpg"))), false},
+        {folder + u"/../Orvane Old/a.jpg", false},
         {folder, false},
-        {folder + "/", false},
+        {folder + u"/", false},
         {QStringLiteral("Orvane/a.jpg"), false},
         {inside, true},
     };
@@ -128,11 +128,11 @@ TEST(LibraryPictureFiles, NothingOutsideThePictureFolderIsRemoved)
 TEST(LibraryPictureFiles, ThumbnailsAreMadeAgain)
 {
     EngineScope scope;
-    const PhotoPtr wide = Photo::make({.id = "w", .type = "locally", .filename = "w.jpg", .width = 1600, .height = 1000});
-    const PhotoPtr narrow = Photo::make({.id = "n", .type = "locally", .filename = "n.jpg", .width = 200, .height = 100});
+    const PhotoPtr wide = Photo::make({.id = QStringLiteral("w"), .type = QStringLiteral("locally"), .filename = QStringLiteral("w.jpg"), .width = 1600, .height = 1000});
+    const PhotoPtr narrow = Photo::make({.id = QStringLiteral("n"), .type = QStringLiteral("locally"), .filename = QStringLiteral("n.jpg"), .width = 200, .height = 100});
     for (const PhotoPtr &p : {wide, narrow})
         ASSERT_TRUE(Library::defaultLibrary()->addPhoto(p));
-    writeHalves(scope.inFolder("w.jpg"), {1600, 1000});
+    writeHalves(scope.inFolder(QStringLiteral("w.jpg")), {1600, 1000});
 
     QList<std::optional<QString>> wideAnswers, narrowAnswers;
     const auto errorOf = [](const Result<void> &made) { return made ? std::nullopt : std::optional(made.error()); };
@@ -141,7 +141,7 @@ TEST(LibraryPictureFiles, ThumbnailsAreMadeAgain)
     ASSERT_TRUE(waitUntil([&] { return !wideAnswers.isEmpty() && !narrowAnswers.isEmpty(); }));
     settleEvents();
     EXPECT_EQ(wideAnswers, QList<std::optional<QString>>{std::nullopt});
-    EXPECT_EQ(ImageFileManager::pixelSize(scope.inFolder(".thumb/w.heic")), QSizeF(560, 350));
+    EXPECT_EQ(ImageFileManager::pixelSize(scope.inFolder(QStringLiteral(".thumb/w.heic"))), QSizeF(560, 350));
     ASSERT_EQ(narrowAnswers.size(), 1); // no card size: answered with an error, once
     EXPECT_TRUE(narrowAnswers.first().has_value());
 }

@@ -102,19 +102,19 @@ TEST(NotchImage, APictureOfTheScreensSizeIsNotResampled)
 TEST(NotchImage, UnreadablePicturesAndMissingFoldersMakeNoVariant)
 {
     QTemporaryDir dir;
-    QFile text(dir.filePath("notes.jpg"));
+    QFile text(dir.filePath(QStringLiteral("notes.jpg")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture");
     text.close();
-    const QString good = dir.filePath("good.png");
+    const QString good = dir.filePath(QStringLiteral("good.png"));
     ASSERT_TRUE(halves({64, 48}).save(good));
     const struct
     {
         QString source, destination;
     } cases[] = {
-        {dir.filePath("missing.jpg"), dir.filePath("out.heic")},
-        {text.fileName(), dir.filePath("out.heic")},
-        {good, dir.filePath("no-such-folder/out.heic")},
+        {dir.filePath(QStringLiteral("missing.jpg")), dir.filePath(QStringLiteral("out.heic"))},
+        {text.fileName(), dir.filePath(QStringLiteral("out.heic"))},
+        {good, dir.filePath(QStringLiteral("no-such-folder/out.heic"))},
     };
     for (const auto &c : cases) {
         const Result<void> written = NotchImage::write(c.source, FakeScreenSource::builtIn(), c.destination);

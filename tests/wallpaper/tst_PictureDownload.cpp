@@ -62,11 +62,11 @@ TEST(PictureDownload, OnlyAPictureReplacesTheFile)
         EngineScope scope;
         scope.prefs().setDeviceId(QStringLiteral("dev-1"));
         RecordingAnalytics analytics;
-        const QString destination = writeHalves(scope.inFolder("p.heic"), {64, 48});
+        const QString destination = writeHalves(scope.inFolder(QStringLiteral("p.heic")), {64, 48});
         const QByteArray before = contents(destination);
         if (c.fault)
-            scope.service.script("/img/wp/", *c.fault);
-        const QUrl url = scope.service.url("/img/wp/p?w=320&h=200");
+            scope.service.script(QStringLiteral("/img/wp/"), *c.fault);
+        const QUrl url = scope.service.url(QStringLiteral("/img/wp/p?w=320&h=200"));
 
         Download download;
         scope.engine->downloadImage(url, destination, {}, download.completion());
@@ -76,11 +76,11 @@ TEST(PictureDownload, OnlyAPictureReplacesTheFile)
             EXPECT_EQ(ImageFileManager::pixelSize(destination), QSizeF(320, 200));
         else
             EXPECT_EQ(contents(destination), before);
-        EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.heic"});
-        EXPECT_EQ(analytics.count("img_fail_download"), c.logged ? 1 : 0);
+        EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.heic")});
+        EXPECT_EQ(analytics.count(QStringLiteral("img_fail_download")), c.logged ? 1 : 0);
         if (c.logged) {
             EXPECT_EQ(analytics.events.first().second,
-                      (AnalyticsParams{{"did", "dev-1"}, {"url", url.toString()}}));
+                      (AnalyticsParams{{QStringLiteral("did"), QStringLiteral("dev-1")}, {QStringLiteral("url"), url.toString()}}));
         }
     }
 }
@@ -88,13 +88,13 @@ TEST(PictureDownload, OnlyAPictureReplacesTheFile)
 TEST(PictureDownload, MakesMissingFoldersAndAsksForPictures)
 {
     EngineScope scope;
-    const QString destination = scope.inFolder("new/deeper/p.heic");
+    const QString destination = scope.inFolder(QStringLiteral("new/deeper/p.heic"));
     Download download;
-    scope.engine->downloadImage(scope.service.url("/img/wp/p"), destination, {}, download.completion());
+    scope.engine->downloadImage(scope.service.url(QStringLiteral("/img/wp/p")), destination, {}, download.completion());
     ASSERT_TRUE(download.wait());
     EXPECT_EQ(download.results.first(), std::optional(destination));
     EXPECT_TRUE(QFileInfo(destination).isFile());
-    const QByteArray accept = scope.service.requests("/img/wp/").first().header("Accept");
+    const QByteArray accept = scope.service.requests(QStringLiteral("/img/wp/")).first().header("Accept");
     EXPECT_TRUE(accept == "q=0.9,image/avif,image/webp,*/*" || accept == "q=0.9,image/webp,*/*") << accept.constData();
 }
 
@@ -102,15 +102,15 @@ TEST(PictureDownload, ACancelAnswersNoneAndLogsNothing)
 {
     EngineScope scope;
     RecordingAnalytics analytics;
-    scope.service.script("/img/wp/", FixtureFault::hold());
+    scope.service.script(QStringLiteral("/img/wp/"), FixtureFault::hold());
     Download download;
     const QPointer<PictureDownload> handle =
-        scope.engine->downloadImage(scope.service.url("/img/wp/p"), scope.inFolder("p.heic"), {}, download.completion());
+        scope.engine->downloadImage(scope.service.url(QStringLiteral("/img/wp/p")), scope.inFolder(QStringLiteral("p.heic")), {}, download.completion());
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
     handle->cancel();
     ASSERT_TRUE(download.wait());
     EXPECT_EQ(download.results, QList<std::optional<QString>>{std::nullopt});
-    EXPECT_EQ(analytics.count("img_fail_download"), 0);
+    EXPECT_EQ(analytics.count(QStringLiteral("img_fail_download")), 0);
     scope.service.release();
 }
 
@@ -139,14 +139,14 @@ TEST(PictureDownload, StalledAndEndlessAnswersFail)
         RecordingAnalytics analytics;
         ScopedLimits limits({cap, 30'000});
         for (const FixtureFault &fault : c.faults)
-            scope.service.script("/img/wp/", fault);
+            scope.service.script(QStringLiteral("/img/wp/"), fault);
         Download download;
         const QPointer<PictureDownload> handle = scope.engine->downloadImage(
-            scope.service.url("/img/wp/p"), scope.inFolder("p.heic"), {}, download.completion());
+            scope.service.url(QStringLiteral("/img/wp/p")), scope.inFolder(QStringLiteral("p.heic")), {}, download.completion());
         if (c.stalls) {
             const bool sends = c.faults.size() > 1;
             ASSERT_TRUE(waitUntil([&] {
-                return scope.service.requests("/img/wp/").size() == 1 && (!sends || (handle && handle->received() > 0));
+                return scope.service.requests(QStringLiteral("/img/wp/")).size() == 1 && (!sends || (handle && handle->received() > 0));
             }));
             settleEvents();
             scope.time.scheduler().advance(29'999);
@@ -157,7 +157,7 @@ TEST(PictureDownload, StalledAndEndlessAnswersFail)
         EXPECT_EQ(download.results, QList<std::optional<QString>>{std::nullopt});
         settleEvents();
         EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
-        EXPECT_EQ(analytics.count("img_fail_download"), 1);
+        EXPECT_EQ(analytics.count(QStringLiteral("img_fail_download")), 1);
         scope.service.release();
     }
 }
@@ -167,28 +167,28 @@ TEST(PictureDownload, StalledAndEndlessAnswersFail)
 TEST(PictureDownload, AFileThatAppearsMeanwhileIsNeverReplaced)
 {
     EngineScope scope;
-    scope.service.script("/img/wp/", FixtureFault::hold());
+    scope.service.script(QStringLiteral("/img/wp/"), FixtureFault::hold());
     Download download;
-    scope.engine->downloadImage(scope.service.url("/img/wp/p"), scope.inFolder("p.heic"), {}, download.completion());
+    scope.engine->downloadImage(scope.service.url(QStringLiteral("/img/wp/p")), scope.inFolder(QStringLiteral("p.heic")), {}, download.completion());
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
-    const QByteArray users = contents(writeHalves(scope.inFolder("p.heic"), {64, 48}, Qt::green, Qt::yellow));
+    const QByteArray users = contents(writeHalves(scope.inFolder(QStringLiteral("p.heic")), {64, 48}, Qt::green, Qt::yellow));
     scope.service.release();
     ASSERT_TRUE(download.wait());
     EXPECT_EQ(download.results, QList<std::optional<QString>>{std::nullopt});
     settleEvents();
-    EXPECT_EQ(contents(scope.inFolder("p.heic")), users);
-    EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"p.heic"});
+    EXPECT_EQ(contents(scope.inFolder(QStringLiteral("p.heic"))), users);
+    EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("p.heic")});
 }
 
 // A batch answers once, after the last download, with a none for each failure.
 TEST(PictureDownload, ABatchAnswersOnceAfterTheLast)
 {
     EngineScope scope;
-    scope.service.script("/img/wp/bad", FixtureFault::httpStatus(404));
+    scope.service.script(QStringLiteral("/img/wp/bad"), FixtureFault::httpStatus(404));
     QList<QList<Result<QString>>> answers;
-    scope.engine->downloadAll({scope.service.url("/img/wp/one"), scope.service.url("/img/wp/bad"),
-                               scope.service.url("/img/wp/two")},
-                              {scope.inFolder("one.heic"), scope.inFolder("bad.heic"), scope.inFolder("two.heic")},
+    scope.engine->downloadAll({scope.service.url(QStringLiteral("/img/wp/one")), scope.service.url(QStringLiteral("/img/wp/bad")),
+                               scope.service.url(QStringLiteral("/img/wp/two"))},
+                              {scope.inFolder(QStringLiteral("one.heic")), scope.inFolder(QStringLiteral("bad.heic")), scope.inFolder(QStringLiteral("two.heic"))},
                               [&](const QList<Result<QString>> &files) { answers << files; });
     ASSERT_TRUE(waitUntil([&] { return !answers.isEmpty(); }));
     settleEvents();
@@ -197,7 +197,7 @@ TEST(PictureDownload, ABatchAnswersOnceAfterTheLast)
     for (const Result<QString> &file : answers.first())
         files << (file ? QFileInfo(*file).fileName() : QStringLiteral("none"));
     files.sort();
-    EXPECT_EQ(files, (QStringList{"none", "one.heic", "two.heic"}));
+    EXPECT_EQ(files, (QStringList{QStringLiteral("none"), QStringLiteral("one.heic"), QStringLiteral("two.heic")}));
 }
 
 // What a killed run leaves is the hidden temporary file of its download; the user's own files,
@@ -205,8 +205,8 @@ TEST(PictureDownload, ABatchAnswersOnceAfterTheLast)
 TEST(PictureDownload, RemovesTheLeftoversOfAKilledRun)
 {
     QTemporaryDir folder;
-    const QStringList leftovers = {".p1.heic.aB3xYz.part", ".my photo.jpg.000000.part"};
-    const QStringList kept = {"p1.heic", "movie.part", ".hidden.jpg", ".p1.heic.short.part", "notes.aB3xYz.part"};
+    const QStringList leftovers = {QStringLiteral(".p1.heic.aB3xYz.part"), QStringLiteral(".my photo.jpg.000000.part")};
+    const QStringList kept = {QStringLiteral("p1.heic"), QStringLiteral("movie.part"), QStringLiteral(".hidden.jpg"), QStringLiteral(".p1.heic.short.part"), QStringLiteral("notes.aB3xYz.part")};
     for (const QString &name : leftovers + kept) {
         QFile f(folder.filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));

@@ -42,7 +42,7 @@ bool handleUntil(EngineScope &scope, const std::function<bool()> &done)
 // written.
 QString drop(EngineScope &scope, const QString &relative, QSize size = {1600, 1000})
 {
-    const QString staging = QDir(scope.realm.dir()).filePath("staging");
+    const QString staging = QDir(scope.realm.dir()).filePath(QStringLiteral("staging"));
     QDir().mkpath(staging);
     const QString made = writeHalves(staging + u'/' + QFileInfo(relative).fileName(), size);
     const QString target = scope.inFolder(relative);
@@ -74,7 +74,7 @@ bool isInLibrary(const QString &fileName)
 
 QString thumbnailOf(EngineScope &scope, const QString &fileName)
 {
-    return QDir(scope.prefs().desktopImageThumbDirectory()).filePath(UID::md5Hex(fileName) + ".heic");
+    return QDir(scope.prefs().desktopImageThumbDirectory()).filePath(UID::md5Hex(fileName) + u".heic");
 }
 
 // Imports what the folder holds now and waits for every thumbnail.
@@ -102,26 +102,26 @@ TEST(PictureFolderImport, TheWatchKeepsLibraryAndFolderInStep)
         std::function<void(EngineScope &)> act;
         QStringList library; // besides the marker, after the change
     } cases[] = {
-        {"dropped picture", true, [](EngineScope &s) { drop(s, "Dropped.jpg"); }, {"Lake.jpg", "Dropped.jpg"}},
-        {"dropped picture, import off", false, [](EngineScope &s) { drop(s, "Dropped.jpg"); }, {"Lake.jpg"}},
+        {"dropped picture", true, [](EngineScope &s) { drop(s, QStringLiteral("Dropped.jpg")); }, {QStringLiteral("Lake.jpg"), QStringLiteral("Dropped.jpg")}},
+        {"dropped picture, import off", false, [](EngineScope &s) { drop(s, QStringLiteral("Dropped.jpg")); }, {QStringLiteral("Lake.jpg")}},
         {"import turned off while watching", true,
          [](EngineScope &s) {
              s.prefs().setIsImportImageFromDesktopImageDirectory(false); // counts from the next start
-             drop(s, "Dropped.jpg");
+             drop(s, QStringLiteral("Dropped.jpg"));
          },
-         {"Lake.jpg", "Dropped.jpg"}},
+         {QStringLiteral("Lake.jpg"), QStringLiteral("Dropped.jpg")}},
         {"upper-case extension and a text file", true,
          [](EngineScope &s) {
-             drop(s, "Beach.JPG");
-             writeText(s.inFolder("notes.txt"));
+             drop(s, QStringLiteral("Beach.JPG"));
+             writeText(s.inFolder(QStringLiteral("notes.txt")));
          },
-         {"Lake.jpg", "Beach.JPG"}},
-        {"picture removed", true, [](EngineScope &s) { QFile::remove(s.inFolder("Lake.jpg")); }, {}},
-        {"picture removed, import off", false, [](EngineScope &s) { QFile::remove(s.inFolder("Lake.jpg")); }, {}},
-        {"same name removed in a subfolder", true, [](EngineScope &s) { QFile::remove(s.inFolder("sub/Lake.jpg")); },
-         {"Lake.jpg"}},
-        {"same name removed in .notch", true, [](EngineScope &s) { QFile::remove(s.notch("Lake.jpg")); }, {"Lake.jpg"}},
-        {"picture added in a subfolder", true, [](EngineScope &s) { drop(s, "sub/Other.jpg"); }, {"Lake.jpg"}},
+         {QStringLiteral("Lake.jpg"), QStringLiteral("Beach.JPG")}},
+        {"picture removed", true, [](EngineScope &s) { QFile::remove(s.inFolder(QStringLiteral("Lake.jpg"))); }, {}},
+        {"picture removed, import off", false, [](EngineScope &s) { QFile::remove(s.inFolder(QStringLiteral("Lake.jpg"))); }, {}},
+        {"same name removed in a subfolder", true, [](EngineScope &s) { QFile::remove(s.inFolder(QStringLiteral("sub/Lake.jpg"))); },
+         {QStringLiteral("Lake.jpg")}},
+        {"same name removed in .notch", true, [](EngineScope &s) { QFile::remove(s.notch(QStringLiteral("Lake.jpg"))); }, {QStringLiteral("Lake.jpg")}},
+        {"picture added in a subfolder", true, [](EngineScope &s) { drop(s, QStringLiteral("sub/Other.jpg")); }, {QStringLiteral("Lake.jpg")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -130,12 +130,12 @@ TEST(PictureFolderImport, TheWatchKeepsLibraryAndFolderInStep)
         for (const char *name : {"Lake.jpg", "marker.jpg", "sub/Lake.jpg", ".notch/Lake.jpg"})
             drop(scope, QString::fromLatin1(name));
         importAll(scope, 2);
-        ASSERT_TRUE(QFileInfo::exists(thumbnailOf(scope, "Lake.jpg")));
+        ASSERT_TRUE(QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Lake.jpg"))));
         scope.engine->startWatchingDesktopImageDirectory();
 
         c.act(scope);
-        QFile::remove(scope.inFolder("marker.jpg"));
-        ASSERT_TRUE(handleUntil(scope, [] { return !isInLibrary("marker.jpg"); }));
+        QFile::remove(scope.inFolder(QStringLiteral("marker.jpg")));
+        ASSERT_TRUE(handleUntil(scope, [] { return !isInLibrary(QStringLiteral("marker.jpg")); }));
 
         QStringList expected = c.library;
         QStringList got = libraryNames();
@@ -160,13 +160,13 @@ TEST(PictureFolderImport, TheWatchKeepsLibraryAndFolderInStep)
 TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
 {
     EngineScope scope;
-    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make({.id = "r1", .type = "photo"})));
-    drop(scope, "a.png");
-    drop(scope, "b.jpg");
-    writeText(scope.inFolder("c.txt"));
-    drop(scope, "narrow.png", {200, 150});
-    drop(scope, "r1.heic");
-    ASSERT_FALSE(CraftedPictures::write(scope.inFolder("huge.heic"), CraftedPictures::Format::Heif, {30000, 30000}).isEmpty());
+    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make({.id = QStringLiteral("r1"), .type = QStringLiteral("photo")})));
+    drop(scope, QStringLiteral("a.png"));
+    drop(scope, QStringLiteral("b.jpg"));
+    writeText(scope.inFolder(QStringLiteral("c.txt")));
+    drop(scope, QStringLiteral("narrow.png"), {200, 150});
+    drop(scope, QStringLiteral("r1.heic"));
+    ASSERT_FALSE(CraftedPictures::write(scope.inFolder(QStringLiteral("huge.heic")), CraftedPictures::Format::Heif, {30000, 30000}).isEmpty());
 
     const QDir thumbs(scope.prefs().desktopImageThumbDirectory());
     // The library's size each time it grew: one picture at a time.
@@ -178,12 +178,12 @@ TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
     });
     importAll(scope, 4);
 
-    EXPECT_EQ(libraryNames(), (QStringList{"r1", "narrow.png", "b.jpg", "a.png"}));
+    EXPECT_EQ(libraryNames(), (QStringList{QStringLiteral("r1"), QStringLiteral("narrow.png"), QStringLiteral("b.jpg"), QStringLiteral("a.png")}));
     EXPECT_EQ(stored, (QList<qsizetype>{1, 2, 3, 4}));
-    QStringList thumbnails{UID::md5Hex("a.png") + ".heic", UID::md5Hex("b.jpg") + ".heic"};
+    QStringList thumbnails{UID::md5Hex(QStringLiteral("a.png")) + u".heic", UID::md5Hex(QStringLiteral("b.jpg")) + u".heic"};
     thumbnails.sort();
     EXPECT_EQ(thumbs.entryList(QDir::Files, QDir::Name), thumbnails);
-    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("huge.heic")));
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder(QStringLiteral("huge.heic"))));
 }
 
 // The folder's allocated size in megabytes of 1,000,000 bytes, subfolders included: measured
@@ -210,8 +210,8 @@ TEST(PictureFolderImport, TheFolderSizeIsMeasured)
             data[i] = char(i * 7919 % 251);
         file.write(data);
     };
-    writeBytes(scope.inFolder("a.bin"), 3'000'000);
-    writeBytes(scope.inFolder(".thumb/b.bin"), 1'000'000);
+    writeBytes(scope.inFolder(QStringLiteral("a.bin")), 3'000'000);
+    writeBytes(scope.inFolder(QStringLiteral(".thumb/b.bin")), 1'000'000);
     EXPECT_EQ(scope.engine->sizeOfImages(), 0.0);
 
     scope.engine->startWatchingDesktopImageDirectory();
@@ -220,7 +220,7 @@ TEST(PictureFolderImport, TheFolderSizeIsMeasured)
     EXPECT_GE(scope.engine->sizeOfImages(), 4.0);
 
     const double before = scope.engine->sizeOfImages();
-    drop(scope, "c.jpg", {2000, 1500});
+    drop(scope, QStringLiteral("c.jpg"), {2000, 1500});
     ASSERT_TRUE(handleUntil(scope, [&] { return scope.engine->sizeOfImages() != before; }));
     EXPECT_DOUBLE_EQ(scope.engine->sizeOfImages(), allocated());
 }
@@ -233,15 +233,15 @@ TEST(PictureFolderImport, AChangeOfFolderMovesTheWatch)
     scope.engine->stopWatchingDesktopImageDirectory(); // none running: nothing happens
     scope.engine->startWatchingDesktopImageDirectory();
     const QString old = scope.folder();
-    ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(QDir(scope.realm.dir()).filePath("Elsewhere/Orvane")));
+    ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(QDir(scope.realm.dir()).filePath(QStringLiteral("Elsewhere/Orvane"))));
 
-    const QString staging = QDir(scope.realm.dir()).filePath("staging");
+    const QString staging = QDir(scope.realm.dir()).filePath(QStringLiteral("staging"));
     QDir().mkpath(staging);
-    ASSERT_TRUE(QFile::rename(writeHalves(staging + "/Old.jpg", {800, 600}), old + "/Old.jpg"));
-    drop(scope, "New.jpg");
-    ASSERT_TRUE(handleUntil(scope, [] { return isInLibrary("New.jpg"); }));
-    EXPECT_EQ(libraryNames(), QStringList{"New.jpg"});
-    EXPECT_TRUE(QFileInfo::exists(old + "/Old.jpg"));
+    ASSERT_TRUE(QFile::rename(writeHalves(staging + u"/Old.jpg", {800, 600}), old + u"/Old.jpg"));
+    drop(scope, QStringLiteral("New.jpg"));
+    ASSERT_TRUE(handleUntil(scope, [] { return isInLibrary(QStringLiteral("New.jpg")); }));
+    EXPECT_EQ(libraryNames(), QStringList{QStringLiteral("New.jpg")});
+    EXPECT_TRUE(QFileInfo::exists(old + u"/Old.jpg"));
 }
 
 namespace {
@@ -263,9 +263,9 @@ bool passUntil(EngineScope &scope, const std::function<bool()> &done, const std:
 
 QByteArray pictureBytes(EngineScope &scope, QSize size, const QColor &left, const QColor &right)
 {
-    const QString staging = QDir(scope.realm.dir()).filePath("staging");
+    const QString staging = QDir(scope.realm.dir()).filePath(QStringLiteral("staging"));
     QDir().mkpath(staging);
-    QFile made(writeHalves(staging + "/bytes.jpg", size, left, right));
+    QFile made(writeHalves(staging + u"/bytes.jpg", size, left, right));
     EXPECT_TRUE(made.open(QIODevice::ReadOnly));
     const QByteArray bytes = made.readAll();
     made.remove();
@@ -301,7 +301,7 @@ TEST(PictureFolderImport, APictureStillBeingCopiedWaitsUntilItIsWhole)
     EngineScope scope;
     startImportingWatch(scope);
     const QByteArray bytes = pictureBytes(scope, {1600, 1000}, Qt::red, Qt::blue);
-    QFile copy(scope.inFolder("Slow.jpg"));
+    QFile copy(scope.inFolder(QStringLiteral("Slow.jpg")));
     ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
     qsizetype written = bytes.size() / 3;
     copy.write(bytes.left(written));
@@ -318,17 +318,17 @@ TEST(PictureFolderImport, APictureStillBeingCopiedWaitsUntilItIsWhole)
         const QString tick = QStringLiteral("tick%1.jpg").arg(i);
         drop(scope, tick, {400, 300});
         ASSERT_TRUE(passUntil(scope, [&] { return isInLibrary(tick); }, keepCopying));
-        ASSERT_FALSE(isInLibrary("Slow.jpg")) << "imported while " << written << " of " << bytes.size() << " bytes were there";
+        ASSERT_FALSE(isInLibrary(QStringLiteral("Slow.jpg"))) << "imported while " << written << " of " << bytes.size() << " bytes were there";
     }
 
     copy.write(bytes.mid(written));
     copy.close();
-    ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("Slow.jpg") && QFileInfo::exists(thumbnailOf(scope, "Slow.jpg")); }));
-    const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex("Slow.jpg"));
+    ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("Slow.jpg")) && QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Slow.jpg"))); }));
+    const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex(QStringLiteral("Slow.jpg")));
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->width(), 1600);
     EXPECT_EQ(photo->height(), 1000);
-    EXPECT_TRUE(isBlueish(thumbnailCorner(scope, "Slow.jpg"))) << thumbnailCorner(scope, "Slow.jpg").name().toStdString();
+    EXPECT_TRUE(isBlueish(thumbnailCorner(scope, QStringLiteral("Slow.jpg")))) << thumbnailCorner(scope, QStringLiteral("Slow.jpg")).name().toStdString();
 }
 
 // A file that is never closed after writing (a hard link, a writer that keeps it open) counts as
@@ -342,17 +342,17 @@ TEST(PictureFolderImport, AFileLeftAsItIsCountsAsWholeAfterAWhile)
     } cases[] = {
         {"hard link",
          [](EngineScope &s, const QByteArray &bytes, QFile &) {
-             const QString elsewhere = QDir(s.realm.dir()).filePath("linked.jpg");
+             const QString elsewhere = QDir(s.realm.dir()).filePath(QStringLiteral("linked.jpg"));
              QFile f(elsewhere);
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(bytes);
              f.close();
              ASSERT_TRUE(::link(QFile::encodeName(elsewhere).constData(),
-                                QFile::encodeName(s.inFolder("Kept.jpg")).constData()) == 0);
+                                QFile::encodeName(s.inFolder(QStringLiteral("Kept.jpg"))).constData()) == 0);
          }},
         {"written in full, left open",
          [](EngineScope &s, const QByteArray &bytes, QFile &open) {
-             open.setFileName(s.inFolder("Kept.jpg"));
+             open.setFileName(s.inFolder(QStringLiteral("Kept.jpg")));
              ASSERT_TRUE(open.open(QIODevice::WriteOnly));
              open.write(bytes);
              open.flush();
@@ -365,8 +365,8 @@ TEST(PictureFolderImport, AFileLeftAsItIsCountsAsWholeAfterAWhile)
         QFile open;
         c.put(scope, pictureBytes(scope, {1600, 1000}, Qt::red, Qt::blue), open);
         // One batch is handled a second after it came; the size is then watched for settleMs.
-        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("Kept.jpg"); }));
-        EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, "Kept.jpg")));
+        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("Kept.jpg")); }));
+        EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Kept.jpg"))));
     }
 }
 
@@ -391,31 +391,31 @@ TEST(PictureFolderImport, APictureReplacedIsMadeAnew)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         EngineScope scope;
-        drop(scope, "Lake.jpg");
+        drop(scope, QStringLiteral("Lake.jpg"));
         importAll(scope, 1);
         startImportingWatch(scope);
-        ASSERT_TRUE(isBlueish(thumbnailCorner(scope, "Lake.jpg")));
+        ASSERT_TRUE(isBlueish(thumbnailCorner(scope, QStringLiteral("Lake.jpg"))));
 
         const QByteArray bytes = c.decodes ? pictureBytes(scope, {900, 1200}, Qt::yellow, Qt::green)
             : c.huge                       ? CraftedPictures::bytes(CraftedPictures::Format::Jpeg, {30000, 30000})
                                            : QByteArray("no picture at all");
-        const QString target = scope.inFolder("Lake.jpg");
-        QFile out(c.viaRename ? QDir(scope.realm.dir()).filePath("new.jpg") : target);
+        const QString target = scope.inFolder(QStringLiteral("Lake.jpg"));
+        QFile out(c.viaRename ? QDir(scope.realm.dir()).filePath(QStringLiteral("new.jpg")) : target);
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(bytes);
         out.close();
         if (c.viaRename) {
             ASSERT_EQ(::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()), 0);
         }
-        drop(scope, "marker.jpg", {400, 300});
-        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("marker.jpg"); }));
+        drop(scope, QStringLiteral("marker.jpg"), {400, 300});
+        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("marker.jpg")); }));
 
-        EXPECT_EQ(libraryNames(), (QStringList{"Lake.jpg", "marker.jpg"}));
-        const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex("Lake.jpg"));
+        EXPECT_EQ(libraryNames(), (QStringList{QStringLiteral("Lake.jpg"), QStringLiteral("marker.jpg")}));
+        const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex(QStringLiteral("Lake.jpg")));
         ASSERT_TRUE(photo);
         EXPECT_EQ(photo->width(), c.decodes ? 900 : 1600);
         EXPECT_EQ(photo->height(), c.decodes ? 1200 : 1000);
-        const QColor corner = thumbnailCorner(scope, "Lake.jpg");
+        const QColor corner = thumbnailCorner(scope, QStringLiteral("Lake.jpg"));
         if (c.decodes) {
             EXPECT_TRUE(corner.green() > 200 && corner.red() < 60) << corner.name().toStdString();
         } else {
@@ -430,8 +430,8 @@ TEST(PictureFolderImport, APictureReplacedIsMadeAnew)
 TEST(PictureFolderImport, LostEventsLeadToAFreshLookAtTheFolder)
 {
     EngineScope scope;
-    drop(scope, "Stays.jpg");
-    drop(scope, "Goes.jpg");
+    drop(scope, QStringLiteral("Stays.jpg"));
+    drop(scope, QStringLiteral("Goes.jpg"));
     importAll(scope, 2);
     startImportingWatch(scope);
 
@@ -441,22 +441,22 @@ TEST(PictureFolderImport, LostEventsLeadToAFreshLookAtTheFolder)
     ASSERT_GT(limit, 0);
     // Each junk file is three events (made, closed after writing, removed); no event is read
     // until the loop below runs.
-    const QString junk = scope.inFolder("junk.txt");
+    const QString junk = scope.inFolder(QStringLiteral("junk.txt"));
     for (int i = 0; i < limit / 3 + 64; ++i) {
         QFile f(junk);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.close();
         ASSERT_TRUE(f.remove());
     }
-    ASSERT_TRUE(QFile::remove(scope.inFolder("Goes.jpg")));
-    drop(scope, "Comes.jpg");
+    ASSERT_TRUE(QFile::remove(scope.inFolder(QStringLiteral("Goes.jpg"))));
+    drop(scope, QStringLiteral("Comes.jpg"));
 
-    ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("Comes.jpg") && !isInLibrary("Goes.jpg"); }));
+    ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("Comes.jpg")) && !isInLibrary(QStringLiteral("Goes.jpg")); }));
     QStringList names = libraryNames();
     names.sort();
-    EXPECT_EQ(names, (QStringList{"Comes.jpg", "Stays.jpg"}));
-    EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, "Comes.jpg")));
-    EXPECT_FALSE(QFileInfo::exists(thumbnailOf(scope, "Goes.jpg")));
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Comes.jpg"), QStringLiteral("Stays.jpg")}));
+    EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Comes.jpg"))));
+    EXPECT_FALSE(QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Goes.jpg"))));
 }
 
 // The picture folder deleted or moved off and made again is watched again: the library follows
@@ -470,12 +470,12 @@ TEST(PictureFolderImport, AFolderMadeAgainIsWatchedAgain)
         std::function<void(const QString &folder)> remove;
     } cases[] = {
         {"deleted", [](const QString &folder) { ASSERT_TRUE(QDir(folder).removeRecursively()); }},
-        {"moved off", [](const QString &folder) { ASSERT_TRUE(QDir().rename(folder, folder + ".moved")); }},
+        {"moved off", [](const QString &folder) { ASSERT_TRUE(QDir().rename(folder, folder + u".moved")); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         EngineScope scope;
-        drop(scope, "Old.jpg");
+        drop(scope, QStringLiteral("Old.jpg"));
         importAll(scope, 1);
         startImportingWatch(scope);
         const QString folder = scope.folder();
@@ -485,19 +485,19 @@ TEST(PictureFolderImport, AFolderMadeAgainIsWatchedAgain)
         for (int i = 0; i < 4; ++i)
             scope.time.scheduler().advance(PictureFolderImport::batchDelayMs);
         drain();
-        if (QFileInfo::exists(folder + ".moved")) {
-            EXPECT_EQ(libraryNames(), QStringList{"Old.jpg"}) << "the folder is away, not emptied";
+        if (QFileInfo::exists(folder + u".moved")) {
+            EXPECT_EQ(libraryNames(), QStringList{QStringLiteral("Old.jpg")}) << "the folder is away, not emptied";
         }
 
-        const QString staging = QDir(scope.realm.dir()).filePath("staging-folder");
+        const QString staging = QDir(scope.realm.dir()).filePath(QStringLiteral("staging-folder"));
         QDir().mkpath(staging);
-        writeHalves(staging + "/Inside.jpg", {1600, 1000});
+        writeHalves(staging + u"/Inside.jpg", {1600, 1000});
         ASSERT_TRUE(QDir().rename(staging, folder));
-        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("Inside.jpg") && !isInLibrary("Old.jpg"); }));
-        drop(scope, "Later.jpg");
-        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary("Later.jpg"); }));
+        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("Inside.jpg")) && !isInLibrary(QStringLiteral("Old.jpg")); }));
+        drop(scope, QStringLiteral("Later.jpg"));
+        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("Later.jpg")); }));
         QStringList names = libraryNames();
         names.sort();
-        EXPECT_EQ(names, (QStringList{"Inside.jpg", "Later.jpg"}));
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Inside.jpg"), QStringLiteral("Later.jpg")}));
     }
 }

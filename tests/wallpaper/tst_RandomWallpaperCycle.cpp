@@ -53,7 +53,7 @@ QStringList shown(EngineScope &scope)
 {
     QStringList out;
     for (const ScreenInfo &screen : scope.screens.source.screens())
-        out << screen.id + u'=' + QDir(scope.realm.dir()).relativeFilePath(scope.desktop.current(screen).value_or("-"));
+        out << screen.id + u'=' + QDir(scope.realm.dir()).relativeFilePath(scope.desktop.current(screen).value_or(QStringLiteral("-")));
     return out;
 }
 
@@ -173,8 +173,8 @@ TEST(RandomWallpaperCycle, AServiceSetHasOnePhotoPerScreenOrOneForAll)
         qint64 count;
         QStringList shown;
     } cases[] = {
-        {false, 2, {"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-2.heic"}},
-        {true, 1, {"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-1.heic"}},
+        {false, 2, {QStringLiteral("eDP-1=Orvane/random-1.heic"), QStringLiteral("HDMI-1=Orvane/random-2.heic")}},
+        {true, 1, {QStringLiteral("eDP-1=Orvane/random-1.heic"), QStringLiteral("HDMI-1=Orvane/random-1.heic")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.oneForAll);
@@ -182,16 +182,16 @@ TEST(RandomWallpaperCycle, AServiceSetHasOnePhotoPerScreenOrOneForAll)
         scope.prefs().setIsSetWallpaperForScreens(c.oneForAll);
         change(scope);
 
-        const auto requests = scope.service.requests("RandomPhotos");
+        const auto requests = scope.service.requests(QStringLiteral("RandomPhotos"));
         ASSERT_EQ(requests.size(), 1);
         const QJsonObject variables = requests.first().variables();
-        EXPECT_EQ(variables.value("count").toInteger(), c.count);
-        EXPECT_EQ(variables.value("screens").toArray(),
-                  (QJsonArray{"0.0,0.0,1512.0,982.0", "1512.0,-98.0,1920.0,1080.0"}));
-        EXPECT_TRUE(variables.value("latestIds").toArray().isEmpty());
+        EXPECT_EQ(variables.value(QStringLiteral("count")).toInteger(), c.count);
+        EXPECT_EQ(variables.value(QStringLiteral("screens")).toArray(),
+                  (QJsonArray{QStringLiteral("0.0,0.0,1512.0,982.0"), QStringLiteral("1512.0,-98.0,1920.0,1080.0")}));
+        EXPECT_TRUE(variables.value(QStringLiteral("latestIds")).toArray().isEmpty());
 
         EXPECT_EQ(shown(scope), c.shown);
-        const QStringList ids = c.oneForAll ? QStringList{"random-1"} : QStringList{"random-1", "random-2"};
+        const QStringList ids = c.oneForAll ? QStringList{QStringLiteral("random-1")} : QStringList{QStringLiteral("random-1"), QStringLiteral("random-2")};
         EXPECT_EQ(scope.engine->latestRandomPhotoIds(), ids);
         EXPECT_EQ(idsOf(scope.engine->randomPhotos()), ids);
         EXPECT_EQ(idsOf(Library::defaultLibrary()->photos()), ids);
@@ -209,32 +209,32 @@ TEST(RandomWallpaperCycle, TheNextSetReplacesThePreviousOnlyOnceApplied)
 {
     EngineScope scope;
     change(scope);
-    ASSERT_EQ(storedRandomIds(), (QStringList{"random-1", "random-2"}));
+    ASSERT_EQ(storedRandomIds(), (QStringList{QStringLiteral("random-1"), QStringLiteral("random-2")}));
 
-    scope.service.script("/img/wp/", FixtureFault::hold());
+    scope.service.script(QStringLiteral("/img/wp/"), FixtureFault::hold());
     scope.prefs().setLastRandomSetAt(0);
     scope.engine->refresh();
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 2; }, 60000));
-    EXPECT_EQ(scope.service.requests("RandomPhotos").last().variables().value("latestIds").toArray(),
-              (QJsonArray{"random-1", "random-2"}));
+    EXPECT_EQ(scope.service.requests(QStringLiteral("RandomPhotos")).last().variables().value(QStringLiteral("latestIds")).toArray(),
+              (QJsonArray{QStringLiteral("random-1"), QStringLiteral("random-2")}));
     EXPECT_TRUE(scope.engine->isRandomProgress());
-    EXPECT_EQ(scope.engine->latestRandomPhotoIds(), (QStringList{"random-3", "random-4"}));
-    EXPECT_EQ(storedRandomIds(), (QStringList{"random-1", "random-2", "random-3", "random-4"}));
-    EXPECT_EQ(stored(scope, "random-3")->status(), QStringLiteral("pending"));
-    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("random-1.heic")));
-    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("random-2.heic")));
+    EXPECT_EQ(scope.engine->latestRandomPhotoIds(), (QStringList{QStringLiteral("random-3"), QStringLiteral("random-4")}));
+    EXPECT_EQ(storedRandomIds(), (QStringList{QStringLiteral("random-1"), QStringLiteral("random-2"), QStringLiteral("random-3"), QStringLiteral("random-4")}));
+    EXPECT_EQ(stored(scope, QStringLiteral("random-3"))->status(), QStringLiteral("pending"));
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-1.heic"))));
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-2.heic"))));
 
     scope.service.clearScripts();
     scope.service.release();
     ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
     drain();
-    EXPECT_EQ(shown(scope), (QStringList{"eDP-1=Orvane/random-3.heic", "HDMI-1=Orvane/random-4.heic"}));
-    EXPECT_EQ(storedRandomIds(), (QStringList{"random-3", "random-4"}));
-    EXPECT_EQ(stored(scope, "random-3")->status(), QStringLiteral("active"));
-    EXPECT_EQ(stored(scope, "random-4")->status(), QStringLiteral("active"));
-    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-1.heic")));
-    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-2.heic")));
-    EXPECT_EQ(idsOf(Library::defaultLibrary()->photos()), (QStringList{"random-3", "random-4"}));
+    EXPECT_EQ(shown(scope), (QStringList{QStringLiteral("eDP-1=Orvane/random-3.heic"), QStringLiteral("HDMI-1=Orvane/random-4.heic")}));
+    EXPECT_EQ(storedRandomIds(), (QStringList{QStringLiteral("random-3"), QStringLiteral("random-4")}));
+    EXPECT_EQ(stored(scope, QStringLiteral("random-3"))->status(), QStringLiteral("active"));
+    EXPECT_EQ(stored(scope, QStringLiteral("random-4"))->status(), QStringLiteral("active"));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-1.heic"))));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-2.heic"))));
+    EXPECT_EQ(idsOf(Library::defaultLibrary()->photos()), (QStringList{QStringLiteral("random-3"), QStringLiteral("random-4")}));
 }
 
 // A failed download leaves that screen's picture, and the photo it shows stays with its file
@@ -243,27 +243,27 @@ TEST(RandomWallpaperCycle, AFailedDownloadKeepsTheOldPictureOnScreenAndOnDisk)
 {
     EngineScope scope;
     change(scope);
-    ASSERT_EQ(shown(scope), (QStringList{"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-2.heic"}));
+    ASSERT_EQ(shown(scope), (QStringList{QStringLiteral("eDP-1=Orvane/random-1.heic"), QStringLiteral("HDMI-1=Orvane/random-2.heic")}));
 
-    scope.service.script("/img/wp/random-3", FixtureFault::httpStatus(404));
+    scope.service.script(QStringLiteral("/img/wp/random-3"), FixtureFault::httpStatus(404));
     change(scope);
-    EXPECT_EQ(shown(scope), (QStringList{"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-4.heic"}));
-    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("random-1.heic")));
-    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-2.heic")));
-    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-3.heic")));
-    EXPECT_EQ(storedRandomIds(), (QStringList{"random-1", "random-3", "random-4"}));
-    EXPECT_EQ(stored(scope, "random-3")->status(), QStringLiteral("pending")) << "no picture, not active";
+    EXPECT_EQ(shown(scope), (QStringList{QStringLiteral("eDP-1=Orvane/random-1.heic"), QStringLiteral("HDMI-1=Orvane/random-4.heic")}));
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-1.heic"))));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-2.heic"))));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-3.heic"))));
+    EXPECT_EQ(storedRandomIds(), (QStringList{QStringLiteral("random-1"), QStringLiteral("random-3"), QStringLiteral("random-4")}));
+    EXPECT_EQ(stored(scope, QStringLiteral("random-3"))->status(), QStringLiteral("pending")) << "no picture, not active";
 
     // The service picks random-1 and random-2 now (3 and 4 are the latest).
     scope.service.clearScripts();
     change(scope);
-    EXPECT_EQ(shown(scope), (QStringList{"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-2.heic"}));
-    EXPECT_EQ(storedRandomIds(), (QStringList{"random-1", "random-2"}));
-    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-4.heic")));
+    EXPECT_EQ(shown(scope), (QStringList{QStringLiteral("eDP-1=Orvane/random-1.heic"), QStringLiteral("HDMI-1=Orvane/random-2.heic")}));
+    EXPECT_EQ(storedRandomIds(), (QStringList{QStringLiteral("random-1"), QStringLiteral("random-2")}));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-4.heic"))));
     QStringList fetched;
-    for (const auto &request : scope.service.requests("/img/wp/"))
+    for (const auto &request : scope.service.requests(QStringLiteral("/img/wp/")))
         fetched << request.path();
-    EXPECT_EQ(fetched.count("/img/wp/random-1"), 1);
+    EXPECT_EQ(fetched.count(QStringLiteral("/img/wp/random-1")), 1);
 }
 
 // A download that hangs (a dead proxy, a suspend) fails after 30 s without a byte: the change ends,
@@ -274,7 +274,7 @@ TEST(RandomWallpaperCycle, AStalledDownloadEndsTheChangeSoTheNextOneRuns)
     change(scope);
     const QStringList before = shown(scope);
 
-    scope.service.script("/img/wp/", FixtureFault::hold());
+    scope.service.script(QStringLiteral("/img/wp/"), FixtureFault::hold());
     scope.prefs().setLastRandomSetAt(0);
     scope.engine->refresh();
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 2; }, 60000));
@@ -286,12 +286,12 @@ TEST(RandomWallpaperCycle, AStalledDownloadEndsTheChangeSoTheNextOneRuns)
     drain();
     EXPECT_EQ(shown(scope), before);
     EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{"random-1.heic", "random-2.heic"}));
+              (QStringList{QStringLiteral("random-1.heic"), QStringLiteral("random-2.heic")}));
 
     scope.service.clearScripts();
-    const qsizetype asked = scope.service.requests("RandomPhotos").size();
+    const qsizetype asked = scope.service.requests(QStringLiteral("RandomPhotos")).size();
     change(scope);
-    EXPECT_EQ(scope.service.requests("RandomPhotos").size(), asked + 1);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("RandomPhotos")).size(), asked + 1);
     scope.service.release();
 }
 
@@ -301,19 +301,19 @@ TEST(RandomWallpaperCycle, APhotoTheUserKeptStaysKept)
 {
     EngineScope scope;
     scope.prefs().setIsSetWallpaperForScreens(true);
-    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make({.id = "random-1", .width = 1512, .height = 982})));
-    writeHalves(scope.inFolder("random-1.heic"), {1512, 982});
+    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make({.id = QStringLiteral("random-1"), .width = 1512, .height = 982})));
+    writeHalves(scope.inFolder(QStringLiteral("random-1.heic")), {1512, 982});
 
     change(scope);
-    EXPECT_EQ(shown(scope), (QStringList{"eDP-1=Orvane/random-1.heic", "HDMI-1=Orvane/random-1.heic"}));
-    EXPECT_TRUE(scope.service.requests("/img/wp/").isEmpty());
-    EXPECT_TRUE(stored(scope, "random-1")->type().isNull());
-    EXPECT_EQ(stored(scope, "random-1")->status(), QStringLiteral("active"));
+    EXPECT_EQ(shown(scope), (QStringList{QStringLiteral("eDP-1=Orvane/random-1.heic"), QStringLiteral("HDMI-1=Orvane/random-1.heic")}));
+    EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty());
+    EXPECT_TRUE(stored(scope, QStringLiteral("random-1"))->type().isNull());
+    EXPECT_EQ(stored(scope, QStringLiteral("random-1"))->status(), QStringLiteral("active"));
 
     change(scope);
-    EXPECT_EQ(scope.engine->latestRandomPhotoIds(), QStringList{"random-2"});
-    ASSERT_TRUE(stored(scope, "random-1"));
-    EXPECT_TRUE(QFileInfo::exists(scope.inFolder("random-1.heic")));
+    EXPECT_EQ(scope.engine->latestRandomPhotoIds(), QStringList{QStringLiteral("random-2")});
+    ASSERT_TRUE(stored(scope, QStringLiteral("random-1")));
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-1.heic"))));
 }
 
 // A local set comes from the library without the photos of the current set; when nothing else
@@ -325,18 +325,18 @@ TEST(RandomWallpaperCycle, ALocalSetExcludesTheLatestIds)
         QStringList library;
         int changesThatPick;
     } cases[] = {
-        {{"a", "b"}, 2},
-        {{"a"}, 1},
+        {{QStringLiteral("a"), QStringLiteral("b")}, 2},
+        {{QStringLiteral("a")}, 1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.library.join(',').toStdString());
+        SCOPED_TRACE(c.library.join(u',').toStdString());
         EngineScope scope;
         scope.prefs().setIsRandomWallpaperFromLocal(true);
         scope.prefs().setIsSetWallpaperForScreens(true);
         for (const QString &id : c.library) {
             ASSERT_TRUE(Library::defaultLibrary()->addPhoto(
-                Photo::make({.id = id, .type = "photo", .width = 800, .height = 600})));
-            writeHalves(scope.inFolder(id + ".heic"), {800, 600});
+                Photo::make({.id = id, .type = QStringLiteral("photo"), .width = 800, .height = 600})));
+            writeHalves(scope.inFolder(id + u".heic"), {800, 600});
         }
         QStringList picked;
         for (int i = 0; i < 2; ++i) {
@@ -350,10 +350,10 @@ TEST(RandomWallpaperCycle, ALocalSetExcludesTheLatestIds)
         EXPECT_EQ(picked, c.library);
         EXPECT_EQ(scope.engine->latestRandomPhotoIds().size(), 1);
         EXPECT_FALSE(scope.engine->isRandomProgress());
-        EXPECT_TRUE(scope.service.requests("RandomPhotos").isEmpty());
+        EXPECT_TRUE(scope.service.requests(QStringLiteral("RandomPhotos")).isEmpty());
         for (const QString &id : c.library) {
             EXPECT_EQ(stored(scope, id)->type(), QStringLiteral("photo"));
-            EXPECT_TRUE(QFileInfo::exists(scope.inFolder(id + ".heic")));
+            EXPECT_TRUE(QFileInfo::exists(scope.inFolder(id + u".heic")));
         }
     }
 }
@@ -377,21 +377,21 @@ TEST(RandomWallpaperCycle, OnlyWebAddressesAreFetched)
         RecordingAnalytics analytics;
         scope.prefs().setIsSetWallpaperForScreens(true);
         scope.prefs().setIsRandomWallpaperFromLocal(c.local);
-        const QString secret = writeHalves(QDir(scope.realm.dir()).filePath("outside.jpg"), {64, 48});
-        QString expected = "random-1.heic";
+        const QString secret = writeHalves(QDir(scope.realm.dir()).filePath(QStringLiteral("outside.jpg")), {64, 48});
+        QString expected = QStringLiteral("random-1.heic");
         if (c.local) {
             ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make(
-                {.id = UID::md5Hex("Gone.jpg"), .type = "locally", .filename = "Gone.jpg", .width = 800, .height = 600})));
-            expected = "Gone.jpg";
+                {.id = UID::md5Hex(QStringLiteral("Gone.jpg")), .type = QStringLiteral("locally"), .filename = QStringLiteral("Gone.jpg"), .width = 800, .height = 600})));
+            expected = QStringLiteral("Gone.jpg");
         } else {
-            scope.service.script("RandomPhotos",
-                                 FixtureFault::setField("data.randomPhotos.0.urls.wp", QUrl::fromLocalFile(secret).toString()));
+            scope.service.script(QStringLiteral("RandomPhotos"),
+                                 FixtureFault::setField(QStringLiteral("data.randomPhotos.0.urls.wp"), QUrl::fromLocalFile(secret).toString()));
         }
         change(scope);
         EXPECT_TRUE(scope.desktop.calls().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(scope.inFolder(expected)));
-        EXPECT_TRUE(scope.service.requests("/img/wp/").isEmpty());
-        EXPECT_TRUE(analytics.events.isEmpty()) << analytics.names().join(',').toStdString();
+        EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty());
+        EXPECT_TRUE(analytics.events.isEmpty()) << analytics.names().join(u',').toStdString();
         EXPECT_EQ(scope.engine->latestRandomPhotoIds().size(), 1); // the photo stays in the set
     }
 }

@@ -51,7 +51,7 @@ void expectUserPicturesIntact(EngineScope &scope, const UserPictures &before)
 // The first photo of the feed's first page, as the service answers it with the id given.
 PhotoPtr feedPhotoWithId(EngineScope &scope, const QString &id)
 {
-    scope.service.script("Photos", FixtureFault::setField("data.photos.entries.0.id", id), 1);
+    scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(QStringLiteral("data.photos.entries.0.id"), id), 1);
     std::optional<QList<PhotoPtr>> page;
     bool answered = false;
     Network::fetchPhotos(0, std::nullopt, std::nullopt, QString::fromLatin1(FixtureData::photosListId), {},
@@ -115,15 +115,15 @@ TEST(ServicePhotoClaim, SettingNeverTakesTheUsersFilesOrRecords)
         settleEvents();
         expectUserPicturesIntact(scope, before);
         if (!c.sets) {
-            EXPECT_TRUE(scope.service.requests("CreateReaction").isEmpty());
-            EXPECT_TRUE(scope.service.requests("/img/wp/").isEmpty());
+            EXPECT_TRUE(scope.service.requests(QStringLiteral("CreateReaction")).isEmpty());
+            EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty());
             EXPECT_TRUE(scope.calls().isEmpty());
             EXPECT_EQ(Library::defaultLibrary()->photos().size(), 1);
             continue;
         }
-        EXPECT_EQ(scope.calls(), (QStringList{"eDP-1=Orvane/photo-01.heic", "HDMI-1=Orvane/photo-01.heic"}));
+        EXPECT_EQ(scope.calls(), (QStringList{QStringLiteral("eDP-1=Orvane/photo-01.heic"), QStringLiteral("HDMI-1=Orvane/photo-01.heic")}));
         scope.engine->deletePhotoFiles(scope.realm->object<Photo>(c.id));
-        EXPECT_FALSE(QFileInfo::exists(scope.inFolder("photo-01.heic")));
+        EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("photo-01.heic"))));
         expectUserPicturesIntact(scope, before);
     }
 }
@@ -134,21 +134,21 @@ TEST(ServicePhotoClaim, TheAutoChangingCycleNeverTakesOrRetiresTheUsersPictures)
 {
     EngineScope scope;
     const UserPictures before = placeUserPictures(scope);
-    scope.service.script("RandomPhotos", FixtureFault::setField("data.randomPhotos.0.id", "IMG_0042"), 1);
-    scope.service.script("RandomPhotos", FixtureFault::setField("data.randomPhotos.1.id", UID::md5Hex(imported)), 1);
+    scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(QStringLiteral("data.randomPhotos.0.id"), QStringLiteral("IMG_0042")), 1);
+    scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(QStringLiteral("data.randomPhotos.1.id"), UID::md5Hex(imported)), 1);
     change(scope);
     EXPECT_TRUE(scope.calls().isEmpty());
     EXPECT_TRUE(Photo::photosOfType(QStringLiteral("random")).isEmpty());
     expectUserPicturesIntact(scope, before);
 
-    scope.service.script("RandomPhotos", FixtureFault::setField("data.randomPhotos.0.id", "IMG_0043"), 1);
+    scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(QStringLiteral("data.randomPhotos.0.id"), QStringLiteral("IMG_0043")), 1);
     change(scope);
-    EXPECT_EQ(scope.calls(), (QStringList{"eDP-1=Orvane/random-2.heic", "HDMI-1=Orvane/random-2.heic"}));
+    EXPECT_EQ(scope.calls(), (QStringList{QStringLiteral("eDP-1=Orvane/random-2.heic"), QStringLiteral("HDMI-1=Orvane/random-2.heic")}));
     expectUserPicturesIntact(scope, before);
 
     change(scope); // retires random-2
-    EXPECT_FALSE(QFileInfo::exists(scope.inFolder("random-2.heic")));
-    EXPECT_FALSE(scope.realm->object<Photo>("IMG_0043"));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-2.heic"))));
+    EXPECT_FALSE(scope.realm->object<Photo>(QStringLiteral("IMG_0043")));
     expectUserPicturesIntact(scope, before);
 }
 
@@ -160,7 +160,7 @@ TEST(ServicePhotoClaim, RetiringOrTrashingNeverDeletesAnImportedPicture)
         SCOPED_TRACE(trash ? "trash" : "retire");
         EngineScope scope;
         const UserPictures before = placeUserPictures(scope);
-        const PhotoPtr service = Photo::make({.id = "IMG_0042", .type = trash ? "photo" : "random", .width = 1600, .height = 1000});
+        const PhotoPtr service = Photo::make({.id = QStringLiteral("IMG_0042"), .type = trash ? QStringLiteral("photo") : QStringLiteral("random"), .width = 1600, .height = 1000});
         ASSERT_TRUE(Library::defaultLibrary()->addPhoto(service));
         const QString thumbnail = service->localThumbFileURL().toLocalFile();
         writeHalves(thumbnail, {280, 175});
@@ -168,7 +168,7 @@ TEST(ServicePhotoClaim, RetiringOrTrashingNeverDeletesAnImportedPicture)
             scope.engine->deletePhotoFiles(service);
         else
             scope.engine->deletePhotos({QStringLiteral("IMG_0042")});
-        EXPECT_FALSE(scope.realm->object<Photo>("IMG_0042"));
+        EXPECT_FALSE(scope.realm->object<Photo>(QStringLiteral("IMG_0042")));
         EXPECT_FALSE(QFileInfo::exists(thumbnail));
         expectUserPicturesIntact(scope, before);
     }

@@ -21,7 +21,7 @@ PhotoPtr servicePhoto(const QString &id)
 void setBefore(EngineScope &scope, const QString &id)
 {
     ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto(id)));
-    writeHalves(scope.inFolder(id + ".heic"), {800, 600});
+    writeHalves(scope.inFolder(id + u".heic"), {800, 600});
 }
 
 QStringList libraryIds()
@@ -65,22 +65,22 @@ TEST(SetPhoto, APresentFileIsAppliedWithoutAReaction)
         bool setting;
         QStringList calls;
     } cases[] = {
-        {std::nullopt, true, {"eDP-1=Orvane/p1.heic", "HDMI-1=Orvane/p1.heic"}},
-        {std::nullopt, false, {"eDP-1=Orvane/p1.heic"}},
-        {false, true, {"eDP-1=Orvane/p1.heic"}},
-        {true, false, {"eDP-1=Orvane/p1.heic", "HDMI-1=Orvane/p1.heic"}},
+        {std::nullopt, true, {QStringLiteral("eDP-1=Orvane/p1.heic"), QStringLiteral("HDMI-1=Orvane/p1.heic")}},
+        {std::nullopt, false, {QStringLiteral("eDP-1=Orvane/p1.heic")}},
+        {false, true, {QStringLiteral("eDP-1=Orvane/p1.heic")}},
+        {true, false, {QStringLiteral("eDP-1=Orvane/p1.heic"), QStringLiteral("HDMI-1=Orvane/p1.heic")}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.calls.join(' ').toStdString());
+        SCOPED_TRACE(c.calls.join(u' ').toStdString());
         EngineScope scope;
         scope.prefs().setIsSetWallpaperForScreens(c.setting);
-        setBefore(scope, "p1");
-        const PhotoPtr photo = servicePhoto("p1");
+        setBefore(scope, QStringLiteral("p1"));
+        const PhotoPtr photo = servicePhoto(QStringLiteral("p1"));
         Answers answers;
         scope.engine->setDesktopImage(photo, c.forScreens, answers.completion());
         EXPECT_TRUE(scope.engine->isProgress());
         EXPECT_EQ(scope.engine->photo()->id(), QStringLiteral("p1"));
-        EXPECT_EQ(scope.engine->photoValues().value("id"), QVariant(QStringLiteral("p1")));
+        EXPECT_EQ(scope.engine->photoValues().value(QStringLiteral("id")), QVariant(QStringLiteral("p1")));
 
         ASSERT_TRUE(waitUntil([&] { return scope.engine->fractionCompleted() == 1.0; }, 60000));
         scope.time.scheduler().advance(DesktopImageManager::finishDelayMs - 1);
@@ -91,8 +91,8 @@ TEST(SetPhoto, APresentFileIsAppliedWithoutAReaction)
         EXPECT_FALSE(scope.engine->isProgress());
 
         EXPECT_EQ(scope.calls(), c.calls);
-        EXPECT_TRUE(scope.service.requests("CreateReaction").isEmpty());
-        EXPECT_EQ(libraryIds(), QStringList{"p1"});
+        EXPECT_TRUE(scope.service.requests(QStringLiteral("CreateReaction")).isEmpty());
+        EXPECT_EQ(libraryIds(), QStringList{QStringLiteral("p1")});
         EXPECT_FALSE(photo->isManaged());
     }
 }
@@ -107,24 +107,24 @@ TEST(SetPhoto, AMissingFileIsDownloadedFromTheReactionsAddress)
     QObject::connect(scope.engine.get(), &DesktopImageManager::fractionCompletedChanged,
                      [&] { fractions << scope.engine->fractionCompleted(); });
     Answers answers;
-    scope.engine->setDesktopImage(servicePhoto("p2"), std::nullopt, answers.completion());
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p2")), std::nullopt, answers.completion());
     finish(scope);
     EXPECT_EQ(answers.received, QList<bool>{true});
 
-    const auto reactions = scope.service.requests("CreateReaction");
+    const auto reactions = scope.service.requests(QStringLiteral("CreateReaction"));
     ASSERT_EQ(reactions.size(), 1);
     const QJsonObject variables = reactions.first().variables();
-    EXPECT_EQ(variables.value("photoId").toString(), QStringLiteral("p2"));
-    EXPECT_EQ(variables.value("type").toString(), QStringLiteral("PICK"));
-    EXPECT_EQ(variables.value("screens").toArray(),
-              (QJsonArray{"0.0,0.0,1512.0,982.0", "1512.0,-98.0,1920.0,1080.0"}));
-    const auto downloads = scope.service.requests("/img/wp/");
+    EXPECT_EQ(variables.value(QStringLiteral("photoId")).toString(), QStringLiteral("p2"));
+    EXPECT_EQ(variables.value(QStringLiteral("type")).toString(), QStringLiteral("PICK"));
+    EXPECT_EQ(variables.value(QStringLiteral("screens")).toArray(),
+              (QJsonArray{QStringLiteral("0.0,0.0,1512.0,982.0"), QStringLiteral("1512.0,-98.0,1920.0,1080.0")}));
+    const auto downloads = scope.service.requests(QStringLiteral("/img/wp/"));
     ASSERT_EQ(downloads.size(), 1);
     EXPECT_EQ(downloads.first().path(), QStringLiteral("/img/wp/p2"));
     EXPECT_EQ(downloads.first().header("Accept"), PictureDownload::acceptHeader());
 
-    EXPECT_EQ(scope.calls(), (QStringList{"eDP-1=Orvane/p2.heic", "HDMI-1=Orvane/p2.heic"}));
-    EXPECT_TRUE(ImageFileManager::pixelSize(scope.inFolder("p2.heic")).has_value());
+    EXPECT_EQ(scope.calls(), (QStringList{QStringLiteral("eDP-1=Orvane/p2.heic"), QStringLiteral("HDMI-1=Orvane/p2.heic")}));
+    EXPECT_TRUE(ImageFileManager::pixelSize(scope.inFolder(QStringLiteral("p2.heic"))).has_value());
     ASSERT_FALSE(fractions.isEmpty());
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
     EXPECT_EQ(fractions.constLast(), 1.0);
@@ -135,11 +135,11 @@ TEST(SetPhoto, AMissingFileIsDownloadedFromTheReactionsAddress)
 TEST(SetPhoto, TheSamePhotoTwice)
 {
     EngineScope scope;
-    scope.service.script("CreateReaction", FixtureFault::hold(), 1);
+    scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
     Answers first, second, third;
-    scope.engine->setDesktopImage(servicePhoto("p3"), std::nullopt, first.completion());
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, first.completion());
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
-    scope.engine->setDesktopImage(servicePhoto("p3"), std::nullopt, second.completion());
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, second.completion());
     EXPECT_EQ(second.received, QList<bool>{false});
     EXPECT_TRUE(first.received.isEmpty());
     EXPECT_TRUE(scope.engine->isProgress());
@@ -149,7 +149,7 @@ TEST(SetPhoto, TheSamePhotoTwice)
     EXPECT_EQ(first.received, QList<bool>{true});
     EXPECT_EQ(second.received, QList<bool>{false});
 
-    scope.engine->setDesktopImage(servicePhoto("p3"), std::nullopt, third.completion());
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, third.completion());
     finish(scope);
     EXPECT_EQ(third.received, QList<bool>{true});
 }
@@ -165,11 +165,11 @@ TEST(SetPhoto, AnotherPhotoSupersedesTheRunningSet)
         scope.prefs().setIsSetWallpaperForScreens(true);
         scope.service.script(QString::fromLatin1(stage), FixtureFault::hold(), 1);
         Answers first, second;
-        scope.engine->setDesktopImage(servicePhoto("a"), std::nullopt, first.completion());
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("a")), std::nullopt, first.completion());
         ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
 
-        setBefore(scope, "b");
-        scope.engine->setDesktopImage(servicePhoto("b"), std::nullopt, second.completion());
+        setBefore(scope, QStringLiteral("b"));
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("b")), std::nullopt, second.completion());
         EXPECT_EQ(first.received, QList<bool>{false});
         finish(scope);
         EXPECT_EQ(second.received, QList<bool>{true});
@@ -179,9 +179,9 @@ TEST(SetPhoto, AnotherPhotoSupersedesTheRunningSet)
         scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
         EXPECT_EQ(first.received, QList<bool>{false});
         EXPECT_EQ(second.received, QList<bool>{true});
-        EXPECT_EQ(scope.calls(), (QStringList{"eDP-1=Orvane/b.heic", "HDMI-1=Orvane/b.heic"}));
-        EXPECT_FALSE(QFileInfo::exists(scope.inFolder("a.heic")));
-        EXPECT_EQ(scope.service.requests("/img/wp/").size(), qstrcmp(stage, "/img/wp/") == 0 ? 1 : 0);
+        EXPECT_EQ(scope.calls(), (QStringList{QStringLiteral("eDP-1=Orvane/b.heic"), QStringLiteral("HDMI-1=Orvane/b.heic")}));
+        EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("a.heic"))));
+        EXPECT_EQ(scope.service.requests(QStringLiteral("/img/wp/")).size(), qstrcmp(stage, "/img/wp/") == 0 ? 1 : 0);
         EXPECT_FALSE(scope.engine->isProgress());
         EXPECT_EQ(scope.engine->photo()->id(), QStringLiteral("b"));
     }
@@ -192,9 +192,9 @@ TEST(SetPhoto, AnotherPhotoSupersedesTheRunningSet)
 TEST(SetPhoto, CancelDuringTheDownload)
 {
     EngineScope scope;
-    scope.service.script("/img/wp/", FixtureFault::hold(), 1);
+    scope.service.script(QStringLiteral("/img/wp/"), FixtureFault::hold(), 1);
     Answers answers;
-    scope.engine->setDesktopImage(servicePhoto("c"), std::nullopt, answers.completion());
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("c")), std::nullopt, answers.completion());
     ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
     scope.engine->cancelSetDesktopImage();
     EXPECT_EQ(answers.received, QList<bool>{false});
@@ -212,17 +212,17 @@ TEST(SetPhoto, CancelDuringTheDownload)
 TEST(SetPhoto, AFailedReactionEndsTheSet)
 {
     EngineScope scope;
-    scope.service.script("CreateReaction", FixtureFault::nullRoot(), 1);
+    scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::nullRoot(), 1);
     Answers failed, again;
-    scope.engine->setDesktopImage(servicePhoto("d"), std::nullopt, failed.completion());
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("d")), std::nullopt, failed.completion());
     ASSERT_TRUE(failed.wait());
     EXPECT_EQ(failed.received, QList<bool>{false});
     EXPECT_FALSE(scope.engine->isProgress());
 
-    scope.engine->setDesktopImage(servicePhoto("d"), std::nullopt, again.completion());
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("d")), std::nullopt, again.completion());
     finish(scope);
     EXPECT_EQ(again.received, QList<bool>{true});
-    EXPECT_EQ(scope.service.requests("CreateReaction").size(), 2);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("CreateReaction")).size(), 2);
     EXPECT_EQ(failed.received, QList<bool>{false});
 }
 
@@ -247,13 +247,13 @@ TEST(SetPhoto, AFailedSetLeavesTheLibraryAsItWas)
         EngineScope scope;
         scope.service.script(QString::fromLatin1(c.stage), c.fault, 1);
         if (c.storedBefore) {
-            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto("f")));
+            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto(QStringLiteral("f"))));
         }
         Answers answers;
-        scope.engine->setDesktopImage(servicePhoto("f"), std::nullopt, answers.completion());
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("f")), std::nullopt, answers.completion());
         ASSERT_TRUE(answers.wait());
         EXPECT_EQ(answers.received, QList<bool>{false});
-        EXPECT_EQ(libraryIds(), c.storedBefore ? QStringList{"f"} : QStringList());
+        EXPECT_EQ(libraryIds(), c.storedBefore ? QStringList{QStringLiteral("f")} : QStringList());
         EXPECT_EQ(RealmManager::shared()->object<Photo>(QStringLiteral("f")) != nullptr, c.storedBefore);
         EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
@@ -264,24 +264,24 @@ TEST(SetPhoto, AFailedSetLeavesTheLibraryAsItWas)
 TEST(SetPhoto, APhotoOfTheAutoChangingSetIsKept)
 {
     EngineScope scope;
-    PhotoPtr random = Photo::make({.id = "r1", .type = "random"});
+    PhotoPtr random = Photo::make({.id = QStringLiteral("r1"), .type = QStringLiteral("random")});
     random->setStatus(QStringLiteral("pending"));
     ASSERT_TRUE(Library::defaultLibrary()->addPhoto(random));
-    writeHalves(scope.inFolder("r1.heic"), {800, 600});
+    writeHalves(scope.inFolder(QStringLiteral("r1.heic")), {800, 600});
 
     Answers answers;
     scope.engine->setDesktopImage(random, std::nullopt, answers.completion());
     finish(scope);
     EXPECT_EQ(answers.received, QList<bool>{true});
-    const PhotoPtr stored = scope.realm->object<Photo>("r1");
+    const PhotoPtr stored = scope.realm->object<Photo>(QStringLiteral("r1"));
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->type().isNull());
     EXPECT_EQ(stored->status(), QStringLiteral("active"));
-    ASSERT_TRUE(waitUntil([&] { return !scope.service.requests("CreateReaction").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !scope.service.requests(QStringLiteral("CreateReaction")).isEmpty(); }));
     settle(scope);
-    const auto reactions = scope.service.requests("CreateReaction");
+    const auto reactions = scope.service.requests(QStringLiteral("CreateReaction"));
     ASSERT_EQ(reactions.size(), 1);
-    EXPECT_TRUE(reactions.first().variables().value("screens").isNull());
+    EXPECT_TRUE(reactions.first().variables().value(QStringLiteral("screens")).isNull());
 }
 
 // The views reach the shared engine (not an instance of their own) and follow its progress.
@@ -302,8 +302,8 @@ TEST(SetPhoto, TheViewsSeeTheSharedEngine)
         ASSERT_TRUE(view) << component.errorString().toStdString();
         EXPECT_EQ(view->property("engine").value<QObject *>(), scope.engine.get());
 
-        setBefore(scope, "v");
-        scope.engine->setDesktopImage(servicePhoto("v"), std::nullopt, {});
+        setBefore(scope, QStringLiteral("v"));
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("v")), std::nullopt, {});
         EXPECT_TRUE(view->property("progress").toBool());
         EXPECT_EQ(view->property("photoId").toString(), QStringLiteral("v"));
         finish(scope);
@@ -326,24 +326,24 @@ TEST(SetPhoto, ASetEndedEarlyLeavesTheLibraryAsItWas)
     } cases[] = {
         {"cancelled waiting for the reaction", "CreateReaction", false, false, {}},
         {"cancelled while downloading", "/img/wp/", false, false, {}},
-        {"replaced waiting for the reaction", "CreateReaction", true, false, {"b"}},
-        {"replaced while downloading", "/img/wp/", true, false, {"b"}},
-        {"cancelled, a photo of the library", "/img/wp/", false, true, {"a"}},
+        {"replaced waiting for the reaction", "CreateReaction", true, false, {QStringLiteral("b")}},
+        {"replaced while downloading", "/img/wp/", true, false, {QStringLiteral("b")}},
+        {"cancelled, a photo of the library", "/img/wp/", false, true, {QStringLiteral("a")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EngineScope scope;
         scope.service.script(QString::fromLatin1(c.stage), FixtureFault::hold(), 1);
         if (c.storedBefore) {
-            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto("a")));
+            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto(QStringLiteral("a"))));
         }
         Answers first, second;
-        scope.engine->setDesktopImage(servicePhoto("a"), std::nullopt, first.completion());
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("a")), std::nullopt, first.completion());
         ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
-        EXPECT_TRUE(libraryIds().contains("a"));
+        EXPECT_TRUE(libraryIds().contains(QStringLiteral("a")));
         if (c.replaced) {
-            setBefore(scope, "b");
-            scope.engine->setDesktopImage(servicePhoto("b"), std::nullopt, second.completion());
+            setBefore(scope, QStringLiteral("b"));
+            scope.engine->setDesktopImage(servicePhoto(QStringLiteral("b")), std::nullopt, second.completion());
             finish(scope);
         } else {
             scope.engine->cancelSetDesktopImage();
@@ -408,21 +408,21 @@ TEST(SetPhoto, OverlappingAppliesRunOneAfterAnother)
     scope.engine = std::make_unique<DesktopImageManager>(&held);
     scope.prefs().setIsMakeTheNotchDisappear(true);
     scope.prefs().setIsEnableOnMacBookScreenOnly(false);
-    const QStringList changeFiles{writeHalves(scope.inFolder("r1.heic"), {800, 600}),
-                                  writeHalves(scope.inFolder("r2.heic"), {5120, 2880})};
-    setBefore(scope, "p");
+    const QStringList changeFiles{writeHalves(scope.inFolder(QStringLiteral("r1.heic")), {800, 600}),
+                                  writeHalves(scope.inFolder(QStringLiteral("r2.heic")), {5120, 2880})};
+    setBefore(scope, QStringLiteral("p"));
 
     Answers change, set;
     scope.engine->setDesktopImages(changeFiles, DesktopImageManager::targetScreens(true), change.applyCompletion());
     ASSERT_TRUE(waitUntil([&] { return held.entered == 1; }));
     scope.prefs().setIsMakeTheNotchDisappear(false); // the options of each apply are those at its call
-    scope.engine->setDesktopImage(servicePhoto("p"), true, set.completion());
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p")), true, set.completion());
     held.gate.release();
     finish(scope);
     ASSERT_TRUE(change.wait());
     EXPECT_EQ(change.received, QList<bool>{true});
     EXPECT_EQ(set.received, QList<bool>{true});
-    EXPECT_EQ(held.calls(), (QStringList{"eDP-1=r1.heic", "HDMI-1=r2.heic", "eDP-1=p.heic", "HDMI-1=p.heic"}));
+    EXPECT_EQ(held.calls(), (QStringList{QStringLiteral("eDP-1=r1.heic"), QStringLiteral("HDMI-1=r2.heic"), QStringLiteral("eDP-1=p.heic"), QStringLiteral("HDMI-1=p.heic")}));
     for (const ScreenInfo &screen : DesktopImageManager::targetScreens(true))
-        EXPECT_EQ(held.current(screen), scope.inFolder("p.heic")) << screen.id.toStdString();
+        EXPECT_EQ(held.current(screen), scope.inFolder(QStringLiteral("p.heic"))) << screen.id.toStdString();
 }
