@@ -14,6 +14,9 @@ Item {
     property url thumbnailUrl
     // What the thumbnail image loads: the address, unless the card reads through a cache.
     property url thumbnailSource: thumbnailUrl
+    // The image's loading mode. A card whose view model changes mode and address with one signal
+    // binds this (and thumbnailSource) before thumbnailUrl: bindings update in the order they are
+    // declared, and the image is made when the address arrives.
     property bool isThumbnailAsynchronous: true
     // What PlaceholderView reads while the thumbnail loads.
     property var placeholder: ({})
