@@ -162,16 +162,6 @@ inline QImage screenshot(const ScreenInfo &screen)
 }
 
 // Sets the picture from a worker thread, as the engine does.
-inline bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error)
-{
-    return onWorker<bool>([&] {
-        const ::Result<void> set = desktop.set(screen, file);
-        if (error)
-            *error = set.error();
-        return set.ok();
-    });
-}
-
 // Saves what the test saw beside the other tests' screenshots.
 inline void keep(const QImage &image, const QString &name)
 {

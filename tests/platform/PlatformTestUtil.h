@@ -1,6 +1,8 @@
 #pragma once
 
+#include "DesktopPicture.h"
 #include "Dispatch.h"
+#include "Result.h"
 #include "TestUtil.h"
 
 #include <QColor>
@@ -56,4 +58,21 @@ T onWorker(std::function<T()> fn)
     });
     EXPECT_TRUE(waitUntil([&] { return done.load(); }, 60000));
     return result;
+}
+
+// Sets the desktop's picture of `screen` on a worker thread, as the engine does; `error` gets why not.
+inline bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
+{
+    return onWorker<bool>([&] {
+        const Result<void> set = desktop.set(screen, file);
+        if (error)
+            *error = set.error();
+        return set.ok();
+    });
+}
+
+// The picture the desktop shows on `screen`, read on a worker thread.
+inline std::optional<QString> current(DesktopPicture &desktop, const ScreenInfo &screen)
+{
+    return onWorker<std::optional<QString>>([&] { return desktop.current(screen); });
 }

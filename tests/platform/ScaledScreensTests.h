@@ -10,6 +10,7 @@
 #include "GnomeDesktopPicture.h"
 #include "NotchImage.h"
 #include "PlatformTestUtil.h"
+#include "RootWindowPixel.h"
 #include "ScreenSource.h"
 #include "TestSandbox.h"
 #include "X11DesktopPicture.h"
@@ -50,19 +51,6 @@ inline ScreenInfo named(const char *id)
 inline bool near(const QColor &a, const QColor &b)
 {
     return std::abs(a.red() - b.red()) < 12 && std::abs(a.green() - b.green()) < 12 && std::abs(a.blue() - b.blue()) < 12;
-}
-
-inline QColor rootPixel(int x, int y)
-{
-    XcbConnection c;
-    auto *r = xcb_get_image_reply(c.get(), xcb_get_image(c.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, c.root(), int16_t(x),
-                                                         int16_t(y), 1, 1, ~0u), nullptr);
-    if (!r)
-        return {};
-    quint32 pixel = 0;
-    memcpy(&pixel, xcb_get_image_data(r), 4);
-    free(r);
-    return QColor::fromRgb(pixel & 0xffffff);
 }
 
 // Runs the tests with Qt scaled by whatever `prepare` sets before the application exists.

@@ -105,16 +105,6 @@ QStringList copiesInCache()
     return QDir(AppPaths::cacheDir()).entryList({QStringLiteral("shown-*.jpg"), QStringLiteral("shown-*.png")}, QDir::Files);
 }
 
-bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
-{
-    return onWorker<bool>([&] {
-        const Result<void> set = desktop.set(screen, file);
-        if (error)
-            *error = set.error();
-        return set.ok();
-    });
-}
-
 // A desktop that keeps what it was handed, read through the given loader.
 class HandedFiles final : public DesktopPicture
 {

@@ -54,16 +54,6 @@ QString pathOf(const QString &value)
     return QUrl::fromEncoded(value.toUtf8()).toLocalFile();
 }
 
-bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
-{
-    return onWorker<bool>([&] {
-        const Result<void> set = desktop.set(screen, file);
-        if (error)
-            *error = set.error();
-        return set.ok();
-    });
-}
-
 QColor pixelAt(const QImage &image, QPointF point)
 {
     return image.pixelColor(point.toPoint());

@@ -70,21 +70,6 @@ ScreenInfo screenAt(const char *id, int x, int y)
     return s;
 }
 
-bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
-{
-    return onWorker<bool>([&] {
-        const Result<void> set = desktop.set(screen, file);
-        if (error)
-            *error = set.error();
-        return set.ok();
-    });
-}
-
-std::optional<QString> current(DesktopPicture &desktop, const ScreenInfo &screen)
-{
-    return onWorker<std::optional<QString>>([&] { return desktop.current(screen); });
-}
-
 QString url(const QString &path)
 {
     return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());

@@ -164,16 +164,6 @@ ScreenInfo screen(const char *id, int x)
     return s;
 }
 
-bool set(DesktopPicture &desktop, const ScreenInfo &s, const QString &file, QString *error = nullptr)
-{
-    return onWorker<bool>([&] {
-        const Result<void> set = desktop.set(s, file);
-        if (error)
-            *error = set.error();
-        return set.ok();
-    });
-}
-
 QByteArray le32(quint32 v)
 {
     return QByteArray(reinterpret_cast<const char *>(&v), 4); // native order, as sway reads it

@@ -1,6 +1,7 @@
 // test-options: xvfb monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0
 #include "QtPrinters.h"
 #include "PlatformTestUtil.h"
+#include "RootWindowPixel.h"
 #include "ScreenSource.h"
 #include "X11DesktopPicture.h"
 #include "XcbConnection.h"
@@ -22,21 +23,6 @@ ScreenInfo screenNamed(const char *id)
     return {};
 }
 
-// The colour the root window shows at a point, read back from the X server.
-QColor rootPixel(int x, int y)
-{
-    XcbConnection c;
-    EXPECT_TRUE(c.isValid());
-    auto *r = xcb_get_image_reply(c.get(), xcb_get_image(c.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, c.root(), int16_t(x),
-                                                         int16_t(y), 1, 1, ~0u), nullptr);
-    if (!r)
-        return {};
-    quint32 pixel = 0;
-    memcpy(&pixel, xcb_get_image_data(r), 4);
-    free(r);
-    return QColor::fromRgb(pixel & 0xffffff);
-}
-
 // Samples the corners and the centre of a rectangle of the root window.
 QList<QColor> rootSamples(const QRect &r)
 {
@@ -55,16 +41,6 @@ quint32 rootPixmap()
 {
     XcbConnection c;
     return c.property32(c.root(), c.atom("_XROOTPMAP_ID"));
-}
-
-bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
-{
-    return onWorker<bool>([&] {
-        const Result<void> set = desktop.set(screen, file);
-        if (error)
-            *error = set.error();
-        return set.ok();
-    });
 }
 
 const QRect eDP(0, 0, 1280, 800);

@@ -69,21 +69,6 @@ ScreenInfo monitor(const char *id)
     return s;
 }
 
-bool set(DesktopPicture &desktop, const ScreenInfo &screen, const QString &file, QString *error = nullptr)
-{
-    return onWorker<bool>([&] {
-        const Result<void> set = desktop.set(screen, file);
-        if (error)
-            *error = set.error();
-        return set.ok();
-    });
-}
-
-std::optional<QString> current(DesktopPicture &desktop, const ScreenInfo &screen)
-{
-    return onWorker<std::optional<QString>>([&] { return desktop.current(screen); });
-}
-
 QString lastImage(const char *monitor, int workspace)
 {
     return QStringLiteral("/backdrop/screen0/monitor%1/workspace%2/last-image").arg(QLatin1String(monitor)).arg(workspace);
