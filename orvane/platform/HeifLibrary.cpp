@@ -4,8 +4,6 @@
 
 #include <QLibrary>
 
-#include <mutex>
-
 namespace {
 struct Loaded
 {
@@ -46,9 +44,7 @@ Loaded load()
 
 const HeifLibrary::Api *HeifLibrary::api(QString *error)
 {
-    static std::once_flag once;
-    static Loaded loaded;
-    std::call_once(once, [] { loaded = load(); });
+    static const Loaded loaded = load(); // thread-safe: made once, by the first caller
     if (!loaded.ok && error)
         *error = loaded.error;
     return loaded.ok ? &loaded.api : nullptr;

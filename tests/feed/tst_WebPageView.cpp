@@ -27,6 +27,18 @@
 
 namespace {
 
+// The value of `script` in the main frame of the web view `view`, as text.
+QString runInPage(QJSEngine &js, QQuickItem *view, const QString &script)
+{
+    QJSValue holder = js.newObject();
+    QJSValue call = js.evaluate(QStringLiteral("(function(view, script, holder) {"
+                                "  view.runJavaScript(script, function(r) { holder.result = String(r); holder.done = true; });"
+                                "})"));
+    call.call({js.newQObject(view), script, holder});
+    EXPECT_TRUE(waitUntil([&] { return holder.property(QStringLiteral("done")).toBool(); }, 30000)) << script.toStdString();
+    return holder.property(QStringLiteral("result")).toString();
+}
+
 // Serves a page with an iframe ("/") and the iframe's page ("/frame") on 127.0.0.1. The page
 // notes what it saw of the token while its first script ran.
 class PageServer : public QTcpServer
@@ -95,17 +107,7 @@ protected:
     }
 
     // The value of `script` in the page's main frame, as text.
-    QString run(QQuickItem *view, const QString &script)
-    {
-        QJSEngine &js = ui.engine();
-        QJSValue holder = js.newObject();
-        QJSValue call = js.evaluate(QStringLiteral("(function(view, script, holder) {"
-                                    "  view.runJavaScript(script, function(r) { holder.result = String(r); holder.done = true; });"
-                                    "})"));
-        call.call({js.newQObject(view), script, holder});
-        EXPECT_TRUE(waitUntil([&] { return holder.property(QStringLiteral("done")).toBool(); }, 30000)) << script.toStdString();
-        return holder.property(QStringLiteral("result")).toString();
-    }
+    QString run(QQuickItem *view, const QString &script) { return runInPage(ui.engine(), view, script); }
 
     PageServer server;
     QTemporaryDir dir;
@@ -285,17 +287,7 @@ protected:
         }, 60000);
     }
 
-    QString run(QQuickItem *view, const QString &script)
-    {
-        QJSEngine &js = ui.engine();
-        QJSValue holder = js.newObject();
-        QJSValue call = js.evaluate(QStringLiteral("(function(view, script, holder) {"
-                                    "  view.runJavaScript(script, function(r) { holder.result = String(r); holder.done = true; });"
-                                    "})"));
-        call.call({js.newQObject(view), script, holder});
-        EXPECT_TRUE(waitUntil([&] { return holder.property(QStringLiteral("done")).toBool(); }, 30000)) << script.toStdString();
-        return holder.property(QStringLiteral("result")).toString();
-    }
+    QString run(QQuickItem *view, const QString &script) { return runInPage(ui.engine(), view, script); }
 
     // How many token scripts the view holds for its next documents.
     int tokenScripts(QQuickItem *view)
