@@ -20,7 +20,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, \
 qml6-module-qtquick-shapes, qml6-module-qtquick-templates, qml6-module-qtquick-window, \
-qml6-module-qtqml-workerscript, qml6-module-qt5compat-graphicaleffects, qml6-module-qtwebengine, \
+qml6-module-qtqml-workerscript, qml6-module-qtwebengine, \
 qml6-module-qt-labs-lottieqt, qt6-image-formats-plugins, libheif1 (>= 1.15)")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dbus-user-session")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "gnome-shell-extension-appindicator, heif-gdk-pixbuf")

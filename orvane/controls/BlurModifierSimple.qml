@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import Qt5Compat.GraphicalEffects
 
 // Blurs its content (radius `blurRadius`, edges fading to transparent) while `showOverlay` holds,
 // and takes all the space it is offered. The cards blur their picture with it while a
@@ -24,11 +23,9 @@ Item {
         // Blurring needs a shader; the software scene graph shows the content sharp instead of
         // hiding it.
         layer.enabled: root.showOverlay && root.blurRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: GaussianBlur {
+        layer.effect: BlurEffect {
             radius: Math.ceil(root.blurRadius * 3)
             deviation: root.blurRadius
-            samples: 2 * radius + 1
-            transparentBorder: true
         }
     }
 }

@@ -1,7 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import Orvane.Controls
 import Orvane.Feed
-import Qt5Compat.GraphicalEffects
 
 // A remote picture that fills the space it is given (scaled to fill, cropped), with rounded
 // corners and a border of marching dashes whose colours cycle while it is on screen, loaded or
@@ -23,17 +23,10 @@ Item {
         // Rounding needs a shader; the software scene graph keeps square corners instead of
         // hiding the picture.
         layer.enabled: root.cornerRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
-        layer.effect: OpacityMask {
-            maskSource: mask
+        layer.effect: RoundedCornersEffect {
+            cornerRadius: root.cornerRadius
         }
     }
-    Rectangle {
-        id: mask
-        anchors.fill: picture
-        radius: root.cornerRadius
-        visible: false
-    }
-
     MeasuringBorder {
         id: border
         objectName: "border"

@@ -1,7 +1,6 @@
 // Not "pragma ComponentBehavior: Bound": the cards are handed to Loaders.
 import QtQuick
 import QtQuick.Controls
-import Qt5Compat.GraphicalEffects
 import Orvane.Controls
 import Orvane.Feed
 
@@ -188,13 +187,9 @@ Item {
             availableWidth: root.width - 16
 
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: DropShadow {
-                color: Theme.shadow
+            layer.effect: BlurEffect {
                 radius: 3
-                samples: 7
-                horizontalOffset: 0
-                verticalOffset: 0
-                transparentBorder: true
+                shadowColor: Theme.shadow
             }
         }
         SpinnerButton {
@@ -204,13 +199,9 @@ Item {
             onTapped: feedPage.freshen()
 
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: DropShadow {
-                color: Theme.shadow
+            layer.effect: BlurEffect {
                 radius: 3
-                samples: 7
-                horizontalOffset: 0
-                verticalOffset: 0
-                transparentBorder: true
+                shadowColor: Theme.shadow
             }
         }
     }

@@ -1,6 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import Qt5Compat.GraphicalEffects
+import Orvane.Controls
 import Orvane.Shell
 
 // The banner presenter over the popover's pages: the centre's notification in its banner, hung
@@ -58,13 +58,9 @@ Item {
 
             // The shadow needs a shader; the software scene graph draws the banner without it.
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: DropShadow {
-                color: presenter.shadowColor
+            layer.effect: BlurEffect {
                 radius: presenter.shadowRadius
-                samples: 2 * presenter.shadowRadius + 1
-                horizontalOffset: 0
-                verticalOffset: 0
-                transparentBorder: true
+                shadowColor: presenter.shadowColor
             }
         }
 

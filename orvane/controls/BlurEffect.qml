@@ -1,0 +1,63 @@
+import QtQuick
+
+// A Gaussian blur of `source`, as an item's layer.effect (which sets `source`). Two passes, across
+// then down, with shaders compiled at build time: nothing is compiled while the program runs. The
+// blur reaches `radius` pixels past the item's edges and fades to transparent there. With a
+// `shadowColor` the item is drawn sharp over its blurred silhouette in that colour: a drop shadow.
+// The software scene graph draws no shaders; users keep the layer off there.
+Item {
+    id: root
+
+    property var source
+    property int radius: 0
+    property real deviation: (radius + 1) / 3.3333
+    property color shadowColor: "transparent"
+
+    // Maps the passes' texture coordinates, which reach `radius` past every edge, to the item's.
+    readonly property vector4d outerToItem: Qt.vector4d(-radius / Math.max(width, 1), -radius / Math.max(height, 1),
+                                                        (width + 2 * radius) / Math.max(width, 1),
+                                                        (height + 2 * radius) / Math.max(height, 1))
+
+    ShaderEffect {
+        id: across
+
+        x: -root.radius
+        y: -root.radius
+        width: root.width + 2 * root.radius
+        height: root.height + 2 * root.radius
+        visible: false
+
+        readonly property var source: root.source
+        readonly property var original: root.source
+        readonly property vector4d frame: root.outerToItem
+        readonly property vector4d originalFrame: root.outerToItem
+        readonly property vector2d delta: Qt.vector2d(1 / Math.max(root.width, 1), 0)
+        readonly property real deviation: root.deviation
+        readonly property real taps: root.radius
+        readonly property color shadowColor: "transparent"
+        fragmentShader: Qt.resolvedUrl("shaders/gaussian.frag.qsb")
+    }
+    ShaderEffectSource {
+        id: acrossTexture
+        sourceItem: across
+        hideSource: true
+        visible: false
+    }
+    ShaderEffect {
+        objectName: "blurred"
+        x: across.x
+        y: across.y
+        width: across.width
+        height: across.height
+
+        readonly property var source: acrossTexture
+        readonly property var original: root.source
+        readonly property vector4d frame: Qt.vector4d(0, 0, 1, 1)
+        readonly property vector4d originalFrame: root.outerToItem
+        readonly property vector2d delta: Qt.vector2d(0, 1 / Math.max(height, 1))
+        readonly property real deviation: root.deviation
+        readonly property real taps: root.radius
+        readonly property color shadowColor: root.shadowColor
+        fragmentShader: Qt.resolvedUrl("shaders/gaussian.frag.qsb")
+    }
+}
