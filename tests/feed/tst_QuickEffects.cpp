@@ -1,4 +1,5 @@
 // test-options: xvfb
+#include "LoadedLibraries.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
 #include "TestUtil.h"
@@ -9,7 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// The effects that need shaders, on a real display with OpenGL.
+// The effects that need shaders, on a real display with OpenGL. Their shaders come compiled with
+// the program: drawing them never loads the shader compiler.
 
 TEST(QuickEffects, BlurSoftensTheContentOnlyWhileShown)
 {
@@ -39,6 +41,7 @@ TEST(QuickEffects, BlurSoftensTheContentOnlyWhileShown)
             EXPECT_EQ(inside, 255) << c.show << c.radius;
         }
     }
+    EXPECT_FALSE(isLibraryLoaded("libQt6ShaderTools.so")) << "a shader was compiled while drawing";
 }
 
 TEST(QuickEffects, MeasuringImageRoundsThePictureCorners)
@@ -59,5 +62,5 @@ TEST(QuickEffects, MeasuringImageRoundsThePictureCorners)
     const QImage image = ui.grab(view);
     EXPECT_FALSE(Pixels::near(image.pixelColor(1, 1), Qt::red, 40)); // cut off at the corner
     EXPECT_TRUE(Pixels::near(image.pixelColor(32, 18), Qt::red, 10));
-    EXPECT_TRUE(Pixels::near(image.pixelColor(10, 18), Qt::red, 10));
+    EXPECT_TRUE(Pixels::near(image.pixelColor(10, 18), Qt::red, 10));    EXPECT_FALSE(isLibraryLoaded("libQt6ShaderTools.so")) << "a shader was compiled while drawing";
 }

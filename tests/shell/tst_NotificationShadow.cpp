@@ -2,6 +2,7 @@
 #include "AnimationClock.h"
 #include "AppNotificationCenter.h"
 #include "FakeScheduler.h"
+#include "LoadedLibraries.h"
 #include "NotificationPresenterViewModel.h"
 #include "NotificationSpace.h"
 #include "QtPrinters.h"
@@ -45,5 +46,5 @@ TEST(NotificationShadow, TheBannerCastsASoftShadow)
         EXPECT_LT(qGray(image.pixel(middle, y)), 253) << "shadow at y " << y;
     for (const int y : {top - 12, bottom + 12})
         EXPECT_EQ(qGray(image.pixel(middle, y)), 255) << "no shadow at y " << y;
-    EXPECT_LT(qGray(image.pixel(middle, top + 4)), 60) << "the banner itself";
+    EXPECT_LT(qGray(image.pixel(middle, top + 4)), 60) << "the banner itself";    EXPECT_FALSE(isLibraryLoaded("libQt6ShaderTools.so")) << "a shader was compiled while drawing";
 }
