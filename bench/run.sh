@@ -139,8 +139,10 @@ popover_line() { popover="$(vd_orvane_window '280x630')"; [ -n "$popover" ]; }
 vd_wait_for 100 icon_line || { echo "bench: no tray icon to click" >&2; exit 1; }
 read -r iw ih ix iy < <(vd_window_box "$icon")
 click_icon() { xdotool mousemove "$((ix + iw / 2))" "$((iy + ih / 2))" click 1; }
-open_popover() { click_icon; vd_wait_for 20 popover_line; }
-vd_wait_for 5 open_popover || { echo "bench: the popover did not open" >&2; exit 1; }
+# The first showing makes the QML engine and the OpenGL context: on a busy machine that can take
+# seconds, and a second click meanwhile would close the popover again.
+open_popover() { click_icon; vd_wait_for 150 popover_line; }
+vd_wait_for 3 open_popover || { echo "bench: the popover did not open" >&2; exit 1; }
 sleep 3 # the first page and its thumbnails
 asked0=$(photos_asked)
 popover_line # placed under the icon after it mapped: read its position now
