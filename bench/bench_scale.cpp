@@ -1,7 +1,8 @@
 // How the views scale with the amount of data, each figure beside the same work on a small amount
 // in the same run (no per-item work may grow with the library or the feed):
 //   - the picture library page with 10,000 pictures: made and first drawn, against the 300 ms
-//     goal and against a library of 100; then scrolled page by page, each frame drawn;
+//     goal and against a library of 100; then scrolled page by page, each frame drawn; then
+//     pictures stored while it is open (as an import does), each with the page's update;
 //   - a feed paged to 2,000 photos, 20 at a time, each page's cards finding their photos: the
 //     last ten pages against the first ten.
 //   bench_scale --seed FILE COUNT  writes a database FILE holding COUNT library photos (for the
@@ -32,6 +33,7 @@ namespace {
 constexpr int bigLibrary = 10'000;
 constexpr int smallLibrary = 100;
 constexpr int scrolledPages = 20;
+constexpr int addedPictures = 20;
 constexpr int feedPhotos = 2'000;
 constexpr int feedPage = 20;
 
@@ -76,6 +78,7 @@ struct PageFigures
     double openMs = 0;
     double medianFrameMs = 0;
     double worstFrameMs = 0;
+    double addedMs = 0;
 };
 
 // The library page made, laid out and drawn; then scrolled a page at a time.
@@ -101,6 +104,17 @@ PageFigures libraryPage()
         figures.medianFrameMs = median(frames);
         figures.worstFrameMs = *std::max_element(frames.cbegin(), frames.cend());
     }
+    // Pictures stored while the page is open (as an import does), each with the page's update.
+    const LibraryPtr library = Library::defaultLibrary();
+    QList<double> added;
+    for (int i = 0; i < addedPictures; ++i) {
+        const PhotoPtr photo = benchPhoto(int(library->photosCount()));
+        timer.restart();
+        library->addPhoto(photo);
+        QCoreApplication::sendPostedEvents();
+        added << msSince(timer);
+    }
+    figures.addedMs = median(added);
     return figures;
 }
 
@@ -185,6 +199,8 @@ int main(int argc, char *argv[])
         << " median, " << ms(big.worstFrameMs) << " worst\n";
     out << "library of " << smallLibrary << ", scrolled " << scrolledPages << " pages, frame: "
         << ms(small.medianFrameMs) << " median, " << ms(small.worstFrameMs) << " worst\n";
+    out << "library page of " << bigLibrary << ", a picture stored while open: " << ms(big.addedMs) << '\n';
+    out << "library page of " << smallLibrary << ", a picture stored while open: " << ms(small.addedMs) << '\n';
     const double firstPages = median(pages.mid(0, 10));
     const double lastPages = median(pages.mid(pages.size() - 10));
     out << "feed at " << feedPhotos << " photos, a page of " << feedPage << " with its cards: " << ms(lastPages) << '\n';

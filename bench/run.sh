@@ -16,7 +16,8 @@
 #   - the popover's first feed page: ListsManager + PhotosManager against the fixture service's
 #     own answer time for the same two requests (bench_first_page);
 #   - the library page with 10,000 pictures made and drawn, against 300 ms, and scrolled, against
-#     100 pictures; a feed page at 2,000 photos against its first pages (bench_scale).
+#     100 pictures; a picture stored while that page is open (as an import does), against one frame
+#     at 60 Hz; a feed page at 2,000 photos against its first pages (bench_scale).
 #   - a photo placeholder for the worst size a service could claim (1 x 300000) against one for an
 #     ordinary photo (bench_placeholder).
 # On a virtual display with a tray host, in a throwaway profile, against the demo service on
@@ -209,6 +210,9 @@ row "  (the same page with 100 pictures)" "" "$(scale_line "$scale_out" 'page of
 row "library of 10,000 scrolled, worst frame (vs 100)" "$(scale_line "$scale_out" 'library of 10000,' 2) ms" \
     "$(scale_line "$scale_out" 'library of 100,' 2) ms" \
     "$(ratio "$(scale_line "$scale_out" 'library of 10000,' 2)" "$(scale_line "$scale_out" 'library of 100,' 2)")"
+row "a picture stored, library of 10,000 open (vs a frame)" "$(scale_line "$scale_out" 'page of 10000, a picture') ms" \
+    "16.7 ms" "$(ratio "$(scale_line "$scale_out" 'page of 10000, a picture')" 16.7)"
+row "  (the same with 100 pictures)" "" "$(scale_line "$scale_out" 'page of 100, a picture') ms" ""
 row "feed page at 2,000 photos vs its first pages" "$(scale_line "$scale_out" 'feed at 2000') ms" \
     "$(scale_line "$scale_out" 'first pages') ms" \
     "$(ratio "$(scale_line "$scale_out" 'feed at 2000')" "$(scale_line "$scale_out" 'first pages')")"

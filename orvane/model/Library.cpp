@@ -104,6 +104,19 @@ QList<PhotoPtr> Library::photos() const
     return realm->bindAll<Photo>(realm->listRows(row(), {}));
 }
 
+QList<LibraryPhotoList::ListedPhoto> Library::listedPhotos() const
+{
+    RealmManager *realm = this->realm();
+    if (realm)
+        return isInvalidated() ? QList<LibraryPhotoList::ListedPhoto>() : realm->listedPhotos(row());
+    QList<LibraryPhotoList::ListedPhoto> entries;
+    for (const PhotoPtr &photo : m_unmanagedPhotos) {
+        if (photo)
+            entries.append({photo->id(), photo->status(), photo->type()});
+    }
+    return entries;
+}
+
 QList<PhotoPtr> Library::randomPhotos(int count, const QStringList &excluding) const
 {
     QList<PhotoPtr> eligible;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryPhotoList.h"
 #include "Photo.h"
 #include "RecordObject.h"
 
@@ -45,6 +46,8 @@ public:
 
     // The photos in list order (live records for a stored library).
     QList<PhotoPtr> photos() const;
+    // The same entries with only their id, status and type: cheap to read again for long lists.
+    QList<LibraryPhotoList::ListedPhoto> listedPhotos() const;
     // Up to `count` photos chosen at random, none of type "random" and none with an excluded id.
     QList<PhotoPtr> randomPhotos(int count, const QStringList &excluding) const;
 
@@ -60,9 +63,11 @@ public:
     // A detached copy holding detached copies of its photos, in list order.
     LibraryPtr detachedCopy() const;
 
+    // Whether an entry of the list holds the photo with this id (an index answers it).
+    bool isListed(const QString &id) const;
+
 private:
     explicit Library(std::shared_ptr<RecordRow> row);
-    bool isListed(const QString &id) const;
     QList<int> positionsOf(const std::function<bool(const QString &)> &matches) const;
     bool removeEntries(const QList<int> &positions);
 

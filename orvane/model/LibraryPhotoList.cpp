@@ -88,4 +88,16 @@ QStringList libraryIdsHolding(sqlite3 *db, qint64 photo)
     return ids;
 }
 
+QList<ListedPhoto> listed(sqlite3 *db, qint64 library)
+{
+    SqlStatement query(db, QStringLiteral(
+        "SELECT p.\"id\", p.\"status\", p.\"type\" FROM \"Library_photos\" lp "
+        "JOIN \"Photo\" p ON p.\"_key\" = lp.\"photo\" WHERE lp.\"library\" = ? ORDER BY lp.\"position\""));
+    query.bind(1, library);
+    QList<ListedPhoto> entries;
+    while (query.next())
+        entries.append({query.textValue(0), query.textValue(1), query.textValue(2)});
+    return entries;
+}
+
 } // namespace LibraryPhotoList

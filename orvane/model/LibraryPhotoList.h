@@ -20,4 +20,15 @@ bool replace(sqlite3 *db, qint64 library, const QList<qint64> &photos, QString *
 // The ids of the libraries whose lists hold the photo (all of them when photo is 0).
 QStringList libraryIdsHolding(sqlite3 *db, qint64 photo);
 
+// An entry's photo as far as choosing what to show needs it: its id, status and type texts.
+struct ListedPhoto
+{
+    QString id;
+    QString status;
+    QString type;
+};
+// The list's entries in list order, read in one query without whole records (long lists stay
+// cheap to read again).
+QList<ListedPhoto> listed(sqlite3 *db, qint64 library);
+
 } // namespace LibraryPhotoList

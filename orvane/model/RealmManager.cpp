@@ -173,10 +173,10 @@ void RealmManager::touch(const RecordSchema &schema, const QString &id)
         m_tx->touched[&schema].insert(id);
 }
 
-void RealmManager::finishWrite(bool committed)
+void RealmManager::finishWrite(bool stored)
 {
     const std::unique_ptr<Transaction> tx = std::move(m_tx);
-    if (!committed) {
+    if (!stored) {
         for (auto it = tx->undo.crbegin(); it != tx->undo.crend(); ++it)
             (*it)();
     }
@@ -186,7 +186,7 @@ void RealmManager::finishWrite(bool committed)
         for (const QString &id : it.value())
             m_reader.reload(*it.key(), id);
     }
-    if (!committed)
+    if (!stored)
         return;
     for (const RecordSchema *schema : recordSchemas()) {
         const QSet<QString> ids = tx->touched.value(schema);
@@ -196,6 +196,7 @@ void RealmManager::finishWrite(bool committed)
         sorted.sort();
         emit changed(schema->typeName, sorted);
     }
+    emit committed();
 }
 
 RealmManager::RowPtr RealmManager::findRow(const RecordSchema &schema, const QString &id)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryPhotoList.h"
 #include "Predicate.h"
 #include "RecordReader.h"
 #include "RecordObject.h"
@@ -119,6 +120,8 @@ signals:
     // After a commit: the records of `typeName` ("Photo", "Library", "LIST") that were written,
     // created or deleted.
     void changed(const QString &typeName, const QStringList &ids);
+    // After the changed() signals of one commit, once.
+    void committed();
 
 private:
     struct Transaction;
@@ -152,7 +155,7 @@ private:
     bool requireWrite(const char *what);
     void failWrite(const QString &reason);
     void touch(const RecordSchema &schema, const QString &id);
-    void finishWrite(bool committed);
+    void finishWrite(bool stored);
 
     RowPtr findRow(const RecordSchema &schema, const QString &id);
     QList<RowPtr> queryRows(const RecordSchema &schema, const Predicate &where);
@@ -169,6 +172,10 @@ private:
         return onGuiThread("query") ? m_reader.listed(library, where) : QList<RowPtr>();
     }
     bool listHolds(const RecordRow &library, const QString &photoId);
+    QList<LibraryPhotoList::ListedPhoto> listedPhotos(const RecordRow &library)
+    {
+        return onGuiThread("query") ? LibraryPhotoList::listed(m_db, library.key) : QList<LibraryPhotoList::ListedPhoto>();
+    }
     bool appendToList(const RecordRow &library, const RecordRow &photo);
     bool removeFromList(const RecordRow &library, const QList<int> &positions);
     bool replaceList(const RecordRow &library, const QList<RowPtr> &photos);

@@ -1,7 +1,6 @@
 #include "PicturesModel.h"
 
 #include "Library.h"
-#include "Photo.h"
 #include "RealmManager.h"
 
 #include <QSet>
@@ -11,49 +10,41 @@
 PicturesModel::PicturesModel(QObject *parent)
     : QAbstractListModel(parent)
 {
-    connect(RealmManager::shared(), &RealmManager::changed, this, [this](const QString &typeName) {
-        // A photo's status or type decides whether it has a row, so its changes count too.
-        if (typeName == u"Library" || typeName == u"Photo")
+    // One commit can tell of both photos and the library: the rows are derived once, after it.
+    connect(RealmManager::shared(), &RealmManager::changed, this, [this](const QString &typeName, const QStringList &ids) {
+        if (typeName == u"Library")
+            m_stale = true;
+        // A photo's status or type decides whether it has a row: photos shown or listed count.
+        // (An import stores each photo before listing it; that first commit changes no row.)
+        else if (typeName == u"Photo" && !m_stale)
+            m_stale = concernsRows(ids);
+    });
+    connect(RealmManager::shared(), &RealmManager::committed, this, [this] {
+        if (std::exchange(m_stale, false))
             reload();
     });
-    m_rows = rowsOf(Library::defaultLibrary()->photos());
-    indexRows();
+    reload();
 }
 
-void PicturesModel::indexRows()
+QStringList PicturesModel::rowIdsOf(const QList<LibraryPhotoList::ListedPhoto> &listed)
 {
-    m_byId.clear();
-    m_byId.reserve(m_rows.size());
-    for (const PhotoPtr &photo : m_rows)
-        m_byId.insert(photo->id(), photo);
-}
-
-QList<PhotoPtr> PicturesModel::rowsOf(const QList<PhotoPtr> &libraryPhotos)
-{
-    QList<PhotoPtr> rows;
+    QStringList rows;
     QSet<QString> seen;
-    for (const PhotoPtr &photo : libraryPhotos) {
-        if (!photo || seen.contains(photo->id()))
+    seen.reserve(listed.size());
+    for (const LibraryPhotoList::ListedPhoto &photo : listed) {
+        if (seen.contains(photo.id))
             continue;
-        seen.insert(photo->id()); // the first entry of an id stands for it, kept or not
-        if (photo->photoStatus() == PhotoStatus::Active && photo->photoType() != PhotoType::Random)
-            rows << photo;
+        seen.insert(photo.id); // the first entry of an id stands for it, kept or not
+        if (photoStatusFromText(photo.status) == PhotoStatus::Active && photoTypeFromText(photo.type) != PhotoType::Random)
+            rows << photo.id;
     }
     std::reverse(rows.begin(), rows.end());
     return rows;
 }
 
-QStringList PicturesModel::ids() const
-{
-    QStringList out;
-    for (const PhotoPtr &photo : m_rows)
-        out << photo->id();
-    return out;
-}
-
 int PicturesModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() ? 0 : count();
 }
 
 QVariant PicturesModel::data(const QModelIndex &index, int role) const
@@ -61,7 +52,7 @@ QVariant PicturesModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     if (role == PhotoIdRole || role == Qt::DisplayRole)
-        return m_rows.at(index.row())->id();
+        return m_ids.at(index.row());
     return {};
 }
 
@@ -70,50 +61,75 @@ QHash<int, QByteArray> PicturesModel::roleNames() const
     return {{PhotoIdRole, QByteArrayLiteral("photoId")}};
 }
 
-void PicturesModel::reload()
+bool PicturesModel::concernsRows(const QStringList &photoIds) const
 {
-    applyRows(rowsOf(Library::defaultLibrary()->photos()));
+    const LibraryPtr library = Library::defaultLibrary();
+    return std::any_of(photoIds.cbegin(), photoIds.cend(),
+                       [&](const QString &id) { return m_byId.contains(id) || library->isListed(id); });
 }
 
-void PicturesModel::applyRows(const QList<PhotoPtr> &next)
+void PicturesModel::reload()
 {
+    applyRows(rowIdsOf(Library::defaultLibrary()->listedPhotos()));
+}
+
+void PicturesModel::applyRows(const QStringList &next)
+{
+    if (next == m_ids)
+        return;
     const int before = count();
-    QSet<QString> wanted;
-    for (const PhotoPtr &photo : next)
-        wanted.insert(photo->id());
-    for (int i = int(m_rows.size()) - 1; i >= 0; --i) {
-        if (wanted.contains(m_rows.at(i)->id()))
-            continue;
-        beginRemoveRows({}, i, i);
-        m_rows.removeAt(i);
-        endRemoveRows();
-    }
-    // Every row left is wanted: walk the new order, moving rows that are further down and
-    // inserting the new ones.
-    for (int i = 0; i < next.size(); ++i) {
-        const QString id = next.at(i)->id();
-        if (i < m_rows.size() && m_rows.at(i)->id() == id) {
-            m_rows[i] = next.at(i);
-            continue;
+    // Pictures stored since (an import, or the first load): new rows on top of the same rows.
+    const qsizetype added = next.size() - m_ids.size();
+    if (added > 0 && std::equal(m_ids.cbegin(), m_ids.cend(), next.cbegin() + added)) {
+        beginInsertRows({}, 0, int(added - 1));
+        for (qsizetype i = 0; i < added; ++i)
+            m_byId.insert(next.at(i), {});
+        m_ids = next;
+        endInsertRows();
+    } else {
+        const QSet<QString> wanted(next.cbegin(), next.cend());
+        for (int i = count() - 1; i >= 0; --i) {
+            if (!wanted.contains(m_ids.at(i)))
+                removeRow(i);
         }
-        int from = -1;
-        for (int j = i + 1; j < m_rows.size(); ++j) {
-            if (m_rows.at(j)->id() == id) {
-                from = j;
-                break;
+        // Every row left is wanted: walk the new order, moving rows that are further down and
+        // inserting the new ones.
+        for (int i = 0; i < next.size(); ++i) {
+            const QString &id = next.at(i);
+            if (i < count() && m_ids.at(i) == id)
+                continue;
+            const qsizetype from = m_ids.indexOf(id, i + 1);
+            if (from < 0) {
+                beginInsertRows({}, i, i);
+                m_ids.insert(i, id);
+                m_byId.insert(id, {});
+                endInsertRows();
+                continue;
             }
-        }
-        if (from >= 0) {
-            beginMoveRows({}, from, from, {}, i);
-            m_rows.move(from, i);
+            beginMoveRows({}, int(from), int(from), {}, i);
+            m_ids.move(from, i);
             endMoveRows();
-        } else {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, next.at(i));
-            endInsertRows();
         }
     }
-    indexRows();
     if (count() != before)
         emit countChanged();
+}
+
+void PicturesModel::removeRow(int row)
+{
+    beginRemoveRows({}, row, row);
+    m_byId.remove(m_ids.at(row));
+    m_ids.removeAt(row);
+    endRemoveRows();
+}
+
+PhotoPtr PicturesModel::photoWithId(const QString &id) const
+{
+    const auto found = m_byId.find(id);
+    if (found == m_byId.end())
+        return {};
+    // A record deleted and stored again under its id within one commit kept its row.
+    if (!*found || (*found)->isInvalidated())
+        *found = RealmManager::shared()->object<Photo>(id);
+    return *found;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LibraryPhotoList.h"
 #include "Photo.h"
 
 #include <QAbstractListModel>
@@ -10,8 +11,9 @@
 
 // The rows of the picture library page: the default library's photos, each id once, only the
 // "active" ones that are not of the auto-changing set, the photo added last first. Follows the
-// database live: after every commit that touches a library or a photo the rows are derived again
-// and the differences are applied as row insertions, moves and removals. GUI thread only.
+// database live: after a commit that touched a library or a photo the rows are derived again from
+// the list's ids, statuses and types alone, and the differences are applied as row insertions,
+// moves and removals. A row's whole record is read when it is first asked for. GUI thread only.
 class PicturesModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -23,14 +25,14 @@ public:
 
     explicit PicturesModel(QObject *parent = nullptr);
 
-    // The rows for a library's photos given in list order.
-    static QList<PhotoPtr> rowsOf(const QList<PhotoPtr> &libraryPhotos);
+    // The ids of the rows for a library's entries given in list order.
+    static QStringList rowIdsOf(const QList<LibraryPhotoList::ListedPhoto> &listed);
 
-    int count() const { return int(m_rows.size()); }
-    QStringList ids() const;
-    PhotoPtr photoAt(int row) const { return m_rows.value(row); }
+    int count() const { return int(m_ids.size()); }
+    QStringList ids() const { return m_ids; }
+    PhotoPtr photoAt(int row) const { return photoWithId(m_ids.value(row)); }
     // The record of a row, by id; null when no row shows it.
-    PhotoPtr photoWithId(const QString &id) const { return m_byId.value(id); }
+    PhotoPtr photoWithId(const QString &id) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -40,10 +42,13 @@ signals:
     void countChanged();
 
 private:
+    bool concernsRows(const QStringList &photoIds) const;
     void reload();
-    void applyRows(const QList<PhotoPtr> &next);
-    void indexRows();
+    void applyRows(const QStringList &next);
+    void removeRow(int row);
 
-    QList<PhotoPtr> m_rows;
-    QHash<QString, PhotoPtr> m_byId;
+    QStringList m_ids; // row by row
+    // Every row's id, with its record once asked for.
+    mutable QHash<QString, PhotoPtr> m_byId;
+    bool m_stale = false;
 };

@@ -221,6 +221,9 @@ TEST(RealmManager, CreateWritesOnlyTheNamedFieldsThatDiffer)
     }
     const QDateTime later = p->updatedAt().addSecs(60);
     QSignalSpy changed(realm.realm(), &RealmManager::changed);
+    QSignalSpy committed(realm.realm(), &RealmManager::committed);
+    qsizetype changesWhenCommitted = -1;
+    QObject::connect(realm.realm(), &RealmManager::committed, [&] { changesWhenCommitted = changed.size(); });
 
     ASSERT_TRUE(realm->write([&] {
         realm->create<Photo>({{QStringLiteral("id"), QStringLiteral("p")}, {QStringLiteral("heading"), QStringLiteral("Dunes")}, {QStringLiteral("updatedAt"), later}, {QStringLiteral("status"), QStringLiteral("active")}});
@@ -232,6 +235,8 @@ TEST(RealmManager, CreateWritesOnlyTheNamedFieldsThatDiffer)
     EXPECT_EQ(p->width(), 800);
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(changed.at(0), (QVariantList{QStringLiteral("Photo"), QStringList{QStringLiteral("p")}}));
+    EXPECT_EQ(committed.size(), 1);
+    EXPECT_EQ(changesWhenCommitted, 1) << "told after the changes";
 
     // A new id makes a record from the values and defaults.
     ASSERT_TRUE(realm->write([&] { realm->create<Photo>({{QStringLiteral("id"), QStringLiteral("n")}, {QStringLiteral("type"), QStringLiteral("random")}}); }));
@@ -249,6 +254,7 @@ TEST(RealmManager, AFailedWriteIsReportedAndStoresNothing)
     const PhotoPtr good = photo(QStringLiteral("good"));
     const PhotoPtr bad = photo(QStringLiteral("bad"));
     QSignalSpy changed(realm.realm(), &RealmManager::changed);
+    QSignalSpy committed(realm.realm(), &RealmManager::committed);
 
     EXPECT_FALSE(realm->write([&] {
         realm->add(good);
@@ -260,6 +266,7 @@ TEST(RealmManager, AFailedWriteIsReportedAndStoresNothing)
     EXPECT_FALSE(good->isInvalidated());
     EXPECT_EQ(good->width(), 800);
     EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(committed.size(), 0);
     // The database goes on working.
     EXPECT_TRUE(realm->write([&] { realm->add(good); }));
     EXPECT_TRUE(good->isManaged());

@@ -21,11 +21,11 @@ PhotoPtr photo(const QString &id, const QString &type = {}, const QString &statu
     return p;
 }
 
-QStringList idsOf(const QList<PhotoPtr> &photos)
+QList<LibraryPhotoList::ListedPhoto> listedOf(const QList<PhotoPtr> &photos)
 {
-    QStringList out;
+    QList<LibraryPhotoList::ListedPhoto> out;
     for (const PhotoPtr &p : photos)
-        out << p->id();
+        out.append({p->id(), p->status(), p->type()});
     return out;
 }
 
@@ -60,7 +60,7 @@ TEST(PicturesRows, ActiveNotRandomDistinctNewestFirst)
         {"empty", {}, {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(idsOf(PicturesModel::rowsOf(c.library)), c.rows) << c.label;
+        EXPECT_EQ(PicturesModel::rowIdsOf(listedOf(c.library)), c.rows) << c.label;
 }
 
 class PicturesModelTest : public ::testing::Test
