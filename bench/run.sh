@@ -3,7 +3,7 @@
 # machine in the same run, and read as their ratio:
 #   - start until the tray icon shows: orvane against the smallest Qt tray program
 #     (bench_tray_baseline), median of 3 starts each;
-#   - start-up with a database of 100,000 library photos against an empty one (median of 3);
+#   - start-up with a database of 100,000 library photos against an empty one (median of 5, in turn);
 #   - resident memory after IDLE seconds (default 60) of idling: orvane against that program;
 #   - the same process after its popover was opened, scrolled two pages and closed, 60 s later
 #     (ORVANE_BENCH_RELEASE_SECONDS): against its own idle figure;
@@ -59,6 +59,7 @@ launch_silently() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 median3() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 tray_icons() { xwininfo -root -tree 2>/dev/null | grep -E '\("(orvane|bench_tray_baseline)" "[^"]*"\)' | grep -cE '  [0-9]{1,2}x[0-9]{1,2}\+' || true; }
 
@@ -94,24 +95,27 @@ for program in "$baseline" "$orvane"; do
     startups[$program]="$(median3 "${runs[@]}")"
 done
 
-# Start-up with a database of 100,000 library photos against one with none, 3 starts each.
+# Start-up with a database of 100,000 library photos against one with none: 5 starts each, taken
+# in turn so that a change in the machine's load falls on both.
 database="$XDG_DATA_HOME/orvane/default.realm"
 mkdir -p "$(dirname "$database")"
 "$build/bench/bench_scale" --seed "$VD_PROFILE/empty.realm" 0 2>/dev/null
 "$build/bench/bench_scale" --seed "$VD_PROFILE/full.realm" 100000 2>/dev/null
-declare -A dbstarts
-for kind in empty full; do
-    runs=()
-    for _ in 1 2 3; do
+declare -A dbstarts dbruns
+for _ in 1 2 3 4 5; do
+    for kind in empty full; do
         rm -f "$database" "$database-wal" "$database-shm"
         cp "$VD_PROFILE/$kind.realm" "$database"
         sync "$database" # the copy's writing out is not the start's
         start_until_icon "$orvane"
-        runs+=("$start_ms")
+        dbruns[$kind]+="$start_ms "
         stop "$started"
         vd_wait_for 100 gone
     done
-    dbstarts[$kind]="$(median3 "${runs[@]}")"
+done
+for kind in empty full; do
+    # shellcheck disable=SC2086 # the runs are words
+    dbstarts[$kind]="$(median ${dbruns[$kind]})"
 done
 rm -f "$database" "$database-wal" "$database-shm"
 
@@ -137,9 +141,19 @@ release="${ORVANE_BENCH_RELEASE_SECONDS:-60}"
 photos_asked() { grep -c ' Photos$' "$VD_PROFILE/service.log" || true; }
 icon_line() { icon="$(vd_orvane_window '[0-9]{1,2}x[0-9]{1,2}')"; [ -n "$icon" ]; }
 popover_line() { popover="$(vd_orvane_window '280x630')"; [ -n "$popover" ]; }
-vd_wait_for 100 icon_line || { echo "bench: no tray icon to click" >&2; exit 1; }
-read -r iw ih ix iy < <(vd_window_box "$icon")
-click_icon() { xdotool mousemove "$((ix + iw / 2))" "$((iy + ih / 2))" click 1; }
+# The tray host lays its icons out again once the tray program's icon has gone: click where
+# orvane's icon is once two reads a moment apart agree.
+settled_icon() {
+    icon_line || return 1
+    local first="$icon"
+    sleep 0.2
+    icon_line && [ "$icon" = "$first" ]
+}
+click_icon() {
+    vd_wait_for 100 settled_icon || { echo "bench: no tray icon to click" >&2; exit 1; }
+    read -r iw ih ix iy < <(vd_window_box "$icon")
+    xdotool mousemove "$((ix + iw / 2))" "$((iy + ih / 2))" click 1
+}
 # The first showing makes the QML engine and the OpenGL context: on a busy machine that can take
 # seconds, and a second click meanwhile would close the popover again.
 open_popover() { click_icon; vd_wait_for 150 popover_line; }
@@ -178,7 +192,7 @@ echo "machine: $(nproc) cores, $(uname -m), $(awk -F': ' '/^model name/ {print $
 row "measure" "orvane" "yardstick" "ratio"
 row "start until the tray icon shows (median of 3)" "${startups[$orvane]} ms" "${startups[$baseline]} ms" \
     "$(ratio "${startups[$orvane]}" "${startups[$baseline]}")"
-row "start with 100,000 photos stored vs none (median of 3)" "${dbstarts[full]} ms" "${dbstarts[empty]} ms" \
+row "start with 100,000 photos stored vs none (median of 5)" "${dbstarts[full]} ms" "${dbstarts[empty]} ms" \
     "$(ratio "${dbstarts[full]}" "${dbstarts[empty]}")"
 row "resident memory after ${idle} s idle" "$app_rss MiB" "$base_rss MiB" "$(ratio "$app_rss" "$base_rss")"
 row "opened, $scrolled_pages pages more, closed, ${release} s later" "$opened_rss MiB" "$app_rss MiB" \
