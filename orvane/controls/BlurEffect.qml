@@ -2,8 +2,9 @@ import QtQuick
 
 // A Gaussian blur of `source`, as an item's layer.effect (which sets `source`). Two passes, across
 // then down, with shaders compiled at build time: nothing is compiled while the program runs. The
-// blur reaches `radius` pixels past the item's edges and fades to transparent there. With a
-// `shadowColor` the item is drawn sharp over its blurred silhouette in that colour: a drop shadow.
+// blur takes `radius` screen pixels on each side (`deviation` in the same), and is drawn `radius`
+// items' pixels past the item's edges, fading to transparent there. With a `shadowColor` the item
+// is drawn sharp over its blurred silhouette in that colour: a drop shadow.
 // The software scene graph draws no shaders; users keep the layer off there.
 Item {
     id: root
@@ -13,6 +14,7 @@ Item {
     property real deviation: (radius + 1) / 3.3333
     property color shadowColor: "transparent"
 
+    readonly property real pixelRatio: Screen.devicePixelRatio
     // Maps the passes' texture coordinates, which reach `radius` past every edge, to the item's.
     readonly property vector4d outerToItem: Qt.vector4d(-radius / Math.max(width, 1), -radius / Math.max(height, 1),
                                                         (width + 2 * radius) / Math.max(width, 1),
@@ -26,22 +28,19 @@ Item {
         width: root.width + 2 * root.radius
         height: root.height + 2 * root.radius
         visible: false
+        // Drawn into a texture of the screen's resolution, which the second pass reads.
+        layer.enabled: true
+        layer.smooth: true
 
         readonly property var source: root.source
         readonly property var original: root.source
         readonly property vector4d frame: root.outerToItem
         readonly property vector4d originalFrame: root.outerToItem
-        readonly property vector2d delta: Qt.vector2d(1 / Math.max(root.width, 1), 0)
+        readonly property vector2d delta: Qt.vector2d(1 / Math.max(root.width * root.pixelRatio, 1), 0)
         readonly property real deviation: root.deviation
         readonly property real taps: root.radius
         readonly property color shadowColor: "transparent"
         fragmentShader: Qt.resolvedUrl("shaders/gaussian.frag.qsb")
-    }
-    ShaderEffectSource {
-        id: acrossTexture
-        sourceItem: across
-        hideSource: true
-        visible: false
     }
     ShaderEffect {
         objectName: "blurred"
@@ -50,11 +49,11 @@ Item {
         width: across.width
         height: across.height
 
-        readonly property var source: acrossTexture
+        readonly property var source: across
         readonly property var original: root.source
         readonly property vector4d frame: Qt.vector4d(0, 0, 1, 1)
         readonly property vector4d originalFrame: root.outerToItem
-        readonly property vector2d delta: Qt.vector2d(0, 1 / Math.max(height, 1))
+        readonly property vector2d delta: Qt.vector2d(0, 1 / Math.max(height * root.pixelRatio, 1))
         readonly property real deviation: root.deviation
         readonly property real taps: root.radius
         readonly property color shadowColor: root.shadowColor

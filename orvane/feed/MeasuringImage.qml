@@ -24,7 +24,7 @@ Item {
         // hiding the picture.
         layer.enabled: root.cornerRadius > 0 && GraphicsInfo.api !== GraphicsInfo.Software
         layer.effect: RoundedCornersEffect {
-            cornerRadius: root.cornerRadius
+            radius: root.cornerRadius
         }
     }
     MeasuringBorder {

@@ -7,8 +7,8 @@ layout(location = 0) out vec4 fragColor;
 layout(std140, binding = 0) uniform buf {
     mat4 qt_Matrix;
     float qt_Opacity;
-    vec2 size;          // in pixels
-    float cornerRadius; // in pixels
+    vec2 size;          // in screen pixels
+    float cornerRadius; // in screen pixels
 };
 
 layout(binding = 1) uniform sampler2D source;

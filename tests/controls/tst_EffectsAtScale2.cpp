@@ -1,0 +1,41 @@
+// test-options: xvfb own-main
+// The effects on a screen that Qt scales by 2, as on a HiDPI laptop: drawn at the screen's
+// resolution, with the same blur in screen pixels as at scale 1.
+#include "AppPaths.h"
+#include "QmlPlugins.h"
+#include "QuickHarness.h"
+#include "TestSandbox.h"
+
+#include <QApplication>
+#include <QQuickItem>
+#include <gtest/gtest.h>
+
+TEST(EffectsAtScale2, TheBlurIsDrawnAtTheScreensResolution)
+{
+    QuickHarness ui;
+    QQuickItem *root = ui.loadQml("import QtQuick\nimport Orvane.Controls\n"
+                                  "Item { width: 60; height: 60\n"
+                                  "  BlurModifierSimple { anchors.fill: parent; showOverlay: true; blurRadius: 1\n"
+                                  "    Rectangle { x: 20; y: 20; width: 20; height: 20; color: \"white\" } } }\n");
+    ASSERT_TRUE(root) << ui.errors().toStdString();
+    const QImage image = ui.grab(root);
+    ASSERT_EQ(image.width(), 120);
+    // Across the square's left edge (screen pixel 40) halfway down: the blur takes three screen
+    // pixels on each side and changes from one screen pixel to the next (a texture of the item's
+    // size, stretched, would repeat every value twice).
+    const int y = 60;
+    EXPECT_LE(qGray(image.pixel(36, y)), 2);
+    EXPECT_GE(qGray(image.pixel(43, y)), 253);
+    for (int x = 37; x < 43; ++x)
+        EXPECT_LT(qGray(image.pixel(x, y)), qGray(image.pixel(x + 1, y))) << "at " << x;
+}
+
+int main(int argc, char **argv)
+{
+    TestSandbox::ensure();
+    qputenv("QT_SCALE_FACTOR", "2");
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    AppPaths::configureApplication();
+    return RUN_ALL_TESTS();
+}
