@@ -2,7 +2,7 @@
 // in the same run (no per-item work may grow with the library or the feed):
 //   - the picture library page with 10,000 pictures: made and first drawn, against the 300 ms
 //     goal and against a library of 100; then scrolled page by page, each frame drawn; then
-//     pictures stored while it is open (as an import does), each with the page's update;
+//     pictures stored while its top is shown (as an import does), each with the page drawn again;
 //   - a feed paged to 2,000 photos, 20 at a time, each page's cards finding their photos: the
 //     last ten pages against the first ten.
 //   bench_scale --seed FILE COUNT  writes a database FILE holding COUNT library photos (for the
@@ -104,14 +104,19 @@ PageFigures libraryPage()
         figures.medianFrameMs = median(frames);
         figures.worstFrameMs = *std::max_element(frames.cbegin(), frames.cend());
     }
-    // Pictures stored while the page is open (as an import does), each with the page's update.
+    // Pictures stored while the top of the page is shown (as an import does), each with the page's
+    // update drawn: its new card comes in on top.
+    if (list) {
+        list->setProperty("contentY", 0.0);
+        ui.grab();
+    }
     const LibraryPtr library = Library::defaultLibrary();
     QList<double> added;
     for (int i = 0; i < addedPictures; ++i) {
         const PhotoPtr photo = benchPhoto(int(library->photosCount()));
         timer.restart();
         library->addPhoto(photo);
-        QCoreApplication::sendPostedEvents();
+        ui.grab();
         added << msSince(timer);
     }
     figures.addedMs = median(added);

@@ -1,20 +1,23 @@
 import QtQuick
 
 // A Gaussian blur of `source`, as an item's layer.effect (which sets `source`). Two passes, across
-// then down, with shaders compiled at build time: nothing is compiled while the program runs. The
-// blur takes `radius` screen pixels on each side (`deviation` in the same), and is drawn `radius`
-// items' pixels past the item's edges, fading to transparent there. With a `shadowColor` the item
-// is drawn sharp over its blurred silhouette in that colour: a drop shadow.
+// then down, with shaders compiled at build time: nothing is compiled while the program runs. With
+// `shadow` the item is drawn sharp over its blurred silhouette in `shadowColor`: a drop shadow.
+// Sizes follow the effects these replace: a plain blur takes `radius` screen pixels on each side, a
+// shadow `radius` item pixels (at most 64 screen pixels either way); `deviation` counts screen
+// pixels. Either is drawn `radius` item pixels past the item's edges, fading to transparent there.
 // The software scene graph draws no shaders; users keep the layer off there.
 Item {
     id: root
 
     property var source
     property int radius: 0
-    property real deviation: (radius + 1) / 3.3333
-    property color shadowColor: "transparent"
-
+    property bool shadow: false
+    property color shadowColor: "black"
     readonly property real pixelRatio: Screen.devicePixelRatio
+    readonly property real taps: shadow ? radius * pixelRatio : radius
+    property real deviation: (taps + 1) / 3.3333
+
     // Maps the passes' texture coordinates, which reach `radius` past every edge, to the item's.
     readonly property vector4d outerToItem: Qt.vector4d(-radius / Math.max(width, 1), -radius / Math.max(height, 1),
                                                         (width + 2 * radius) / Math.max(width, 1),
@@ -38,8 +41,9 @@ Item {
         readonly property vector4d originalFrame: root.outerToItem
         readonly property vector2d delta: Qt.vector2d(1 / Math.max(root.width * root.pixelRatio, 1), 0)
         readonly property real deviation: root.deviation
-        readonly property real taps: root.radius
-        readonly property color shadowColor: "transparent"
+        readonly property real taps: root.taps
+        readonly property real shadow: 0
+        readonly property color shadowColor: root.shadowColor
         fragmentShader: Qt.resolvedUrl("shaders/gaussian.frag.qsb")
     }
     ShaderEffect {
@@ -55,7 +59,8 @@ Item {
         readonly property vector4d originalFrame: root.outerToItem
         readonly property vector2d delta: Qt.vector2d(0, 1 / Math.max(height * root.pixelRatio, 1))
         readonly property real deviation: root.deviation
-        readonly property real taps: root.radius
+        readonly property real taps: root.taps
+        readonly property real shadow: root.shadow ? 1 : 0
         readonly property color shadowColor: root.shadowColor
         fragmentShader: Qt.resolvedUrl("shaders/gaussian.frag.qsb")
     }

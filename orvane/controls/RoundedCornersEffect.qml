@@ -4,8 +4,6 @@ import QtQuick
 // (which sets `source`); the shader is compiled at build time. The software scene graph draws no
 // shaders; users keep the layer off there.
 ShaderEffect {
-    id: root
-
     property var source
     property real radius: 0
 

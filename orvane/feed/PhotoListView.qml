@@ -189,6 +189,7 @@ Item {
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: BlurEffect {
                 radius: 3
+                shadow: true
                 shadowColor: Theme.shadow
             }
         }
@@ -201,6 +202,7 @@ Item {
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: BlurEffect {
                 radius: 3
+                shadow: true
                 shadowColor: Theme.shadow
             }
         }

@@ -60,6 +60,7 @@ Item {
             layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.effect: BlurEffect {
                 radius: presenter.shadowRadius
+                shadow: true
                 shadowColor: presenter.shadowColor
             }
         }

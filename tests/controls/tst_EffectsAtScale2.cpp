@@ -1,6 +1,6 @@
 // test-options: xvfb own-main
 // The effects on a screen that Qt scales by 2, as on a HiDPI laptop: drawn at the screen's
-// resolution, with the same blur in screen pixels as at scale 1.
+// resolution; a blur as wide in screen pixels as at scale 1, a shadow as wide in item pixels.
 #include "AppPaths.h"
 #include "QmlPlugins.h"
 #include "QuickHarness.h"
@@ -28,6 +28,27 @@ TEST(EffectsAtScale2, TheBlurIsDrawnAtTheScreensResolution)
     EXPECT_GE(qGray(image.pixel(43, y)), 253);
     for (int x = 37; x < 43; ++x)
         EXPECT_LT(qGray(image.pixel(x, y)), qGray(image.pixel(x + 1, y))) << "at " << x;
+}
+
+TEST(EffectsAtScale2, AShadowSpreadsItsRadiusInTheItemsPixels)
+{
+    QuickHarness ui;
+    QQuickItem *root = ui.loadQml("import QtQuick\nimport Orvane.Controls\n"
+                                  "Rectangle { width: 60; height: 60; color: \"white\"\n"
+                                  "  Rectangle { x: 20; y: 20; width: 20; height: 20; color: \"white\"\n"
+                                  "    layer.enabled: true\n"
+                                  "    layer.effect: BlurEffect { radius: 4; shadow: true; shadowColor: Qt.rgba(0, 0, 0, 0.33) } } }\n");
+    ASSERT_TRUE(root) << ui.errors().toStdString();
+    const QImage image = ui.grab(root);
+    ASSERT_EQ(image.width(), 120);
+    // Left of the square (its edge at screen pixel 40), halfway down: four item pixels are eight
+    // screen pixels of shadow, darkest next to the edge; the square itself stays white.
+    const int y = 60;
+    EXPECT_EQ(qGray(image.pixel(30, y)), 255);
+    EXPECT_LT(qGray(image.pixel(34, y)), 255);
+    for (int x = 34; x < 39; ++x)
+        EXPECT_GT(qGray(image.pixel(x, y)), qGray(image.pixel(x + 1, y))) << "at " << x;
+    EXPECT_EQ(qGray(image.pixel(41, y)), 255);
 }
 
 int main(int argc, char **argv)

@@ -1,7 +1,7 @@
 #version 440
 // One pass of a Gaussian blur along `delta`. Read outside its texture, the source is transparent,
-// so a blur drawn past the source's edges fades out there. With a shadow colour the pass also lays
-// the sharp original over the blurred silhouette in that colour (a drop shadow).
+// so a blur drawn past the source's edges fades out there. For a drop shadow the pass also lays
+// the sharp original over the blurred silhouette in the shadow's colour.
 
 layout(location = 0) in vec2 qt_TexCoord0;
 layout(location = 0) out vec4 fragColor;
@@ -14,7 +14,8 @@ layout(std140, binding = 0) uniform buf {
     vec2 delta;         // one pixel of the source, along this pass
     float deviation;
     float taps;         // pixels taken on each side, at most maxTaps
-    vec4 shadowColor;   // premultiplied; transparent for a plain blur
+    float shadow;       // 1 for a drop shadow, 0 for a plain blur
+    vec4 shadowColor;   // premultiplied
 };
 
 layout(binding = 1) uniform sampler2D source;
@@ -47,7 +48,7 @@ void main()
         total += 2.0 * weight;
     }
     vec4 blurred = sum / total;
-    if (shadowColor.a > 0.0) {
+    if (shadow > 0.5) {
         vec2 originalAt = qt_TexCoord0 * originalFrame.zw + originalFrame.xy;
         vec4 sharp = texture(original, originalAt) * inside(originalAt);
         blurred = sharp + shadowColor * blurred.a * (1.0 - sharp.a);
