@@ -58,7 +58,6 @@ launch_silently() {
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-median3() { printf '%s\n' "$@" | sort -n | sed -n 2p; }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 tray_icons() { xwininfo -root -tree 2>/dev/null | grep -E '\("(orvane|bench_tray_baseline)" "[^"]*"\)' | grep -cE '  [0-9]{1,2}x[0-9]{1,2}\+' || true; }
@@ -92,7 +91,7 @@ for program in "$baseline" "$orvane"; do
         stop "$started"
         vd_wait_for 100 gone
     done
-    startups[$program]="$(median3 "${runs[@]}")"
+    startups[$program]="$(median "${runs[@]}")"
 done
 
 # Start-up with a database of 100,000 library photos against one with none: 5 starts each, taken
