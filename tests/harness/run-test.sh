@@ -100,9 +100,11 @@ wait "$session"
 rc=$?
 kill -KILL -- "-$session" 2>/dev/null
 # Helpers that started a session of their own (KIO workers do) still carry the throwaway HOME.
-for environ in /proc/[0-9]*/environ; do
+# One grep reads every process's environment: a grep per process took minutes on a busy machine.
+mapfile -t environs < <(grep -lzxF "HOME=$HOME" /proc/[0-9]*/environ 2>/dev/null)
+for environ in "${environs[@]}"; do
     pid="${environ#/proc/}" pid="${pid%/environ}"
-    if [ "$pid" != $$ ] && [[ " ${VD_PIDS[*]} " != *" $pid "* ]] && grep -qzxF "HOME=$HOME" "$environ" 2>/dev/null; then
+    if [ "$pid" != $$ ] && [[ " ${VD_PIDS[*]} " != *" $pid "* ]]; then
         kill -KILL "$pid" 2>/dev/null
     fi
 done
