@@ -25,6 +25,14 @@
 
 namespace DesktopTestKit {
 
+// How long a desktop may take, on a loaded two-core machine: the tests wait on what the desktop
+// itself reports, so a quiet machine goes on as soon as it has happened. Starting a desktop's
+// programs (its settings daemon, window manager and desktop) is the slowest part.
+constexpr int desktopStartMs = 120000;
+// Drawing a picture the desktop was handed, or answering a request.
+constexpr int desktopDrawMs = 60000;
+constexpr int desktopCallMs = 25000;
+
 // One program of the desktop, running for the test's lifetime: stopped when this object goes,
 // and by the kernel should the test itself die, so that nothing outlives the test.
 class Program

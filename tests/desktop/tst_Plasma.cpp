@@ -1,4 +1,4 @@
-// test-options: xorg-outputs=1024x768+0+0,640x480+1024+0 timeout=180
+// test-options: xorg-outputs=1024x768+0+0,640x480+1024+0 timeout=420
 #include "DesktopTestKit.h"
 #include "KdeDesktopPicture.h"
 #include "ScreenSource.h"
@@ -26,7 +26,7 @@ public:
         kwin = std::make_unique<Program>(QStringLiteral("kwin_x11"), QStringList{}, env);
         shell = std::make_unique<Program>(QStringLiteral("plasmashell"), QStringList{}, env);
         // The shell answers scripts once it has made a desktop on each screen.
-        EXPECT_TRUE(waitUntil([] { return evaluate(QStringLiteral("print(desktops().length)")).toInt() == 2; }, 60000))
+        EXPECT_TRUE(waitUntil([] { return evaluate(QStringLiteral("print(desktops().length)")).toInt() == 2; }, desktopStartMs))
             << "plasmashell did not start (desktops: " << evaluate(QStringLiteral("print(desktops().length + \" of \" + screenCount + \" \" + JSON.stringify(screenGeometry(0)))")).toStdString()
             << "): " << shell->log();
     }
@@ -36,7 +36,7 @@ public:
         QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.plasmashell"), QStringLiteral("/PlasmaShell"),
                                                            QStringLiteral("org.kde.PlasmaShell"), QStringLiteral("evaluateScript"));
         call << script;
-        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, desktopCallMs);
         return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString().trimmed() : QString();
     }
 
@@ -70,7 +70,7 @@ public:
                 shot = screenshot(screen);
                 return shows(shot, middle(shot), colour);
             },
-            20000);
+            desktopDrawMs);
         *seen = screen.id.toStdString() + ": " + describe(shot, middle(shot));
         if (!ok)
             keep(shot, QStringLiteral("plasma-%1.png").arg(screen.id));
@@ -120,7 +120,7 @@ TEST_F(PlasmaTest, EachScreenShowsItsPictureAndPlasmaKeepsThem)
     // Plasma writes its configuration back on its own schedule.
     for (const QString &file : {first, second}) {
         const QString url = QString::fromUtf8(QUrl::fromLocalFile(file).toEncoded());
-        EXPECT_TRUE(waitUntil([&] { return Plasma::savedImages().contains(url); }, 60000))
+        EXPECT_TRUE(waitUntil([&] { return Plasma::savedImages().contains(url); }, desktopDrawMs))
             << Plasma::savedImages().join(u' ').toStdString();
     }
 }

@@ -1,4 +1,4 @@
-// test-options: unprivileged timeout=300
+// test-options: unprivileged timeout=420
 #include "DesktopTestKit.h"
 #include "AppPaths.h"
 #include "SwayDesktopPicture.h"
@@ -50,7 +50,7 @@ public:
                 env.insert(QStringLiteral("WAYLAND_DISPLAY"), displays.first());
                 return outputs().size() == 2;
             },
-            30000);
+            desktopStartMs);
         EXPECT_TRUE(up) << "sway did not start: " << program->log();
     }
 
@@ -91,7 +91,7 @@ public:
                 shot = screenshot(output.id);
                 return shows(shot, shot.rect(), colour);
             },
-            15000);
+            desktopDrawMs);
         *seen = describe(shot, shot.rect());
         if (!ok)
             keep(shot, QStringLiteral("sway-%1.png").arg(output.id));

@@ -1,4 +1,4 @@
-// test-options: xorg-outputs=1024x768+0+0,640x480+1024+0 timeout=180
+// test-options: xorg-outputs=1024x768+0+0,640x480+1024+0 timeout=420
 #include "DesktopTestKit.h"
 #include "ScreenSource.h"
 #include "XfceDesktopPicture.h"
@@ -25,7 +25,7 @@ public:
         xfconf(QStringLiteral("xfce4-desktop"), QStringLiteral("/backdrop/single-workspace-mode"),
                QStringLiteral("bool"), QStringLiteral("false"));
         wm = std::make_unique<Program>(QStringLiteral("xfwm4"), QStringList{QStringLiteral("--compositor=off")});
-        EXPECT_TRUE(waitUntil([] { return workspaceCount() == workspaces; }, 30000)) << "xfwm4 did not start: " << wm->log();
+        EXPECT_TRUE(waitUntil([] { return workspaceCount() == workspaces; }, desktopStartMs)) << "xfwm4 did not start: " << wm->log();
         desktop = std::make_unique<Program>(QStringLiteral("xfdesktop"), QStringList{});
         // It has settled once it has written every workspace of both monitors and drawn its
         // default picture: until then it rewrites its settings.
@@ -38,7 +38,7 @@ public:
                 }
                 return true;
             },
-            30000))
+            desktopStartMs))
             << "xfdesktop did not start: " << desktop->log();
     }
 
@@ -92,7 +92,7 @@ public:
                 shot = screenshot(screen);
                 return shows(shot, shot.rect(), colour);
             },
-            15000);
+            desktopDrawMs);
         *seen = screen.id.toStdString() + ": " + describe(shot, shot.rect());
         if (!ok)
             keep(shot, QStringLiteral("xfce-%1.png").arg(screen.id));
