@@ -1,4 +1,5 @@
 #include "Dispatch.h"
+#include "FakeClock.h"
 #include "FakeScheduler.h"
 #include "FixtureService.h"
 #include "ImageNetworkFactory.h"
