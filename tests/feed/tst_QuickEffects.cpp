@@ -106,7 +106,7 @@ TEST(QuickEffects, TheDownloadStripsCancelButtonCastsAShadow)
             EXPECT_LT(qGray(image.pixel(e.next)), stripGray - 1) << e.edge;
             EXPECT_EQ(qGray(image.pixel(e.away)), stripGray) << e.edge;
         }
-        EXPECT_LT(qGray(image.pixel(box.center().toPoint())), stripGray) << "the button itself";
+        EXPECT_LT(qGray(image.pixel(int(box.left()) + 3, middle)), stripGray) << "the button itself";
         EXPECT_FALSE(isLibraryLoaded("libQt6ShaderTools.so")) << "a shader was compiled while drawing";
     }
     Shared<DesktopImageManager>::reset();

@@ -145,9 +145,9 @@ TEST(GeneralCardLayout, TheUpdatesToggleAndItsButtonReadInFull)
         ui.window().contentItem()->setSize(card->size());
         QQuickItem *toggle = ui.find(QStringLiteral("isUpdatesAutomatically"));
         QQuickItem *button = ui.find(QStringLiteral("updateButton"));
-        QQuickItem *label = QuickHarness::find(toggle, QStringLiteral("label"));
-        ASSERT_TRUE(label);
         ui.save(ui.grab(card), u"general-card-" + QString::fromLatin1(l.language));
+        auto *label = toggle->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(label);
 
         EXPECT_EQ(label->property("text").toString(), QString::fromUtf8(l.label));
         EXPECT_FALSE(label->property("truncated").toBool());
