@@ -1,5 +1,4 @@
 // test-options: xvfb
-#include "AnimationClock.h"
 #include "LoadedLibraries.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
@@ -72,9 +71,6 @@ TEST(QuickEffects, MeasuringImageRoundsThePictureCorners)
 // The download strip's cancel button casts a small shadow on the strip around it.
 TEST(QuickEffects, TheDownloadStripsCancelButtonCastsAShadow)
 {
-    // The animation clock drives the GUI thread's animations; the threaded render loop would run
-    // them on its own.
-    qputenv("QSG_RENDER_LOOP", "basic");
     EngineScope scope;
     Shared<DesktopImageManager>::replace(scope.engine.get());
     {
@@ -82,13 +78,13 @@ TEST(QuickEffects, TheDownloadStripsCancelButtonCastsAShadow)
         QQuickItem *root = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("DesktopImageManagerView"), {}, {280, 630});
         ASSERT_TRUE(root) << ui.errors().toStdString();
         ASSERT_NE(ui.window().rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
-        AnimationClock clock;
         root->setProperty("isProgress", true);
         scope.time.scheduler().runDue();
-        clock.advanceBy(1000);
         QQuickItem *strip = ui.find(QStringLiteral("strip"));
         QQuickItem *cancel = ui.find(QStringLiteral("cancel"));
-        ASSERT_TRUE(strip->isVisible());
+        // Earlier windows of this program took the threaded render loop: the slide-in runs in
+        // real time.
+        ASSERT_TRUE(waitUntil([&] { return strip->isVisible() && strip->y() == 630 - 60; }));
 
         const QImage image = ui.grab(strip);
         ui.save(image, QStringLiteral("download-strip"));
