@@ -7,6 +7,9 @@
 #   - resident memory after IDLE seconds (default 60) of idling: orvane against that program;
 #   - the same process after its popover was opened, scrolled two pages and closed, 60 s later
 #     (ORVANE_BENCH_RELEASE_SECONDS): against its own idle figure;
+#   - beside each memory figure the private (unshared) part, Private_Clean + Private_Dirty of
+#     /proc/PID/smaps_rollup: most of the OpenGL driver's and Qt's pages are shared with other
+#     programs and can be dropped and read again from their files;
 #   - CPU time of those IDLE seconds: as a share of one core;
 #   - setting a 5K photo on two screens with notch-free variants: the engine against the bare
 #     decode + scale + HEIF-encode pipeline (bench_set_picture);
@@ -127,11 +130,13 @@ sleep 5
 ticks=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+private() { awk '/^Private_(Clean|Dirty):/ {kib += $2} END {print kib}' "/proc/$1/smaps_rollup"; }
 app_cpu0=$(cpu "$app_pid") base_cpu0=$(cpu "$base_pid")
 sleep "$idle"
 app_cpu_ms=$((($(cpu "$app_pid") - app_cpu0) * 1000 / ticks))
 base_cpu_ms=$((($(cpu "$base_pid") - base_cpu0) * 1000 / ticks))
 app_rss=$(($(rss "$app_pid") / 1024)) base_rss=$(($(rss "$base_pid") / 1024))
+app_private=$(($(private "$app_pid") / 1024)) base_private=$(($(private "$base_pid") / 1024))
 stop "$base_pid"
 
 # The same process after the popover has been opened, scrolled through two more pages of the feed
@@ -173,6 +178,7 @@ scrolled_pages=$(($(photos_asked) - asked0))
 click_icon # closes the popover
 sleep "$release"
 opened_rss=$(($(rss "$app_pid") / 1024))
+opened_private=$(($(private "$app_pid") / 1024))
 stop "$app_pid"
 
 # The in-process benchmarks print "... N ms ..." lines and one "ratio ...: R" line.
@@ -194,8 +200,11 @@ row "start until the tray icon shows (median of 3)" "${startups[$orvane]} ms" "$
 row "start with 100,000 photos stored vs none (median of 5)" "${dbstarts[full]} ms" "${dbstarts[empty]} ms" \
     "$(ratio "${dbstarts[full]}" "${dbstarts[empty]}")"
 row "resident memory after ${idle} s idle" "$app_rss MiB" "$base_rss MiB" "$(ratio "$app_rss" "$base_rss")"
+row "  private (unshared) part of it" "$app_private MiB" "$base_private MiB" "$(ratio "$app_private" "$base_private")"
 row "opened, $scrolled_pages pages more, closed, ${release} s later" "$opened_rss MiB" "$app_rss MiB" \
     "$(ratio "$opened_rss" "$app_rss")"
+row "  private (unshared) part of it" "$opened_private MiB" "$app_private MiB" \
+    "$(ratio "$opened_private" "$app_private")"
 row "CPU time in ${idle} s idle (yardstick: wall time)" "$app_cpu_ms ms" "$((idle * 1000)) ms" \
     "$(awk -v c="$app_cpu_ms" -v t="$idle" 'BEGIN { printf "%.4f", c / (t * 1000) }')"
 row "  (the tray program's CPU time in that time)" "" "$base_cpu_ms ms" ""

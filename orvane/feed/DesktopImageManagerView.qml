@@ -57,6 +57,12 @@ Item {
             height: cancelRow.implicitHeight + 16
             radius: 8
             color: Qt.rgba(0, 0, 0, strip.cancelBackgroundOpacity)
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.effect: BlurEffect {
+                radius: 3
+                shadow: true
+                shadowColor: Theme.shadow
+            }
 
             Row {
                 id: cancelRow

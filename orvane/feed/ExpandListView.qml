@@ -60,6 +60,12 @@ Column {
             opacity: strip.showsChevron ? (strip.isHover ? 1.0 : 0.9) : 0
             visible: opacity > 0
 
+            // Takes the press, so that the line's handler below does not toggle a second time.
+            TapHandler {
+                gesturePolicy: TapHandler.WithinBounds
+                onTapped: strip.toggleExpanded()
+            }
+
             Behavior on opacity {
                 NumberAnimation {
                     duration: 500
@@ -102,15 +108,10 @@ Column {
             }
         }
 
-        // The row and the chevron over it take the click.
-        Item {
-            anchors.centerIn: parent
-            width: parent.width
-            height: Math.max(parent.height, chevron.height)
-
-            TapHandler {
-                onTapped: strip.toggleExpanded()
-            }
+        // The line and the chevron take the click, nothing around them: the chevron reaches into
+        // the card below the line, and the rest of that card is the card's own.
+        TapHandler {
+            onTapped: strip.toggleExpanded()
         }
     }
 }

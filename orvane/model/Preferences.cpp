@@ -151,6 +151,14 @@ bool Preferences::createDesktopImageDirectories(const QString &path)
     return true;
 }
 
+bool Preferences::remakeDesktopImageSubdirectories()
+{
+    const QString folder = desktopImageDirectory();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    return makePictureFolders(folder);
+}
+
 void Preferences::resetDesktopImageDirectory()
 {
     const QString folder = defaultDesktopImageDirectory();
@@ -207,7 +215,12 @@ void Preferences::startLoginItem()
     if (!isLaunchAtLogin() || item->enabled())
         return;
     item->setEnabled(true);
-    Dispatch::after(10'000, this, [this] { setIsLaunchAtLogin(LoginItem::shared()->enabled()); });
+    // The setting follows the item; a registration that worked leaves it as it reads (on a first
+    // launch that is the default, which needs no save of its own).
+    Dispatch::after(10'000, this, [this] {
+        if (const bool enabled = LoginItem::shared()->enabled(); enabled != isLaunchAtLogin())
+            setIsLaunchAtLogin(enabled);
+    });
 }
 
 void Preferences::start(int tokenWaitMs, TokenWait wait)
@@ -215,12 +228,16 @@ void Preferences::start(int tokenWaitMs, TokenWait wait)
     if (m_started)
         return;
     m_started = true;
-    if (deviceId().isNull())
-        setDeviceId(UID::makeDeviceIdentifier(UID::platformSerialNumber()));
-    if (randomWallpaperFrequency() == -1)
-        setRandomWallpaperFrequency(1);
-    startFolderSettings();
-    startLoginItem();
+    {
+        // A first launch makes several settings here: one save for all of them.
+        const SettingsFile::Batch batch(m_file);
+        if (deviceId().isNull())
+            setDeviceId(UID::makeDeviceIdentifier(UID::platformSerialNumber()));
+        if (randomWallpaperFrequency() == -1)
+            setRandomWallpaperFrequency(1);
+        startFolderSettings();
+        startLoginItem();
+    }
     if (wait == TokenWait::Block) {
         m_tokens->load(tokenWaitMs);
         return;

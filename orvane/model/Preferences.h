@@ -163,6 +163,11 @@ public:
     // when all three exist. False (with the reason logged) when one could not be made.
     bool createDesktopImageDirectories(const QString &path);
 
+    // Makes the ".thumb" and ".notch" subfolders of the picture folder in force again, when that
+    // folder exists (a folder deleted and made again while the program runs has lost them); the
+    // folder itself is never made here. False when it is missing or a subfolder could not be made.
+    bool remakeDesktopImageSubdirectories();
+
     // Makes the default folder the picture folder (its folders made as far as possible).
     void resetDesktopImageDirectory();
 

@@ -52,9 +52,31 @@ bool SettingsFile::write(const char *key, const QVariant &value)
             return false;
         m_settings->setValue(k, value);
     }
+    if (m_batches > 0)
+        m_unsaved = true;
+    else
+        save();
+    return true;
+}
+
+void SettingsFile::save()
+{
     m_settings->sync();
     QFile::setPermissions(m_settings->fileName(), ownerOnly);
-    return true;
+}
+
+SettingsFile::Batch::Batch(SettingsFile &file)
+    : m_file(file)
+{
+    ++m_file.m_batches;
+}
+
+SettingsFile::Batch::~Batch()
+{
+    if (--m_file.m_batches > 0 || !m_file.m_unsaved)
+        return;
+    m_file.m_unsaved = false;
+    m_file.save();
 }
 
 bool SettingsFile::contains(const char *key) const

@@ -10,10 +10,25 @@ class QSettings;
 
 // The application's settings file (INI). It can hold the device token, so it is made readable by
 // its owner only when opened, before anything is written to it, and kept so after every save.
-// Each write is saved at once. Keys are the texts that stand in the file.
+// Each write is saved at once, unless a Batch is open: then the writes are saved together when
+// the outermost batch ends. Keys are the texts that stand in the file.
 class SettingsFile
 {
 public:
+    // Holds the saves back for its lifetime (batches nest), so that several settings made at once
+    // reach the disk in one save.
+    class Batch
+    {
+    public:
+        explicit Batch(SettingsFile &file);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        SettingsFile &m_file;
+    };
+
     explicit SettingsFile(const QString &fileName);
     ~SettingsFile();
     SettingsFile(const SettingsFile &) = delete;
@@ -31,8 +46,8 @@ public:
         return v.isValid() ? v.value<T>() : fallback;
     }
 
-    // Stores `value` and saves the file; an invalid value or a null text removes the key. True
-    // when what the key holds changed.
+    // Stores `value` and saves the file (at the end of the open batch, if any); an invalid value
+    // or a null text removes the key. True when what the key holds changed.
     bool write(const char *key, const QVariant &value);
 
     bool contains(const char *key) const;
@@ -40,5 +55,9 @@ public:
     QString fileName() const;
 
 private:
+    void save();
+
     std::unique_ptr<QSettings> m_settings;
+    int m_batches = 0;        // batches open
+    bool m_unsaved = false;   // written during them
 };

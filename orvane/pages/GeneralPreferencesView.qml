@@ -35,11 +35,23 @@ SettingsCard {
         checked: general.launchAtLogin
         onSwitched: on => general.switchLaunchAtLogin(on)
     }
-    RowLayout {
+    // Automatic updates beside the update button when both fit at their full length, otherwise
+    // the button goes under the toggle's text (a 280-point popover in German, say): neither is
+    // ever cut short.
+    GridLayout {
+        id: updates
+        objectName: "updatesRow"
+
+        readonly property bool sideBySide: updatesToggle.implicitWidth + columnSpacing + updateButton.implicitWidth
+                                           <= width
+
         width: parent.width
-        spacing: Theme.spacing
+        columns: sideBySide ? 2 : 1
+        columnSpacing: Theme.spacing
+        rowSpacing: 4
 
         SettingsToggle {
+            id: updatesToggle
             objectName: "isUpdatesAutomatically"
             Layout.fillWidth: true
             text: qsTr("ui.updates_automatically")
@@ -49,7 +61,9 @@ SettingsCard {
             onSwitched: on => Preferences.isUpdatesAutomatically = on
         }
         SettingsButton {
+            id: updateButton
             objectName: "updateButton"
+            Layout.leftMargin: updates.sideBySide ? 0 : updatesToggle.textIndent
             text: qsTr(general.updateButtonKey)
             onClicked: general.checkForUpdates()
         }

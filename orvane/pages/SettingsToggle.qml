@@ -13,6 +13,9 @@ CheckBox {
     // Long texts wrap onto a second line by default.
     property int maximumLineCount: 2
 
+    // Where the text starts, from the toggle's leading edge.
+    readonly property real textIndent: leftPadding + indicator.width + spacing
+
     signal switched(bool on)
 
     checkable: false

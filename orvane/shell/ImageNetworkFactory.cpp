@@ -2,6 +2,7 @@
 
 #include "AnswerSizeCap.h"
 #include "AppPaths.h"
+#include "ImageCacheAge.h"
 #include "PictureDownload.h"
 
 #include <QImageReader>
@@ -45,6 +46,7 @@ private:
 ImageNetworkFactory::ImageNetworkFactory(const QString &cacheDirectory)
     : m_cacheDirectory(cacheDirectory)
 {
+    ImageCacheAge::removeExpiredLater(m_cacheDirectory); // at the program's start
 }
 
 QString ImageNetworkFactory::defaultCacheDirectory()
@@ -78,5 +80,6 @@ QNetworkAccessManager *ImageNetworkFactory::create(QObject *parent)
     cache->setCacheDirectory(m_cacheDirectory);
     cache->setMaximumCacheSize(diskCacheBytes);
     manager->setCache(cache);
+    ImageCacheAge::removeExpiredLater(m_cacheDirectory); // and whenever a view engine opens the cache
     return manager;
 }

@@ -7,7 +7,9 @@
 #include <mutex>
 
 // The views' image downloader: every network manager the QML engine makes keeps a 1000 MiB disk
-// cache of downloaded bytes and sends a browser "User-Agent" and the pictures' "Accept" header.
+// cache of downloaded bytes, whose images older than 60 days go when the factory is made (at
+// start) and when a manager opens it (see ImageCacheAge), and sends a browser "User-Agent" and
+// the pictures' "Accept" header.
 class ImageNetworkFactory : public QQmlNetworkAccessManagerFactory
 {
 public:

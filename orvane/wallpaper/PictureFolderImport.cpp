@@ -129,7 +129,20 @@ void PictureFolderImport::stopWatching()
 
 void PictureFolderImport::scheduleDirectoryEvents(const QList<FileSystemWatcher::Event> &events, bool importing)
 {
+    remakeSubfoldersWhenBack(events);
     Dispatch::after(batchDelayMs, this, [this, events, importing] { handleDesktopImageDirectoryEvents(events, importing); });
+}
+
+// A folder deleted and made again has no ".thumb" and ".notch": they are made as soon as it is
+// seen back, before a thumbnail or a notch-free variant is written into them.
+void PictureFolderImport::remakeSubfoldersWhenBack(const QList<FileSystemWatcher::Event> &events)
+{
+    const QString folder = pictureFolder();
+    const bool back = std::any_of(events.cbegin(), events.cend(), [&](const FileSystemWatcher::Event &e) {
+        return e.flags.intersects(rescanFlags) && QDir::cleanPath(e.url.toLocalFile()) == folder;
+    });
+    if (back && QFileInfo(folder).isDir())
+        Preferences::shared()->remakeDesktopImageSubdirectories();
 }
 
 // Whether the file is there when the batch is handled decides between removal and import; the

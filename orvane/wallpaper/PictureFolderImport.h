@@ -30,6 +30,7 @@ class DesktopImageManager;
 // whose file is written again or replaced gets its record and thumbnail made anew. When events
 // were lost (the kernel queue overflowed) or the folder itself went and came back, the folder is
 // scanned again in full: present pictures are imported, imported pictures no longer there leave.
+// A folder that came back gets its ".thumb" and ".notch" subfolders at once, not a batch later.
 class PictureFolderImport : public QObject
 {
     Q_OBJECT
@@ -78,6 +79,7 @@ signals:
 
 private:
     void scheduleDirectoryEvents(const QList<FileSystemWatcher::Event> &events, bool importing);
+    void remakeSubfoldersWhenBack(const QList<FileSystemWatcher::Event> &events);
     void handleDesktopImageDirectoryEvents(const QList<FileSystemWatcher::Event> &events, bool importing);
     void removeGonePictures(const QStringList &names);
     void importNextDesktopImage();

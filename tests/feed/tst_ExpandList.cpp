@@ -221,3 +221,61 @@ TEST_F(ExpandListTest, ViewShowsCardsAndToggles)
     EXPECT_EQ(root->height(), 303);
     EXPECT_FALSE(ui.find(QStringLiteral("tip"))->isVisible());
 }
+
+// The line and the chevron fold and unfold the strip, each click once; a click just below the
+// line, beside the chevron or where a hidden chevron was, is the first feed card's.
+TEST_F(ExpandListTest, OnlyTheLineAndTheChevronTakeTheClick)
+{
+    RecordingAnalytics analytics;
+    QuickHarness ui;
+    AnimationClock clock;
+    QQuickItem *root = ui.loadQml("import QtQuick\nimport Orvane.Feed\n"
+                           "Item { width: 280; height: 700\n"
+                           "  property int cardClicks: 0\n"
+                           // The feed's first card under the strip, as the feed lays them out.
+                           "  MouseArea { objectName: \"feedCard\"; anchors.top: strip.bottom; width: 280; height: 160\n"
+                           "    onClicked: parent.cardClicks++ }\n"
+                           "  ExpandListView { id: strip; objectName: \"strip\"; y: 20\n"
+                           "    latestRandomPhotoIds: [\"r1\", \"r2\", \"r3\"]\n"
+                           "    cardDelegate: Rectangle { required property string photoId\n"
+                           "      width: 280; height: 100; color: \"red\" }\n}\n}\n");
+    ASSERT_TRUE(root) << ui.errors().toStdString();
+    QQuickItem *divider = ui.find(QStringLiteral("divider"));
+    QQuickItem *chevron = ui.find(QStringLiteral("chevron"));
+    const auto toggles = [&] { return analytics.count(QStringLiteral("random_expanded_click")); };
+    const auto cardClicks = [&] { return root->property("cardClicks").toInt(); };
+    clock.advanceBy(1000);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
+    ASSERT_TRUE(chevron->isVisible());
+    ASSERT_GT(chevron->height(), divider->height() + 10) << "the chevron reaches below the line";
+
+    const struct
+    {
+        const char *where;
+        QQuickItem *item;
+        QPointF at;
+        int toggles, cardClicks; // after the click
+    } clicks[] = {
+        {"on the line", divider, {20, 1.5}, 1, 0},
+        {"just below the line", divider, {20, 8}, 1, 1},
+        {"beside the chevron, below the line", divider, {140 - chevron->width() / 2 - 4, 6}, 1, 2},
+        {"the chevron's lower half", chevron, {chevron->width() / 2, chevron->height() - 3}, 2, 2},
+        {"the chevron over the line", chevron, {chevron->width() / 2, chevron->height() / 2}, 3, 2},
+    };
+    for (const auto &c : clicks) {
+        ui.click(c.item, c.at);
+        clock.advanceBy(1000);
+        ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
+        EXPECT_EQ(toggles(), c.toggles) << c.where;
+        EXPECT_EQ(cardClicks(), c.cardClicks) << c.where;
+    }
+
+    // Without photos there is no chevron, and its place is the card's.
+    ui.find(QStringLiteral("strip"))->setProperty("latestRandomPhotoIds", QStringList());
+    clock.advanceBy(1000);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
+    ASSERT_FALSE(chevron->isVisible());
+    ui.click(divider, QPointF(140, 8));
+    EXPECT_EQ(toggles(), 3);
+    EXPECT_EQ(cardClicks(), 3);
+}

@@ -3,11 +3,14 @@
 #include "QtPrinters.h"
 #include "QuickHarness.h"
 #include "TestUtil.h"
+#include "Theme.h"
+#include "../wallpaper/WallpaperTestKit.h"
 
 #include <QPainter>
 #include <QQuickItem>
 #include <QSGRendererInterface>
 #include <QTemporaryDir>
+#include <cmath>
 #include <gtest/gtest.h>
 
 // The effects that need shaders, on a real display with OpenGL. Their shaders come compiled with
@@ -63,4 +66,44 @@ TEST(QuickEffects, MeasuringImageRoundsThePictureCorners)
     EXPECT_FALSE(Pixels::near(image.pixelColor(1, 1), Qt::red, 40)); // cut off at the corner
     EXPECT_TRUE(Pixels::near(image.pixelColor(32, 18), Qt::red, 10));
     EXPECT_TRUE(Pixels::near(image.pixelColor(10, 18), Qt::red, 10));    EXPECT_FALSE(isLibraryLoaded("libQt6ShaderTools.so")) << "a shader was compiled while drawing";
+}
+
+// The download strip's cancel button casts a small shadow on the strip around it.
+TEST(QuickEffects, TheDownloadStripsCancelButtonCastsAShadow)
+{
+    EngineScope scope;
+    Shared<DesktopImageManager>::replace(scope.engine.get());
+    {
+        QuickHarness ui;
+        QQuickItem *root = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("DesktopImageManagerView"), {}, {280, 630});
+        ASSERT_TRUE(root) << ui.errors().toStdString();
+        ASSERT_NE(ui.window().rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+        root->setProperty("isProgress", true);
+        scope.time.scheduler().runDue();
+        QQuickItem *strip = ui.find(QStringLiteral("strip"));
+        QQuickItem *cancel = ui.find(QStringLiteral("cancel"));
+        // Earlier windows of this program took the threaded render loop: the slide-in runs in
+        // real time.
+        ASSERT_TRUE(waitUntil([&] { return strip->isVisible() && strip->y() == 630 - 60; }));
+
+        const QImage image = ui.grab(strip);
+        ui.save(image, QStringLiteral("download-strip"));
+        const QRectF box = cancel->mapRectToItem(strip, QRectF(0, 0, cancel->width(), cancel->height()));
+        const int middle = int(box.center().y());
+        const int stripGray = qGray(image.pixel(4, middle));
+        EXPECT_EQ(stripGray, qGray(Theme::stripBackground().rgb()));
+        // Darker next to every edge, the strip's own colour a little further off.
+        const struct { const char *edge; QPoint next, away; } edges[] = {
+            {"left", {int(box.left()) - 1, middle}, {int(box.left()) - 8, middle}},
+            {"right", {int(std::ceil(box.right())), middle}, {int(std::ceil(box.right())) + 7, middle}},
+            {"top", {int(box.center().x()), int(box.top()) - 1}, {int(box.center().x()), int(box.top()) - 5}},
+        };
+        for (const auto &e : edges) {
+            EXPECT_LT(qGray(image.pixel(e.next)), stripGray - 1) << e.edge;
+            EXPECT_EQ(qGray(image.pixel(e.away)), stripGray) << e.edge;
+        }
+        EXPECT_LT(qGray(image.pixel(int(box.left()) + 3, middle)), stripGray) << "the button itself";
+        EXPECT_FALSE(isLibraryLoaded("libQt6ShaderTools.so")) << "a shader was compiled while drawing";
+    }
+    Shared<DesktopImageManager>::reset();
 }

@@ -16,7 +16,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -351,4 +353,44 @@ TEST_F(PreferencesTest, WithoutAKeyringTheTokenIsKeptInTheOwnerOnlyFile)
     prefs->setDeviceToken(QStringLiteral("tok-3f9a"));
     EXPECT_EQ(stored(Preferences::deviceTokenKey).toString(), QStringLiteral("tok-3f9a"));
     EXPECT_EQ(fileMode(), 0600);
+}
+
+// The first launch makes the identifier, the frequency, the three folder settings and the login
+// item's setting: the settings file is saved once for all of them, and a later change is saved by
+// itself again. Saves are counted as the file system sees them: each puts a new file in place.
+TEST_F(PreferencesTest, TheFirstLaunchSavesTheSettingsFileOnce)
+{
+    ScopedFakeTime time;
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_GE(inotify_add_watch(fd, QFile::encodeName(m_dir.path()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    int seen = 0;
+    const auto saves = [&] {
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                if ((e->mask & IN_MOVED_TO) && e->len && qstrcmp(e->name, "orvane.conf") == 0)
+                    ++seen;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return seen;
+    };
+
+    const auto prefs = makeStore();
+    prefs->start();
+    time.scheduler().advance(10'000); // the login item's state is copied to the setting
+    EXPECT_EQ(saves(), 1);
+    EXPECT_FALSE(prefs->deviceId().isEmpty());
+    EXPECT_EQ(stored(Preferences::deviceIdKey).toString(), prefs->deviceId());
+    EXPECT_EQ(stored(Preferences::randomWallpaperFrequencyKey).toLongLong(), 1);
+    EXPECT_EQ(stored(Preferences::desktopImageNotchDirectoryKey).toString(), prefs->desktopImageNotchDirectory());
+    EXPECT_TRUE(prefs->isLaunchAtLogin());
+    EXPECT_EQ(fileMode(), 0600);
+
+    prefs->setIsRandomWallpaper(true);
+    EXPECT_EQ(saves(), 2);
+    EXPECT_TRUE(stored(Preferences::isRandomWallpaperKey).toBool());
+    close(fd);
 }

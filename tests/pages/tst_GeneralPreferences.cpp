@@ -122,3 +122,47 @@ TEST_F(GeneralViewTest, OneScreenOrAllAndAutomaticUpdatesOnlyWriteTheirSettings)
     settleEvents();
     EXPECT_TRUE(scope.outgoing().isEmpty()) << scope.outgoing().join(u", ").toStdString();
 }
+
+// In the popover the card is 256 points wide: the automatic-updates toggle and the update button
+// both read in full there, in every language, and stay inside the card.
+TEST(GeneralCardLayout, TheUpdatesToggleAndItsButtonReadInFull)
+{
+    const struct { const char *language, *label, *button; } languages[] = {
+        {"en", "Update automatically", "Check for Updates…"},
+        {"de", "Automatisch aktualisieren", "Nach Updates suchen…"},
+    };
+    for (const auto &l : languages) {
+        SCOPED_TRACE(l.language);
+        PagesTestScope scope;
+        scope.prefs().setCurrentLanguage(QString::fromLatin1(l.language));
+        QuickHarness ui;
+        QQuickItem *card = ui.load(QStringLiteral("Orvane.Pages"), QStringLiteral("GeneralPreferencesView"), {},
+                                   QSizeF(256, 200));
+        ASSERT_TRUE(card) << ui.errors().toStdString();
+        ui.grab(); // lays the card out
+        card->setHeight(card->implicitHeight());
+        ui.window().resize(card->size().toSize());
+        ui.window().contentItem()->setSize(card->size());
+        QQuickItem *toggle = ui.find(QStringLiteral("isUpdatesAutomatically"));
+        QQuickItem *button = ui.find(QStringLiteral("updateButton"));
+        ui.save(ui.grab(card), u"general-card-" + QString::fromLatin1(l.language));
+        auto *label = toggle->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(label);
+
+        EXPECT_EQ(label->property("text").toString(), QString::fromUtf8(l.label));
+        EXPECT_FALSE(label->property("truncated").toBool());
+        EXPECT_EQ(label->property("lineCount").toInt(), 1);
+        EXPECT_EQ(button->property("text").toString(), QString::fromUtf8(l.button));
+        EXPECT_GE(button->width(), button->implicitWidth());
+        // Inside the card's 12-point padding, and not over each other.
+        for (QQuickItem *item : {toggle, button}) {
+            const QRectF box = item->mapRectToItem(card, QRectF(0, 0, item->width(), item->height()));
+            EXPECT_GE(box.left(), 12 - 0.01) << item->objectName().toStdString();
+            EXPECT_LE(box.right(), card->width() - 12 + 0.01) << item->objectName().toStdString();
+        }
+        const QRectF toggleBox = toggle->mapRectToItem(card, QRectF(0, 0, toggle->width(), toggle->height()));
+        const QRectF buttonBox = button->mapRectToItem(card, QRectF(0, 0, button->width(), button->height()));
+        EXPECT_FALSE(toggleBox.intersects(buttonBox));
+        EXPECT_LE(buttonBox.bottom(), card->height() - 12 + 0.01);
+    }
+}

@@ -1,8 +1,13 @@
+#include "Dispatch.h"
+#include "FakeClock.h"
+#include "FakeScheduler.h"
 #include "FixtureService.h"
 #include "ImageNetworkFactory.h"
 #include "QtPrinters.h"
 #include "TestUtil.h"
 
+#include <QDateTime>
+#include <QDirIterator>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QQmlComponent>
@@ -69,4 +74,73 @@ TEST(ImageNetworkFactory, ViewImagesAreBounded)
 
     std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
     EXPECT_EQ(manager->transferTimeout(), 30'000);
+}
+
+namespace {
+
+// The cache files under `folder`.
+QSet<QString> cacheFiles(const QString &folder)
+{
+    QSet<QString> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.insert(it.next());
+    return files;
+}
+
+} // namespace
+
+// Images stay in the disk cache for 60 days from when they were stored (on the program's clock):
+// older ones go when the program starts and when a view engine opens the cache. A time after now
+// (the clock was set back) counts as old, so nothing stays for ever.
+TEST(ImageNetworkFactory, CachedImagesOlderThanSixtyDaysGo)
+{
+    ScopedFakeTime time;
+    time.clock().setNowMs(QDateTime::currentMSecsSinceEpoch());
+    constexpr qint64 dayMs = 24 * 3600 * 1000LL;
+    QTemporaryDir folder;
+    const struct { const char *url; qint64 storedDaysAgo; bool afterOpening, afterRestartTwoDaysLater; } entries[] = {
+        {"http://127.0.0.1/img/61-days", 61, false, false},
+        {"http://127.0.0.1/img/60-days", 60, false, false},
+        {"http://127.0.0.1/img/59-days", 59, true, false},
+        {"http://127.0.0.1/img/today", 0, true, true},
+        {"http://127.0.0.1/img/tomorrow", -1, false, false},
+    };
+    {
+        QNetworkDiskCache seed;
+        seed.setCacheDirectory(folder.path());
+        for (const auto &e : entries) {
+            const QSet<QString> before = cacheFiles(folder.path());
+            QNetworkCacheMetaData meta;
+            meta.setUrl(QUrl(QString::fromLatin1(e.url)));
+            meta.setSaveToDisk(true);
+            QIODevice *data = seed.prepare(meta);
+            ASSERT_TRUE(data);
+            data->write("picture bytes");
+            seed.insert(data);
+            const QSet<QString> made = cacheFiles(folder.path()) - before;
+            ASSERT_EQ(made.size(), 1) << e.url;
+            QFile file(*made.begin());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime::fromMSecsSinceEpoch(time.clock().nowMs() - e.storedDaysAgo * dayMs),
+                                         QFileDevice::FileModificationTime));
+        }
+    }
+    const auto cached = [&](const char *url) {
+        QNetworkDiskCache reader;
+        reader.setCacheDirectory(folder.path());
+        return reader.metaData(QUrl(QString::fromLatin1(url))).isValid();
+    };
+
+    ImageNetworkFactory factory(folder.path());
+    std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr)); // a view engine opens it
+    Dispatch::waitForWorkers();
+    for (const auto &e : entries)
+        EXPECT_EQ(cached(e.url), e.afterOpening) << e.url;
+
+    time.clock().advanceMs(2 * dayMs);
+    ImageNetworkFactory restarted(folder.path()); // the program starts again
+    Dispatch::waitForWorkers();
+    for (const auto &e : entries)
+        EXPECT_EQ(cached(e.url), e.afterRestartTwoDaysLater) << e.url;
 }

@@ -501,3 +501,38 @@ TEST(PictureFolderImport, AFolderMadeAgainIsWatchedAgain)
         EXPECT_EQ(names, (QStringList{QStringLiteral("Inside.jpg"), QStringLiteral("Later.jpg")}));
     }
 }
+
+// The picture folder deleted and made again, empty, while the program runs gets its ".thumb" and
+// ".notch" folders as soon as the watch sees it back, before any batch is handled; a picture
+// dropped then has its thumbnail. With import off as well: the subfolders are not the import's.
+TEST(PictureFolderImport, AFolderMadeAgainGetsItsSubfoldersAtOnce)
+{
+    for (const bool importing : {true, false}) {
+        SCOPED_TRACE(importing ? "importing" : "import off");
+        EngineScope scope;
+        scope.prefs().setIsImportImageFromDesktopImageDirectory(importing);
+        scope.engine->startWatchingDesktopImageDirectory();
+        const QString folder = scope.folder();
+        const QString thumb = scope.prefs().desktopImageThumbDirectory();
+        const QString notch = scope.prefs().desktopImageNotchDirectory();
+        ASSERT_TRUE(QFileInfo(thumb).isDir());
+
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        for (int i = 0; i < 4; ++i)
+            scope.time.scheduler().advance(PictureFolderImport::batchDelayMs);
+        drain();
+        EXPECT_FALSE(QFileInfo::exists(folder)) << "a deleted folder is not made again";
+
+        ASSERT_TRUE(QDir().mkdir(folder));
+        // Real events only: no fake time passes, so no batch is handled meanwhile.
+        EXPECT_TRUE(waitUntil([&] { return QFileInfo(thumb).isDir() && QFileInfo(notch).isDir(); }));
+        if (!importing)
+            continue;
+        drop(scope, QStringLiteral("After.jpg"));
+        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("After.jpg")); }));
+        EXPECT_TRUE(waitUntil([&] {
+            Dispatch::waitForWorkers();
+            return QFileInfo::exists(thumbnailOf(scope, QStringLiteral("After.jpg")));
+        }));
+    }
+}
