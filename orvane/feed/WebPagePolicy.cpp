@@ -28,7 +28,15 @@ QString WebPagePolicy::scriptFor(const QUrl &url) const
     return WebPageScript::forPage(m_type, url, Preferences::shared()->deviceToken()).value_or(QString());
 }
 
-void WebPagePolicy::openOutside(const QUrl &url)
+void WebPagePolicy::noteClick()
 {
-    ExternalOpener::shared()->openWebAddress(url);
+    m_unusedClick = true;
+}
+
+bool WebPagePolicy::openNewWindow(const QUrl &url, bool userInitiated)
+{
+    if (!userInitiated || !m_unusedClick)
+        return false;
+    m_unusedClick = false;
+    return ExternalOpener::shared()->openWebAddress(url);
 }

@@ -5,10 +5,13 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
-// What a web view of the service's pages may load and which of its documents get the device
-// token. Asked for every main-frame navigation (the first load, links, `location` changes,
-// redirects, history moves), so the token follows the address of each document and never
-// another site's page. Pages that ask for a new window go to the default browser instead.
+// What a web view of the service's pages may load, which of its documents get the device token,
+// and which of its new windows open. Asked for every main-frame navigation (the first load, links,
+// `location` changes, redirects, history moves), so the token follows the address of each
+// document and never another site's page. A page never opens a window by itself: only a
+// new-window request that the user started with a click in this page goes to the default browser,
+// at most one per click; a script (on a timer, in a hidden page) opens nothing. One policy per web
+// view.
 class WebPagePolicy : public QObject
 {
     Q_OBJECT
@@ -27,12 +30,17 @@ public:
     // The script a document at `url` gets at its creation; empty for none. The stored token is
     // read at each call, so a token stored since the page opened reaches its next documents.
     Q_INVOKABLE QString scriptFor(const QUrl &url) const;
-    // A page asked for `url` in a new window: the default browser opens it (http and https only).
-    Q_INVOKABLE static void openOutside(const QUrl &url);
+    // The user pressed a mouse button in the page: the next new-window request it starts may open.
+    Q_INVOKABLE void noteClick();
+    // The page asked for `url` in a new window (`userInitiated` as the web engine tells it). The
+    // default browser opens it (http and https only) when the user started it and a click not yet
+    // used is there; the click is then used. Whether the browser was asked to open it.
+    Q_INVOKABLE bool openNewWindow(const QUrl &url, bool userInitiated);
 
 signals:
     void typeChanged();
 
 private:
     QString m_type;
+    bool m_unusedClick = false;
 };

@@ -59,6 +59,7 @@ TEST_F(WebPageTest, ScriptOnlyForWebAppPagesOfTheServiceWithAToken)
         {"no type", QStringLiteral(""), page, QStringLiteral("tok-1"), std::nullopt},
         {"no token", QStringLiteral("webapp"), page, QStringLiteral(""), std::nullopt},
         {"another host", QStringLiteral("webapp"), QStringLiteral("https://elsewhere.example/web/studio"), QStringLiteral("tok-1"), std::nullopt},
+        {"another port of the service's host", QStringLiteral("webapp"), QStringLiteral("https://service.example:8443/web/studio"), QStringLiteral("tok-1"), std::nullopt},
         {"service host in clear", QStringLiteral("webapp"), QStringLiteral("http://service.example/web/studio"), QStringLiteral("tok-1"), std::nullopt},
         {"data address", QStringLiteral("webapp"), QStringLiteral("data:text/html,<p>hi"), QStringLiteral("tok-1"), std::nullopt},
         {"file address", QStringLiteral("webapp"), QStringLiteral("file:///etc/passwd"), QStringLiteral("tok-1"), std::nullopt},
