@@ -83,8 +83,27 @@ Result<BuildIdentity> replaceAppImage(const QString &source, const QString &targ
     if (!in.open(QIODevice::ReadOnly))
         return Failure{QStringLiteral("cannot read the download")};
 
-    QTemporaryFile staged(targetInfo.absolutePath() + QStringLiteral("/.orvane-update-XXXXXX"));
-    if (!staged.open())
+    // The copy is closed for good before it runs: a file open for writing cannot be executed.
+    QString stagedPath;
+    {
+        QTemporaryFile reserve(targetInfo.absolutePath() + QStringLiteral("/.orvane-update-XXXXXX"));
+        if (!reserve.open())
+            return Failure{QStringLiteral("cannot write next to the installed image: %1").arg(reserve.errorString())};
+        reserve.setAutoRemove(false);
+        stagedPath = reserve.fileName();
+    }
+    struct RemoveUnlessKept
+    {
+        QString path;
+        bool keep = false;
+        ~RemoveUnlessKept()
+        {
+            if (!keep)
+                QFile::remove(path);
+        }
+    } removal{stagedPath};
+    QFile staged(stagedPath);
+    if (!staged.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return Failure{QStringLiteral("cannot write next to the installed image: %1").arg(staged.errorString())};
     QByteArray buffer;
     while (!in.atEnd()) {
@@ -99,18 +118,17 @@ Result<BuildIdentity> replaceAppImage(const QString &source, const QString &targ
     staged.close();
 
     // What gets renamed is what was verified, whatever happened to the download meanwhile.
-    const auto verdict = UpdateVerifier::verify(staged.fileName(), item.length, item.signature, publicKey);
+    const auto verdict = UpdateVerifier::verify(stagedPath, item.length, item.signature, publicKey);
     if (verdict != UpdateVerifier::Verdict::Valid)
         return Failure{QStringLiteral("the staged update is not valid: %1").arg(QLatin1String(UpdateVerifier::describe(verdict)))};
     // Only signed bytes are ever run, and what they say they are decides.
-    const Result<BuildIdentity> identity = checkFileVersion(staged.fileName(), floor);
+    const Result<BuildIdentity> identity = checkFileVersion(stagedPath, floor);
     if (!identity)
         return Failure{identity.error()};
 
-    if (std::rename(QFile::encodeName(staged.fileName()).constData(),
-                    QFile::encodeName(targetInfo.filePath()).constData()) != 0)
+    if (std::rename(QFile::encodeName(stagedPath).constData(), QFile::encodeName(targetInfo.filePath()).constData()) != 0)
         return Failure{QStringLiteral("cannot replace the installed image: %1").arg(QString::fromLocal8Bit(strerror(errno)))};
-    staged.setAutoRemove(false);
+    removal.keep = true;
     syncDirectory(targetInfo.absolutePath());
     return *identity;
 }

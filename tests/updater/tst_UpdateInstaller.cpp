@@ -89,8 +89,9 @@ TEST(UpdateInstaller, ReplacesTheImageOnlyWithVerifiedBytes)
 
         const Result<BuildIdentity> replaced = UpdateInstaller::replaceAppImage(download, target, c.item, signer.publicKey, {});
         EXPECT_EQ(replaced.ok(), c.replaced) << replaced.error().toStdString();
-        if (replaced)
+        if (replaced) {
             EXPECT_EQ(*replaced, (BuildIdentity{QStringLiteral("9.9.9"), nextBuild})) << "what the file says it is";
+        }
         EXPECT_EQ(readFile(target), c.replaced ? update : installed) << "an image is replaced whole or not at all";
         EXPECT_TRUE(QFileInfo(target).isExecutable());
         EXPECT_TRUE(QFileInfo(target).permissions() & QFileDevice::ExeGroup);
@@ -140,7 +141,7 @@ TEST(UpdateInstaller, TheFileItselfMustSayItIsNewer)
 
         const Result<BuildIdentity> replaced = UpdateInstaller::replaceAppImage(download, target, claim, signer.publicKey, c.floor);
         EXPECT_EQ(replaced.ok(), c.replaced) << (replaced ? std::string() : replaced.error().toStdString());
-        EXPECT_EQ(readFile(target), c.replaced ? c.file : installed);
+        EXPECT_TRUE(readFile(target) == (c.replaced ? c.file : installed)) << "replaced whole or not at all";
         EXPECT_EQ(QDir(apps.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Orvane.AppImage")});
     }
 }
