@@ -370,8 +370,7 @@ TEST_F(UpdateEngineTest, AnOldReleaseOfferedAsNewIsNeverInstalled)
         {"the running build", programBytes(QStringLiteral(ORVANE_VERSION), currentBuild, 500'000), {}},
         {"an older build", programBytes(QStringLiteral("0.1"), olderBuild, 500'000), {}},
         {"older than the floor", update, higher},
-        {"no answer", programBytes({}, {}, 500'000, "exit 1
-"), {}},
+        {"no answer", programBytes({}, {}, 500'000, "exit 1\n"), {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
