@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -18,12 +21,17 @@ class WebPagePolicy : public QObject
     QML_ELEMENT
     // The type of the list or entry that showed the page ("web", "webapp").
     Q_PROPERTY(QString type READ type WRITE setType NOTIFY typeChanged)
+    // The web view whose clicks count: a mouse press its window receives inside the shown view is
+    // a click (noticed before the page sees it, and passed on untouched).
+    Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY viewChanged)
 
 public:
     explicit WebPagePolicy(QObject *parent = nullptr);
 
     QString type() const { return m_type; }
     void setType(const QString &type);
+    QQuickItem *view() const { return m_view; }
+    void setView(QQuickItem *view);
 
     // Whether the view may show `url` as its page: http and https addresses with a host only.
     Q_INVOKABLE static bool mayShow(const QUrl &url);
@@ -39,8 +47,17 @@ public:
 
 signals:
     void typeChanged();
+    void viewChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchWindow(QQuickWindow *window);
+
     QString m_type;
+    QPointer<QQuickItem> m_view;
+    QPointer<QQuickWindow> m_window;
+    QMetaObject::Connection m_windowChanged;
     bool m_unusedClick = false;
 };

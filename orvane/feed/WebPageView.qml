@@ -22,20 +22,7 @@ WebEngineView {
     WebPagePolicy {
         id: policy
         type: view.pageType
-    }
-
-    // Notes each press for the policy and lets it through to the page (a passive grab only).
-    Item {
-        anchors.fill: parent
-        z: 1
-        TapHandler {
-            id: presses
-            acceptedButtons: Qt.LeftButton | Qt.MiddleButton
-            onPressedChanged: {
-                if (presses.pressed)
-                    policy.noteClick();
-            }
-        }
+        view: view
     }
 
     function prepareFor(url) {
