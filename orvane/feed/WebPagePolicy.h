@@ -38,8 +38,9 @@ public:
     // The script a document at `url` gets at its creation; empty for none. The stored token is
     // read at each call, so a token stored since the page opened reaches its next documents.
     Q_INVOKABLE QString scriptFor(const QUrl &url) const;
-    // The user pressed a mouse button in the page: the next new-window request it starts may open.
-    Q_INVOKABLE void noteClick();
+    // The user pressed a mouse button in the page (the view's window tells it): the next
+    // new-window request the page starts may open.
+    void noteClick();
     // The page asked for `url` in a new window (`userInitiated` as the web engine tells it). The
     // default browser opens it (http and https only) when the user started it and a click not yet
     // used is there; the click is then used. Whether the browser was asked to open it.
