@@ -6,7 +6,9 @@ import Orvane.Feed
 // only while there is a page to show:
 //   loader.setSource("WebPageView.qml", { pageUrl: model.url, pageType: model.type })
 // Each main-frame navigation is checked before its document exists: only http and https pages
-// load, and the token script is set for that document's own address (WebPagePolicy).
+// load, and the token script is set for that document's own address (WebPagePolicy). Scripts
+// cannot open windows; a new window the user asks for with a click goes to the browser, one per
+// click (WebPagePolicy).
 WebEngineView {
     id: view
 
@@ -15,10 +17,12 @@ WebEngineView {
 
     objectName: "webView"
     backgroundColor: "transparent"
+    settings.javascriptCanOpenWindows: false
 
     WebPagePolicy {
         id: policy
         type: view.pageType
+        view: view
     }
 
     function prepareFor(url) {
@@ -46,7 +50,7 @@ WebEngineView {
     }
 
     onNewWindowRequested: function(request) {
-        policy.openOutside(request.requestedUrl);
+        policy.openNewWindow(request.requestedUrl, request.userInitiated);
     }
 
     Component.onCompleted: {

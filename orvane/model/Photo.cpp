@@ -8,6 +8,7 @@
 #include "Preferences.h"
 #include "RealmManager.h"
 #include "SafePathComponent.h"
+#include "WebAddress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -220,7 +221,9 @@ QUrl Photo::thumbnailURL() const
         return {};
     if (photoType() == PhotoType::Locally)
         return localThumbFileURL();
-    return parsedUrl(thumbUrl());
+    // The service's address passes the web-address rule: a "file:" path (even a FIFO) or any other
+    // scheme never reaches the image reader. Only imported pictures have thumbnail files.
+    return WebAddress::parse(thumbUrl());
 }
 
 QString Photo::wallpaperFileName() const

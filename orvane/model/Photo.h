@@ -139,6 +139,8 @@ public:
     std::optional<QSizeF> blurSize() const;
     QUrl linkURL() const;
     std::optional<QSizeF> cardSize() const;
+    // The thumbnail file of an imported picture; for any other photo its `thumbUrl` when that
+    // is a web address (http or https with a host), else none.
     QUrl thumbnailURL() const;
     // Files in the picture folder and its ".thumb" and ".notch" subfolders. Absent when the folder
     // setting is empty or when the id (or, for a "locally" photo, the file name) is not one safe

@@ -18,6 +18,18 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+int defaultPort(const QUrl &url)
+{
+    return url.scheme() == u"https" ? 443 : url.scheme() == u"http" ? 80 : -1;
+}
+
+// The same scheme, host and port (an absent port being the scheme's own).
+bool isSameOrigin(const QUrl &a, const QUrl &b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+           && a.port(defaultPort(a)) == b.port(defaultPort(b));
+}
+
 QUrl fromEnvironment()
 {
     const QByteArray value = qgetenv(environmentVariable);
@@ -71,9 +83,7 @@ bool isAcceptableFromService(const QUrl &url)
         return false;
     if (url.scheme() == u"https")
         return true;
-    const QUrl chosen = base();
-    return url.scheme().compare(chosen.scheme(), Qt::CaseInsensitive) == 0
-           && url.host().compare(chosen.host(), Qt::CaseInsensitive) == 0 && url.port(80) == chosen.port(80);
+    return isSameOrigin(url, base());
 }
 
 bool isAcceptableFromService(const QString &text)
@@ -121,7 +131,7 @@ bool isSecure()
 
 bool isServiceUrl(const QUrl &url)
 {
-    return isAcceptable(url) && cookieHosts().contains(url.host(), Qt::CaseInsensitive);
+    return isAcceptable(url) && isSameOrigin(url, base());
 }
 
 } // namespace ServiceAddress

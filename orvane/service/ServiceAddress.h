@@ -35,8 +35,9 @@ QUrl siteLink(const QString &name, const QUrlQuery &query = {});
 QStringList cookieHosts();
 // Whether the "token" cookie is marked Secure (an https service).
 bool isSecure();
-// Whether a page belongs to the service (one of its hosts, over an acceptable scheme), so that it
-// may receive the device token.
+// Whether a page belongs to the service: the origin of the base (its scheme, host and port; not
+// another port of that host), over an acceptable scheme. Only such a page may receive the device
+// token.
 bool isServiceUrl(const QUrl &url);
 
 } // namespace ServiceAddress

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "BuildIdentity.h"
+
 #include <QCommandLineParser>
 #include <QSet>
 
@@ -117,6 +119,6 @@ QString CommandLine::helpText()
 
 QString CommandLine::versionText()
 {
-    return QStringLiteral("orvane %1 (build %2)\n")
-        .arg(QStringLiteral(ORVANE_VERSION), QStringLiteral(ORVANE_BUILD_NUMBER));
+    // The updater reads this line from an update file to learn which build the file is.
+    return BuildIdentity::running().versionLine();
 }

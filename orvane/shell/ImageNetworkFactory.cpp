@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "ImageCacheAge.h"
 #include "PictureDownload.h"
+#include "ServiceAddress.h"
 
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -13,8 +14,35 @@
 
 namespace {
 
+// The answer to a request for an address the service may not hand out: an error, given from the
+// event loop as a network answer would be.
+class RefusedReply final : public QNetworkReply
+{
+public:
+    RefusedReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request, QObject *parent)
+        : QNetworkReply(parent)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(op);
+        open(QIODevice::ReadOnly);
+        setError(QNetworkReply::ContentAccessDenied, QStringLiteral("only https addresses of the service are loaded"));
+        setFinished(true);
+        QMetaObject::invokeMethod(this, [this] {
+            emit errorOccurred(QNetworkReply::ContentAccessDenied);
+            emit finished();
+        }, Qt::QueuedConnection);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
 // Adds the two headers to every request it makes; headers the request already carries stay.
-// Answers are bounded as picture downloads are: by size, and by time without a byte.
+// Answers are bounded as picture downloads are: by size, and by time without a byte. Only
+// addresses the service may hand out are asked for (https, or plain http on the base address the
+// user set): the views load nothing else from the network.
 class ImageNetworkAccessManager final : public QNetworkAccessManager
 {
 public:
@@ -27,6 +55,8 @@ public:
 protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &original, QIODevice *data) override
     {
+        if (!ServiceAddress::isAcceptableFromService(original.url()))
+            return new RefusedReply(op, original, this);
         QNetworkRequest request(original);
         if (!request.hasRawHeader("User-Agent"))
             request.setRawHeader("User-Agent", ImageNetworkFactory::userAgent());

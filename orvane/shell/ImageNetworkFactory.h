@@ -9,7 +9,8 @@
 // The views' image downloader: every network manager the QML engine makes keeps a 1000 MiB disk
 // cache of downloaded bytes, whose images older than 60 days go when the factory is made (at
 // start) and when a manager opens it (see ImageCacheAge), and sends a browser "User-Agent" and
-// the pictures' "Accept" header.
+// the pictures' "Accept" header. It asks only for addresses the service may hand out (https, or
+// plain http on the base address the user set); any other answers with an error at once.
 class ImageNetworkFactory : public QQmlNetworkAccessManagerFactory
 {
 public:

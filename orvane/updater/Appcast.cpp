@@ -33,7 +33,7 @@ std::optional<AppcastItem> toItem(const RawItem &raw, const QUrl &feedUrl)
         return std::nullopt;
     const QUrl url(raw.url.trimmed(), QUrl::StrictMode);
     item.url = feedUrl.resolved(url);
-    if (!url.isValid() || !ServiceAddress::isAcceptable(item.url)) {
+    if (!url.isValid() || !ServiceAddress::isAcceptableFromService(item.url)) {
         qCWarning(lcShell) << "update feed: leaving out an item whose file is not on an https address";
         return std::nullopt;
     }

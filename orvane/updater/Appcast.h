@@ -11,7 +11,8 @@
 //   <sparkle:shortVersionString>VERSION</sparkle:shortVersionString>
 //   <enclosure url="..." length="BYTES" sparkle:edSignature="BASE64" [sparkle:os="linux"]/>
 // (version and build may also stand as enclosure attributes). Items that lack one of these, offer
-// another system, or point at an address we do not download from are left out.
+// another system, or point at an address we do not download from (not https, unless on the base
+// address the user set) are left out.
 class Appcast
 {
 public:

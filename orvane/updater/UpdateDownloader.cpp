@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QNetworkReply>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 
 UpdateDownloader::UpdateDownloader(QNetworkAccessManager *network, QObject *parent)
@@ -17,12 +18,25 @@ UpdateDownloader::~UpdateDownloader()
     abort();
 }
 
+Result<void> UpdateDownloader::checkRoom(qint64 length, qint64 available)
+{
+    if (length <= 0 || length > maximumBytes)
+        return Failure{QStringLiteral("the feed announces %1 bytes; an update is at most %2").arg(length).arg(maximumBytes)};
+    if (available < length)
+        return Failure{QStringLiteral("not enough free space for the update (%1 bytes needed, %2 free)").arg(length).arg(available)};
+    return {};
+}
+
 void UpdateDownloader::start(const QUrl &url, qint64 expectedLength, const QString &directory)
 {
     abort();
     m_expected = expectedLength;
     m_received = 0;
     QDir().mkpath(directory);
+    if (const Result<void> room = checkRoom(expectedLength, QStorageInfo(directory).bytesAvailable()); !room) {
+        emit finished(QString(), room.error());
+        return;
+    }
     QTemporaryFile temp(directory + QStringLiteral("/download-XXXXXX"));
     if (!temp.open()) {
         emit finished(QString(), QStringLiteral("cannot create a file in the download folder"));

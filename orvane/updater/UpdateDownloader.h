@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Result.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -11,12 +13,19 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 // Downloads one update file into a new file of a folder. Only status 200 with exactly the
-// announced number of bytes counts; a longer answer is cut off at once. A failed download leaves
-// no file behind.
+// announced number of bytes counts; a longer answer is cut off at once. A file announced longer
+// than `maximumBytes`, or longer than the folder has room for, is not asked for at all. A failed
+// download leaves no file behind.
 class UpdateDownloader : public QObject
 {
     Q_OBJECT
 public:
+    // However long the feed says an update is.
+    static constexpr qint64 maximumBytes = qint64(512) << 20;
+
+    // Whether a file of `length` bytes may be downloaded into a folder with `available` free bytes.
+    static Result<void> checkRoom(qint64 length, qint64 available);
+
     explicit UpdateDownloader(QNetworkAccessManager *network, QObject *parent = nullptr);
     ~UpdateDownloader() override;
 

@@ -205,7 +205,9 @@ void UpdateEngine::onFeedRead(const UpdateFeedReader::FeedRead &read, quint64 ge
         return;
     }
     auto item = read.feed->newestNewerThan(currentBuild());
-    if (item && !UpdateInstaller::isNewerThanRunning(*item)) {
+    // The feed's word only spares a useless download: the file itself says what it is before
+    // it is installed.
+    if (item && !UpdateInstaller::isNewerThanRunning(BuildIdentity{item->version, item->build})) {
         qCWarning(lcShell) << "updater: the feed's newest build carries an older version; it is not offered";
         item.reset();
     }
@@ -308,27 +310,44 @@ void UpdateEngine::onDownloaded(const AppcastItem &item, const QString &path, co
         return;
     }
     const QByteArray key = m_settings.publicKey();
+    const QString floor = m_settings.buildFloor();
+    // A file that is to replace the program must say itself that it is newer; one handed to the
+    // user is installed by the user.
+    const bool replaces = !UpdateInstaller::runningAppImage().isEmpty();
     QPointer<UpdateEngine> self(this);
-    Dispatch::global([self, item, path, key, generation] {
+    Dispatch::global([self, item, path, key, floor, replaces, generation] {
+        Verification verified;
         const auto verdict = UpdateVerifier::verify(path, item.length, item.signature, key);
-        if (verdict != UpdateVerifier::Verdict::Valid)
-            qCWarning(lcShell) << "updater: rejected the download:" << UpdateVerifier::describe(verdict);
-        const bool valid = verdict == UpdateVerifier::Verdict::Valid;
-        Dispatch::main([self, item, path, valid, generation] {
+        if (verdict != UpdateVerifier::Verdict::Valid) {
+            verified.refusal = QStringLiteral("the download failed verification: %1")
+                                   .arg(QLatin1String(UpdateVerifier::describe(verdict)));
+        } else if (replaces) {
+            // Run only now that the bytes are known to be signed.
+            if (const Result<BuildIdentity> identity = UpdateInstaller::checkFileVersion(path, floor); !identity) {
+                verified.refusal = identity.error();
+                verified.notNewer = true;
+            }
+        }
+        Dispatch::main([self, item, path, verified, generation] {
             if (self)
-                self->onVerified(item, path, valid, generation);
+                self->onVerified(item, path, verified, generation);
             else
                 QFile::remove(path);
         });
     });
 }
 
-void UpdateEngine::onVerified(const AppcastItem &item, const QString &path, bool valid, quint64 generation)
+void UpdateEngine::onVerified(const AppcastItem &item, const QString &path, const Verification &verified,
+                              quint64 generation)
 {
-    if (generation != m_generation || !valid) {
+    if (generation != m_generation || !verified.refusal.isEmpty()) {
         QFile::remove(path);
-        if (generation == m_generation)
-            fail(UpdateDialogs::Error::VerificationFailed, QStringLiteral("the download failed verification"));
+        if (generation != m_generation)
+            return;
+        // A file that is not newer stays refused: silent checks do not fetch it again.
+        if (verified.notNewer)
+            m_failedItem = item;
+        fail(UpdateDialogs::Error::VerificationFailed, verified.refusal);
         return;
     }
     if (m_visible && m_confirmed) {
@@ -382,8 +401,9 @@ void UpdateEngine::install(const AppcastItem &item, const QString &path, bool re
     const QByteArray key = m_settings.publicKey();
     m_installing = true;
     QPointer<UpdateEngine> self(this);
-    Dispatch::global([self, item, path, target, key, relaunch] {
-        Result<void> installed = UpdateInstaller::replaceAppImage(path, target, item, key);
+    const QString floor = m_settings.buildFloor();
+    Dispatch::global([self, item, path, target, key, floor, relaunch] {
+        Result<BuildIdentity> installed = UpdateInstaller::replaceAppImage(path, target, item, key, floor);
         if (!installed && installed.error().isEmpty())
             installed = Failure{QStringLiteral("unknown failure")};
         Dispatch::main([self, item, path, target, installed, relaunch] {
@@ -394,7 +414,7 @@ void UpdateEngine::install(const AppcastItem &item, const QString &path, bool re
 }
 
 void UpdateEngine::onInstalled(const AppcastItem &item, const QString &path, const QString &target,
-                               const Result<void> &installed, bool relaunch)
+                               const Result<BuildIdentity> &installed, bool relaunch)
 {
     // An installation is never superseded: its outcome is followed through whatever happened.
     m_installing = false;
@@ -413,7 +433,8 @@ void UpdateEngine::onInstalled(const AppcastItem &item, const QString &path, con
     QFile::remove(path);
     m_staged.reset();
     m_installedImage = target;
-    qCInfo(lcShell) << "updater: the update is installed";
+    m_settings.raiseBuildFloor(installed->build);
+    qCInfo(lcShell).noquote() << "updater: build" << installed->build << "is installed";
     endSession();
     if (relaunch)
         m_actions->relaunch(target);
@@ -424,9 +445,10 @@ bool UpdateEngine::installStagedUpdate()
     if (!m_staged)
         return false;
     const QString target = UpdateInstaller::runningAppImage();
-    const Result<void> installed = target.isEmpty()
+    const Result<BuildIdentity> installed = target.isEmpty()
         ? Failure{QStringLiteral("not an AppImage")}
-        : UpdateInstaller::replaceAppImage(m_staged->path, target, m_staged->item, m_settings.publicKey());
+        : UpdateInstaller::replaceAppImage(m_staged->path, target, m_staged->item, m_settings.publicKey(),
+                                           m_settings.buildFloor());
     if (!installed) {
         qCWarning(lcShell) << "updater: the staged update was not installed:" << installed.error();
         return false;
@@ -434,6 +456,7 @@ bool UpdateEngine::installStagedUpdate()
     QFile::remove(m_staged->path);
     m_staged.reset();
     m_installedImage = target;
+    m_settings.raiseBuildFloor(installed->build);
     return true;
 }
 

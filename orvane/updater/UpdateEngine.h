@@ -1,6 +1,8 @@
 #pragma once
 
 #include "AppcastItem.h"
+#include "BuildIdentity.h"
+#include "Result.h"
 #include "Scheduler.h"
 #include "UpdateController.h"
 #include "UpdateDialogs.h"
@@ -26,6 +28,9 @@ class UpdateDownloader;
 //
 // Nothing is installed unverified: the download must have the announced length and carry a valid
 // Ed25519 signature from the configured public key, and the copy put in place is verified again.
+// Which release a file is comes from the signed file itself (it is asked with `--version`), not
+// from the feed: only a file newer than the running build, and not older than any build installed
+// before, replaces the program.
 // A build without a public key does not update itself and says so at once. A check the user
 // started always asks before installing, also when it joins a silent download or finds a staged
 // update. A failed installation is dropped, not repeated.
@@ -78,10 +83,16 @@ private:
     bool allowsAutomaticUpdates() const;
     void download(const AppcastItem &item);
     void onDownloaded(const AppcastItem &item, const QString &path, const QString &error, quint64 generation);
-    void onVerified(const AppcastItem &item, const QString &path, bool valid, quint64 generation);
+    // What the checks of a download found: nothing (it may go on) or why it is refused.
+    struct Verification
+    {
+        QString refusal;
+        bool notNewer = false; // signed, but not newer than what runs or was installed
+    };
+    void onVerified(const AppcastItem &item, const QString &path, const Verification &verified, quint64 generation);
     void install(const AppcastItem &item, const QString &path, bool relaunch);
-    void onInstalled(const AppcastItem &item, const QString &path, const QString &target, const Result<void> &installed,
-                     bool relaunch);
+    void onInstalled(const AppcastItem &item, const QString &path, const QString &target,
+                     const Result<BuildIdentity> &installed, bool relaunch);
     void installNowAndRelaunch();
     void handOver(const AppcastItem &item, const QString &path);
     void fail(UpdateDialogs::Error error, const QString &detail);

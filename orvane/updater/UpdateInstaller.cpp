@@ -2,6 +2,7 @@
 
 #include "Appcast.h"
 #include "UpdateVerifier.h"
+#include "UpdateVersionProbe.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,13 +38,27 @@ QString safeFileName(const AppcastItem &item)
 
 } // namespace
 
-bool isNewerThanRunning(const AppcastItem &item)
+bool isNewerThanRunning(const BuildIdentity &candidate)
 {
-    const QString build = QStringLiteral(ORVANE_BUILD_NUMBER), version = QStringLiteral(ORVANE_VERSION);
-    if (!Appcast::isBuildNumber(item.build) || Appcast::compareBuilds(item.build, build) <= 0)
+    const BuildIdentity running = BuildIdentity::running();
+    if (!Appcast::isBuildNumber(candidate.build) || Appcast::compareBuilds(candidate.build, running.build) <= 0)
         return false;
-    return !(Appcast::isBuildNumber(item.version) && Appcast::isBuildNumber(version)
-             && Appcast::compareBuilds(item.version, version) < 0);
+    return !(Appcast::isBuildNumber(candidate.version) && Appcast::isBuildNumber(running.version)
+             && Appcast::compareBuilds(candidate.version, running.version) < 0);
+}
+
+Result<BuildIdentity> checkFileVersion(const QString &path, const QString &floor)
+{
+    const Result<BuildIdentity> identity = UpdateVersionProbe::probe(path);
+    if (!identity)
+        return identity;
+    if (!isNewerThanRunning(*identity))
+        return Failure{QStringLiteral("the update file is version %1 (build %2), not newer than the running program")
+                           .arg(identity->version, identity->build)};
+    if (Appcast::isBuildNumber(floor) && Appcast::compareBuilds(identity->build, floor) < 0)
+        return Failure{QStringLiteral("the update file is build %1, older than build %2 installed before")
+                           .arg(identity->build, floor)};
+    return identity;
 }
 
 QString runningAppImage()
@@ -55,10 +70,10 @@ QString runningAppImage()
     return path;
 }
 
-Result<void> replaceAppImage(const QString &source, const QString &target, const AppcastItem &item,
-                             const QByteArray &publicKey)
+Result<BuildIdentity> replaceAppImage(const QString &source, const QString &target, const AppcastItem &item,
+                                      const QByteArray &publicKey, const QString &floor)
 {
-    if (!isNewerThanRunning(item))
+    if (!isNewerThanRunning(BuildIdentity{item.version, item.build}))
         return Failure{QStringLiteral("the update is not newer than the running version")};
     // A link to the image keeps pointing at the replaced file.
     const QFileInfo targetInfo(QFileInfo(target).canonicalFilePath());
@@ -68,8 +83,27 @@ Result<void> replaceAppImage(const QString &source, const QString &target, const
     if (!in.open(QIODevice::ReadOnly))
         return Failure{QStringLiteral("cannot read the download")};
 
-    QTemporaryFile staged(targetInfo.absolutePath() + QStringLiteral("/.orvane-update-XXXXXX"));
-    if (!staged.open())
+    // The copy is closed for good before it runs: a file open for writing cannot be executed.
+    QString stagedPath;
+    {
+        QTemporaryFile reserve(targetInfo.absolutePath() + QStringLiteral("/.orvane-update-XXXXXX"));
+        if (!reserve.open())
+            return Failure{QStringLiteral("cannot write next to the installed image: %1").arg(reserve.errorString())};
+        reserve.setAutoRemove(false);
+        stagedPath = reserve.fileName();
+    }
+    struct RemoveUnlessKept
+    {
+        QString path;
+        bool keep = false;
+        ~RemoveUnlessKept()
+        {
+            if (!keep)
+                QFile::remove(path);
+        }
+    } removal{stagedPath};
+    QFile staged(stagedPath);
+    if (!staged.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return Failure{QStringLiteral("cannot write next to the installed image: %1").arg(staged.errorString())};
     QByteArray buffer;
     while (!in.atEnd()) {
@@ -84,16 +118,19 @@ Result<void> replaceAppImage(const QString &source, const QString &target, const
     staged.close();
 
     // What gets renamed is what was verified, whatever happened to the download meanwhile.
-    const auto verdict = UpdateVerifier::verify(staged.fileName(), item.length, item.signature, publicKey);
+    const auto verdict = UpdateVerifier::verify(stagedPath, item.length, item.signature, publicKey);
     if (verdict != UpdateVerifier::Verdict::Valid)
         return Failure{QStringLiteral("the staged update is not valid: %1").arg(QLatin1String(UpdateVerifier::describe(verdict)))};
+    // Only signed bytes are ever run, and what they say they are decides.
+    const Result<BuildIdentity> identity = checkFileVersion(stagedPath, floor);
+    if (!identity)
+        return Failure{identity.error()};
 
-    if (std::rename(QFile::encodeName(staged.fileName()).constData(),
-                    QFile::encodeName(targetInfo.filePath()).constData()) != 0)
+    if (std::rename(QFile::encodeName(stagedPath).constData(), QFile::encodeName(targetInfo.filePath()).constData()) != 0)
         return Failure{QStringLiteral("cannot replace the installed image: %1").arg(QString::fromLocal8Bit(strerror(errno)))};
-    staged.setAutoRemove(false);
+    removal.keep = true;
     syncDirectory(targetInfo.absolutePath());
-    return {};
+    return *identity;
 }
 
 Result<QString> handOver(const QString &source, const AppcastItem &item)

@@ -19,7 +19,7 @@ QNetworkReply *get(QNetworkAccessManager *network, const QUrl &url)
                       QStringLiteral("Orvane/%1 (Linux; build %2)").arg(QStringLiteral(ORVANE_VERSION), QStringLiteral(ORVANE_BUILD_NUMBER)));
     QNetworkReply *reply = network->get(request);
     QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl &target) {
-        if (ServiceAddress::isAcceptable(target)) {
+        if (ServiceAddress::isAcceptableFromService(target)) {
             emit reply->redirectAllowed();
         } else {
             qCWarning(lcShell) << "updater: refusing a redirect to an address that is not https";

@@ -1,6 +1,7 @@
 #include "UpdateSettings.h"
 
 #include "AppPaths.h"
+#include "Appcast.h"
 
 #include <sodium.h>
 
@@ -21,4 +22,13 @@ QByteArray UpdateSettings::publicKey() const
 void UpdateSettings::setPublicKey(const QByteArray &rawKey)
 {
     file().write(publicKeyKey, rawKey.isEmpty() ? QVariant() : QVariant(QString::fromLatin1(rawKey.toBase64())));
+}
+
+void UpdateSettings::raiseBuildFloor(const QString &build)
+{
+    if (!Appcast::isBuildNumber(build))
+        return;
+    const QString floor = buildFloor();
+    if (!Appcast::isBuildNumber(floor) || Appcast::compareBuilds(build, floor) > 0)
+        file().write(buildFloorKey, build);
 }

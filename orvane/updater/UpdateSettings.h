@@ -11,6 +11,8 @@
 //   "updater.automaticallyChecksForUpdates"   scheduled checks on or off (default off)
 //   "updater.automaticallyDownloadsUpdates"   silent checks download and stage updates (default off)
 //   "updater.lastCheckAt"                     whole Unix seconds of the last check
+//   "updater.installedBuildFloor"             the highest build an update ever installed; no file
+//                                             older than it is installed again
 class UpdateSettings
 {
 public:
@@ -18,6 +20,7 @@ public:
     static constexpr char automaticallyChecksKey[] = "updater.automaticallyChecksForUpdates";
     static constexpr char automaticallyDownloadsKey[] = "updater.automaticallyDownloadsUpdates";
     static constexpr char lastCheckAtKey[] = "updater.lastCheckAt";
+    static constexpr char buildFloorKey[] = "updater.installedBuildFloor";
 
     // Over the application's settings file; tests may name another.
     explicit UpdateSettings(QString settingsFile = QString());
@@ -32,6 +35,10 @@ public:
     void setAutomaticallyDownloads(bool on) { file().write(automaticallyDownloadsKey, on); }
     qint64 lastCheckAt() const { return file().read<qint64>(lastCheckAtKey, 0); }
     void setLastCheckAt(qint64 seconds) { file().write(lastCheckAtKey, seconds); }
+    // Empty until an update was installed.
+    QString buildFloor() const { return file().read<QString>(buildFloorKey, QString()); }
+    // Raises the floor to `build`; a lower build leaves it as it is.
+    void raiseBuildFloor(const QString &build);
 
 private:
     // Opened afresh for every read and write, so that what another process saved is seen.

@@ -10,6 +10,7 @@
 #include "PictureFormats.h"
 #include "Preferences.h"
 #include "Scheduler.h"
+#include "ServiceAddress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -55,6 +56,12 @@ QPointer<PictureDownload> PictureDownload::start(QNetworkAccessManager *http, co
     QPointer<PictureDownload> download(
         new PictureDownload(url, destination, std::move(progress), std::move(completion)));
     download->setParent(http); // gone with the connection manager at the latest
+    if (!ServiceAddress::isAcceptableFromService(url)) {
+        Dispatch::main(download.data(), [download] {
+            download->fail(QStringLiteral("the picture address is not https"), false);
+        });
+        return download;
+    }
     if (const Result<void> prepared = download->prepare(); !prepared) {
         // Answered later, as every download is, so that callers can keep the handle first.
         Dispatch::main(download.data(), [download, why = prepared.error()] { download->fail(why, !*download->m_cancelled); });
@@ -141,10 +148,10 @@ void PictureDownload::begin(QNetworkAccessManager *http)
             m_progress(received, total);
     });
     connect(m_reply, &QNetworkReply::finished, this, &PictureDownload::onFinished);
-    m_lastBytesAtMs = Clock::shared()->nowMs();
+    m_lastBytesAtMs = m_beganAtMs = Clock::shared()->nowMs();
     m_stallCheck = std::make_unique<SchedulerTimer>();
     connect(m_stallCheck.get(), &SchedulerTimer::timeout, this, &PictureDownload::checkForStall);
-    m_stallCheck->start(limits().stallTimeoutMs, false);
+    m_stallCheck->start(std::min(limits().stallTimeoutMs, limits().overallTimeoutMs), false);
 }
 
 void PictureDownload::onReadyRead()
@@ -164,17 +171,23 @@ void PictureDownload::onReadyRead()
 }
 
 // Runs when the stall time has passed since the download began or the check was last armed: the
-// download stops when no byte came for that long, else the check waits for the rest of it.
+// download stops when no byte came for that long or its overall time is up, else the check waits
+// for whichever comes first. A trickle of bytes keeps it from stalling, not from ending.
 void PictureDownload::checkForStall()
 {
     if (m_done || !m_reply || !m_reply->isRunning())
         return;
     const qint64 timeout = limits().stallTimeoutMs;
-    const qint64 idle = Clock::shared()->nowMs() - m_lastBytesAtMs;
-    if (idle >= timeout || idle < 0)
+    const qint64 overall = limits().overallTimeoutMs;
+    const qint64 now = Clock::shared()->nowMs();
+    const qint64 idle = now - m_lastBytesAtMs;
+    const qint64 age = now - m_beganAtMs;
+    if (age >= overall || age < 0)
+        stop(QStringLiteral("not complete after %1 s").arg(overall / 1000));
+    else if (idle >= timeout || idle < 0)
         stop(QStringLiteral("no bytes came for %1 s").arg(timeout / 1000));
     else
-        m_stallCheck->start(timeout - idle, false);
+        m_stallCheck->start(std::min(timeout - idle, overall - age), false);
 }
 
 // Cuts a stalled answer short; onFinished reports why.

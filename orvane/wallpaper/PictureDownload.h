@@ -25,8 +25,11 @@ class SchedulerTimer;
 // folders on the way are made. Transport and storage failures log "img_fail_download"; a cancel,
 // another status or bytes that are no picture do not. The completion runs exactly once, on the
 // GUI thread, with the saved file or why there is none; the download then deletes itself.
-// Bounded: an answer that sends no bytes for `stallTimeoutMs` (counted on the shared clock and
-// scheduler) or grows past `maximumBytes` fails like a transport failure, and its partial file goes.
+// Bounded: an answer that sends no bytes for `stallTimeoutMs`, that is not complete within
+// `overallTimeoutMs` (both counted on the shared clock and scheduler) or grows past
+// `maximumBytes` fails like a transport failure, and its partial file goes.
+// Only addresses the service may hand out are asked for: https, or plain http only on the base
+// address the user set (ServiceAddress); any other fails at once, without an analytics event.
 class PictureDownload : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,7 @@ public:
     {
         qint64 maximumBytes = AnswerSizeCap::pictureBytes;
         qint64 stallTimeoutMs = 30'000;
+        qint64 overallTimeoutMs = 300'000;
     };
     static Limits limits();
     // For tests, which cannot afford to send a quarter of a gigabyte (GUI thread).
@@ -90,6 +94,7 @@ private:
     std::shared_ptr<std::atomic_bool> m_cancelled;
     std::unique_ptr<SchedulerTimer> m_stallCheck;
     qint64 m_lastBytesAtMs = 0;
+    qint64 m_beganAtMs = 0;
     qint64 m_received = 0;
     QString m_stopped; // why a stalled download was cut short
     bool m_replaces = false; // the destination was there when the download began

@@ -2,6 +2,7 @@
 #include "FixtureService.h"
 #include "ImageNetworkFactory.h"
 #include "QtPrinters.h"
+#include "ServiceAddress.h"
 #include "TestUtil.h"
 #include "ThumbnailCache.h"
 #include "ThumbnailSource.h"
@@ -17,6 +18,8 @@ TEST(ThumbnailProvider, HugeDeclaredThumbnailsAreRefusedUndecoded)
 {
     FixtureService service;
     ASSERT_TRUE(service.start());
+    // The fixture service is the base the user set, so its plain-http thumbnails are loaded.
+    qputenv(ServiceAddress::environmentVariable, service.baseUrl().toEncoded());
     service.script(QStringLiteral("/img/thumb/huge-png"),
                    FixtureFault::answer(200, "image/png",
                                         CraftedPictures::bytes(CraftedPictures::Format::Png, {30000, 30000})));
@@ -46,4 +49,5 @@ TEST(ThumbnailProvider, HugeDeclaredThumbnailsAreRefusedUndecoded)
         EXPECT_EQ(image->property("status").toInt(), c.status);
         EXPECT_EQ(ThumbnailCache::shared()->contains(address.toString(QUrl::FullyEncoded)), c.status == 1);
     }
+    qunsetenv(ServiceAddress::environmentVariable);
 }

@@ -358,17 +358,46 @@ TEST_F(WebPageLeaveTest, TokenStaysOnTheServicesPages)
     }
 }
 
-// A page that opens a window sends its address to the default browser (which never gets the
-// token), and the view stays on the service's page.
-TEST_F(WebPageLeaveTest, NewWindowsGoToTheBrowser)
+// A page never opens a window by itself: windows its scripts open on a timer reach nothing. A
+// click on a link to a new window sends its address to the default browser (which never gets the
+// token), once, and the view stays on the service's page; the page's scripts cannot add another
+// window on the strength of that click.
+TEST_F(WebPageLeaveTest, OnlyAClickOpensANewWindowOncePerClick)
 {
-    QQuickItem *view = startPage();
-    ASSERT_TRUE(view);
-    run(view, QStringLiteral("window.open(document.getElementById('out').href)"));
+    const QUrl landing = offsite.url(QStringLiteral("/landing"));
+    const QUrl other = offsite.url(QStringLiteral("/other"));
+    service.addRoute("GET", QStringLiteral("/popup"), [landing, other](const FixtureRequest &) {
+        return FixtureResponse::text(
+            200, "text/html",
+            "<!doctype html><html><body style=\"margin:0\">"
+            "<a id=\"new\" target=\"_blank\" href=\"" + landing.toEncoded()
+                + "\" style=\"display:block;width:280px;height:160px\">new</a>"
+                  "<script>window.tries = 0;"
+                  "setInterval(function() { window.open('" + other.toEncoded() + "'); window.tries++; }, 50);"
+                  "</script></body></html>");
+    });
+    QQuickItem *card = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("WebCardView"),
+                               {{QStringLiteral("type"), QStringLiteral("webapp")}, {QStringLiteral("link"), service.url(QStringLiteral("/popup")).toString()}});
+    ASSERT_TRUE(card) << ui.errors().toStdString();
+    QQuickItem *view = ui.find(QStringLiteral("webView"));
+    ASSERT_TRUE(view && settledOn(view, QStringLiteral("127.0.0.1")));
+    QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+
+    const auto triesAfter = [&](int more) {
+        const int from = run(view, QStringLiteral("window.tries")).toInt();
+        return waitUntil([&] { return run(view, QStringLiteral("window.tries")).toInt() >= from + more; }, 30000);
+    };
+    ASSERT_TRUE(triesAfter(10));
+    run(view, QStringLiteral("window.open('") + other.toString() + QStringLiteral("')"));
+    ASSERT_TRUE(triesAfter(5));
+    EXPECT_TRUE(browser.opened.isEmpty()) << "scripts open nothing";
+
+    ui.click(view, QPointF(140, 80));
     ASSERT_TRUE(waitUntil([&] { return !browser.opened.isEmpty(); }, 30000));
-    EXPECT_EQ(browser.opened, QList<QUrl>{offsite.url(QStringLiteral("/landing"))});
+    ASSERT_TRUE(triesAfter(20)); // a second's worth of tries right after the click
+    EXPECT_EQ(browser.opened, QList<QUrl>{landing}) << "one window for one click";
     EXPECT_TRUE(offsite.requests().isEmpty());
-    EXPECT_EQ(view->property("url").toUrl(), service.url(QStringLiteral("/start")));
+    EXPECT_EQ(view->property("url").toUrl(), service.url(QStringLiteral("/popup")));
     EXPECT_EQ(run(view, QStringLiteral("window.userToken")), QStringLiteral("tok-1"));
 }
 

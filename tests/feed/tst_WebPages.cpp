@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include "Preferences.h"
+#include "RecordingExternalOpener.h"
 #include "ServiceAddress.h"
 #include "Shared.h"
 #include "WebCardViewModel.h"
@@ -59,6 +60,7 @@ TEST_F(WebPageTest, ScriptOnlyForWebAppPagesOfTheServiceWithAToken)
         {"no type", QStringLiteral(""), page, QStringLiteral("tok-1"), std::nullopt},
         {"no token", QStringLiteral("webapp"), page, QStringLiteral(""), std::nullopt},
         {"another host", QStringLiteral("webapp"), QStringLiteral("https://elsewhere.example/web/studio"), QStringLiteral("tok-1"), std::nullopt},
+        {"another port of the service's host", QStringLiteral("webapp"), QStringLiteral("https://service.example:8443/web/studio"), QStringLiteral("tok-1"), std::nullopt},
         {"service host in clear", QStringLiteral("webapp"), QStringLiteral("http://service.example/web/studio"), QStringLiteral("tok-1"), std::nullopt},
         {"data address", QStringLiteral("webapp"), QStringLiteral("data:text/html,<p>hi"), QStringLiteral("tok-1"), std::nullopt},
         {"file address", QStringLiteral("webapp"), QStringLiteral("file:///etc/passwd"), QStringLiteral("tok-1"), std::nullopt},
@@ -127,6 +129,32 @@ TEST_F(WebPageTest, PolicyDecidesEachDocumentFromItsAddress)
     EXPECT_EQ(policy.scriptFor(QUrl(page)), guarded(QStringLiteral("https://service.example"), QStringLiteral("window.userToken='tok-2';")));
     policy.setType(QStringLiteral("web"));
     EXPECT_EQ(policy.scriptFor(QUrl(page)), QStringLiteral(""));
+}
+
+// A new window opens in the browser only when the user started it with a click in the page: one
+// per click, never a script's own (the engine says whether the request was user-initiated), and
+// only for web addresses.
+TEST_F(WebPageTest, NewWindowsOpenOnlyOncePerClick)
+{
+    RecordingExternalOpener browser;
+    const QUrl a(QStringLiteral("https://elsewhere.example/a")), b(QStringLiteral("https://elsewhere.example/b"));
+    WebPagePolicy policy, other;
+
+    EXPECT_FALSE(policy.openNewWindow(a, false)) << "a script on a timer";
+    EXPECT_FALSE(policy.openNewWindow(a, true)) << "user-initiated without a click (a key)";
+    policy.noteClick();
+    EXPECT_FALSE(policy.openNewWindow(a, false)) << "a script's window after a click";
+    EXPECT_TRUE(policy.openNewWindow(a, true));
+    EXPECT_FALSE(policy.openNewWindow(b, true)) << "a second window for the same click";
+    EXPECT_FALSE(other.openNewWindow(b, true)) << "a click in another page counts for that page only";
+    policy.noteClick();
+    policy.noteClick();
+    EXPECT_TRUE(policy.openNewWindow(b, true));
+    EXPECT_FALSE(policy.openNewWindow(b, true)) << "clicks do not add up";
+    policy.noteClick();
+    EXPECT_FALSE(policy.openNewWindow(QUrl(QStringLiteral("file:///etc/passwd")), true));
+    EXPECT_FALSE(policy.openNewWindow(a, true)) << "the click went on the refused address";
+    EXPECT_EQ(browser.opened, (QList<QUrl>{a, b}));
 }
 
 // Loaded when its list is current on screen; kept while another list is current; dropped when

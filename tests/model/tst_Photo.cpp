@@ -100,6 +100,14 @@ TEST(Photo, ThumbnailAndLinkAddresses)
         {{}, QStringLiteral("https://x.test/t.jpg"), QUrl(QStringLiteral("https://x.test/t.jpg"))},
         {{}, QStringLiteral("not a url"), QUrl()},
         {{}, {}, QUrl()},
+        // Only an imported picture's own thumbnail is a file; the service's addresses are web
+        // addresses or nothing.
+        {{}, QStringLiteral("file:///tmp/orvane-fifo"), QUrl()},
+        {QStringLiteral("random"), QStringLiteral("file:///home/u/.ssh/id_ed25519"), QUrl()},
+        {{}, QStringLiteral("/etc/passwd"), QUrl()},
+        {{}, QStringLiteral("data:image/png;base64,iVBORw0KGgo="), QUrl()},
+        {{}, QStringLiteral("qrc:/orvane/icon.png"), QUrl()},
+        {{}, QStringLiteral("https:///no-host.jpg"), QUrl()},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Photo::make({.id = QStringLiteral("abc"), .type = c.type, .thumbUrl = c.thumbUrl})->thumbnailURL(), c.expected)

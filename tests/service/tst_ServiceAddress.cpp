@@ -61,6 +61,7 @@ TEST(ServiceAddress, EveryAddressDerivesFromTheBase)
     EXPECT_TRUE(ServiceAddress::isSecure());
 }
 
+// The pages that may receive the token: the base's own origin (scheme, host and port) only.
 TEST(ServiceAddress, ServicePagesAreTheServiceHostsOverAcceptableSchemes)
 {
     {
@@ -73,6 +74,30 @@ TEST(ServiceAddress, ServicePagesAreTheServiceHostsOverAcceptableSchemes)
     ScopedBase env("http://127.0.0.1:4000");
     EXPECT_FALSE(ServiceAddress::isSecure());
     EXPECT_TRUE(ServiceAddress::isServiceUrl(QUrl(QStringLiteral("http://127.0.0.1:4000/web/app"))));
+}
+
+TEST(ServiceAddress, ServicePagesAreTheBasesOriginNotAnotherPortOfItsHost)
+{
+    const struct
+    {
+        const char *base;
+        const char *page;
+        bool service;
+    } cases[] = {
+        {"https://photos.example.test", "https://photos.example.test:443/web/app", true},
+        {"https://photos.example.test", "https://PHOTOS.example.test/web/app", true},
+        {"https://photos.example.test", "https://photos.example.test:8443/web/app", false},
+        {"https://photos.example.test:8443", "https://photos.example.test/web/app", false},
+        {"https://photos.example.test:8443", "https://photos.example.test:8443/web/app", true},
+        {"http://127.0.0.1:4000", "http://127.0.0.1:4001/web/app", false},
+        {"http://127.0.0.1:4000", "http://127.0.0.1/web/app", false},
+        {"http://127.0.0.1:4000", "https://127.0.0.1:4000/web/app", false},
+        {"http://localhost", "http://localhost:80/web/app", true},
+    };
+    for (const auto &c : cases) {
+        ScopedBase env(c.base);
+        EXPECT_EQ(ServiceAddress::isServiceUrl(QUrl(QString::fromLatin1(c.page))), c.service) << c.base << " " << c.page;
+    }
 }
 
 // Addresses the service hands out: https anywhere; plain http only on the origin of the base the

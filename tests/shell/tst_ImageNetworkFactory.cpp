@@ -4,6 +4,7 @@
 #include "FixtureService.h"
 #include "ImageNetworkFactory.h"
 #include "QtPrinters.h"
+#include "ServiceAddress.h"
 #include "TestUtil.h"
 
 #include <QDateTime>
@@ -14,6 +15,30 @@
 #include <QQmlEngine>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+namespace {
+// The fixture service is the base address the user set, for the life of the object.
+struct ScopedBase
+{
+    explicit ScopedBase(const FixtureService &service)
+    {
+        qputenv(ServiceAddress::environmentVariable, service.baseUrl().toEncoded());
+    }
+    ~ScopedBase() { qunsetenv(ServiceAddress::environmentVariable); }
+};
+
+// The status a QML Image of `url` ends in (1 Ready, 3 Error).
+int loadedStatus(QQmlEngine &engine, const QUrl &url)
+{
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nImage { source: \"" + url.toEncoded() + "\" }", QUrl());
+    std::unique_ptr<QObject> image(component.create());
+    if (!image)
+        return -1;
+    waitUntil([&] { return image->property("status").toInt() != 2; }); // no longer Loading
+    return image->property("status").toInt();
+}
+} // namespace
 
 TEST(ImageNetworkFactory, AcceptHeaderNamesAvifOnlyWithADecoder)
 {
@@ -27,6 +52,7 @@ TEST(ImageNetworkFactory, ViewImagesCarryTheHeadersAndUseTheDiskCache)
 {
     FixtureService service;
     ASSERT_TRUE(service.start());
+    ScopedBase base(service);
     QTemporaryDir cache;
     ImageNetworkFactory factory(cache.path());
     QQmlEngine engine;
@@ -58,6 +84,7 @@ TEST(ImageNetworkFactory, ViewImagesAreBounded)
 {
     FixtureService service;
     ASSERT_TRUE(service.start());
+    ScopedBase base(service);
     service.script(QStringLiteral("/img/thumb/"), FixtureFault::endless("image/jpeg", "\xff\xd8\xff\xe0 and on"));
     QTemporaryDir cache;
     ImageNetworkFactory factory(cache.path());
@@ -143,4 +170,22 @@ TEST(ImageNetworkFactory, CachedImagesOlderThanSixtyDaysGo)
     Dispatch::waitForWorkers();
     for (const auto &e : entries)
         EXPECT_EQ(cached(e.url), e.afterRestartTwoDaysLater) << e.url;
+}
+
+// Views load only what the service may hand out: https, or plain http on the base the user set.
+// A thumbnail address on another server in clear (here another loopback port) is not asked for.
+TEST(ImageNetworkFactory, ViewImagesComeOnlyFromAddressesTheServiceMayHandOut)
+{
+    FixtureService service, elsewhere;
+    ASSERT_TRUE(service.start());
+    ASSERT_TRUE(elsewhere.start());
+    ScopedBase base(service);
+    QTemporaryDir cache;
+    ImageNetworkFactory factory(cache.path());
+    QQmlEngine engine;
+    engine.setNetworkAccessManagerFactory(&factory);
+
+    EXPECT_EQ(loadedStatus(engine, elsewhere.url(QStringLiteral("/img/thumb/p1?w=40&h=30"))), 3) << "Error";
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_EQ(loadedStatus(engine, service.url(QStringLiteral("/img/thumb/p1?w=40&h=30"))), 1) << "Ready";
 }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
+
 #include <sodium.h>
 
 // A signing key pair made for one test, and the pieces of a signed update.
@@ -66,5 +68,18 @@ inline QByteArray imageBytes(char fill, int size = 300'000)
 {
     QByteArray b(size, fill);
     b.replace(0, 4, "\x7f" "ELF");
+    return b;
+}
+
+// An update file that is a small program: asked with `--version` it prints the line orvane prints
+// for `version` and `build`, as a release's AppImage does; padded to `size` bytes so that it
+// downloads like one. `body` (shell code) answers instead when given.
+inline QByteArray programBytes(const QString &version, const QString &build, int size = 300'000,
+                               const QByteArray &body = {})
+{
+    QByteArray b = "#!/bin/sh\n";
+    b += body.isEmpty() ? "echo 'orvane " + version.toUtf8() + " (build " + build.toUtf8() + ")'\n" : body;
+    b += "exit 0\n#";
+    b += QByteArray(std::max<qsizetype>(1, size - b.size() - 1), 'n') + '\n';
     return b;
 }

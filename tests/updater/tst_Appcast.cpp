@@ -32,6 +32,7 @@ TEST(Appcast, ReadsItemsAndLeavesOutWhatCannotBeUsed)
                                 + item("105", "Orvane-105.AppImage")                       // relative
                                 + item("110", "https://dl.example.test/x.exe", "sparkle:os=\"windows\"")
                                 + item("111", "http://dl.example.test/insecure.AppImage")  // not https
+                                + item("113", "http://127.0.0.1:8080/local.AppImage")      // http, not the base set
                                 + item("112", "https://dl.example.test/a", "", "c2hvcnQ=") // short signature
                                 + item("1x3", "https://dl.example.test/b")                 // not a build
                                 + item("104", "https://dl.example.test/l", "sparkle:os=\"linux\""));

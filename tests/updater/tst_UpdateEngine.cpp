@@ -6,8 +6,10 @@
 #include "FixtureUpdateFeed.h"
 #include "Preferences.h"
 #include "ServiceAddress.h"
+#include "SettingsFile.h"
 #include "TestUtil.h"
 #include "UpdateActions.h"
+#include "UpdateDownloader.h"
 #include "UpdateDialogs.h"
 #include "UpdateEngine.h"
 #include "UpdateSettings.h"
@@ -57,6 +59,11 @@ public:
     QStringList relaunched, opened;
 };
 
+void clearFloor()
+{
+    SettingsFile(AppPaths::settingsFile()).write(UpdateSettings::buildFloorKey, QVariant());
+}
+
 QStringList filesIn(const QString &dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden);
@@ -73,6 +80,7 @@ protected:
         settings.setPublicKey(signer.publicKey);
         setFeed(feed.feedUrl().toString());
         settings.setLastCheckAt(0);
+        clearFloor();
         qunsetenv("APPIMAGE");
         QDir(downloads()).removeRecursively();
         QDir(cacheFolder()).removeRecursively();
@@ -125,7 +133,8 @@ protected:
     UpdateSettings settings;
     QTemporaryDir apps;
     const QByteArray installed = imageBytes('o');
-    const QByteArray update = imageBytes('n', 500'000);
+    // A signed program that says it is the newer build when asked, as a release does.
+    const QByteArray update = programBytes(u"9." + newerBuild, newerBuild, 500'000);
     std::unique_ptr<UpdaterManager> manager;
     RecordingDialogs *dialogs = nullptr;
     RecordingActions *actions = nullptr;
@@ -268,6 +277,135 @@ TEST_F(UpdateEngineTest, AnEndlessDownloadStopsAtTheDeclaredLength)
     service.clearScripts();
 }
 
+// However long the feed says an update is, more than the ceiling is never asked for.
+TEST_F(UpdateEngineTest, AnUpdateAnnouncedPastTheCeilingIsNotDownloaded)
+{
+    const QString image = installAppImage();
+    feed.offer({newerBuild, QStringLiteral("9"), QStringLiteral("huge.AppImage"), update, signer.sign(update),
+                UpdateDownloader::maximumBytes + 1});
+
+    manager->checkForUpdates();
+    ASSERT_TRUE(settle());
+
+    EXPECT_EQ(dialogs->errors, QList<Error>{Error::DownloadFailed});
+    EXPECT_EQ(fileRequests(), 0);
+    EXPECT_EQ(readFile(image), installed);
+    EXPECT_TRUE(filesIn(cacheFolder()).isEmpty());
+}
+
+TEST(UpdateDownloader, AsksOnlyForWhatFitsUnderTheCeilingAndOnTheDisk)
+{
+    constexpr qint64 mib = 1 << 20;
+    const struct
+    {
+        qint64 length, available;
+        bool ok;
+    } cases[] = {
+        {100 * mib, 101 * mib, true},
+        {100 * mib, 100 * mib, true},
+        {100 * mib, 99 * mib, false},
+        {UpdateDownloader::maximumBytes, 4096 * mib, true},
+        {UpdateDownloader::maximumBytes + 1, 4096 * mib, false},
+        {0, 4096 * mib, false},
+        {-1, 4096 * mib, false},
+        {10, -1, false}, // the free space is unknown
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(UpdateDownloader::checkRoom(c.length, c.available).ok(), c.ok) << c.length << " in " << c.available;
+}
+
+// An update file and the redirects of the feed and of the file obey the rule for addresses the
+// service hands out: https, or plain http only on the base address the user set. A loopback
+// server on another port is not that base.
+TEST_F(UpdateEngineTest, UpdateFilesAndRedirectsStayOnAcceptableAddresses)
+{
+    const QString image = installAppImage();
+    FixtureService elsewhere;
+    ASSERT_TRUE(elsewhere.start());
+    FixtureUpdateFeed there(&elsewhere);
+    const FixtureUpdateFeed::Release offered = release(newerBuild, update);
+    there.offer(offered);
+    const QByteArray fileThere = there.fileUrl(offered.fileName).toEncoded();
+    service.addRoute("GET", QStringLiteral("/bounce/file"), [&](const FixtureRequest &) { return FixtureResponse::redirect(there.fileUrl(offered.fileName)); });
+    service.addRoute("GET", QStringLiteral("/bounce/feed"), [&](const FixtureRequest &) { return FixtureResponse::redirect(there.feedUrl()); });
+
+    // The feed names a file on the other server: that item is left out.
+    feed.setFeedText(there.appcast());
+    manager->checkForUpdates();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(dialogs->log, QStringList{QStringLiteral("up to date " ORVANE_VERSION)});
+
+    // The feed names a file on the base that redirects to the other server.
+    dialogs->log.clear();
+    feed.setFeedText(there.appcast().replace(fileThere, service.url(QStringLiteral("/bounce/file")).toEncoded()));
+    manager->checkForUpdates();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(dialogs->errors, QList<Error>{Error::DownloadFailed});
+
+    // The feed itself redirects to the other server.
+    dialogs->errors.clear();
+    setFeed(service.url(QStringLiteral("/bounce/feed")).toString());
+    manager->checkForUpdates();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(dialogs->errors, QList<Error>{Error::CheckFailed});
+
+    EXPECT_TRUE(elsewhere.requests().isEmpty()) << "nothing is asked of the other server";
+    EXPECT_EQ(readFile(image), installed);
+    EXPECT_TRUE(actions->relaunched.isEmpty());
+}
+
+// The build compared is the one the signed file says when asked, not the feed's: an old release
+// offered again as "build 999999, version 99.0" stays out, silently and when the user asks, and
+// so does a file older than the highest build installed before. A refused file is not fetched
+// again by silent checks.
+TEST_F(UpdateEngineTest, AnOldReleaseOfferedAsNewIsNeverInstalled)
+{
+    const QString higher = QString::number(newerBuild.toLongLong() + 5);
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        QString floor;
+    } cases[] = {
+        {"the running build", programBytes(QStringLiteral(ORVANE_VERSION), currentBuild, 500'000), {}},
+        {"an older build", programBytes(QStringLiteral("0.1"), olderBuild, 500'000), {}},
+        {"older than the floor", update, higher},
+        {"no answer", programBytes({}, {}, 500'000, "exit 1\n"), {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeManager();
+        const QString image = installAppImage();
+        clearFloor();
+        if (!c.floor.isEmpty())
+            settings.raiseBuildFloor(c.floor);
+        feed.clear();
+        feed.offer({QStringLiteral("999999"), QStringLiteral("99.0"), QStringLiteral("Orvane-99.AppImage"), c.file,
+                    signer.sign(c.file), -1});
+        const int requestsBefore = fileRequests();
+
+        manager->checkForUpdatesInBackground();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(fileRequests(), requestsBefore + 1);
+        EXPECT_FALSE(manager->isWillInstallUpdateOnQuit()) << "not staged";
+        manager->checkForUpdatesInBackground();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(fileRequests(), requestsBefore + 1) << "not fetched again silently";
+
+        dialogs->errors.clear();
+        manager->checkForUpdates();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(dialogs->errors, QList<Error>{Error::VerificationFailed});
+        QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection);
+
+        EXPECT_EQ(readFile(image), installed);
+        EXPECT_TRUE(actions->relaunched.isEmpty());
+        EXPECT_TRUE(filesIn(cacheFolder()).isEmpty());
+        EXPECT_EQ(settings.buildFloor(), c.floor);
+    }
+    clearFloor();
+}
+
 TEST_F(UpdateEngineTest, GoodUpdateReplacesTheAppImageAndRelaunches)
 {
     const QString image = installAppImage();
@@ -284,6 +422,8 @@ TEST_F(UpdateEngineTest, GoodUpdateReplacesTheAppImageAndRelaunches)
     EXPECT_EQ(actions->relaunched, QStringList{image});
     EXPECT_EQ(filesIn(apps.path()), QStringList{QStringLiteral("Orvane-x86_64.AppImage")});
     EXPECT_TRUE(filesIn(cacheFolder()).isEmpty());
+    EXPECT_EQ(settings.buildFloor(), newerBuild) << "the installed build is the floor from now on";
+    clearFloor();
 }
 
 TEST_F(UpdateEngineTest, SilentUpdateWaitsForTheInstallStep)

@@ -6,6 +6,10 @@
 #include "ImageFileManager.h"
 #include "PictureDownload.h"
 #include "RecordingAnalytics.h"
+#include "ServiceAddress.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
 
 namespace {
 struct Download
@@ -160,6 +164,86 @@ TEST(PictureDownload, StalledAndEndlessAnswersFail)
         EXPECT_EQ(analytics.count(QStringLiteral("img_fail_download")), 1);
         scope.service.release();
     }
+}
+
+namespace {
+// An HTTP server on 127.0.0.1 that announces a large picture and then sends its bytes only when
+// told, one trickle at a time.
+class TrickleServer : public QTcpServer
+{
+public:
+    TrickleServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this] {
+                socket->readAll();
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/jpeg\r\nContent-Length: 1000000\r\n\r\n");
+                answered = true;
+            });
+        });
+        listen(QHostAddress::LocalHost);
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/img/wp/p").arg(serverPort())); }
+    void send(const QByteArray &bytes) { socket->write(bytes); }
+
+    QPointer<QTcpSocket> socket;
+    bool answered = false;
+};
+} // namespace
+
+// A byte now and then keeps a download from stalling, but not from ending: it fails once its
+// overall time is up (5 minutes), counted on the fake clock, and leaves nothing behind.
+TEST(PictureDownload, ATrickleEndsAtTheOverallDeadline)
+{
+    EngineScope scope;
+    RecordingAnalytics analytics;
+    TrickleServer server;
+    // The picture comes from the base the user set (so that plain http is allowed).
+    qputenv(ServiceAddress::environmentVariable, server.url().adjusted(QUrl::RemovePath).toEncoded());
+    Download download;
+    const QPointer<PictureDownload> handle = scope.engine->downloadImage(server.url(), scope.inFolder(QStringLiteral("p.heic")), {},
+                                                                         download.completion());
+    ASSERT_TRUE(waitUntil([&] { return server.answered && server.socket->bytesToWrite() == 0 && handle; }));
+    ASSERT_EQ(PictureDownload::limits().overallTimeoutMs, 300'000);
+    qint64 sent = 0;
+    for (int tick = 1; tick <= 10; ++tick) { // 290 s of a byte every 29 s
+        server.send("x");
+        ++sent;
+        ASSERT_TRUE(waitUntil([&] { return handle && handle->received() == sent; }));
+        scope.time.scheduler().advance(29'000);
+        ASSERT_TRUE(download.results.isEmpty()) << "still running after " << tick * 29 << " s";
+    }
+    server.send("x");
+    ASSERT_TRUE(waitUntil([&] { return handle && handle->received() == sent + 1; }));
+    scope.time.scheduler().advance(9'999);
+    EXPECT_TRUE(download.results.isEmpty());
+    scope.time.scheduler().advance(1);
+    ASSERT_TRUE(download.wait());
+    EXPECT_EQ(download.results, QList<std::optional<QString>>{std::nullopt});
+    settleEvents();
+    EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(analytics.count(QStringLiteral("img_fail_download")), 1);
+}
+
+// Picture addresses the service hands out are https; plain http only on the base the user set.
+TEST(PictureDownload, AsksOnlyForHttpsOrTheBaseTheUserSet)
+{
+    EngineScope scope;
+    RecordingAnalytics analytics;
+    FixtureService elsewhere;
+    ASSERT_TRUE(elsewhere.start());
+    for (const QUrl &url : {elsewhere.url(QStringLiteral("/img/wp/p")), QUrl(QStringLiteral("http://photos.example.test/p.jpg")),
+                            QUrl(QStringLiteral("file:///etc/passwd"))}) {
+        SCOPED_TRACE(url.toString().toStdString());
+        Download download;
+        scope.engine->downloadImage(url, scope.inFolder(QStringLiteral("p.heic")), {}, download.completion());
+        ASSERT_TRUE(download.wait());
+        EXPECT_EQ(download.results, QList<std::optional<QString>>{std::nullopt});
+    }
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+    EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    EXPECT_EQ(analytics.count(QStringLiteral("img_fail_download")), 0);
 }
 
 // A file that comes into the folder under the destination's name while the picture downloads

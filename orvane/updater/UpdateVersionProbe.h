@@ -1,0 +1,21 @@
+#pragma once
+
+#include "BuildIdentity.h"
+#include "Result.h"
+
+#include <QString>
+
+// Asks an update file which release it is: runs it with `--version` and reads the one line it
+// prints. Only a file whose signature was verified may be run this way: what it answers is then
+// covered by the signature, unlike the build and version the feed announces.
+// The program runs without a display (display, Wayland and session-bus variables removed, the
+// offscreen platform chosen), in a process group of its own that is killed, with every child,
+// when it has not answered within `timeoutMs`; a non-zero exit, a crash or more than a few
+// kilobytes of output count as no answer. Blocks the calling thread; safe on any thread.
+namespace UpdateVersionProbe {
+
+inline constexpr int defaultTimeoutMs = 20'000;
+
+Result<BuildIdentity> probe(const QString &executable, int timeoutMs = defaultTimeoutMs);
+
+} // namespace UpdateVersionProbe
