@@ -6,6 +6,7 @@
 #include "../platform/PlatformTestUtil.h"
 #include "DesktopPicture.h"
 #include "HeifCodec.h"
+#include "Preferences.h"
 #include "TestSandbox.h"
 
 #include <QColor>
@@ -58,6 +59,12 @@ public:
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }
+    // Everything the program printed so far.
+    QByteArray output() const
+    {
+        QFile f(m_log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     // What the program printed so far, for failure messages.
     std::string log() const
     {
@@ -166,6 +173,19 @@ inline QImage screenshot(const ScreenInfo &screen)
 inline void keep(const QImage &image, const QString &name)
 {
     image.save(QDir(TestSandbox::artifactsDir()).filePath(name));
+}
+
+// The program under test (the build's bin/orvane) on the desktop that `env` describes, in the
+// test's profile, launching silently (no popover of its own at start) and logging where it puts
+// the popover.
+inline std::unique_ptr<Program> startOrvane(QProcessEnvironment env)
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/orvane";
+    QDir().mkpath(config);
+    Preferences(config + u"/orvane.conf").setIsLaunchSilently(true);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvane.shell.debug=true"));
+    return std::make_unique<Program>(qEnvironmentVariable("ORVANE_BUILD_DIR") + u"/bin/orvane", QStringList{}, env);
 }
 
 } // namespace DesktopTestKit
