@@ -194,15 +194,8 @@ QPoint AppDelegate::popoverPosition() const
 {
     const QRect anchor = popoverAnchor();
     QScreen *screen = QGuiApplication::screenAt(anchor.center());
-    if (!screen) {
-        // An anchor just outside the available area (at the panel's end) is on no screen's
-        // geometry only at the desktop's outer edge: take the nearest screen.
+    if (!screen)
         screen = QGuiApplication::primaryScreen();
-        for (QScreen *s : QGuiApplication::screens()) {
-            if (s->geometry().adjusted(-1, -1, 1, 1).contains(anchor.center()))
-                screen = s;
-        }
-    }
     const QPoint at = PopoverPlacement::near(anchor, PopoverWindow::contentSize, screen->availableGeometry());
     qCDebug(lcShell) << "popover at" << at << "for" << anchor << "on" << screen->name() << screen->availableGeometry();
     return at;

@@ -29,8 +29,10 @@ QRect panelEnd(const QRect &screen, const QRect &available)
     const int left = available.left() - screen.left();
     const int right = screen.right() - available.right();
     const int widest = std::max({top, bottom, left, right});
-    QPoint at(available.right(), available.top() - 1); // the top-right corner
-    if (widest > 0 && widest != top) {
+    QPoint at(available.right(), available.top()); // the top-right corner
+    if (widest > 0 && widest == top) {
+        at.ry() -= 1; // in the panel
+    } else if (widest > 0) {
         if (widest == bottom)
             at = {available.right(), available.bottom() + 1};
         else if (widest == left)

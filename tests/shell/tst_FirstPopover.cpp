@@ -3,6 +3,9 @@
 #include "PopoverPlacement.h"
 #include "QtPrinters.h"
 #include "ShellTestScope.h"
+#include "TestUtil.h"
+
+#include <QGuiApplication>
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

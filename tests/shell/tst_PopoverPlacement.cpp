@@ -47,7 +47,7 @@ TEST(PopoverPlacement, AtThePanelsEndWhenTheTrayDoesNotSay)
         {"bottom panel (Plasma, Cinnamon)", {0, 0, 1280, 756}, {1000, 122}},
         {"panel on the left", {48, 0, 1232, 800}, {48, 165}},
         {"panel on the right", {0, 0, 1232, 800}, {952, 165}},
-        {"no panel", {0, 0, 1280, 800}, {1000, 4}},
+        {"no panel", {0, 0, 1280, 800}, {1000, 5}},
     };
     for (const auto &c : cases) {
         const QRect anchor = PopoverPlacement::panelEnd(screen, c.available);

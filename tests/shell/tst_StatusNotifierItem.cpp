@@ -10,6 +10,7 @@
 #include "StatusItem.h"
 #include "StatusMenu.h"
 #include "StatusNotifierItem.h"
+#include "TestUtil.h"
 #include "TrayIconInk.h"
 
 #include <QDBusArgument>
@@ -105,7 +106,8 @@ TEST_F(StatusNotifierItemTest, TheMenuIsExportedWithItsSymbols)
     QStringList rows;
     for (const DBusMenuLayoutItem &row : root.children) {
         const QVariantMap &p = row.properties;
-        QString text = p.value(QStringLiteral("type")) == u"separator" ? QStringLiteral("-") : p.value(QStringLiteral("label")).toString();
+        QString text = p.value(QStringLiteral("type")).toString() == u"separator" ? QStringLiteral("-")
+                                                                                 : p.value(QStringLiteral("label")).toString();
         if (p.value(QStringLiteral("visible"), true) == false)
             text += QStringLiteral(" (hidden)");
         if (p.contains(QStringLiteral("icon-data")))
@@ -114,7 +116,7 @@ TEST_F(StatusNotifierItemTest, TheMenuIsExportedWithItsSymbols)
     }
     EXPECT_EQ(rows, (QStringList{QStringLiteral("Orvane"), QStringLiteral("-"), QStringLiteral("Review And Praise😍 [symbol]"),
                                  QStringLiteral("Copy Share Link [symbol]"), QStringLiteral("Contact Us [symbol]"),
-                                 QStringLiteral("Hide Dock Icon (hidden)"), QStringLiteral("Check for Updates… [symbol]"),
+                                 QStringLiteral("Hide Taskbar Entry (hidden)"), QStringLiteral("Check for Updates… [symbol]"),
                                  QStringLiteral("-"), QStringLiteral("Quit Orvane")}));
 
     // The symbol is the menu's own drawing.
@@ -162,5 +164,5 @@ TEST_F(StatusNotifierItemTest, ThePopoverOpensWhereTheHostSaysTheIconWasClicked)
     ASSERT_FALSE(delegate.popover()->isShown());
     ASSERT_EQ(activate(QPoint(0, 0)).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(waitUntil([&] { return delegate.popover()->isShown(); }, 10000));
-    EXPECT_EQ(delegate.popover()->position(), QPoint(1000, 4)) << "no place given: the end of the panel";
+    EXPECT_EQ(delegate.popover()->position(), QPoint(1000, 5)) << "no place given: the end of the panel";
 }
