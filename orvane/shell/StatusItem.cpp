@@ -28,8 +28,10 @@ StatusItem::StatusItem(QMenu *menu, bool statusNotifier, QObject *parent)
         makeTrayIcon(menu);
     // Until the panel can be read, the desktop's palette is the best guess of its colour.
     setInk(TrayIconInk::forPalette(QGuiApplication::palette()));
-    if (m_item)
+    if (m_item) {
+        m_item->show();
         return; // a StatusNotifierItem host never tells where the icon is (it tints the mask itself)
+    }
 
     m_tray->show();
     // The tray places the icon some time after it is shown, and may move it again as it makes

@@ -31,6 +31,13 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QDBusObjectPat
         qCWarning(lcShell).noquote() << "the tray icon could not be put on the session bus:" << m_bus.lastError().message();
         return;
     }
+}
+
+void StatusNotifierItem::show()
+{
+    if (!m_exported || m_shown)
+        return;
+    m_shown = true;
     // A watcher that starts later (or again, after a crash of the panel) learns of the item too.
     connect(m_watcherWatch, &QDBusServiceWatcher::serviceRegistered, this, &StatusNotifierItem::registerWithWatcher);
     registerWithWatcher();

@@ -48,6 +48,9 @@ public:
     QString serviceName() const { return m_serviceName; }
     // Whether the item is on the bus under its name.
     bool isExported() const { return m_exported; }
+    // Tells the watcher of the item, once its icon and tooltip are set: a host reads them as it
+    // learns of the item, and a change announced while it does can make it drop the item.
+    void show();
 
     void setIcon(const QIcon &icon);
     void setToolTip(const QString &text);
@@ -93,5 +96,6 @@ private:
     SniImageList m_pixmaps;
     QString m_toolTip;
     bool m_exported = false;
+    bool m_shown = false;
     QDBusServiceWatcher *m_watcherWatch;
 };

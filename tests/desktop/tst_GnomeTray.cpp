@@ -111,8 +111,9 @@ TEST(GnomeTray, ThePopoverOpensUnderTheItemInTheTopBar)
 {
     GnomeShellWithTray gnome;
     ASSERT_FALSE(gnome.xDisplay().isEmpty()) << gnome.shell->log();
-    const QRect panel = GnomeShellWithTray::panelRect();
-    ASSERT_FALSE(panel.isEmpty());
+    QRect panel;
+    ASSERT_TRUE(waitUntil([&] { return !(panel = GnomeShellWithTray::panelRect()).isEmpty(); }, 30000))
+        << GnomeShellWithTray::helper(QStringLiteral("PanelRect")).errorMessage().toStdString() << gnome.shell->log();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(GnomeShellWithTray::waylandDisplay));
@@ -133,7 +134,9 @@ TEST(GnomeTray, ThePopoverOpensUnderTheItemInTheTopBar)
     XcbConnection x;
     ASSERT_TRUE(x.isValid());
 
-    ASSERT_TRUE(GnomeShellWithTray::click(item.center()));
+    // The AppIndicator extension opens the item's menu on a click and activates the item on a
+    // double click.
+    ASSERT_TRUE(GnomeShellWithTray::click(item.center(), 2));
     std::optional<X11Window> popover;
     ASSERT_TRUE(waitUntil([&] { return (popover = OrvaneWindows::popover(x)).has_value(); }, 20000))
         << "a click on the item opens the popover; " << orvane->log();

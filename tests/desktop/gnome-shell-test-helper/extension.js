@@ -7,6 +7,7 @@ const Main = imports.ui.main;
 const iface = `
 <node>
   <interface name="com.marrowfen.OrvaneTest.Shell">
+    <!-- The item's rectangle in the top bar once it is ready to be clicked, else an empty one. -->
     <method name="ItemRect">
       <arg type="s" direction="in" name="id"/>
       <arg type="(iiii)" direction="out" name="rect"/>
@@ -41,8 +42,13 @@ class Helper {
     }
 
     ItemRect(id) {
+        // The shell takes no input until its start-up animation is over.
+        if (Main.layoutManager._startingUp)
+            return [0, 0, 0, 0];
         for (const actor of Object.values(Main.panel.statusArea)) {
-            if (actor._indicator && actor._indicator.id === id && actor.visible) {
+            // Once it is ready to be clicked: its D-Bus proxy set up and its menu read.
+            if (actor._indicator && actor._indicator.id === id && actor.visible && actor._indicator.isReady &&
+                actor.menu && actor.menu.numMenuItems > 0) {
                 const [x, y] = actor.get_transformed_position();
                 const [w, h] = actor.get_transformed_size();
                 return [Math.round(x), Math.round(y), Math.round(w), Math.round(h)];
@@ -74,6 +80,7 @@ class Helper {
 class Extension {
     enable() {
         this._helper = new Helper();
+        this._helper._device(); // made early: a new device's first events could come before the seat has it
         this._object = Gio.DBusExportedObject.wrapJSObject(iface, this._helper);
         this._object.export(Gio.DBus.session, '/com/marrowfen/OrvaneTest/Shell');
         this._name = Gio.bus_own_name(Gio.BusType.SESSION, 'com.marrowfen.OrvaneTest.Shell',
