@@ -4,6 +4,7 @@
 // plasmashell, dconf) in the test's throwaway profile and look at what the user would see.
 
 #include "../platform/PlatformTestUtil.h"
+#include "../shell/OrvaneWindows.h"
 #include "DesktopPicture.h"
 #include "HeifCodec.h"
 #include "Preferences.h"
@@ -11,6 +12,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -173,6 +175,27 @@ inline QImage screenshot(const ScreenInfo &screen)
 inline void keep(const QImage &image, const QString &name)
 {
     image.save(QDir(TestSandbox::artifactsDir()).filePath(name));
+}
+
+// Orvane's popover on the X display of `x` once the window manager has placed it: shown, and in
+// one place from one look to the next.
+inline std::optional<X11Window> settledPopover(XcbConnection &x, int limitMs = 20000)
+{
+    std::optional<X11Window> shown;
+    std::optional<QRect> previous;
+    QElapsedTimer sincePrevious;
+    const bool settled = waitUntil(
+        [&] {
+            if (previous && !sincePrevious.hasExpired(150))
+                return false;
+            shown = OrvaneWindows::popover(x);
+            const bool same = shown && previous && *previous == shown->rect;
+            previous = shown ? std::optional<QRect>(shown->rect) : std::nullopt;
+            sincePrevious.start();
+            return same;
+        },
+        limitMs);
+    return settled ? shown : std::nullopt;
 }
 
 // The program under test (the build's bin/orvane) on the desktop that `env` describes, in the

@@ -1,5 +1,4 @@
 // test-options: system-bus timeout=240
-#include "../shell/OrvaneWindows.h"
 #include "DesktopTestKit.h"
 #include "QtPrinters.h"
 
@@ -138,7 +137,7 @@ TEST(GnomeTray, ThePopoverOpensUnderTheItemInTheTopBar)
     // double click.
     ASSERT_TRUE(GnomeShellWithTray::click(item.center(), 2));
     std::optional<X11Window> popover;
-    ASSERT_TRUE(waitUntil([&] { return (popover = OrvaneWindows::popover(x)).has_value(); }, 20000))
+    ASSERT_TRUE((popover = settledPopover(x)).has_value())
         << "a click on the item opens the popover; " << orvane->log();
     EXPECT_GE(popover->rect.top(), panel.bottom()) << qtDebugText(popover->rect) << " top bar " << qtDebugText(panel);
     EXPECT_LE(popover->rect.top(), panel.bottom() + 12) << "right under the top bar";

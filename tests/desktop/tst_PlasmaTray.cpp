@@ -1,5 +1,4 @@
 // test-options: xvfb timeout=240
-#include "../shell/OrvaneWindows.h"
 #include "DesktopTestKit.h"
 #include "QtPrinters.h"
 
@@ -72,7 +71,7 @@ public:
         QImage previous, now;
         QElapsedTimer sincePrevious;
         waitUntil([&] {
-            if (!now.isNull() && !sincePrevious.hasExpired(300))
+            if (!now.isNull() && !sincePrevious.hasExpired(700))
                 return false;
             previous = now;
             now = QGuiApplication::primaryScreen()->grabWindow(0, panel.x(), panel.y(), panel.width(), panel.height()).toImage();
@@ -129,8 +128,14 @@ TEST(PlasmaTray, ThePopoverOpensAboveTheBottomPanelNextToTheItem)
     ASSERT_TRUE(waitUntil([&] { return !PlasmaWithTray::watcherProperty(QStringLiteral("RegisteredStatusNotifierItems")).toStringList().isEmpty(); }, 60000))
         << "Orvane's item registers with the tray; " << orvane->log();
     QRect item;
-    ASSERT_TRUE(waitUntil([&] { return !(item = newItem(before, PlasmaWithTray::settledPanel(panel), panel)).isEmpty(); }, 30000))
-        << "the tray shows the item";
+    QImage after;
+    // An icon's worth of change (a panel still settling changes more).
+    ASSERT_TRUE(waitUntil([&] {
+        item = newItem(before, after = PlasmaWithTray::settledPanel(panel), panel);
+        return !item.isEmpty() && item.width() <= panel.height() && item.height() <= panel.height();
+    }, 30000)) << "the tray shows the item: " << qtDebugText(item);
+    keep(before, QStringLiteral("plasma-tray-before.png"));
+    keep(after, QStringLiteral("plasma-tray-after.png"));
 
     // The click, and the pointer off elsewhere at once.
     ASSERT_TRUE(OrvaneWindows::xdotool({QStringLiteral("mousemove"), QString::number(item.center().x()), QString::number(item.center().y()),
@@ -138,8 +143,8 @@ TEST(PlasmaTray, ThePopoverOpensAboveTheBottomPanelNextToTheItem)
                                         QStringLiteral("5")}));
     XcbConnection x;
     std::optional<X11Window> popover;
-    ASSERT_TRUE(waitUntil([&] { return (popover = OrvaneWindows::popover(x)).has_value(); }, 20000))
-        << "a click on the item opens the popover; " << orvane->log();
+    ASSERT_TRUE((popover = settledPopover(x)).has_value())
+        << "a click on the item at " << qtDebugText(item) << " opens the popover; " << orvane->log();
     EXPECT_LE(popover->rect.bottom(), panel.top()) << qtDebugText(popover->rect) << " panel " << qtDebugText(panel);
     EXPECT_GE(popover->rect.bottom(), panel.top() - 12) << "right above the panel";
     EXPECT_TRUE(popover->rect.left() <= item.center().x() && item.center().x() <= popover->rect.right())
