@@ -169,8 +169,10 @@ TEST_F(OrvaneBinary, UnderWaylandWithoutAnXDisplayItShowsItsIconAsAWaylandClient
     EXPECT_TRUE(registered && !tray.items().isEmpty()) << "the icon reaches the tray; " << output.toStdString();
     EXPECT_EQ(app.state(), QProcess::Running) << output.toStdString();
     EXPECT_TRUE(output.contains("the X display :9876 cannot be opened")) << output.toStdString();
-    if (!tray.items().isEmpty())
+    if (!tray.items().isEmpty()) {
+        StatusNotifierTypes::registerTypes();
         EXPECT_FALSE(qdbus_cast<SniImageList>(tray.property(QStringLiteral("IconPixmap"))).isEmpty()) << "with its picture";
+    }
     app.terminate();
     if (!app.waitForFinished(10000))
         app.kill();
