@@ -8,6 +8,19 @@ const MonitorLayout::Monitor *MonitorLayout::find(const QString &name) const
     return it == monitors.cend() ? nullptr : &*it;
 }
 
+const MonitorLayout::Monitor *MonitorLayout::forScreen(const QString &screenName, const QPoint &position) const
+{
+    if (const Monitor *named = find(screenName))
+        return named;
+    if (!screenName.startsWith(QLatin1String("XWAYLAND")))
+        return nullptr;
+    for (const Monitor &m : monitors) {
+        if (m.rect.topLeft() == position || canvasRect(m).topLeft() == position)
+            return &m;
+    }
+    return nullptr;
+}
+
 qreal MonitorLayout::canvasScale() const
 {
     if (units == Units::Pixels)

@@ -29,6 +29,10 @@ struct MonitorLayout
 
     bool isEmpty() const { return monitors.isEmpty(); }
     const Monitor *find(const QString &name) const;
+    // The monitor a screen of Qt's shows: by its connector name, or for XWayland's screens, which
+    // carry none, by their X position (the compositor's own, in its layout units or, where
+    // XWayland is scaled natively, in those times the largest scale). None when no monitor fits.
+    const Monitor *forScreen(const QString &screenName, const QPoint &position) const;
 
     // The factor from layout units to the pixels of one picture spanning every monitor: 1 for a
     // pixel layout; for a point layout the largest scale, so that the densest monitor gets every

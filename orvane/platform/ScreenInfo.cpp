@@ -73,22 +73,6 @@ QList<ScreenInfo> ScreenInfo::fromScreens(const QList<QScreen *> &screens, QScre
 
 namespace {
 
-const MonitorLayout::Monitor *monitorOf(const MonitorLayout &layout, const ScreenInfo &screen)
-{
-    if (const MonitorLayout::Monitor *named = layout.find(screen.id))
-        return named;
-    // XWayland's screens carry no connector name; their X position is the compositor's own,
-    // in its layout units or, where XWayland is scaled natively, in those times the largest scale.
-    if (!screen.id.startsWith(QLatin1String("XWAYLAND")))
-        return nullptr;
-    for (const MonitorLayout::Monitor &m : layout.monitors) {
-        const QPoint at = screen.pixelGeometry.topLeft();
-        if (m.rect.topLeft() == at || layout.canvasRect(m).topLeft() == at)
-            return &m;
-    }
-    return nullptr;
-}
-
 // Menu bars and docks: how far the visible frame lies inside the frame on each side, in points.
 QMarginsF insetsOf(const ScreenInfo &s)
 {
@@ -105,7 +89,7 @@ QList<ScreenInfo> ScreenInfo::laidOut(const QList<ScreenInfo> &screens, const Mo
     QList<ScreenInfo> out = screens;
     QList<const MonitorLayout::Monitor *> monitors;
     for (ScreenInfo &s : out) {
-        const MonitorLayout::Monitor *m = monitorOf(layout, s);
+        const MonitorLayout::Monitor *m = layout.forScreen(s.id, s.pixelGeometry.topLeft());
         monitors << m;
         if (!m)
             continue;

@@ -7,12 +7,33 @@
 
 namespace X11RootPosition {
 
-std::optional<QPoint> of(const QWindow *window)
+namespace {
+xcb_connection_t *connectionFor(const QWindow *window)
 {
     if (!window || !window->handle() || QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return std::nullopt;
+        return nullptr;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *c = x11 ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+} // namespace
+
+bool isReparented(const QWindow *window)
+{
+    xcb_connection_t *c = connectionFor(window);
+    if (!c)
+        return false;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, xcb_window_t(window->winId())), nullptr);
+    if (!tree)
+        return false;
+    const bool reparented = tree->parent != root && tree->parent != XCB_WINDOW_NONE;
+    std::free(tree);
+    return reparented;
+}
+
+std::optional<QPoint> of(const QWindow *window)
+{
+    xcb_connection_t *c = connectionFor(window);
     if (!c)
         return std::nullopt;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;

@@ -11,4 +11,6 @@
 namespace X11RootPosition {
 // The window's top-left corner in root coordinates (device-independent pixels); none off X11.
 std::optional<QPoint> of(const QWindow *window);
+// Whether another client (a tray) has taken the window into a window of its own; false off X11.
+bool isReparented(const QWindow *window);
 } // namespace X11RootPosition

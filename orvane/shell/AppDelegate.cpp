@@ -18,6 +18,7 @@
 #include "StatusItem.h"
 #include "StatusMenu.h"
 #include "TaskbarEntry.h"
+#include "Theme.h"
 #include "WorkspaceWatcher.h"
 
 #include <QCursor>
@@ -73,12 +74,18 @@ void AppDelegate::applicationDidFinishLaunching()
     m_windowsBuilt = true;
     connect(m_prefs, &Preferences::isShowIconInDockChanged, this, &AppDelegate::applyTaskbarEntry);
 
+    // The menu's title row is drawn in the shipped font, which must be known before the row is
+    // made (the views, made later, use it too); registering it needs no QML engine.
+    static const bool fontsLoaded = !Theme::loadFonts().isEmpty();
+    Q_UNUSED(fontsLoaded);
     m_menuActions = new MenuActions(m_services, this);
-    m_menu = std::make_unique<StatusMenu>(m_menuActions, !StatusItem::isStatusNotifierHost());
+    // Asked of the bus once: the menu's rows and the kind of tray icon follow from it.
+    const bool statusNotifierHost = StatusItem::isStatusNotifierHost();
+    m_menu = std::make_unique<StatusMenu>(m_menuActions, !statusNotifierHost);
 
     // The popover, like the launch window, gets its Qt Quick window at its first showing.
 
-    m_statusItem = new StatusItem(m_menu.get(), this);
+    m_statusItem = new StatusItem(m_menu.get(), statusNotifierHost, this);
     connect(m_statusItem, &StatusItem::leftClicked, this, &AppDelegate::statusItemLeftClicked);
     connect(m_statusItem, &StatusItem::rightClicked, this, &AppDelegate::statusItemRightClicked);
 
@@ -166,10 +173,26 @@ void AppDelegate::configureServices()
     }
 }
 
-QPoint AppDelegate::popoverPosition() const
+QRect AppDelegate::popoverAnchor() const
 {
     const QRect icon = m_statusItem ? m_statusItem->geometry() : QRect();
-    const QRect anchor = icon.isValid() ? icon : QRect(QCursor::pos(), QSize(1, 1));
+    if (icon.isValid())
+        return icon;
+    if (m_statusItem && m_statusItem->isStatusNotifierItem()) {
+        // Where the host said the icon was clicked; when it did not say, the end of the panel, where
+        // trays sit: the pointer may be anywhere (under Wayland XWayland last saw it elsewhere).
+        if (const std::optional<QPoint> click = m_statusItem->clickPlace())
+            return QRect(*click, QSize(1, 1));
+        if (QScreen *main = QGuiApplication::primaryScreen())
+            return PopoverPlacement::panelEnd(main->geometry(), main->availableGeometry());
+    }
+    // Over an XEmbed icon the X pointer is where the click was.
+    return QRect(QCursor::pos(), QSize(1, 1));
+}
+
+QPoint AppDelegate::popoverPosition() const
+{
+    const QRect anchor = popoverAnchor();
     QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -187,8 +210,15 @@ void AppDelegate::showPopoverAtFirstLaunch()
         m_prefs->setIsLaunchSilently(false);
         return;
     }
-    // A tray host places a new icon in steps (docked at its edge, then moved as the host resizes),
-    // so the popover goes under the icon once two reads a retry apart agree.
+    // A StatusNotifierItem host never tells where the icon is: the popover goes to the end of the
+    // panel, where trays sit.
+    if (m_statusItem->isStatusNotifierItem()) {
+        togglePopover();
+        return;
+    }
+    // An XEmbed tray takes a new icon in and places it in steps (docked at its edge, then moved
+    // as the host resizes), so the popover goes under the icon once the tray has taken it in and
+    // two reads a retry apart agree.
     const QRect icon = m_statusItem->geometry();
     const bool isPlaced = icon.isValid() && QGuiApplication::screenAt(icon.center());
     if (isPlaced && icon == m_lastFirstShowIcon) {
@@ -196,10 +226,9 @@ void AppDelegate::showPopoverAtFirstLaunch()
         return;
     }
     m_lastFirstShowIcon = isPlaced ? icon : QRect();
-    // A StatusNotifierItem host never tells where the icon is; without any tray, wait a while.
+    // Without a tray that places the icon, wait a while.
     QScreen *main = QGuiApplication::primaryScreen();
-    const bool noGeometryEver = StatusItem::isTrayAvailable() && StatusItem::isStatusNotifierHost();
-    if (main && (noGeometryEver || m_firstShowAttempts >= firstShowRetries)) {
+    if (main && m_firstShowAttempts >= firstShowRetries) {
         togglePopover(PopoverPlacement::topRight(PopoverWindow::contentSize, main->availableGeometry()));
         return;
     }

@@ -97,6 +97,7 @@ private:
     void addObservers();
     void configureServices();
     void applyTaskbarEntry() const;
+    QRect popoverAnchor() const;
     QPoint popoverPosition() const;
     QQmlEngine *engine() const;
 

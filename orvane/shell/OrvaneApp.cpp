@@ -15,7 +15,6 @@
 #include "Shared.h"
 #include "ShellPagesServices.h"
 #include "SingleInstance.h"
-#include "Theme.h"
 #include "WebEngineGraphics.h"
 #include "X11UnderWayland.h"
 
@@ -119,11 +118,10 @@ int OrvaneApp::run(int argc, char *argv[])
     Preferences::shared()->start(2000, Preferences::TokenWait::Requests);
     if (!openDatabase())
         return 1;
-    // Made for the first view; the fonts we ship are for the views only.
+    // Made for the first view (the shipped fonts are registered at launch, for the menu too).
     std::unique_ptr<QQmlEngine> engine;
     const auto viewEngine = [&engine] {
         if (!engine) {
-            Theme::loadFonts();
             engine = std::make_unique<QQmlEngine>();
             Localize::attach(engine.get());
         }

@@ -22,6 +22,27 @@ QPoint near(const QRect &anchor, const QSize &size, const QRect &area)
             clampInto(y, area.top(), area.bottom() + 1 - size.height())};
 }
 
+QRect panelEnd(const QRect &screen, const QRect &available)
+{
+    const int top = available.top() - screen.top();
+    const int bottom = screen.bottom() - available.bottom();
+    const int left = available.left() - screen.left();
+    const int right = screen.right() - available.right();
+    const int widest = std::max({top, bottom, left, right});
+    QPoint at(available.right(), available.top()); // the top-right corner
+    if (widest > 0 && widest == top) {
+        at.ry() -= 1; // in the panel
+    } else if (widest > 0) {
+        if (widest == bottom)
+            at = {available.right(), available.bottom() + 1};
+        else if (widest == left)
+            at = {available.left() - 1, available.bottom()};
+        else if (widest == right)
+            at = {available.right() + 1, available.bottom()};
+    }
+    return QRect(at, QSize(1, 1));
+}
+
 QPoint topRight(const QSize &size, const QRect &area)
 {
     return {std::max(area.left(), area.right() + 1 - size.width()), area.top()};

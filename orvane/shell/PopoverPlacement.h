@@ -14,6 +14,11 @@ inline constexpr int gap = 4; // between the tray icon and the popover
 // (a popover taller or wider than the area keeps its top-left corner in it, next to the anchor).
 QPoint near(const QRect &anchor, const QSize &size, const QRect &area);
 
+// Where the tray most likely is when no one says: a 1x1 anchor at the far end of the panel that
+// `available` leaves out of `screen` (a top or bottom panel at its right end, a side panel at its
+// bottom end), or at the top-right corner when no panel takes room.
+QRect panelEnd(const QRect &screen, const QRect &available);
+
 // At the top-right corner of `area`.
 QPoint topRight(const QSize &size, const QRect &area);
 

@@ -1,13 +1,17 @@
 #include "StatusItem.h"
 
+#include "DBusMenuExporter.h"
 #include "Icons.h"
+#include "Logging.h"
+#include "StatusNotifierItem.h"
+#include "TrayClickPlace.h"
 #include "TrayIconInk.h"
 #include "X11RootPosition.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
@@ -15,12 +19,71 @@
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-StatusItem::StatusItem(QMenu *menu, QObject *parent)
+StatusItem::StatusItem(QMenu *menu, bool statusNotifier, QObject *parent)
     : QObject(parent)
-    , m_tray(new QSystemTrayIcon(this))
 {
+    if (statusNotifier)
+        makeStatusNotifierItem(menu);
+    if (!m_item)
+        makeTrayIcon(menu);
     // Until the panel can be read, the desktop's palette is the best guess of its colour.
     setInk(TrayIconInk::forPalette(QGuiApplication::palette()));
+    if (m_item) {
+        m_item->show();
+        return; // a StatusNotifierItem host never tells where the icon is (it tints the mask itself)
+    }
+
+    m_tray->show();
+    // The tray places the icon some time after it is shown, and may move it again as it makes
+    // room: the panel is read once the icon has stayed in one place from one look to the next.
+    connect(&m_panelProbe, &SchedulerTimer::timeout, this, [this] {
+        const std::optional<QRect> place = placedIcon();
+        const bool settled = place && place == m_lastPlace;
+        m_lastPlace = place;
+        if ((settled && followPanel()) || --m_probesLeft <= 0)
+            m_panelProbe.stop();
+    });
+    // Without a tray there is no panel.
+    if (isTrayAvailable())
+        m_panelProbe.start(panelProbeIntervalMs);
+}
+
+void StatusItem::makeStatusNotifierItem(QMenu *menu)
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    auto exporter = std::make_unique<DBusMenuExporter>(menu, bus, this);
+    auto item = std::make_unique<StatusNotifierItem>(bus, QDBusObjectPath(QString::fromLatin1(DBusMenuExporter::objectPath)), this);
+    if (!exporter->isExported() || !item->isExported())
+        return; // Qt's tray icon then tries what it can
+    m_menuExporter = exporter.release();
+    m_item = item.release();
+    m_item->setToolTip(QStringLiteral("Orvane"));
+    // The host's place of the click is where the icon is: the popover goes there, not where the
+    // pointer was last seen (under Wayland XWayland never sees it over the panel).
+    const auto placeOf = [](const QPoint &hostPoint) {
+        const std::optional<QPoint> place = TrayClickPlace::toGlobal(hostPoint, TrayClickPlace::currentScreens());
+        if (place)
+            qCDebug(lcShell) << "the tray says the icon was clicked at" << hostPoint << "on our screens" << *place;
+        else
+            qCDebug(lcShell) << "the tray gives no usable place for the click:" << hostPoint;
+        return place;
+    };
+    connect(m_item, &StatusNotifierItem::activated, this, [this, placeOf](const QPoint &hostPoint) {
+        m_clickPlace = placeOf(hostPoint);
+        emit leftClicked();
+    });
+    // Hosts that draw no dbusmenu ask for ours.
+    connect(m_item, &StatusNotifierItem::contextMenuRequested, this, [this, menu, placeOf](const QPoint &hostPoint) {
+        if (const std::optional<QPoint> place = placeOf(hostPoint))
+            m_clickPlace = place;
+        menu->popup(m_clickPlace.value_or(QCursor::pos()));
+        emit rightClicked();
+    });
+}
+
+void StatusItem::makeTrayIcon(QMenu *menu)
+{
+    m_tray = new QSystemTrayIcon(this);
     m_tray->setToolTip(QStringLiteral("Orvane"));
     m_tray->setContextMenu(menu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
@@ -36,21 +99,6 @@ StatusItem::StatusItem(QMenu *menu, QObject *parent)
             break;
         }
     });
-    m_tray->show();
-
-    // The tray places the icon some time after it is shown, and may move it again as it makes
-    // room: the panel is read once the icon has stayed in one place from one look to the next.
-    connect(&m_panelProbe, &SchedulerTimer::timeout, this, [this] {
-        const std::optional<QRect> place = placedIcon();
-        const bool settled = place && place == m_lastPlace;
-        m_lastPlace = place;
-        if ((settled && followPanel()) || --m_probesLeft <= 0)
-            m_panelProbe.stop();
-    });
-    // Without a tray there is no panel, and a StatusNotifierItem host never tells where the icon
-    // is (it tints the mask itself).
-    if (isTrayAvailable() && !isStatusNotifierHost())
-        m_panelProbe.start(panelProbeIntervalMs);
 }
 
 void StatusItem::setInk(const QColor &ink)
@@ -61,7 +109,10 @@ void StatusItem::setInk(const QColor &ink)
     QIcon icon = Icons::icon(QStringLiteral("statusBarIcon"), ink);
     // Hosts that honour masks (StatusNotifierItem hosts) recolour it to suit their panel.
     icon.setIsMask(true);
-    m_tray->setIcon(icon);
+    if (m_item)
+        m_item->setIcon(icon);
+    else
+        m_tray->setIcon(icon);
     emit inkChanged();
 }
 
@@ -95,14 +146,13 @@ StatusItem::~StatusItem() = default;
 
 QRect StatusItem::geometry() const
 {
-    const QRect reported = m_tray->geometry();
-    if (!reported.isValid())
-        return reported;
-    return embeddedPlace(reported.size()).value_or(reported);
+    return placedIcon().value_or(QRect());
 }
 
 std::optional<QRect> StatusItem::placedIcon() const
 {
+    if (!m_tray)
+        return std::nullopt;
     const QRect reported = m_tray->geometry();
     return reported.isValid() ? embeddedPlace(reported.size()) : std::nullopt;
 }
@@ -110,9 +160,11 @@ std::optional<QRect> StatusItem::placedIcon() const
 std::optional<QRect> StatusItem::embeddedPlace(const QSize &size)
 {
     // An XEmbed icon is a window of ours that the tray reparented: Qt reports it at the tray's
-    // origin, so its place is asked of the X server.
+    // origin, so its place is asked of the X server. Until the tray has taken it in, it lies
+    // unmapped where Qt made it (0, 0), which is no place of the tray's.
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0) {
+        if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0
+            && X11RootPosition::isReparented(widget->windowHandle())) {
             if (const auto position = X11RootPosition::of(widget->windowHandle()))
                 return QRect(*position, size);
         }
@@ -127,7 +179,5 @@ bool StatusItem::isTrayAvailable()
 
 bool StatusItem::isStatusNotifierHost()
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()
-        && bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")).value();
+    return StatusNotifierItem::isWatcherPresent(QDBusConnection::sessionBus());
 }

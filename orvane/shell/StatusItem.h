@@ -7,31 +7,43 @@
 #include <QRect>
 #include <optional>
 
+class DBusMenuExporter;
 class QMenu;
 class QSystemTrayIcon;
+class StatusNotifierItem;
 
 // The tray icon: the monochrome "statusBarIcon", a left click (or a double click) reported as
 // leftClicked, a right click as rightClicked; the tray shows the status menu itself on a right
-// click. Its ink follows the panel: a mask for hosts that tint masks themselves, and otherwise
-// light or dark by the panel's colour, read behind the icon once the tray has placed it (see
-// TrayIconInk).
+// click. Where a StatusNotifierWatcher runs, the icon is a StatusNotifierItem of our own with the
+// menu exported as dbusmenu, so that the place the host gives with a click is kept
+// (clickPlace()); elsewhere it is Qt's XEmbed tray icon, whose place the X server tells. Its ink
+// follows the panel: a mask for hosts that tint masks themselves, and otherwise light or dark by
+// the panel's colour, read behind the icon once the tray has placed it (see TrayIconInk).
 class StatusItem : public QObject
 {
     Q_OBJECT
 public:
-    explicit StatusItem(QMenu *menu, QObject *parent = nullptr);
+    // `statusNotifier`: whether the tray is a StatusNotifierItem host (isStatusNotifierHost()).
+    StatusItem(QMenu *menu, bool statusNotifier, QObject *parent = nullptr);
     ~StatusItem() override;
 
-    // The icon's place on screen; invalid while no tray shows it, and always with a
-    // StatusNotifierItem host, which does not tell.
+    // The icon's place on screen once an XEmbed tray has taken and placed it; invalid before
+    // that, without a tray, and always with a StatusNotifierItem host, which does not tell.
     QRect geometry() const;
     // Whether a tray host exists to show the icon.
     static bool isTrayAvailable();
     // Whether the tray speaks the StatusNotifierItem protocol (D-Bus): no icon geometry, and menus
-    // carry only plain rows.
+    // carry only plain rows. A blocking question to the bus: asked once at start-up.
     static bool isStatusNotifierHost();
 
+    // Whether the icon is our own StatusNotifierItem (else Qt's XEmbed icon).
+    bool isStatusNotifierItem() const { return m_item != nullptr; }
+    // Where the host said the icon was last clicked, on our screens; none before a click and
+    // when the host gave no usable place.
+    std::optional<QPoint> clickPlace() const { return m_clickPlace; }
+
     QSystemTrayIcon *trayIcon() const { return m_tray; }
+    StatusNotifierItem *statusNotifierItem() const { return m_item; }
     // The icon's ink now.
     QColor ink() const { return m_ink; }
     // Reads the panel behind the icon and takes the ink that shows on it; false while the tray
@@ -49,11 +61,16 @@ signals:
 
 private:
     void setInk(const QColor &ink);
-    // Where the tray has put an XEmbed icon of `size`, once it has.
+    void makeTrayIcon(QMenu *menu);
+    void makeStatusNotifierItem(QMenu *menu);
+    // Where the tray has put an XEmbed icon of `size`, once it has taken it in.
     static std::optional<QRect> embeddedPlace(const QSize &size);
     std::optional<QRect> placedIcon() const;
 
-    QSystemTrayIcon *m_tray;
+    QSystemTrayIcon *m_tray = nullptr;
+    StatusNotifierItem *m_item = nullptr;
+    DBusMenuExporter *m_menuExporter = nullptr;
+    std::optional<QPoint> m_clickPlace;
     QColor m_ink;
     SchedulerTimer m_panelProbe;
     int m_probesLeft = panelProbeTries;

@@ -4,12 +4,15 @@
 // plasmashell, dconf) in the test's throwaway profile and look at what the user would see.
 
 #include "../platform/PlatformTestUtil.h"
+#include "../shell/OrvaneWindows.h"
 #include "DesktopPicture.h"
 #include "HeifCodec.h"
+#include "Preferences.h"
 #include "TestSandbox.h"
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -66,6 +69,12 @@ public:
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
     qint64 pid() const { return m_process.processId(); }
+    // Everything the program printed so far.
+    QByteArray output() const
+    {
+        QFile f(m_log);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
     // What the program printed so far, for failure messages.
     std::string log() const
     {
@@ -174,6 +183,40 @@ inline QImage screenshot(const ScreenInfo &screen)
 inline void keep(const QImage &image, const QString &name)
 {
     image.save(QDir(TestSandbox::artifactsDir()).filePath(name));
+}
+
+// Orvane's popover on the X display of `x` once the window manager has placed it: shown, and in
+// one place from one look to the next.
+inline std::optional<X11Window> settledPopover(XcbConnection &x, int limitMs = 20000)
+{
+    std::optional<X11Window> shown;
+    std::optional<QRect> previous;
+    QElapsedTimer sincePrevious;
+    const bool settled = waitUntil(
+        [&] {
+            if (previous && !sincePrevious.hasExpired(150))
+                return false;
+            shown = OrvaneWindows::popover(x);
+            const bool same = shown && previous && *previous == shown->rect;
+            previous = shown ? std::optional<QRect>(shown->rect) : std::nullopt;
+            sincePrevious.start();
+            return same;
+        },
+        limitMs);
+    return settled ? shown : std::nullopt;
+}
+
+// The program under test (the build's bin/orvane) on the desktop that `env` describes, in the
+// test's profile, launching silently (no popover of its own at start) and logging where it puts
+// the popover.
+inline std::unique_ptr<Program> startOrvane(QProcessEnvironment env)
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/orvane";
+    QDir().mkpath(config);
+    Preferences(config + u"/orvane.conf").setIsLaunchSilently(true);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvane.shell.debug=true"));
+    return std::make_unique<Program>(qEnvironmentVariable("ORVANE_BUILD_DIR") + u"/bin/orvane", QStringList{}, env);
 }
 
 } // namespace DesktopTestKit

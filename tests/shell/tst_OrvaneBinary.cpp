@@ -1,5 +1,7 @@
 // test-options: xvfb tray monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=180
 #include "AppPaths.h"
+#include "FakeStatusNotifierWatcher.h"
+#include "StatusNotifierTypes.h"
 #include "HeadlessMutter.h"
 #include "OrvaneBinaryTest.h"
 #include "Preferences.h"
@@ -137,4 +139,42 @@ TEST_F(OrvaneBinary, UnderWaylandItRunsAsAnX11ClientByItself)
     ASSERT_TRUE(icon.has_value()) << "the icon appears in the X tray";
     ASSERT_TRUE(waitForPopover(true)) << "the popover shows once at launch";
     expectUnder(*popover(), icon->rect);
+}
+
+// In a Wayland session whose X display cannot be opened (XWayland missing or failing), the
+// program does not stop at start: it runs as a Wayland client, says why, and its icon reaches the
+// tray (a StatusNotifierWatcher, as GNOME's AppIndicator extension and Plasma have).
+TEST_F(OrvaneBinary, UnderWaylandWithoutAnXDisplayItShowsItsIconAsAWaylandClient)
+{
+    HeadlessMutter wayland({QStringLiteral("1280x800")});
+    ASSERT_TRUE(wayland.waitUntilReady()) << wayland.output();
+    FakeStatusNotifierWatcher tray;
+    ASSERT_TRUE(tray.isRegistered());
+    m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    m_environment.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    m_environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(HeadlessMutter::waylandDisplay));
+    m_environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":9876")); // no X server there
+    QProcess app;
+    app.setProcessEnvironment(m_environment);
+    app.setProcessChannelMode(QProcess::MergedChannels);
+    app.start(m_program, {});
+    ASSERT_TRUE(app.waitForStarted());
+    QByteArray output;
+    const bool registered = waitUntil([&] {
+        output += app.readAll();
+        return !tray.items().isEmpty() || app.state() == QProcess::NotRunning;
+    }, 30000);
+    output += app.readAll();
+    EXPECT_TRUE(registered && !tray.items().isEmpty()) << "the icon reaches the tray; " << output.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running) << output.toStdString();
+    EXPECT_TRUE(output.contains("the X display :9876 cannot be opened")) << output.toStdString();
+    if (!tray.items().isEmpty()) {
+        StatusNotifierTypes::registerTypes();
+        EXPECT_FALSE(qdbus_cast<SniImageList>(tray.property(QStringLiteral("IconPixmap"))).isEmpty()) << "with its picture";
+    }
+    app.terminate();
+    if (!app.waitForFinished(10000))
+        app.kill();
+    app.waitForFinished(5000);
 }

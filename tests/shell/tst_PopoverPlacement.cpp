@@ -1,4 +1,5 @@
 #include "PopoverPlacement.h"
+#include "TrayClickPlace.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -29,4 +30,54 @@ TEST(PopoverPlacement, TopRightCorner)
     EXPECT_EQ(PopoverPlacement::topRight({280, 630}, {0, 24, 1280, 776}), QPoint(1000, 24));
     EXPECT_EQ(PopoverPlacement::topRight({280, 630}, {1280, 0, 640, 480}), QPoint(1640, 0));
     EXPECT_EQ(PopoverPlacement::topRight({280, 630}, {0, 0, 200, 100}), QPoint(0, 0));
+}
+
+// With no word from the tray where its icon is, the popover goes to the end of the panel: under a
+// top panel, over a bottom one, at the top-right corner when no panel takes room.
+TEST(PopoverPlacement, AtThePanelsEndWhenTheTrayDoesNotSay)
+{
+    const QSize popover(280, 630);
+    const QRect screen(0, 0, 1280, 800);
+    const struct {
+        const char *what;
+        QRect available;
+        QPoint expected;
+    } cases[] = {
+        {"top panel (GNOME's top bar)", {0, 30, 1280, 770}, {1000, 34}},
+        {"bottom panel (Plasma, Cinnamon)", {0, 0, 1280, 756}, {1000, 122}},
+        {"panel on the left", {48, 0, 1232, 800}, {48, 165}},
+        {"panel on the right", {0, 0, 1232, 800}, {952, 165}},
+        {"no panel", {0, 0, 1280, 800}, {1000, 5}},
+    };
+    for (const auto &c : cases) {
+        const QRect anchor = PopoverPlacement::panelEnd(screen, c.available);
+        EXPECT_EQ(PopoverPlacement::near(anchor, popover, c.available), c.expected) << c.what;
+    }
+}
+
+// A host's click place, in its own coordinates, lands on the same spot of the same screen in
+// Qt's: the same numbers where the host counts as Qt does, in proportion where XWayland or Qt
+// scale differently, and nowhere for (0, 0) or a point off every screen.
+TEST(TrayClickPlace, TheHostsPlaceOnOurScreens)
+{
+    using TrayClickPlace::Screen;
+    const QList<Screen> same{{{0, 0, 1280, 800}, {0, 0, 1280, 800}}, {{1280, 0, 640, 480}, {1280, 0, 640, 480}}};
+    // Mutter's physical layout (pixels) beside Qt scaled by 2 (position in pixels, size in points).
+    const QList<Screen> scaled{{{0, 0, 2560, 1600}, {0, 0, 1280, 800}}, {{2560, 0, 1280, 960}, {2560, 0, 640, 480}}};
+    const struct {
+        const char *what;
+        QList<Screen> screens;
+        QPoint host;
+        std::optional<QPoint> expected;
+    } cases[] = {
+        {"top bar's right end", same, {1260, 12}, QPoint(1260, 12)},
+        {"second screen", same, {1900, 470}, QPoint(1900, 470)},
+        {"scaled, first screen", scaled, {2520, 24}, QPoint(1260, 12)},
+        {"scaled, second screen", scaled, {3800, 940}, QPoint(2560 + 620, 470)},
+        {"no place", same, {0, 0}, std::nullopt},
+        {"off every screen", same, {1900, 700}, std::nullopt},
+        {"negative", same, {-5, 10}, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TrayClickPlace::toGlobal(c.host, c.screens), c.expected) << c.what;
 }

@@ -19,7 +19,7 @@ TEST(StatusItem, TheIconTakesTheInkThatShowsOnThePanel)
     dark.setColor(QPalette::Window, QColor(0x2a, 0x2e, 0x32));
     QGuiApplication::setPalette(dark);
     QMenu menu;
-    StatusItem item(&menu);
+    StatusItem item(&menu, false);
     ASSERT_TRUE(StatusItem::isTrayAvailable());
     EXPECT_EQ(item.ink(), TrayIconInk::light()) << "before the panel is read, the palette's guess";
     QSignalSpy inkChanges(&item, &StatusItem::inkChanged);

@@ -9,6 +9,8 @@
 #include "StatusMenu.h"
 
 #include <QClipboard>
+#include <QFontInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QTest>
 #include <QWidgetAction>
@@ -160,4 +162,19 @@ TEST_F(StatusMenuTest, RowsShowTheProgramsOwnSymbols)
         const QImage expected = Icons::render(QString::fromLatin1(c.symbol), QSize(16, 16), ink);
         EXPECT_EQ(shown, expected) << c.row;
     }
+}
+
+// The title row is drawn in the shipped font from launch on, though no view (and no QML engine)
+// exists yet: after a silent launch, or for a right click before the popover was ever opened.
+TEST_F(StatusMenuTest, TheTitleRowIsInItsOwnFontFromLaunch)
+{
+    ShellTestScope scope;
+    scope.prefs->setIsLaunchSilently(true);
+    AppDelegate &delegate = scope.launch();
+    auto *title = qobject_cast<QWidgetAction *>(delegate.menu()->row(QStringLiteral("title")));
+    ASSERT_TRUE(title);
+    const QLabel *label = title->defaultWidget()->findChild<QLabel *>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(QFontInfo(label->font()).family(), QStringLiteral("Lexend"));
+    EXPECT_FALSE(scope.engineMade) << "without the QML engine";
 }

@@ -1,0 +1,180 @@
+#include "DBusMenuExporter.h"
+
+#include "Logging.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDBusError>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+// dbusmenu labels mark their mnemonic with "_" where Qt uses "&".
+QString label(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'_') {
+            out += QStringLiteral("__");
+        } else if (c == u'&') {
+            if (i + 1 < text.size() && text.at(i + 1) == u'&') {
+                out += u'&';
+                ++i;
+            } else {
+                out += u'_';
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QVariantMap only(const QVariantMap &all, const QStringList &names)
+{
+    if (names.isEmpty())
+        return all;
+    QVariantMap out;
+    for (const QString &name : names) {
+        if (all.contains(name))
+            out.insert(name, all.value(name));
+    }
+    return out;
+}
+} // namespace
+
+DBusMenuExporter::DBusMenuExporter(QMenu *menu, QDBusConnection bus, QObject *parent)
+    : QObject(parent)
+    , m_menu(menu)
+    , m_bus(std::move(bus))
+{
+    StatusNotifierTypes::registerTypes();
+    for (QAction *row : menu->actions()) {
+        m_rows << row;
+        connect(row, &QAction::changed, this, &DBusMenuExporter::scheduleLayoutUpdate);
+    }
+    m_exported = m_bus.registerObject(QString::fromLatin1(objectPath), this,
+                                      QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals
+                                          | QDBusConnection::ExportAllProperties);
+    if (!m_exported)
+        qCWarning(lcShell).noquote() << "the tray menu could not be put on the session bus:" << m_bus.lastError().message();
+}
+
+DBusMenuExporter::~DBusMenuExporter()
+{
+    if (m_exported)
+        m_bus.unregisterObject(QString::fromLatin1(objectPath));
+}
+
+QString DBusMenuExporter::textDirection() const
+{
+    return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr");
+}
+
+QAction *DBusMenuExporter::action(int id) const
+{
+    return id >= 1 && id <= m_rows.size() ? m_rows.at(id - 1).data() : nullptr;
+}
+
+QVariantMap DBusMenuExporter::properties(int id) const
+{
+    QVariantMap p;
+    if (id == 0) {
+        p.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
+        return p;
+    }
+    const QAction *row = action(id);
+    if (!row)
+        return p;
+    if (!row->isVisible())
+        p.insert(QStringLiteral("visible"), false);
+    if (row->isSeparator()) {
+        p.insert(QStringLiteral("type"), QStringLiteral("separator"));
+        return p;
+    }
+    p.insert(QStringLiteral("label"), label(row->text()));
+    if (!row->isEnabled())
+        p.insert(QStringLiteral("enabled"), false);
+    if (!row->icon().isNull()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        row->icon().pixmap(QSize(16, 16)).save(&buffer, "PNG");
+        p.insert(QStringLiteral("icon-data"), png);
+    }
+    return p;
+}
+
+DBusMenuLayoutItem DBusMenuExporter::item(int id, const QStringList &names) const
+{
+    DBusMenuLayoutItem out;
+    out.id = id;
+    out.properties = only(properties(id), names);
+    return out;
+}
+
+uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames, DBusMenuLayoutItem &layout)
+{
+    layout = item(parentId, propertyNames);
+    if (parentId == 0 && recursionDepth != 0) {
+        for (int id = 1; id <= m_rows.size(); ++id) {
+            if (action(id))
+                layout.children << item(id, propertyNames);
+        }
+    }
+    return m_revision;
+}
+
+DBusMenuItemPropertiesList DBusMenuExporter::GetGroupProperties(const QList<int> &ids, const QStringList &propertyNames)
+{
+    DBusMenuItemPropertiesList out;
+    for (const int id : ids) {
+        if (id == 0 || action(id))
+            out << DBusMenuItemProperties{id, only(properties(id), propertyNames)};
+    }
+    return out;
+}
+
+QDBusVariant DBusMenuExporter::GetProperty(int id, const QString &name)
+{
+    return QDBusVariant(properties(id).value(name));
+}
+
+void DBusMenuExporter::Event(int id, const QString &eventId, const QDBusVariant &, uint)
+{
+    QAction *row = action(id);
+    if (!row || eventId != u"clicked" || !row->isEnabled() || !row->isVisible())
+        return;
+    // Out of the D-Bus call: a row may open a window or quit.
+    QTimer::singleShot(0, row, &QAction::trigger);
+}
+
+bool DBusMenuExporter::AboutToShow(int)
+{
+    return false; // the layout the host has is current: changes are announced as they happen
+}
+
+QList<int> DBusMenuExporter::AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors)
+{
+    idErrors.clear();
+    for (const int id : ids) {
+        if (id != 0 && !action(id))
+            idErrors << id;
+    }
+    return {};
+}
+
+void DBusMenuExporter::scheduleLayoutUpdate()
+{
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_updatePending = false;
+        ++m_revision;
+        emit LayoutUpdated(m_revision, 0);
+    });
+}

@@ -1,0 +1,117 @@
+#include "StatusNotifierItem.h"
+
+#include "Logging.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+
+namespace {
+int s_instances = 0;
+}
+
+StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QDBusObjectPath &menuPath, QObject *parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+    , m_menuPath(menuPath)
+    , m_serviceName(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++s_instances))
+    , m_watcherWatch(new QDBusServiceWatcher(QString::fromLatin1(watcherService), m_bus,
+                                             QDBusServiceWatcher::WatchForRegistration, this))
+{
+    StatusNotifierTypes::registerTypes();
+    m_exported = m_bus.registerObject(QString::fromLatin1(objectPath), this,
+                                      QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals
+                                          | QDBusConnection::ExportAllProperties)
+        && m_bus.registerService(m_serviceName);
+    if (!m_exported) {
+        qCWarning(lcShell).noquote() << "the tray icon could not be put on the session bus:" << m_bus.lastError().message();
+        return;
+    }
+}
+
+void StatusNotifierItem::show()
+{
+    if (!m_exported || m_shown)
+        return;
+    m_shown = true;
+    // A watcher that starts later (or again, after a crash of the panel) learns of the item too.
+    connect(m_watcherWatch, &QDBusServiceWatcher::serviceRegistered, this, &StatusNotifierItem::registerWithWatcher);
+    registerWithWatcher();
+}
+
+StatusNotifierItem::~StatusNotifierItem()
+{
+    if (!m_exported)
+        return;
+    m_bus.unregisterService(m_serviceName);
+    m_bus.unregisterObject(QString::fromLatin1(objectPath));
+}
+
+bool StatusNotifierItem::isWatcherPresent(const QDBusConnection &bus)
+{
+    return bus.isConnected() && bus.interface()
+        && bus.interface()->isServiceRegistered(QString::fromLatin1(watcherService)).value();
+}
+
+void StatusNotifierItem::registerWithWatcher()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(watcherService), QStringLiteral("/StatusNotifierWatcher"),
+                                                       QString::fromLatin1(watcherService),
+                                                       QStringLiteral("RegisterStatusNotifierItem"));
+    call << m_serviceName;
+    // Not waited for: the start-up does not stall on the panel.
+    auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *done) {
+        const QDBusPendingReply<> reply = *done;
+        if (reply.isError())
+            qCWarning(lcShell).noquote() << "the tray did not take the icon:" << reply.error().message();
+        done->deleteLater();
+    });
+}
+
+QString StatusNotifierItem::id() const
+{
+    return QCoreApplication::applicationName();
+}
+
+void StatusNotifierItem::setIcon(const QIcon &icon)
+{
+    m_pixmaps = sniImages(icon);
+    emit NewIcon();
+}
+
+void StatusNotifierItem::setToolTip(const QString &text)
+{
+    m_toolTip = text;
+    emit NewToolTip();
+}
+
+SniToolTip StatusNotifierItem::toolTip() const
+{
+    SniToolTip tip;
+    tip.title = m_toolTip;
+    return tip;
+}
+
+void StatusNotifierItem::Activate(int x, int y)
+{
+    emit activated(QPoint(x, y));
+}
+
+void StatusNotifierItem::SecondaryActivate(int, int)
+{
+    // A middle click: nothing, as with the XEmbed icon.
+}
+
+void StatusNotifierItem::ContextMenu(int x, int y)
+{
+    emit contextMenuRequested(QPoint(x, y));
+}
+
+void StatusNotifierItem::Scroll(int, const QString &)
+{
+}

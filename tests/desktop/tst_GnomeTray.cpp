@@ -1,0 +1,148 @@
+// test-options: system-bus timeout=240
+#include "DesktopTestKit.h"
+#include "QtPrinters.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QRegularExpression>
+
+using namespace DesktopTestKit;
+
+namespace {
+
+const QString helperUuid = QStringLiteral("orvane-test-helper@marrowfen.com");
+const QString appIndicatorUuid = QStringLiteral("ubuntu-appindicators@ubuntu.com");
+const QString helperService = QStringLiteral("com.marrowfen.OrvaneTest.Shell");
+
+// GNOME Shell 43 as Ubuntu runs it: Wayland, with XWayland on demand and the AppIndicator
+// extension hosting tray items in the top bar, headless on one 1280x800 monitor. A small
+// extension of the test's (tests/desktop/gnome-shell-test-helper) tells where the top bar shows
+// an item and clicks there with a virtual pointer, through Mutter's own input path.
+class GnomeShellWithTray
+{
+public:
+    static constexpr char waylandDisplay[] = "orvane-gnome";
+
+    GnomeShellWithTray()
+    {
+        // Extensions are read from the user's data folder; dconf holds which ones are on.
+        const QString extensions = qEnvironmentVariable("XDG_DATA_HOME") + u"/gnome-shell/extensions/" + helperUuid;
+        QDir().mkpath(extensions);
+        const QString source = qEnvironmentVariable("ORVANE_SOURCE_DIR") + u"/tests/desktop/gnome-shell-test-helper/";
+        for (const char *file : {"metadata.json", "extension.js"})
+            EXPECT_TRUE(QFile::copy(source + QLatin1String(file), extensions + u'/' + QLatin1String(file))) << file;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("dconf"));
+        const QString enabled = QStringLiteral("['%1', '%2']").arg(appIndicatorUuid, helperUuid);
+        EXPECT_EQ(run(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.shell"), QStringLiteral("enabled-extensions"), enabled}, env).code, 0);
+        EXPECT_EQ(run(QStringLiteral("gsettings"), {QStringLiteral("set"), QStringLiteral("org.gnome.shell"), QStringLiteral("disable-user-extensions"), QStringLiteral("false")}, env).code, 0);
+        EXPECT_TRUE(waitUntil([&] {
+            return run(QStringLiteral("gsettings"), {QStringLiteral("get"), QStringLiteral("org.gnome.shell"), QStringLiteral("enabled-extensions")}, env)
+                .out.contains(helperUuid.toUtf8());
+        }, 10000));
+
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        shell = std::make_unique<Program>(
+            QStringLiteral("gnome-shell"),
+            QStringList{QStringLiteral("--headless"), QStringLiteral("--wayland"), QStringLiteral("--wayland-display"),
+                        QString::fromLatin1(waylandDisplay), QStringLiteral("--virtual-monitor"), QStringLiteral("1280x800")},
+            env);
+        const auto bus = QDBusConnection::sessionBus().interface();
+        const bool up = waitUntil([&] {
+            return bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")) && bus->isServiceRegistered(helperService)
+                && !xDisplay().isEmpty();
+        }, 90000);
+        EXPECT_TRUE(up) << "gnome-shell did not start with the AppIndicator extension: " << shell->log();
+    }
+
+    // XWayland's display, as GNOME Shell announces it.
+    QString xDisplay() const
+    {
+        static const QRegularExpression announced(QStringLiteral("Using public X11 display (:[0-9]+)"));
+        return announced.match(QString::fromUtf8(shell->output())).captured(1);
+    }
+    // The cookie XWayland's clients need.
+    static QString xAuthority()
+    {
+        const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        const QStringList files = runtime.entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+        return files.isEmpty() ? QString() : runtime.filePath(files.first());
+    }
+
+    static QDBusMessage helper(const QString &method, const QVariantList &arguments = {})
+    {
+        QDBusMessage call = QDBusMessage::createMethodCall(helperService, QStringLiteral("/com/marrowfen/OrvaneTest/Shell"), helperService, method);
+        call.setArguments(arguments);
+        return QDBusConnection::sessionBus().call(call, QDBus::Block, 10000);
+    }
+    static QRect rectFrom(const QDBusMessage &reply)
+    {
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        const QDBusArgument argument = reply.arguments().first().value<QDBusArgument>();
+        int x = 0, y = 0, w = 0, h = 0;
+        argument.beginStructure();
+        argument >> x >> y >> w >> h;
+        argument.endStructure();
+        return QRect(x, y, w, h);
+    }
+    // Where the top bar shows the item of that id (in the compositor's layout), once it does.
+    static QRect itemRect(const QString &id) { return rectFrom(helper(QStringLiteral("ItemRect"), {id})); }
+    static QRect panelRect() { return rectFrom(helper(QStringLiteral("PanelRect"))); }
+    static bool click(const QPoint &at, int count = 1)
+    {
+        return helper(QStringLiteral("Click"), {at.x(), at.y(), 1, count}).type() == QDBusMessage::ReplyMessage;
+    }
+
+    std::unique_ptr<Program> shell;
+};
+
+} // namespace
+
+// A click on Orvane's item at the top bar's right end opens the popover under the top bar, next
+// to the item: GNOME Shell says where the click was, and XWayland, which never sees the pointer
+// over the top bar, cannot.
+TEST(GnomeTray, ThePopoverOpensUnderTheItemInTheTopBar)
+{
+    GnomeShellWithTray gnome;
+    ASSERT_FALSE(gnome.xDisplay().isEmpty()) << gnome.shell->log();
+    QRect panel;
+    ASSERT_TRUE(waitUntil([&] { return !(panel = GnomeShellWithTray::panelRect()).isEmpty(); }, 30000))
+        << GnomeShellWithTray::helper(QStringLiteral("PanelRect")).errorMessage().toStdString() << gnome.shell->log();
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(GnomeShellWithTray::waylandDisplay));
+    env.insert(QStringLiteral("DISPLAY"), gnome.xDisplay());
+    env.insert(QStringLiteral("XAUTHORITY"), GnomeShellWithTray::xAuthority());
+    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+    const std::unique_ptr<Program> orvane = startOrvane(env);
+
+    QRect item;
+    ASSERT_TRUE(waitUntil([&] { return !(item = GnomeShellWithTray::itemRect(QStringLiteral("orvane"))).isEmpty(); }, 60000))
+        << "the top bar shows Orvane's item; " << orvane->log() << gnome.shell->log();
+    EXPECT_GT(item.center().x(), panel.width() * 3 / 4) << "at the top bar's right end: " << qtDebugText(item);
+
+    // Orvane's windows, seen on XWayland's display.
+    qputenv("DISPLAY", gnome.xDisplay().toLocal8Bit());
+    qputenv("XAUTHORITY", GnomeShellWithTray::xAuthority().toLocal8Bit());
+    XcbConnection x;
+    ASSERT_TRUE(x.isValid());
+
+    // The AppIndicator extension opens the item's menu on a click and activates the item on a
+    // double click.
+    ASSERT_TRUE(GnomeShellWithTray::click(item.center(), 2));
+    std::optional<X11Window> popover;
+    ASSERT_TRUE((popover = settledPopover(x)).has_value())
+        << "a click on the item opens the popover; " << orvane->log();
+    EXPECT_GE(popover->rect.top(), panel.bottom()) << qtDebugText(popover->rect) << " top bar " << qtDebugText(panel);
+    EXPECT_LE(popover->rect.top(), panel.bottom() + 12) << "right under the top bar";
+    EXPECT_TRUE(popover->rect.left() <= item.center().x() && item.center().x() <= popover->rect.right())
+        << qtDebugText(popover->rect) << " item " << qtDebugText(item) << "\n" << orvane->log();
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(popover->rect));
+    EXPECT_TRUE(orvane->isRunning());
+}
