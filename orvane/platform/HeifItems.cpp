@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 using IsoBox::fourCC;
 
 namespace {

@@ -17,7 +17,7 @@
 class HeifFileBuilder
 {
 public:
-    // One coded HEVC picture: its configuration box body ("hvcC") and its data.
+    // One coded HEVC picture: its configuration box body ("hvcC"), its data and its coded size.
     struct Coded
     {
         QByteArray configuration;
@@ -25,7 +25,8 @@ public:
         QSize size;
     };
 
-    // A picture of `size` encoded by libheif, taken out of its file.
+    // A picture of `size` encoded by libheif, taken out of its file. (libheif pads a picture to
+    // whole coding blocks and crops it back with a property: `size` is the padded one.)
     static Coded encoded(const QSize &size, const QColor &colour = QColor(30, 120, 160))
     {
         QImage image(size, QImage::Format_RGB32);
@@ -39,9 +40,37 @@ public:
             id = items->references(type("dimg"), id).value(0);
         const QList<QByteArrayView> config = items->properties(id, type("hvcC"));
         const Result<QByteArray> data = items->data(id);
-        if (config.size() != 1 || !data)
+        const QList<QByteArrayView> ispe = items->properties(id, type("ispe"));
+        if (config.size() != 1 || !data || ispe.size() != 1)
             return {};
-        return {config.first().toByteArray(), QByteArray(data->constData(), data->size()), size};
+        const QSize coded(qFromBigEndian<quint32>(ispe.first().data() + 4), qFromBigEndian<quint32>(ispe.first().data() + 8));
+        return {config.first().toByteArray(), QByteArray(data->constData(), data->size()), coded};
+    }
+
+    // The same coded picture with its sequence parameter set stating another frame size (the
+    // slices are left as they are: a decoder that follows the size allocates it).
+    static Coded withFrameSize(Coded coded, const QSize &frame)
+    {
+        // hvcC: 22 fixed bytes, the number of arrays, then per array a type byte, a count and
+        // the units, each after its 16-bit length.
+        QByteArray &config = coded.configuration;
+        qsizetype at = 23;
+        for (int a = 0, arrays = quint8(config[22]); a < arrays; ++a) {
+            const int units = qFromBigEndian<quint16>(config.constData() + at + 1);
+            at += 3;
+            for (int u = 0; u < units; ++u) {
+                const int length = qFromBigEndian<quint16>(config.constData() + at);
+                const QByteArray nal = config.mid(at + 2, length);
+                if (((quint8(nal[0]) >> 1) & 0x3f) == 33) {
+                    const QByteArray changed = spsWithSize(nal, frame);
+                    config.replace(at, 2 + length, QByteArray(be16(quint16(changed.size())) + changed));
+                    at += 2 + changed.size();
+                } else {
+                    at += 2 + length;
+                }
+            }
+        }
+        return coded;
     }
 
     // Adds an item; `properties` are whole property boxes (see ispe(), hvcC()). Items whose data
@@ -163,6 +192,82 @@ public:
     }
 
 private:
+    // An HEVC sequence parameter set rewritten with another picture size.
+    static QByteArray spsWithSize(const QByteArray &nal, const QSize &size)
+    {
+        QList<int> in; // the payload's bits, emulation prevention taken out
+        int zeros = 0;
+        for (qsizetype i = 2; i < nal.size(); ++i) {
+            const quint8 byte = quint8(nal[i]);
+            if (zeros >= 2 && byte == 3) {
+                zeros = 0;
+                continue;
+            }
+            zeros = byte == 0 ? zeros + 1 : 0;
+            for (int b = 7; b >= 0; --b)
+                in.append((byte >> b) & 1);
+        }
+        qsizetype at = 0;
+        const auto bits = [&](int n) {
+            quint64 v = 0;
+            for (int i = 0; i < n; ++i)
+                v = (v << 1) | quint64(in.value(at++));
+            return v;
+        };
+        const auto golomb = [&] {
+            int z = 0;
+            while (bits(1) == 0)
+                ++z;
+            return (quint64(1) << z) - 1 + bits(z);
+        };
+        bits(4);
+        const int subLayers = int(bits(3));
+        bits(1 + 96);
+        QList<int> flags;
+        for (int i = 0; i < subLayers; ++i)
+            flags << int(bits(1)) << int(bits(1));
+        if (subLayers > 0)
+            bits(2 * (8 - subLayers));
+        for (int i = 0; i < subLayers; ++i)
+            bits((flags[2 * i] ? 88 : 0) + (flags[2 * i + 1] ? 8 : 0));
+        golomb();
+        if (golomb() == 3)
+            bits(1);
+        const qsizetype sizeAt = at;
+        golomb();
+        golomb();
+        QList<int> out = in.mid(0, sizeAt);
+        const auto putGolomb = [&](quint64 v) {
+            const quint64 x = v + 1;
+            int n = 0;
+            while ((x >> n) > 1)
+                ++n;
+            for (int i = 0; i < n; ++i)
+                out.append(0);
+            for (int i = n; i >= 0; --i)
+                out.append(int((x >> i) & 1));
+        };
+        putGolomb(quint64(size.width()));
+        putGolomb(quint64(size.height()));
+        out += in.mid(at);
+        while (out.size() % 8)
+            out.append(0);
+        QByteArray result = nal.left(2);
+        zeros = 0;
+        for (qsizetype i = 0; i < out.size(); i += 8) {
+            quint8 byte = 0;
+            for (int b = 0; b < 8; ++b)
+                byte = quint8(byte << 1 | out[i + b]);
+            if (zeros >= 2 && byte <= 3) {
+                result.append(char(3));
+                zeros = 0;
+            }
+            zeros = byte == 0 ? zeros + 1 : 0;
+            result.append(char(byte));
+        }
+        return result;
+    }
+
     struct Item
     {
         quint32 id;
