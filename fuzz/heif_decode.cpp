@@ -1,7 +1,8 @@
 // A picture file decoded the way the program decodes every picture it reads (downloads, imports,
 // thumbnails, the views): ImageFileManager::readImage fitted into a thumbnail's box, and for HEIF
 // and AVIF the check of what decoding would really allocate. A picture decodes to no more than it
-// declares: what libheif hands back is never larger than the size the check let through.
+// declares: what libheif hands back is never larger than the size the check let through (give or
+// take the padding of a coded frame to whole coding blocks).
 #include "FuzzInput.h"
 
 #include "HeifCodec.h"
@@ -40,7 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             return 0;
         const QImage decoded = HeifCodec::decode(bytes);
         // Rotation turns and cropping trims the declared picture; neither makes it larger.
-        if (!decoded.isNull() && pixels(decoded.size()) > pixels(*checked))
+        const QSize most = *checked + QSize(HeifDecodeCheck::codingPadding - 1, HeifDecodeCheck::codingPadding - 1);
+        const auto within = [&](const QSize &s) { return s.width() <= most.width() && s.height() <= most.height(); };
+        if (!decoded.isNull() && !within(decoded.size()) && !within(decoded.size().transposed()))
             __builtin_trap();
         declared = *checked;
     } else {

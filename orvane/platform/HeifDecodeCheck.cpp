@@ -16,8 +16,6 @@ namespace {
 
 // Derived pictures made of derived pictures: a grid of grids at most, or an identity over one.
 constexpr int nestingLimit = 3;
-// A coded frame is padded to whole coding blocks (at most 64 pixels in HEVC) and cropped back.
-constexpr int codingPadding = 64;
 // All that the decoders of one picture produce: its tiles or inputs, and its alpha plane.
 constexpr qint64 decodedPixelsLimit = 3 * PictureSizeLimit::maximumPixels;
 

@@ -13,6 +13,10 @@
 // agree with the size declared beside it; a picture coded in a way not followed here is refused.
 namespace HeifDecodeCheck {
 
+// A coded frame may be larger than its declared size by less than this on each side: it is
+// padded to whole coding blocks (at most 64 pixels in HEVC) and cropped back.
+constexpr int codingPadding = 64;
+
 // The primary picture's declared size (before rotation and cropping) when decoding it stays
 // within what it declares and within the limit; otherwise why not.
 Result<QSize> check(QByteArrayView file);
