@@ -1,6 +1,7 @@
 #include "DesktopFileCopies.h"
 
 #include "AppPaths.h"
+#include "HeifCodec.h"
 #include "ImageFileManager.h"
 #include "Logging.h"
 
@@ -112,8 +113,13 @@ bool DesktopFileCopies::isShown(const QString &copy) const
 Result<QString> DesktopFileCopies::handOver(const QString &file, const Decodes &decodes)
 {
     load();
-    if (!decodes || decodes(file))
+    if (!decodes)
         return file;
+    if (decodes(file)) {
+        if (const Result<void> decoded = decodedWithinLimit(file); !decoded)
+            return Failure{decoded.error()};
+        return file;
+    }
     // The copy made before for the same content serves again, without decoding anew.
     const QString base = AppPaths::cacheDir() + u'/' + copyBaseName(QFileInfo(file));
     for (const QString &made : {QString(base + u".jpg"), QString(base + u".png")}) {
@@ -131,6 +137,21 @@ Result<QString> DesktopFileCopies::handOver(const QString &file, const Decodes &
     if (out.open(QIODevice::WriteOnly) && image.save(&out, alpha ? "PNG" : "JPG", 95) && out.commit())
         return copy;
     return Failure{QStringLiteral("cannot write a copy of '%1' that the desktop can read into the cache folder").arg(file)};
+}
+
+Result<void> DesktopFileCopies::decodedWithinLimit(const QString &file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !HeifCodec::isHeif(f.peek(64)))
+        return {};
+    const QString key = copyBaseName(QFileInfo(file));
+    if (m_decodedHeif.contains(key))
+        return {};
+    QString why;
+    if (ImageFileManager::readImage(&f, QSize(64, 64), &why).isNull())
+        return Failure{QStringLiteral("'%1' cannot be decoded: %2").arg(file, why)};
+    m_decodedHeif.insert(key);
+    return {};
 }
 
 void DesktopFileCopies::shown(const QString &screenId, const QString &file, const QString &handed)

@@ -3,6 +3,7 @@
 #include "Result.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -24,7 +25,9 @@ public:
 
     // The file to hand to the desktop: `file` itself when `decodes` says the desktop reads it,
     // else a converted copy (made now, or the one made before for the same content). Fails when
-    // the picture cannot be converted.
+    // the picture cannot be converted. A HEIF or AVIF picture goes to a desktop's own loader only
+    // once it decoded here within the picture limit: that loader has its own libheif, with its own
+    // idea of a size limit, and would take up a hostile picture's gigabytes itself.
     Result<QString> handOver(const QString &file, const Decodes &decodes);
 
     // After a successful set: the screen shows `handed` in place of `file`. Copies that no screen
@@ -46,6 +49,7 @@ private:
         QString copy; // empty when the screen shows the file itself
     };
 
+    Result<void> decodedWithinLimit(const QString &file);
     void load();
     void removeUnrecorded();
     void save() const;
@@ -55,4 +59,5 @@ private:
     QString m_desktop;
     bool m_loaded = false;
     QHash<QString, Shown> m_screens;
+    QSet<QString> m_decodedHeif; // content keys (as the copies' names) of pictures decoded here
 };

@@ -1,9 +1,12 @@
 #include "HeifCodec.h"
 
+#include "DecodeBudget.h"
+#include "HeifDecodeCheck.h"
 #include "HeifLibrary.h"
 #include "PictureSizeLimit.h"
 
 #include <QColorSpace>
+#include <QFile>
 #include <QtEndian>
 
 #include <memory>
@@ -66,12 +69,13 @@ Handle primaryImage(heif_context *context, QString *error)
     return Handle(handle);
 }
 
-// A context that refuses, while reading the container, any image larger than the picture limit.
+// A context that refuses, while reading the container, any image larger than the picture limit
+// (as far as the loaded libheif checks: the program's own check before decoding is what holds).
 Context limitedContext()
 {
     Context context(heif().context_alloc());
     if (context)
-        heif().context_set_maximum_image_size_limit(context.get(), PictureSizeLimit::maximumSide);
+        HeifLibrary::limit(heif(), context.get());
     return context;
 }
 
@@ -121,30 +125,46 @@ bool canDecodeAvif()
     return library && library->have_decoder_for_format(heif_compression_AV1) != 0;
 }
 
-std::optional<QSize> sizeOfFile(const QString &path)
+namespace {
+// The displayed size of a picture whose decoding keeps to what it declares. A declared size
+// above the limit is given as it is (the callers refuse it as too large, saying so); a picture
+// whose real sizes exceed the limit or disagree with the declared one has no size.
+std::optional<QSize> checkedSize(QByteArrayView bytes)
 {
     if (!HeifLibrary::api())
         return std::nullopt;
     Context context = limitedContext();
-    if (!context || !ok(heif().context_read_from_file(context.get(), path.toLocal8Bit().constData(), nullptr), nullptr))
+    if (!context
+        || !ok(heif().context_read_from_memory_without_copy(context.get(), bytes.data(), size_t(bytes.size()), nullptr),
+               nullptr))
         return std::nullopt;
     const Handle handle = primaryImage(context.get(), nullptr);
     if (!handle)
         return std::nullopt;
     const QSize size = sizeOf(handle.get());
-    return size.isEmpty() ? std::nullopt : std::optional<QSize>(size);
+    if (size.isEmpty())
+        return std::nullopt;
+    if (!PictureSizeLimit::allows(size))
+        return size;
+    return HeifDecodeCheck::check(bytes) ? std::optional<QSize>(size) : std::nullopt;
+}
+} // namespace
+
+std::optional<QSize> sizeOfFile(const QString &path)
+{
+    // Mapped, not read: only the container's boxes are looked at.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return std::nullopt;
+    const uchar *mapped = file.map(0, file.size());
+    if (!mapped)
+        return checkedSize(file.readAll());
+    return checkedSize(QByteArrayView(mapped, file.size()));
 }
 
 std::optional<QSize> sizeOfData(const QByteArray &data)
 {
-    if (!HeifLibrary::api())
-        return std::nullopt;
-    Context context;
-    const Handle handle = primaryImageOf(data, context, nullptr);
-    if (!handle)
-        return std::nullopt;
-    const QSize size = sizeOf(handle.get());
-    return size.isEmpty() ? std::nullopt : std::optional<QSize>(size);
+    return checkedSize(data);
 }
 
 QImage decode(const QByteArray &data, QString *error)
@@ -155,10 +175,17 @@ QImage decode(const QByteArray &data, QString *error)
     const Handle handle = primaryImageOf(data, context, error);
     if (!handle)
         return {};
-    // The container's word is all there is before decoding: a huge declared size is refused
-    // here, before libheif allocates its planes.
-    if (!PictureSizeLimit::allows(sizeOf(handle.get()), error))
+    // Refused here, before libheif allocates its planes: a declared size above the limit, and a
+    // picture whose grid, overlay canvas or coded frames are larger than it declares.
+    const QSize declared = sizeOf(handle.get());
+    if (!PictureSizeLimit::allows(declared, error))
         return {};
+    if (const Result<QSize> checked = HeifDecodeCheck::check(data); !checked) {
+        if (error)
+            *error = checked.error();
+        return {};
+    }
+    const DecodeBudget::Ticket ticket = DecodeBudget::shared()->acquire(qint64(declared.width()) * declared.height());
     const bool alpha = heif().image_handle_has_alpha_channel(handle.get());
     heif_image *raw = nullptr;
     if (!ok(heif().decode_image(handle.get(), &raw, heif_colorspace_RGB,

@@ -1,6 +1,7 @@
 #include "HeifLibrary.h"
 
 #include "Logging.h"
+#include "PictureSizeLimit.h"
 
 #include <QLibrary>
 
@@ -34,6 +35,11 @@ Loaded load()
         qCWarning(lcPlatform).noquote() << loaded.error;
         return loaded;
     }
+    // Optional: only later versions have them.
+    loaded.api.context_get_security_limits = reinterpret_cast<decltype(loaded.api.context_get_security_limits)>(
+        library.resolve("heif_context_get_security_limits"));
+    loaded.api.context_set_security_limits = reinterpret_cast<decltype(loaded.api.context_set_security_limits)>(
+        library.resolve("heif_context_set_security_limits"));
     // Loads the decoder and encoder plugins; counted, and kept for the process like the library
     // (QLibrary leaves it loaded).
     loaded.api.init(nullptr);
@@ -48,4 +54,37 @@ const HeifLibrary::Api *HeifLibrary::api(QString *error)
     if (!loaded.ok && error)
         *error = loaded.error;
     return loaded.ok ? &loaded.api : nullptr;
+}
+
+HeifLibrary::SizeLimitCall HeifLibrary::sizeLimitCall(quint32 versionNumber, bool hasSecurityLimits)
+{
+    // heif_get_version_number(): 0xHHMMLL00 for version HH.MM.LL.
+    constexpr quint32 securityLimitsVersion = 0x01130000; // 1.19.0
+    if (versionNumber < securityLimitsVersion)
+        return SizeLimitCall::SideLimit;
+    // A later library without them would be an odd build; its size-limit call means no side
+    // bound we want, and the program's own check before decoding still holds.
+    return hasSecurityLimits ? SizeLimitCall::SecurityLimits : SizeLimitCall::None;
+}
+
+void HeifLibrary::limit(const Api &api, heif_context *context)
+{
+    switch (sizeLimitCall(api.get_version_number(), api.context_get_security_limits && api.context_set_security_limits)) {
+    case SizeLimitCall::SideLimit:
+        // Refuses a side of the value or more: one past the longest side allowed.
+        api.context_set_maximum_image_size_limit(context, PictureSizeLimit::maximumSide + 1);
+        break;
+    case SizeLimitCall::SecurityLimits: {
+        const SecurityLimitsV1 *current = api.context_get_security_limits(context);
+        if (!current)
+            break;
+        SecurityLimitsV1 limits = *current; // the version-1 fields only
+        limits.version = 1;
+        limits.max_image_size_pixels = quint64(PictureSizeLimit::maximumPixels);
+        api.context_set_security_limits(context, &limits);
+        break;
+    }
+    case SizeLimitCall::None:
+        break;
+    }
 }

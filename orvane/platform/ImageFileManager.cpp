@@ -1,5 +1,6 @@
 #include "ImageFileManager.h"
 
+#include "DecodeBudget.h"
 #include "HeifCodec.h"
 #include "Logging.h"
 #include "PictureSizeLimit.h"
@@ -84,7 +85,14 @@ QImage ImageFileManager::readImage(const QString &path, const QSize &fitIn, QStr
 QImage ImageFileManager::readImage(QIODevice *device, const QSize &fitIn, QString *error)
 {
     if (HeifCodec::isHeif(device->peek(sniffBytes))) {
-        QImage image = HeifCodec::decode(device->readAll(), error);
+        const QByteArray bytes = device->readAll();
+        // The whole picture stays in memory until it is fitted: its pixels are held for both. A
+        // picture the decoder refuses at once waits for nothing.
+        const std::optional<QSize> declared = HeifCodec::sizeOfData(bytes);
+        DecodeBudget::Ticket ticket;
+        if (declared && PictureSizeLimit::allows(*declared))
+            ticket = DecodeBudget::shared()->acquire(qint64(declared->width()) * declared->height());
+        QImage image = HeifCodec::decode(bytes, error);
         const QSize target = fitted(image.size(), fitIn);
         if (!image.isNull() && target != image.size())
             image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); // already fitted
@@ -107,6 +115,9 @@ QImage ImageFileManager::readImage(QIODevice *device, const QSize &fitIn, QStrin
         if (target != upright)
             reader.setScaledSize(turned ? target.transposed() : target);
     }
+    // A size the header does not tell takes the whole budget.
+    const DecodeBudget::Ticket ticket =
+        DecodeBudget::shared()->acquire(stored.isValid() ? qint64(stored.width()) * stored.height() : 0);
     const QImage image = reader.read();
     if (image.isNull())
         setError(error, reader.errorString());

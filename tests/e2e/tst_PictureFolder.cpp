@@ -47,6 +47,8 @@ TEST(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
         {"cut-short.jpg", good.left(100)},
         {"empty.png", QByteArray()},
         {"huge.heic", CraftedPictures::bytes(CraftedPictures::Format::Heif, {30000, 30000})},
+        {"huge-grid.heic", CraftedPictures::bytes(CraftedPictures::Format::HeifGrid, {32000, 32000})},
+        {"huge-overlay.heic", CraftedPictures::bytes(CraftedPictures::Format::HeifOverlay, {32000, 32000})},
         {"huge.png", CraftedPictures::bytes(CraftedPictures::Format::Png, {30000, 30000})},
         {"huge.jpg", CraftedPictures::bytes(CraftedPictures::Format::Jpeg, {30000, 30000})},
     };

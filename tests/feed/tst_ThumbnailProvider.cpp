@@ -26,6 +26,9 @@ TEST(ThumbnailProvider, HugeDeclaredThumbnailsAreRefusedUndecoded)
     service.script(QStringLiteral("/img/thumb/huge-heif"),
                    FixtureFault::answer(200, "image/heic",
                                         CraftedPictures::bytes(CraftedPictures::Format::Heif, {30000, 30000})));
+    service.script(QStringLiteral("/img/thumb/huge-grid"),
+                   FixtureFault::answer(200, "image/heic",
+                                        CraftedPictures::bytes(CraftedPictures::Format::HeifGrid, {32000, 32000})));
     QTemporaryDir cache;
     ImageNetworkFactory factory(cache.path());
     QQmlEngine engine;
@@ -35,7 +38,7 @@ TEST(ThumbnailProvider, HugeDeclaredThumbnailsAreRefusedUndecoded)
     {
         const char *path;
         int status; // QML Image: 1 Ready, 3 Error
-    } cases[] = {{"/img/thumb/huge-png", 3}, {"/img/thumb/huge-heif", 3}, {"/img/thumb/fine?w=40&h=30", 1}};
+    } cases[] = {{"/img/thumb/huge-png", 3}, {"/img/thumb/huge-heif", 3}, {"/img/thumb/huge-grid", 3}, {"/img/thumb/fine?w=40&h=30", 1}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         const QUrl address = service.url(QString::fromLatin1(c.path));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeifCodec.h"
+#include "HeifFileBuilder.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -12,10 +13,11 @@
 
 // Small, valid picture files whose headers declare another size than the pixels they hold, as a
 // hostile server or a hostile file would send them: the declared size is patched into the header
-// of a picture made here (libheif for HEIF, Qt for PNG and JPEG).
+// of a picture made here (libheif for HEIF, Qt for PNG and JPEG). The HEIF grid and overlay
+// declare 64 × 48 and are built at the size asked for: only their grid data or canvas says so.
 namespace CraftedPictures {
 
-enum class Format { Heif, Png, Jpeg };
+enum class Format { Heif, Png, Jpeg, HeifGrid, HeifOverlay };
 
 inline const char *name(Format format)
 {
@@ -23,6 +25,8 @@ inline const char *name(Format format)
     case Format::Heif: return "heif";
     case Format::Png: return "png";
     case Format::Jpeg: return "jpeg";
+    case Format::HeifGrid: return "heif grid";
+    case Format::HeifOverlay: return "heif overlay";
     }
     return "?";
 }
@@ -55,6 +59,11 @@ void put(QByteArray &bytes, qsizetype at, T value)
 inline QByteArray bytes(Format format, const QSize &declared)
 {
     QByteArray out;
+    if (format == Format::HeifGrid || format == Format::HeifOverlay) {
+        const HeifFileBuilder::Coded tile = HeifFileBuilder::encoded({64, 64});
+        return format == Format::HeifGrid ? HeifFileBuilder::gridPicture(tile, 1, 1, declared, {64, 48})
+                                          : HeifFileBuilder::overlayPicture(tile, declared, {64, 48});
+    }
     if (format == Format::Heif) {
         out = HeifCodec::encode(smallPicture(), 50);
         // Every "ispe" box (the picture's and its tiles'): "ispe", version and flags, width, height.

@@ -60,6 +60,8 @@ TEST(PictureDownload, OnlyAPictureReplacesTheFile)
         {"connection reset", FixtureFault::reset(), false, true},
         {"a picture declaring 30000 × 30000", FixtureFault::answer(200, "image/png", CraftedPictures::bytes(CraftedPictures::Format::Png, {30000, 30000})), false, false},
         {"a HEIF declaring 30000 × 30000", FixtureFault::answer(200, "image/heic", CraftedPictures::bytes(CraftedPictures::Format::Heif, {30000, 30000})), false, false},
+        {"a HEIF declaring 64 × 48, its grid 32000 × 32000", FixtureFault::answer(200, "image/heic", CraftedPictures::bytes(CraftedPictures::Format::HeifGrid, {32000, 32000})), false, false},
+        {"a HEIF declaring 64 × 48, its overlay 32000 × 32000", FixtureFault::answer(200, "image/heic", CraftedPictures::bytes(CraftedPictures::Format::HeifOverlay, {32000, 32000})), false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);

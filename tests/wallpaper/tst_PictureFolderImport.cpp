@@ -167,6 +167,7 @@ TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
     drop(scope, QStringLiteral("narrow.png"), {200, 150});
     drop(scope, QStringLiteral("r1.heic"));
     ASSERT_FALSE(CraftedPictures::write(scope.inFolder(QStringLiteral("huge.heic")), CraftedPictures::Format::Heif, {30000, 30000}).isEmpty());
+    ASSERT_FALSE(CraftedPictures::write(scope.inFolder(QStringLiteral("huge-grid.heic")), CraftedPictures::Format::HeifGrid, {32000, 32000}).isEmpty());
 
     const QDir thumbs(scope.prefs().desktopImageThumbDirectory());
     // The library's size each time it grew: one picture at a time.
@@ -184,6 +185,7 @@ TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
     thumbnails.sort();
     EXPECT_EQ(thumbs.entryList(QDir::Files, QDir::Name), thumbnails);
     EXPECT_TRUE(QFileInfo::exists(scope.inFolder(QStringLiteral("huge.heic"))));
+    EXPECT_TRUE(QFileInfo::exists(scope.inFolder(QStringLiteral("huge-grid.heic"))));
 }
 
 // The folder's allocated size in megabytes of 1,000,000 bytes, subfolders included: measured

@@ -1,0 +1,95 @@
+#include "DecodeBudget.h"
+
+#include "Shared.h"
+
+#include <utility>
+
+namespace {
+// The budget this thread already holds pixels of: a nested decode takes nothing more (waiting
+// for itself would never end).
+thread_local const DecodeBudget *held = nullptr;
+} // namespace
+
+DecodeBudget::DecodeBudget(qint64 capacity)
+    : m_capacity(qMax<qint64>(1, capacity))
+{
+}
+
+DecodeBudget *DecodeBudget::shared()
+{
+    static DecodeBudget processWide; // made once, thread-safe
+    return Shared<DecodeBudget>::exists() ? Shared<DecodeBudget>::instance() : &processWide;
+}
+
+DecodeBudget::Ticket DecodeBudget::acquire(qint64 pixels)
+{
+    if (held == this)
+        return {};
+    const qint64 wanted = pixels <= 0 ? m_capacity : qMin(pixels, m_capacity);
+    QMutexLocker lock(&m_mutex);
+    const quint64 turn = m_nextTurn++;
+    while (turn != m_serving || m_inUse + wanted > m_capacity)
+        m_changed.wait(&m_mutex);
+    ++m_serving;
+    m_inUse += wanted;
+    m_changed.wakeAll(); // the next in line may fit beside this one
+    return Ticket(this, wanted);
+}
+
+qint64 DecodeBudget::inUse() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_inUse;
+}
+
+int DecodeBudget::waiting() const
+{
+    QMutexLocker lock(&m_mutex);
+    return int(m_nextTurn - m_serving);
+}
+
+void DecodeBudget::release(qint64 pixels)
+{
+    QMutexLocker lock(&m_mutex);
+    m_inUse -= pixels;
+    m_changed.wakeAll();
+}
+
+DecodeBudget::Ticket::Ticket(DecodeBudget *budget, qint64 pixels)
+    : m_budget(budget)
+    , m_pixels(pixels)
+{
+    held = budget;
+}
+
+DecodeBudget::Ticket::Ticket(Ticket &&other) noexcept
+    : m_budget(std::exchange(other.m_budget, nullptr))
+    , m_pixels(std::exchange(other.m_pixels, 0))
+{
+}
+
+DecodeBudget::Ticket &DecodeBudget::Ticket::operator=(Ticket &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_budget = std::exchange(other.m_budget, nullptr);
+        m_pixels = std::exchange(other.m_pixels, 0);
+    }
+    return *this;
+}
+
+DecodeBudget::Ticket::~Ticket()
+{
+    release();
+}
+
+void DecodeBudget::Ticket::release()
+{
+    if (!m_budget)
+        return;
+    if (held == m_budget)
+        held = nullptr;
+    m_budget->release(m_pixels);
+    m_budget = nullptr;
+    m_pixels = 0;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "PictureSizeLimit.h"
+
+#include <QMutex>
+#include <QWaitCondition>
+#include <QtGlobal>
+
+// How many pixels the whole process decodes at once. A picture within the size limit can still
+// cost over a gigabyte while it decodes, and imports decode one picture per core: every decode
+// first takes its declared pixels from this budget and waits, in turn, until they are free. A
+// picture larger than the whole budget runs alone. Safe on any thread.
+class DecodeBudget
+{
+public:
+    // One picture at the size limit, or many ordinary photos side by side.
+    static constexpr qint64 defaultCapacity = PictureSizeLimit::maximumPixels;
+
+    explicit DecodeBudget(qint64 capacity = defaultCapacity);
+
+    // The process-wide budget (a test may put another in its place through Shared).
+    static DecodeBudget *shared();
+
+    // Pixels held until it is destroyed. A decode nested in another on the same thread (a
+    // reader that calls another reader) holds nothing more.
+    class Ticket
+    {
+    public:
+        Ticket() = default;
+        Ticket(Ticket &&other) noexcept;
+        Ticket &operator=(Ticket &&other) noexcept;
+        Ticket(const Ticket &) = delete;
+        Ticket &operator=(const Ticket &) = delete;
+        ~Ticket();
+
+        qint64 pixels() const { return m_pixels; }
+
+    private:
+        friend class DecodeBudget;
+        Ticket(DecodeBudget *budget, qint64 pixels);
+        void release();
+
+        DecodeBudget *m_budget = nullptr;
+        qint64 m_pixels = 0;
+    };
+
+    // Waits until `pixels` (at most the whole budget) are free and it is this caller's turn;
+    // callers are served in the order they came. Unknown sizes (0 or less) take the whole budget.
+    [[nodiscard]] Ticket acquire(qint64 pixels);
+
+    qint64 capacity() const { return m_capacity; }
+    qint64 inUse() const;
+    // How many callers wait for their turn.
+    int waiting() const;
+
+private:
+    void release(qint64 pixels);
+
+    const qint64 m_capacity;
+    mutable QMutex m_mutex;
+    QWaitCondition m_changed;
+    qint64 m_inUse = 0;
+    quint64 m_nextTurn = 0;
+    quint64 m_serving = 0;
+};
