@@ -1,8 +1,8 @@
 #pragma once
 
+#include "DesktopFileCopiesRecord.h"
 #include "Result.h"
 
-#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -36,15 +36,8 @@ public:
     // The picture a handed file stands for: the original of one of our copies, else the file.
     QString original(const QString &handed);
 
-    // Whether the path is one of the copies this class makes.
-    static bool isCopy(const QString &path);
-
 private:
-    struct Shown
-    {
-        QString file;
-        QString copy; // empty when the screen shows the file itself
-    };
+    using Shown = DesktopFileCopiesRecord::Shown;
 
     void load();
     void removeUnrecorded();
@@ -54,5 +47,5 @@ private:
 
     QString m_desktop;
     bool m_loaded = false;
-    QHash<QString, Shown> m_screens;
+    DesktopFileCopiesRecord::Screens m_screens;
 };
