@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "HeifCodec.h"
+#include "DesktopFileCopiesRecord.h"
 #include "ImageFileManager.h"
 #include "Logging.h"
 
@@ -10,14 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
 #include <QSet>
 
 namespace {
 
-const QLatin1String copyPrefix("shown-");
+using DesktopFileCopiesRecord::copyPrefix;
 
 // One name per picture content: the path, size and modification time of the original.
 QString copyBaseName(const QFileInfo &info)
@@ -29,6 +28,12 @@ QString copyBaseName(const QFileInfo &info)
     return copyPrefix + QString::fromLatin1(hash.result().toHex().left(32));
 }
 
+QByteArray readFile(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 DesktopFileCopies::DesktopFileCopies(const QString &desktop)
@@ -36,42 +41,17 @@ DesktopFileCopies::DesktopFileCopies(const QString &desktop)
 {
 }
 
-bool DesktopFileCopies::isCopy(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.absolutePath() == AppPaths::cacheDir() && info.fileName().startsWith(copyPrefix)
-        && (info.suffix() == u"jpg" || info.suffix() == u"png");
-}
-
 QString DesktopFileCopies::recordFile() const
 {
     return AppPaths::cacheDir() + u"/shown-copies-" + m_desktop + u".json";
 }
-
-namespace {
-
-// What a record file holds: screen -> the picture and the copy it shows.
-QJsonObject readRecord(const QString &file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
-}
-
-} // namespace
 
 void DesktopFileCopies::load()
 {
     if (m_loaded)
         return;
     m_loaded = true;
-    const QJsonObject screens = readRecord(recordFile());
-    for (auto it = screens.begin(); it != screens.end(); ++it) {
-        const QJsonObject o = it.value().toObject();
-        const Shown shown{o.value(u"file").toString(), o.value(u"copy").toString()};
-        // Only our own copies are ever removed, whatever the record says.
-        if (!shown.file.isEmpty() && (shown.copy.isEmpty() || isCopy(shown.copy)))
-            m_screens.insert(it.key(), shown);
-    }
+    m_screens = DesktopFileCopiesRecord::read(readFile(recordFile()));
     removeUnrecorded();
 }
 
@@ -80,11 +60,8 @@ void DesktopFileCopies::removeUnrecorded()
     // A copy that no desktop's record names was left by a run that ended mid-set.
     const QDir cache(AppPaths::cacheDir());
     QSet<QString> recorded;
-    for (const QString &name : cache.entryList({QStringLiteral("shown-copies-*.json")}, QDir::Files)) {
-        const QJsonObject screens = readRecord(cache.filePath(name));
-        for (const QJsonValue &v : screens)
-            recorded.insert(v.toObject().value(u"copy").toString());
-    }
+    for (const QString &name : cache.entryList({QStringLiteral("shown-copies-*.json")}, QDir::Files))
+        recorded.unite(DesktopFileCopiesRecord::copiesNamed(readFile(cache.filePath(name))));
     for (const QString &name : cache.entryList({copyPrefix + u"*.jpg", copyPrefix + u"*.png"}, QDir::Files)) {
         if (!recorded.contains(cache.filePath(name)))
             QFile::remove(cache.filePath(name));
@@ -93,11 +70,8 @@ void DesktopFileCopies::removeUnrecorded()
 
 void DesktopFileCopies::save() const
 {
-    QJsonObject screens;
-    for (auto it = m_screens.begin(); it != m_screens.end(); ++it)
-        screens.insert(it.key(), QJsonObject{{QStringLiteral("file"), it->file}, {QStringLiteral("copy"), it->copy}});
     QSaveFile f(recordFile());
-    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(screens).toJson(QJsonDocument::Compact)) < 0 || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(DesktopFileCopiesRecord::write(m_screens)) < 0 || !f.commit())
         qCWarning(lcPlatform).noquote() << "cannot write" << recordFile();
 }
 
@@ -167,7 +141,7 @@ void DesktopFileCopies::shown(const QString &screenId, const QString &file, cons
 void DesktopFileCopies::discard(const QString &handed)
 {
     load();
-    if (isCopy(handed) && !isShown(handed))
+    if (DesktopFileCopiesRecord::isCopy(handed) && !isShown(handed))
         QFile::remove(handed);
 }
 

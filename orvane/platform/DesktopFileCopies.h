@@ -1,8 +1,8 @@
 #pragma once
 
+#include "DesktopFileCopiesRecord.h"
 #include "Result.h"
 
-#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -39,15 +39,8 @@ public:
     // The picture a handed file stands for: the original of one of our copies, else the file.
     QString original(const QString &handed);
 
-    // Whether the path is one of the copies this class makes.
-    static bool isCopy(const QString &path);
-
 private:
-    struct Shown
-    {
-        QString file;
-        QString copy; // empty when the screen shows the file itself
-    };
+    using Shown = DesktopFileCopiesRecord::Shown;
 
     Result<void> decodedWithinLimit(const QString &file);
     void load();
@@ -58,6 +51,5 @@ private:
 
     QString m_desktop;
     bool m_loaded = false;
-    QHash<QString, Shown> m_screens;
-    QSet<QString> m_decodedHeif; // content keys (as the copies' names) of pictures decoded here
+#include <QSet>
 };

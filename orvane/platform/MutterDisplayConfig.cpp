@@ -1,9 +1,10 @@
 #include "MutterDisplayConfig.h"
 
+#include "MutterDisplayState.h"
+
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMetaType>
-#include <QHash>
 
 namespace MutterDisplayConfig {
 namespace {
@@ -11,43 +12,67 @@ namespace {
 constexpr int callTimeoutMs = 2000;
 constexpr char monitorsSignature[] = "a((ssss)a(siiddada{sv})a{sv})";
 constexpr char logicalSignature[] = "a(iiduba(ssss)a{sv})";
+constexpr char propertiesSignature[] = "a{sv}";
 
-// The current mode's size of every monitor, by connector.
-QHash<QString, QSize> currentModes(const QDBusArgument &arg)
+QList<MutterDisplayState::Monitor> readMonitors(const QDBusArgument &arg)
 {
-    QHash<QString, QSize> out;
+    QList<MutterDisplayState::Monitor> out;
     arg.beginArray();
     while (!arg.atEnd()) {
+        MutterDisplayState::Monitor monitor;
         arg.beginStructure();
-        QString connector, vendor, product, serial;
+        QString vendor, product, serial;
         arg.beginStructure();
-        arg >> connector >> vendor >> product >> serial;
+        arg >> monitor.connector >> vendor >> product >> serial;
         arg.endStructure();
         arg.beginArray();
         while (!arg.atEnd()) {
             QString id;
-            int width = 0, height = 0;
+            MutterDisplayState::Mode mode;
             double refresh = 0, preferredScale = 0;
             QList<double> scales;
             QVariantMap properties;
             arg.beginStructure();
-            arg >> id >> width >> height >> refresh >> preferredScale >> scales >> properties;
+            arg >> id >> mode.width >> mode.height >> refresh >> preferredScale >> scales >> properties;
             arg.endStructure();
-            if (properties.value(QStringLiteral("is-current")).toBool())
-                out.insert(connector, QSize(width, height));
+            mode.current = properties.value(QStringLiteral("is-current")).toBool();
+            monitor.modes << mode;
         }
         arg.endArray();
         QVariantMap properties;
         arg >> properties;
         arg.endStructure();
+        out << monitor;
     }
     arg.endArray();
     return out;
 }
 
-bool isTurned(uint transform) // 90 or 270 degrees, flipped or not
+QList<MutterDisplayState::LogicalMonitor> readLogicalMonitors(const QDBusArgument &arg)
 {
-    return transform % 2 == 1;
+    QList<MutterDisplayState::LogicalMonitor> out;
+    arg.beginArray();
+    while (!arg.atEnd()) {
+        MutterDisplayState::LogicalMonitor logical;
+        bool primary = false;
+        arg.beginStructure();
+        arg >> logical.x >> logical.y >> logical.scale >> logical.transform >> primary;
+        arg.beginArray();
+        while (!arg.atEnd()) {
+            QString connector, vendor, product, serial;
+            arg.beginStructure();
+            arg >> connector >> vendor >> product >> serial;
+            arg.endStructure();
+            logical.connectors << connector;
+        }
+        arg.endArray();
+        QVariantMap properties;
+        arg >> properties;
+        arg.endStructure();
+        out << logical;
+    }
+    arg.endArray();
+    return out;
 }
 
 } // namespace
@@ -58,62 +83,21 @@ Result<MonitorLayout> parse(const QDBusMessage &reply)
     if (reply.type() != QDBusMessage::ReplyMessage || args.size() != 4 || !args.at(1).canConvert<QDBusArgument>()
         || !args.at(2).canConvert<QDBusArgument>()
         || args.at(1).value<QDBusArgument>().currentSignature() != QLatin1String(monitorsSignature)
-        || args.at(2).value<QDBusArgument>().currentSignature() != QLatin1String(logicalSignature)) {
+        || args.at(2).value<QDBusArgument>().currentSignature() != QLatin1String(logicalSignature)
+        || !args.at(3).canConvert<QDBusArgument>()
+        || args.at(3).value<QDBusArgument>().currentSignature() != QLatin1String(propertiesSignature)) {
         return Failure{reply.type() == QDBusMessage::ErrorMessage
                            ? QStringLiteral("Mutter's display configuration is not available: %1").arg(reply.errorMessage())
                            : QStringLiteral("Mutter's display configuration has an unknown shape (%1)").arg(reply.signature())};
     }
-    const QHash<QString, QSize> modes = currentModes(args.at(1).value<QDBusArgument>());
-
-    MonitorLayout layout;
+    MutterDisplayState state;
+    state.monitors = readMonitors(args.at(1).value<QDBusArgument>());
+    state.logicalMonitors = readLogicalMonitors(args.at(2).value<QDBusArgument>());
     QVariantMap properties;
-    if (args.at(3).canConvert<QDBusArgument>())
-        args.at(3).value<QDBusArgument>() >> properties;
-    // Without the property the layout mode cannot change and is "logical" (1); 2 is "physical".
-    layout.units = properties.value(QStringLiteral("layout-mode"), 1u).toUInt() == 2u ? MonitorLayout::Units::Pixels
-                                                                                      : MonitorLayout::Units::Points;
-
-    const QDBusArgument logical = args.at(2).value<QDBusArgument>();
-    logical.beginArray();
-    while (!logical.atEnd()) {
-        int x = 0, y = 0;
-        double scale = 1;
-        uint transform = 0;
-        bool primary = false;
-        logical.beginStructure();
-        logical >> x >> y >> scale >> transform >> primary;
-        QStringList connectors;
-        logical.beginArray();
-        while (!logical.atEnd()) {
-            QString connector, vendor, product, serial;
-            logical.beginStructure();
-            logical >> connector >> vendor >> product >> serial;
-            logical.endStructure();
-            connectors << connector;
-        }
-        logical.endArray();
-        QVariantMap logicalProperties;
-        logical >> logicalProperties;
-        logical.endStructure();
-
-        for (const QString &connector : connectors) {
-            QSize pixels = modes.value(connector);
-            if (pixels.isEmpty() || scale <= 0)
-                continue; // a monitor that is off
-            if (isTurned(transform))
-                pixels.transpose();
-            MonitorLayout::Monitor m;
-            m.name = connector;
-            m.scale = scale;
-            m.pixelSize = pixels;
-            m.rect = layout.units == MonitorLayout::Units::Pixels
-                ? QRect(QPoint(x, y), pixels)
-                : QRect(x, y, qRound(pixels.width() / scale), qRound(pixels.height() / scale));
-            layout.monitors << m;
-        }
-    }
-    logical.endArray();
-    return layout;
+    args.at(3).value<QDBusArgument>() >> properties;
+    if (properties.contains(QStringLiteral("layout-mode")))
+        state.layoutMode = properties.value(QStringLiteral("layout-mode")).toUInt();
+    return state.layout();
 }
 
 Result<MonitorLayout> currentLayout(const QDBusConnection &bus)

@@ -169,7 +169,12 @@ Result<void> SingleInstance::send(const QString &socketPath, const QJsonObject &
         if (!socket.waitForReadyRead(timeoutMs))
             return Failure{QStringLiteral("the running Orvane did not answer")};
     }
-    const QByteArray reply = socket.readLine().trimmed();
+    return readAnswer(socket.readLine());
+}
+
+Result<void> SingleInstance::readAnswer(const QByteArray &line)
+{
+    const QByteArray reply = line.trimmed();
     if (reply == "ok")
         return {};
     return Failure{QString::fromUtf8(reply.startsWith("error: ") ? reply.mid(7) : reply)};

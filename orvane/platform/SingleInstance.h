@@ -54,6 +54,8 @@ public:
     };
     // Reads a request line; fails for anything that is not one of the two requests.
     static Result<Request> parse(const QByteArray &line);
+    // Reads the running instance's answer line: "ok", or the reason it refused the request.
+    static Result<void> readAnswer(const QByteArray &line);
 
 signals:
     void reopenRequested();

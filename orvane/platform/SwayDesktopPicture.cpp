@@ -2,13 +2,11 @@
 
 #include "AppPaths.h"
 #include "SwayIpc.h"
+#include "SwayReply.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -104,22 +102,7 @@ Result<QString> SwayDesktopPicture::outputName(const ScreenInfo &screen) const
     const auto reply = SwayIpc(m_socketPath).request(SwayIpc::GetOutputs, {});
     if (!reply)
         return Failure{reply.error()};
-    const QJsonArray outputs = QJsonDocument::fromJson(*reply).array();
-    QString byPosition;
-    for (const QJsonValue &v : outputs) {
-        const QJsonObject o = v.toObject();
-        const QString name = o.value(u"name").toString();
-        if (name == screen.id)
-            return name;
-        // Under XWayland our screens carry XWayland's names: find the output by its position.
-        const QJsonObject rect = o.value(u"rect").toObject();
-        if (o.value(u"active").toBool(true) && rect.value(u"x").toInt() == screen.geometry.x()
-            && rect.value(u"y").toInt() == screen.geometry.y())
-            byPosition = name;
-    }
-    if (byPosition.isEmpty())
-        return Failure{QStringLiteral("sway has no output for screen %1").arg(screen.id)};
-    return byPosition;
+    return SwayReply::outputFor(*reply, screen.id, screen.geometry.topLeft());
 }
 
 Result<void> SwayDesktopPicture::apply(const ScreenInfo &screen, const QString &file)
@@ -129,9 +112,6 @@ Result<void> SwayDesktopPicture::apply(const ScreenInfo &screen, const QString &
     const auto output = outputName(screen);
     if (!output)
         return Failure{output.error()};
-    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9_.:-]+$"));
-    if (!plainName.match(*output).hasMatch())
-        return Failure{QStringLiteral("sway output name %1 is not a connector name").arg(*output)};
     const auto link = linkFor(*output, file);
     if (!link)
         return Failure{link.error()};
@@ -150,14 +130,7 @@ Result<void> SwayDesktopPicture::runBackgroundCommand(const QString &output, con
     const auto reply = SwayIpc(m_socketPath).request(SwayIpc::RunCommand, command.toUtf8());
     if (!reply)
         return Failure{reply.error()};
-    const QJsonArray results = QJsonDocument::fromJson(*reply).array();
-    if (results.isEmpty())
-        return Failure{QStringLiteral("sway sent no result")};
-    for (const QJsonValue &r : results) {
-        if (!r.toObject().value(u"success").toBool())
-            return Failure{QStringLiteral("sway refused the picture: %1").arg(r.toObject().value(u"error").toString())};
-    }
-    return {};
+    return SwayReply::commandResult(*reply);
 }
 
 std::optional<QString> SwayDesktopPicture::readBack(const ScreenInfo &screen)

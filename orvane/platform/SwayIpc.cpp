@@ -1,7 +1,6 @@
 #include "SwayIpc.h"
 
 #include <QLocalSocket>
-#include <QtEndian>
 
 #include <cstring>
 
@@ -10,20 +9,6 @@ constexpr char magic[] = "i3-ipc";
 constexpr int magicSize = 6;
 constexpr int headerSize = magicSize + 8;
 constexpr int timeoutMs = 10000;
-
-bool readExactly(QLocalSocket &socket, char *to, qint64 size)
-{
-    qint64 done = 0;
-    while (done < size) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs))
-            return false;
-        const qint64 n = socket.read(to + done, size - done);
-        if (n < 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
 } // namespace
 
 SwayIpc::SwayIpc(const QString &socketPath)
@@ -39,6 +24,23 @@ QByteArray SwayIpc::frame(quint32 type, const QByteArray &payload)
     return out + payload;
 }
 
+Result<std::optional<SwayIpc::Frame>> SwayIpc::takeFrame(QByteArray &buffer)
+{
+    if (std::memcmp(buffer.constData(), magic, std::min<size_t>(magicSize, buffer.size())) != 0)
+        return Failure{QStringLiteral("sway sent no valid reply")};
+    if (buffer.size() < headerSize)
+        return std::optional<Frame>();
+    quint32 fields[2];
+    std::memcpy(fields, buffer.constData() + magicSize, sizeof fields);
+    if (fields[0] > maxPayloadBytes)
+        return Failure{QStringLiteral("sway sent no valid reply")};
+    if (buffer.size() - headerSize < qsizetype(fields[0]))
+        return std::optional<Frame>();
+    Frame frame{fields[1], buffer.mid(headerSize, fields[0])};
+    buffer.remove(0, headerSize + qsizetype(fields[0]));
+    return std::optional(std::move(frame));
+}
+
 Result<QByteArray> SwayIpc::request(quint32 type, const QByteArray &payload) const
 {
     QLocalSocket socket;
@@ -48,15 +50,20 @@ Result<QByteArray> SwayIpc::request(quint32 type, const QByteArray &payload) con
     const QByteArray message = frame(type, payload);
     if (socket.write(message) != message.size() || !socket.waitForBytesWritten(timeoutMs))
         return Failure{QStringLiteral("cannot write to sway: %1").arg(socket.errorString())};
-    char header[headerSize];
-    if (!readExactly(socket, header, headerSize) || std::memcmp(header, magic, magicSize) != 0)
-        return Failure{QStringLiteral("sway sent no valid reply")};
-    quint32 fields[2];
-    std::memcpy(fields, header + magicSize, sizeof fields);
-    if (fields[1] != type || fields[0] > (64u << 20))
-        return Failure{QStringLiteral("sway sent no valid reply")};
-    QByteArray reply(static_cast<qsizetype>(fields[0]), Qt::Uninitialized);
-    if (!readExactly(socket, reply.data(), reply.size()))
-        return Failure{QStringLiteral("sway's reply was cut short")};
-    return reply;
+    QByteArray buffer;
+    for (;;) {
+        const auto reply = takeFrame(buffer);
+        if (!reply)
+            return Failure{reply.error()};
+        if (*reply) {
+            if ((*reply)->type != type)
+                return Failure{QStringLiteral("sway sent no valid reply")};
+            return (*reply)->payload;
+        }
+        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(timeoutMs)) {
+            return Failure{buffer.size() < headerSize ? QStringLiteral("sway sent no valid reply")
+                                                      : QStringLiteral("sway's reply was cut short")};
+        }
+        buffer += socket.read(std::min<qint64>(socket.bytesAvailable(), maxPayloadBytes + headerSize));
+    }
 }

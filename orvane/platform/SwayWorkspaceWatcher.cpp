@@ -2,25 +2,17 @@
 
 #include "Logging.h"
 #include "SwayIpc.h"
+#include "SwayReply.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocalSocket>
-
-#include <cstring>
-
-namespace {
-constexpr quint32 subscribeType = 2;
-constexpr quint32 workspaceEvent = 0x80000000u;
-constexpr int headerSize = 6 + 4 + 4; // "i3-ipc", length, type
-} // namespace
 
 SwayWorkspaceWatcher::SwayWorkspaceWatcher(const QString &socketPath, QObject *parent)
     : WorkspaceWatcher(parent)
     , m_socket(new QLocalSocket(this))
 {
-    connect(m_socket, &QLocalSocket::connected, this,
-            [this] { m_socket->write(SwayIpc::frame(subscribeType, QByteArrayLiteral("[\"workspace\"]"))); });
+    connect(m_socket, &QLocalSocket::connected, this, [this] {
+        m_socket->write(SwayIpc::frame(SwayIpc::Subscribe, QByteArrayLiteral("[\"workspace\"]")));
+    });
     connect(m_socket, &QLocalSocket::readyRead, this, &SwayWorkspaceWatcher::readFrames);
     connect(m_socket, &QLocalSocket::errorOccurred, this,
             [this] { qCDebug(lcPlatform) << "sway workspace events:" << m_socket->errorString(); });
@@ -30,16 +22,18 @@ SwayWorkspaceWatcher::SwayWorkspaceWatcher(const QString &socketPath, QObject *p
 void SwayWorkspaceWatcher::readFrames()
 {
     m_buffer += m_socket->readAll();
-    while (m_buffer.size() >= headerSize) {
-        quint32 length = 0, type = 0;
-        std::memcpy(&length, m_buffer.constData() + 6, 4);
-        std::memcpy(&type, m_buffer.constData() + 10, 4);
-        if (m_buffer.size() < headerSize + qsizetype(length))
+    for (;;) {
+        const auto frame = SwayIpc::takeFrame(m_buffer);
+        if (!frame) {
+            // Nothing after a broken frame can be read: stop listening rather than buffer on.
+            qCWarning(lcPlatform).noquote() << "sway workspace events:" << frame.error();
+            m_buffer.clear();
+            m_socket->abort();
             return;
-        const QByteArray payload = m_buffer.mid(headerSize, length);
-        m_buffer.remove(0, headerSize + length);
-        if (type == workspaceEvent
-            && QJsonDocument::fromJson(payload).object().value(QStringLiteral("change")).toString() == u"focus")
+        }
+        if (!*frame)
+            return;
+        if ((*frame)->type == SwayIpc::WorkspaceEvent && SwayReply::isFocusChange((*frame)->payload))
             emit activeSpaceChanged();
     }
 }

@@ -1,13 +1,12 @@
 #include "Network.h"
 
 #include "AnswerSizeCap.h"
+#include "ConfigurationAnswer.h"
 #include "Logging.h"
 #include "Preferences.h"
 #include "ServiceAddress.h"
 #include "Shared.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,48 +15,7 @@ namespace {
 
 constexpr int configurationTimeoutMs = 60'000;
 
-// An optional text member: absent or null is none; anything but a string fails.
-Result<std::optional<QString>> readText(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::optional<QString>();
-    if (!value.isString())
-        return Failure{QStringLiteral("\"%1\" is not a text").arg(key)};
-    return std::optional(value.toString());
-}
-
-bool isJsonContentType(const QByteArray &contentType)
-{
-    const QByteArray mediaType = contentType.split(';').constFirst().trimmed().toLower();
-    return mediaType == "application/json";
-}
-
 } // namespace
-
-Result<Network::RootType> Network::RootType::decode(const QByteArray &json)
-{
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return Failure{QStringLiteral("unreadable JSON: ") + parseError.errorString()};
-    if (!document.isObject())
-        return Failure{QStringLiteral("the answer is not a JSON object")};
-    RootType root;
-    const QJsonValue data = document.object().value(QLatin1String("data"));
-    if (data.isUndefined() || data.isNull())
-        return root;
-    if (!data.isObject())
-        return Failure{QStringLiteral("\"data\" is not an object")};
-    const auto url = readText(data.toObject(), QStringLiteral("url"));
-    if (!url)
-        return Failure{url.error()};
-    const auto feedurl = readText(data.toObject(), QStringLiteral("feedurl"));
-    if (!feedurl)
-        return Failure{feedurl.error()};
-    root.data = EndpointType{*url, *feedurl};
-    return root;
-}
 
 Network *Network::shared()
 {
@@ -160,7 +118,7 @@ void Network::handleEndpointReply(QNetworkReply *reply)
         root = Failure{reply->errorString()};
     else if (status < 200 || status > 299)
         root = Failure{QStringLiteral("HTTP status %1").arg(status)};
-    else if (!isJsonContentType(reply->rawHeader("Content-Type")))
+    else if (!ConfigurationAnswer::isJsonContentType(reply->rawHeader("Content-Type")))
         root = Failure{QStringLiteral("content type \"%1\"").arg(QString::fromLatin1(reply->rawHeader("Content-Type")))};
     else if (reply->error() != QNetworkReply::NoError)
         root = Failure{reply->errorString()};

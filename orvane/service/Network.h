@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfigurationAnswer.h"
 #include "Device.h"
 #include "DeviceMutationVariables.h"
 #include "GraphQLClient.h"
@@ -29,19 +30,9 @@ class Network : public QObject
 {
     Q_OBJECT
 public:
-    // The configuration endpoint's answer: {"data": {"url": ..., "feedurl": ...}}, every member
-    // optional, a null counting as absent.
-    struct EndpointType
-    {
-        std::optional<QString> url;
-        std::optional<QString> feedurl;
-    };
-    struct RootType
-    {
-        std::optional<EndpointType> data;
-        // Fails when the text is not a JSON object or a member has the wrong JSON type.
-        static Result<RootType> decode(const QByteArray &json);
-    };
+    // The configuration endpoint's answer.
+    using RootType = ConfigurationAnswer;
+    using EndpointType = ConfigurationAnswer::Endpoint;
 
     static Network *shared();
 

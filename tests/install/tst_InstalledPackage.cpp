@@ -1,9 +1,9 @@
 // test-options: xvfb tray timeout=600 serial
 // The Debian package as a user gets it: CPack builds it from the install rules, its desktop entry
-// and AppStream metainfo pass the freedesktop validators, apt installs it on this machine, the
-// installed program answers --version without a display, starts from the menu's desktop entry
-// and shows its tray icon, writes an autostart entry that names the installed program, and
-// removing the package leaves the user's settings, database and pictures.
+// and AppStream metainfo pass the freedesktop validators, lintian finds no error in it, apt
+// installs it on this machine, the installed program answers --version without a display, starts
+// from the menu's desktop entry and shows its tray icon, writes an autostart entry that names the
+// installed program, and removing the package leaves the user's settings, database and pictures.
 #include "../e2e/OrvaneSession.h"
 #include "FixtureService.h"
 
@@ -86,7 +86,9 @@ TEST(InstalledPackage, BuildsValidatesInstallsRunsAndLeavesUserDataOnRemoval)
     const QString metainfoFile = QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(applicationId);
     for (const QString &file : {QStringLiteral("/usr/bin/orvane"), desktopFile, metainfoFile,
                                 QStringLiteral("/usr/share/icons/hicolor/scalable/apps/%1.svg").arg(applicationId),
-                                QStringLiteral("/usr/share/icons/hicolor/48x48/apps/%1.png").arg(applicationId)})
+                                QStringLiteral("/usr/share/icons/hicolor/48x48/apps/%1.png").arg(applicationId),
+                                QStringLiteral("/usr/share/doc/orvane/copyright"), QStringLiteral("/usr/share/doc/orvane/changelog.gz"),
+                                QStringLiteral("/usr/share/man/man1/orvane.1.gz")})
         EXPECT_TRUE(QFileInfo::exists(root + file)) << file.toStdString();
     const QImage icon(root + QStringLiteral("/usr/share/icons/hicolor/48x48/apps/%1.png").arg(applicationId));
     EXPECT_EQ(icon.size(), QSize(48, 48));
@@ -96,6 +98,28 @@ TEST(InstalledPackage, BuildsValidatesInstallsRunsAndLeavesUserDataOnRemoval)
     EXPECT_FALSE(desktopCheck.output.contains(u"error")) << desktopCheck.output.toStdString();
     const Outcome metainfoCheck = run(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), root + metainfoFile});
     EXPECT_EQ(metainfoCheck.status, 0) << metainfoCheck.output.toStdString();
+
+    // Debian's own checks: no errors (a copyright file, a changelog, a manual page, a description
+    // that fits), and the warnings about them gone too.
+    const Outcome lint = run(QStringLiteral("lintian"), {QStringLiteral("--fail-on"), QStringLiteral("error"), deb});
+    EXPECT_EQ(lint.status, 0) << lint.output.toStdString();
+    for (const char *tag : {"no-copyright-file", "no-changelog", "no-manual-page", "extended-description-line-too-long"})
+        EXPECT_FALSE(lint.output.contains(QLatin1String(tag))) << lint.output.toStdString();
+    QFile copyright(root + QStringLiteral("/usr/share/doc/orvane/copyright"));
+    ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
+    const QByteArray copyrightText = copyright.readAll();
+    EXPECT_TRUE(copyrightText.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"));
+    EXPECT_TRUE(copyrightText.contains("License: OFL-1.1\n")) << copyrightText.toStdString();
+
+    // No address of this build's service placeholder stands for the project's site.
+    QFile metainfo(root + metainfoFile);
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    const QByteArray metainfoText = metainfo.readAll();
+    const QByteArray serviceHost = QUrl(QStringLiteral(ORVANE_SERVICE_URL)).host().toUtf8();
+    EXPECT_FALSE(metainfoText.contains(serviceHost)) << metainfoText.toStdString();
+    EXPECT_FALSE(metainfoText.contains("AppImage")) << "this build makes no AppImage";
+    const Outcome homepage = run(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), deb, QStringLiteral("Homepage")});
+    EXPECT_FALSE(homepage.output.contains(QString::fromUtf8(serviceHost))) << homepage.output.toStdString();
 
     // Install on this machine with apt, as a user would.
     QProcessEnvironment apt = QProcessEnvironment::systemEnvironment();

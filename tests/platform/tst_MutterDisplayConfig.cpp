@@ -103,6 +103,25 @@ TEST(MutterDisplayConfig, AnswersItCannotReadAreRefused)
     EXPECT_FALSE(layout.ok());
     EXPECT_TRUE(layout.error().contains(u"unknown shape")) << layout.error().toStdString();
 
+    // Monitors as they should be, but properties that are no dictionary (reading them as one would
+    // step into values that are not containers).
+    const QDBusMessage good = FakeMutter::reply(QDBusMessage::createMethodCall(QStringLiteral("a.b"), QStringLiteral("/"),
+                                                                               QStringLiteral("a.b"), QStringLiteral("GetCurrentState")),
+                                                {{"eDP-1", {2560, 1600}, {0, 0}, 2}}, logicalMode);
+    for (const QVariant &properties : {QVariant::fromValue(QList<int>{1, 2}), QVariant(QStringList{QStringLiteral("layout-mode")})}) {
+        QList<QVariant> arguments = good.arguments();
+        arguments[3] = properties;
+        FakeDBusService oddProperties(QStringLiteral("org.orvane.Echo"), QStringLiteral("/echo"),
+                                      [&](const QDBusMessage &c) { return c.createReply(arguments); });
+        const QDBusMessage received = onWorker<QDBusMessage>([] {
+            return QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+                QStringLiteral("org.orvane.Echo"), QStringLiteral("/echo"), QStringLiteral("a.b"), QStringLiteral("Get")));
+        });
+        const auto oddLayout = MutterDisplayConfig::parse(received);
+        EXPECT_FALSE(oddLayout.ok());
+        EXPECT_TRUE(oddLayout.error().contains(u"unknown shape")) << oddLayout.error().toStdString();
+    }
+
     const QDBusMessage failed = QDBusMessage::createError(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
                                                           QStringLiteral("no"));
     const auto refused = MutterDisplayConfig::parse(failed);

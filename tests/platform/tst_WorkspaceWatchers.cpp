@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 // sway: the watcher subscribes to "workspace" events and reports focus changes only.
 TEST(WorkspaceWatchers, SwayFocusEventsAreWorkspaceChanges)
 {
@@ -38,6 +40,29 @@ TEST(WorkspaceWatchers, SwayFocusEventsAreWorkspaceChanges)
     client->write(focus.mid(9));
     client->flush();
     ASSERT_TRUE(waitUntil([&] { return changes.size() == 2; }));
+}
+
+// A stream that is not sway's IPC (or announces a payload beyond any sway sends) cannot be read
+// any further: the watcher hangs up rather than keep buffering what comes.
+TEST(WorkspaceWatchers, SwayStreamsThatAreNoIpcEndTheWatch)
+{
+    QByteArray huge = SwayIpc::frame(SwayIpc::WorkspaceEvent, {});
+    const quint32 length = 0xffffffffu;
+    std::memcpy(huge.data() + 6, &length, 4);
+    for (const QByteArray &stream : {QByteArrayLiteral("HTTP/1.1 400 Bad Request\r\n\r\n"), huge}) {
+        QTemporaryDir dir;
+        QLocalServer sway;
+        ASSERT_TRUE(sway.listen(dir.filePath(QStringLiteral("sway-ipc.sock"))));
+        SwayWorkspaceWatcher watcher(sway.fullServerName());
+        QSignalSpy changes(&watcher, &WorkspaceWatcher::activeSpaceChanged);
+        ASSERT_TRUE(waitUntil([&] { return sway.hasPendingConnections(); }));
+        QLocalSocket *client = sway.nextPendingConnection();
+        client->write(stream);
+        client->write(SwayIpc::frame(SwayIpc::WorkspaceEvent, R"({"change":"focus"})"));
+        client->flush();
+        EXPECT_TRUE(waitUntil([&] { return client->state() == QLocalSocket::UnconnectedState; }));
+        EXPECT_EQ(changes.size(), 0);
+    }
 }
 
 // KDE: KWin's currentChanged signal on the session bus.
