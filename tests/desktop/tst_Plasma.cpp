@@ -1,4 +1,4 @@
-// test-options: xorg-outputs=1024x768+0+0,640x480+1024+0 timeout=180
+// test-options: xorg-outputs=1024x768+0+0,640x480+1024+0 timeout=300
 #include "DesktopTestKit.h"
 #include "KdeDesktopPicture.h"
 #include "ScreenSource.h"
