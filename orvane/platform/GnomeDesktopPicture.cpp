@@ -4,6 +4,8 @@
 #include "PictureComposer.h"
 #include "ScreenSource.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -118,43 +120,41 @@ struct Record
     }
 };
 
-// The cache file to write next: of the two names, the one the desktop does not show now.
-QString nextCacheFile(const QString &shownPath, const QString &suffix)
+// Pictures handed to the desktop from the cache folder are named after their content. GNOME Shell
+// keeps the pictures it loaded by path and forgets one only when the file changes while one of its
+// backgrounds shows it: a path it showed before, written again with other content while it shows
+// another picture, would bring the old content back (for good, when the shell is too busy to see
+// the change in time). A name never given to other content cannot.
+const QLatin1String cachePrefix("desktop-picture-");
+
+bool isCacheFile(const QString &path)
 {
-    const QString dir = AppPaths::cacheDir();
-    const QString a = dir + u"/desktop-picture-a";
-    const QString b = dir + u"/desktop-picture-b";
-    const QString base = shownPath.startsWith(a) ? b : a;
-    // Drop what an earlier picture left under this name with another suffix.
-    const QFileInfo baseInfo(base);
-    const QStringList stale = QDir(dir).entryList({baseInfo.fileName() + u".*"}, QDir::Files);
-    for (const QString &name : stale)
-        QFile::remove(dir + u'/' + name);
-    return suffix.isEmpty() ? base : base + u'.' + suffix;
+    const QFileInfo info(path);
+    return info.fileName().startsWith(cachePrefix) && info.absolutePath() == QDir(AppPaths::cacheDir()).absolutePath();
 }
 
-bool copyAtomically(const QString &from, const QString &to, QString *error)
+// Writes the bytes into the cache folder under a name made of their content and the settings schema
+// (each desktop's own pictures are its own to remove), and returns that path.
+Result<QString> writeCacheFile(const QByteArray &bytes, const QString &suffix, const char *schema)
 {
-    QFile in(from);
-    QSaveFile out(to);
-    if (in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly)) {
-        while (!in.atEnd()) {
-            const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty() || out.write(chunk) != chunk.size())
-                break;
-        }
-        if (in.atEnd() && out.commit())
-            return true;
-    }
-    *error = QStringLiteral("cannot copy '%1' into the cache folder").arg(from);
-    return false;
+    QCryptographicHash content(QCryptographicHash::Sha256);
+    content.addData(QByteArrayView(schema));
+    content.addData(bytes);
+    const QString hash = QString::fromLatin1(content.result().toHex().left(32));
+    const QString path = AppPaths::cacheDir() + u'/' + cachePrefix + hash + (suffix.isEmpty() ? QString() : u'.' + suffix);
+    if (QFileInfo(path).size() == bytes.size())
+        return path; // written whole before (files appear only by an atomic rename)
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit())
+        return path;
+    return Failure{QStringLiteral("cannot write '%1' into the cache folder").arg(QFileInfo(path).fileName())};
 }
 
 // One image spanning the bounding box of all screens on the desktop's pixel plane, each screen's
 // picture in its rectangle. The picture of `required` must decode; another screen whose earlier
 // file is gone shows black.
-bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString> &files, const QString &required,
-                  const QString &to, QString *error)
+Result<QString> writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString> &files, const QString &required,
+                             const char *schema)
 {
     QRect bounds;
     for (const ScreenInfo &s : screens)
@@ -172,18 +172,19 @@ bool writeSpanned(const QList<ScreenInfo> &screens, const QHash<QString, QString
         const QPoint topLeft(qRound(r.x() * scale), qRound(r.y() * scale));
         const QPoint bottomRight(qRound((r.x() + r.width()) * scale), qRound((r.y() + r.height()) * scale));
         const QRect rect(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
-        const QImage picture = PictureComposer::load(file, rect.size(), s.id == required ? error : nullptr);
+        QString error;
+        const QImage picture = PictureComposer::load(file, rect.size(), s.id == required ? &error : nullptr);
         if (picture.isNull() && s.id == required)
-            return false;
+            return Failure{error};
         if (picture.isNull())
             continue;
         PictureComposer::paintFilled(canvas, rect, picture);
     }
-    QSaveFile out(to);
-    if (out.open(QIODevice::WriteOnly) && canvas.save(&out, "JPG", 95) && out.commit())
-        return true;
-    *error = QStringLiteral("cannot write the spanned picture into the cache folder");
-    return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !canvas.save(&buffer, "JPG", 95))
+        return Failure{QStringLiteral("cannot encode the spanned picture")};
+    return writeCacheFile(bytes, QStringLiteral("jpg"), schema);
 }
 
 } // namespace
@@ -221,7 +222,6 @@ QString GnomeDesktopPicture::recordFile() const
 
 Result<void> GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString &file)
 {
-    QString error;
     const Keys keys = keysFor(m_flavour);
     Settings settings(keys.schema);
     if (!settings.isValid() || !settings.hasKey(keys.picture) || !settings.hasKey(keys.options))
@@ -257,17 +257,20 @@ Result<void> GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString 
         value = valueFor(file);
         if (value == shownValue) {
             // Same value: the desktop would not look at the file again.
-            const QString copy = nextCacheFile(pathFor(shownValue), QFileInfo(file).suffix());
-            if (!copyAtomically(file, copy, &error))
-                return Failure{error};
-            value = valueFor(copy);
+            QFile in(file);
+            if (!in.open(QIODevice::ReadOnly))
+                return Failure{QStringLiteral("cannot read '%1'").arg(file)};
+            const Result<QString> copy = writeCacheFile(in.readAll(), QFileInfo(file).suffix(), keys.schema);
+            if (!copy)
+                return Failure{copy.error()};
+            value = valueFor(*copy);
         }
     } else {
         options = "spanned";
-        const QString composed = nextCacheFile(pathFor(shownValue), QStringLiteral("jpg"));
-        if (!writeSpanned(screens, files, screen.id, composed, &error))
-            return Failure{error};
-        value = valueFor(composed);
+        const Result<QString> composed = writeSpanned(screens, files, screen.id, keys.schema);
+        if (!composed)
+            return Failure{composed.error()};
+        value = valueFor(*composed);
     }
 
     bool written = settings.set(keys.picture, value) && settings.set(keys.options, QString::fromLatin1(options));
@@ -276,6 +279,11 @@ Result<void> GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString 
     settings.sync();
     if (!written)
         return Failure{QStringLiteral("the settings of %1 cannot be written").arg(schemaId())};
+    // Our picture the desktop showed until now is no longer needed (unless a screen's part was read
+    // from it, when our record was gone).
+    const QString shownPath = pathFor(shownValue);
+    if (shownPath != pathFor(value) && isCacheFile(shownPath) && !files.values().contains(shownPath))
+        QFile::remove(shownPath);
 
     record.value = value;
     record.screens.clear();

@@ -10,10 +10,12 @@
 // These desktops keep one picture for all monitors. When every screen is to show the same file,
 // that file is set itself ("zoom"); otherwise one image spanning all monitors is composed (each
 // screen's picture filled and cropped into its monitor's rectangle, "spanned") and written
-// atomically into the cache folder, never next to the pictures, under two alternating names so
-// that the desktop sees a new value and loads it. A file rewritten under the value already set is
-// shown through a copy in the cache folder for the same reason. Which file each screen shows is
-// kept in a small record beside it, so read-back answers each screen's own file.
+// atomically into the cache folder, never next to the pictures, under a name made of its content:
+// the desktop sees a new value and loads it, and never finds a name it showed before with other
+// content (GNOME Shell would show what it kept of that). A file rewritten under the value already
+// set is shown through such a copy in the cache folder for the same reason. The picture shown
+// before is removed once the new value is set. Which file each screen shows is kept in a small
+// record beside it, so read-back answers each screen's own file.
 class GnomeDesktopPicture final : public DesktopPicture
 {
 public:

@@ -1,8 +1,9 @@
-// test-options: xvfb monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=120
+// test-options: xvfb monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=300
 #include "DesktopTestKit.h"
 #include "GnomeDesktopPicture.h"
 #include "ScreenSource.h"
 
+#include <QHash>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -118,6 +119,67 @@ TEST_P(GSettingsDesktops, TheKeysNameAPictureTheDesktopDecodes)
 
     // The values went through the dconf service into the user's database.
     EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + u"/dconf/user"));
+}
+
+// GNOME Shell keeps the pictures it loaded by their path: a name it was handed once must never
+// come back with other content, or the shell shows what it kept (the picture before the last).
+// Spanned and single pictures in turn, as sets one after the other bring them.
+TEST_P(GSettingsDesktops, ANameHandedToTheDesktopNeverGetsOtherContent)
+{
+    const Flavour f = GetParam();
+    const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    ASSERT_EQ(screens.size(), 2);
+    const ScreenInfo &laptop = screens[0];
+    const ScreenInfo &external = screens[1];
+    const auto desktop = DesktopPicture::create(QString::fromLatin1(f.backend));
+    QTemporaryDir dir;
+    const QString one = writePicture(dir.filePath(QStringLiteral("one.png")), colour(0), QSize(400, 250));
+    const QString two = writePicture(dir.filePath(QStringLiteral("two.png")), colour(1), QSize(400, 300));
+    const QString three = writePicture(dir.filePath(QStringLiteral("three.png")), colour(2), QSize(400, 300));
+    const struct
+    {
+        const ScreenInfo &screen;
+        QString file;
+        QColor laptop, external; // what each screen's part of the handed picture shows after it
+    } sets[] = {
+        {laptop, one, colour(0), QColor()}, // the other screen keeps the desktop's own picture
+        {external, one, colour(0), colour(0)},
+        {external, two, colour(0), colour(1)},
+        {laptop, three, colour(2), colour(1)},
+        {external, one, colour(2), colour(0)},
+        {laptop, one, colour(0), colour(0)},
+        {external, three, colour(0), colour(2)},
+    };
+    QHash<QString, QByteArray> contentOf; // every name handed so far, with what it held then
+    for (const auto &step : sets) {
+        QString error;
+        ASSERT_TRUE(set(*desktop, step.screen, step.file, &error)) << error.toStdString();
+        const QString handed = fileNamed(f, gsettingsGet(f.schema, f.key));
+        QFile file(handed);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << handed.toStdString();
+        const QByteArray content = file.readAll();
+        const QString name = QFileInfo(handed).fileName();
+        EXPECT_TRUE(!contentOf.contains(handed) || contentOf.value(handed) == content)
+            << name.toStdString() << " was handed over before with other content";
+        contentOf.insert(handed, content);
+
+        const bool spanned = gsettingsGet(f.schema, "picture-options") == u"spanned";
+        const QImage decoded = QImage::fromData(content);
+        const QRect laptopPart = spanned ? laptop.geometry : decoded.rect();
+        const QRect externalPart = spanned ? external.geometry : decoded.rect();
+        EXPECT_TRUE(shows(decoded, laptopPart, step.laptop)) << name.toStdString() << ": " << describe(decoded, laptopPart);
+        if (step.external.isValid()) {
+            EXPECT_TRUE(shows(decoded, externalPart, step.external)) << name.toStdString() << ": " << describe(decoded, externalPart);
+        }
+    }
+    // Of the pictures composed for the desktop, only the one it shows stays in the cache folder.
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + u"/orvane/";
+    const QString shown = fileNamed(f, gsettingsGet(f.schema, f.key));
+    for (auto it = contentOf.cbegin(); it != contentOf.cend(); ++it) {
+        if (it.key() != shown && it.key().startsWith(cache)) {
+            EXPECT_FALSE(QFile::exists(it.key())) << "left behind: " << it.key().toStdString();
+        }
+    }
 }
 
 // Notch-free variants and imported pictures can be HEIF, which gdk-pixbuf reads only with a loader

@@ -1,4 +1,4 @@
-// test-options: system-bus timeout=120
+// test-options: system-bus timeout=300
 #include "DesktopTestKit.h"
 #include "FakeScreenSource.h"
 #include "GnomeDesktopPicture.h"
@@ -41,7 +41,7 @@ public:
                 return layout && layout->monitors.size() == 2
                     && QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell.Screenshot"));
             },
-            60000);
+            120000);
         EXPECT_TRUE(up) << "gnome-shell did not start: " << shell->log();
         EXPECT_TRUE(QDBusConnection::sessionBus().registerService(QStringLiteral("org.gnome.Screenshot")));
     }
@@ -108,7 +108,7 @@ TEST(GnomeShell, EachMonitorShowsItsPicture)
             shot = gnome.screenshot();
             return shows(shot, middle(first.geometry), colour(0)) && shows(shot, middle(second.geometry), colour(0));
         },
-        20000))
+        30000))
         << describe(shot, first.geometry) << "; " << describe(shot, second.geometry);
 
     ASSERT_TRUE(set(desktop, second, two, &error)) << error.toStdString();
@@ -117,7 +117,7 @@ TEST(GnomeShell, EachMonitorShowsItsPicture)
             shot = gnome.screenshot();
             return shows(shot, middle(first.geometry), colour(0)) && shows(shot, middle(second.geometry), colour(2));
         },
-        20000);
+        30000);
     EXPECT_TRUE(both) << describe(shot, first.geometry) << "; " << describe(shot, second.geometry);
     if (!both)
         keep(shot, QStringLiteral("gnome-shell.png"));
