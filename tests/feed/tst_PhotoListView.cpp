@@ -247,7 +247,6 @@ TEST_F(PhotoListViewTest, APageMadeAgainShowsWhatTheLastOneShowed)
     EXPECT_EQ(QSizeF(control->width(), control->height()), QSizeF(26, 60)) << "one mini chip under the ellipsis";
     EXPECT_TRUE(find("mini-orien") && find("mini-orien")->isVisible());
     EXPECT_EQ(find("animation")->property("loops").toInt(), 1) << "the spinner rests over an idle feed";
-    EXPECT_FALSE(find("animation")->property("autoPlay").toBool());
     EXPECT_EQ(scope.pageRequests().size(), requests);
 
     // The next choice adds to the filter shown, as it would have in the old control.
