@@ -47,8 +47,20 @@ void PhotoFiltersViewModel::setManager(PhotosManager *manager)
 {
     if (m_manager == manager)
         return;
+    if (m_manager)
+        disconnect(m_manager, nullptr, this, nullptr);
     m_manager = manager;
+    if (m_manager) {
+        connect(m_manager, &PhotosManager::filtersChanged, this, &PhotoFiltersViewModel::feedFiltersChanged);
+        showFilters(m_manager->filters());
+    }
     emit managerChanged();
+}
+
+void PhotoFiltersViewModel::feedFiltersChanged()
+{
+    if (m_manager)
+        showFilters(m_manager->filters());
 }
 
 qreal PhotoFiltersViewModel::frameWidth() const
@@ -153,10 +165,17 @@ void PhotoFiltersViewModel::setFilters(const QVariantMap &filters)
 {
     if (m_filters == filters)
         return;
+    showFilters(filters);
+    if (m_manager)
+        m_manager->setFiltersAndRefetch(m_filters);
+}
+
+void PhotoFiltersViewModel::showFilters(const QVariantMap &filters)
+{
+    if (m_filters == filters)
+        return;
     m_filters = filters;
     emit filtersChanged();
     emit layoutChanged();
     emit chipsChanged();
-    if (m_manager)
-        m_manager->setFiltersAndRefetch(m_filters);
 }

@@ -13,7 +13,8 @@
 // ("Portrait", "Dark") under the pointer; chosen filters stay as small icon chips under an
 // ellipsis. Every change of the choice goes to the feed, which fetches its first page again.
 // The resolution filter "rez" has a value, a label and an icon but no chip: it is never chosen
-// here. A new control starts with no choice, whatever the feed still holds.
+// here. The choice is the feed's: a control made again (the popover lets its content go while
+// closed) shows the filters its feed still applies, and its next change starts from them.
 class PhotoFiltersViewModel : public QObject
 {
     Q_OBJECT
@@ -77,6 +78,8 @@ signals:
 private:
     void setExpanded(bool expanded);
     void setFilters(const QVariantMap &filters);
+    void showFilters(const QVariantMap &filters);
+    void feedFiltersChanged();
 
     QPointer<PhotosManager> m_manager;
     bool m_isHover = false;

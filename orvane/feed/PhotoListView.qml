@@ -38,6 +38,28 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         model: feedPage.feed ? feedPage.feed.photoModel : null
 
+        // Where the page is scrolled lives with its list, as the distance below the top of the
+        // header: a page made again shows the place the last one showed. The header takes its
+        // height only when first laid out, and the list keeps its contentY when the space above
+        // the cards changes (a list that already had cards by then would open with them under the
+        // header band; the strip comes and goes): the place is put back each time. Positions the
+        // list takes before its header is laid out are not the user's and are not kept.
+        readonly property bool laidOut: headerItem !== null && headerItem.height > 0
+        property bool placing: false
+        function place() {
+            if (!laidOut)
+                return;
+            placing = true;
+            contentY = originY + feedPage.contentOffset;
+            placing = false;
+        }
+        onContentYChanged: {
+            if (laidOut && !placing)
+                feedPage.contentOffset = contentY - originY;
+        }
+        onLaidOutChanged: place()
+        onOriginYChanged: place()
+
         header: Column {
             width: list.width
 

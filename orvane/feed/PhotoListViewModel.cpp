@@ -1,6 +1,8 @@
 #include "PhotoListViewModel.h"
 
 #include "ListsModel.h"
+#include "PhotoListViewState.h"
+#include "PhotoListViewStates.h"
 
 #include "Analytics.h"
 #include "Dispatch.h"
@@ -27,15 +29,27 @@ void PhotoListViewModel::setListId(const QString &listId)
         return;
     m_listId = listId;
     m_feed = PhotosManagers::shared()->manager(listId);
-    m_seenRefreshAt = m_feed->lastRefreshAt();
+    m_viewState = PhotoListViewStates::shared()->state(listId);
     connect(m_feed, &PhotosManager::photosChanged, this, &PhotoListViewModel::updateState);
     // A fetch stamps lastFetchedAt just before it sets loading: the two make one change, and
     // following the stamp alone would flash the server-busy view (and report it) for nothing.
     connect(m_feed, &PhotosManager::loadingChanged, this, &PhotoListViewModel::updateState);
-    connect(m_feed, &PhotosManager::lastRefreshAtChanged, this, &PhotoListViewModel::refreshStamped);
+    connect(m_viewState, &PhotoListViewState::refreshed, this, &PhotoListViewModel::scrollToTop);
+    connect(m_viewState, &PhotoListViewState::contentOffsetChanged, this, &PhotoListViewModel::contentOffsetChanged);
     emit feedChanged();
     updateState();
     updateShowsStrip();
+}
+
+qreal PhotoListViewModel::contentOffset() const
+{
+    return m_viewState ? m_viewState->contentOffset() : 0;
+}
+
+void PhotoListViewModel::setContentOffset(qreal offset)
+{
+    if (m_viewState)
+        m_viewState->setContentOffset(offset);
 }
 
 void PhotoListViewModel::setEndMarkerVisible(bool visible)
@@ -155,14 +169,4 @@ void PhotoListViewModel::updateShowsStrip()
         return;
     m_showsStrip = shows;
     emit showsStripChanged();
-}
-
-void PhotoListViewModel::refreshStamped()
-{
-    // The feed announces every stamp; one equal to the last (the same second) does not scroll.
-    const std::optional<qint64> at = m_feed->lastRefreshAt();
-    if (at == m_seenRefreshAt)
-        return;
-    m_seenRefreshAt = at;
-    emit scrollToTop();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 
 class ListsManager;
+class PhotoListViewState;
 class Preferences;
 
 // The behaviour of one photo list's page: what it shows (nothing yet, a busy indicator, the
@@ -28,6 +29,9 @@ class PhotoListViewModel : public QObject
     Q_PROPERTY(bool endMarkerVisible READ endMarkerVisible WRITE setEndMarkerVisible NOTIFY endMarkerVisibleChanged)
     Q_PROPERTY(int reachTop READ reachTop NOTIFY reachTopChanged)
     Q_PROPERTY(int appearCount READ appearCount NOTIFY appearCountChanged)
+    // How far the page is scrolled below its top; kept with the list, so that a page made again
+    // (the popover lets its content go while closed) is put back where the last one was left.
+    Q_PROPERTY(qreal contentOffset READ contentOffset WRITE setContentOffset NOTIFY contentOffsetChanged)
 
 public:
     // Blank: never fetched and not loading; ServerBusy: fetched before, still no photos.
@@ -47,6 +51,8 @@ public:
     void setEndMarkerVisible(bool visible);
     int reachTop() const { return m_reachTop; }
     int appearCount() const { return m_appearCount; }
+    qreal contentOffset() const;
+    void setContentOffset(qreal offset);
 
     // Entries of these types get a web card, every other one (none included) a photo card.
     Q_INVOKABLE static bool isWebEntry(const QString &type);
@@ -73,6 +79,7 @@ signals:
     void endMarkerVisibleChanged();
     void reachTopChanged();
     void appearCountChanged();
+    void contentOffsetChanged();
     // The feed was refreshed (a first page went ahead, or its current tab was tapped).
     void scrollToTop();
 
@@ -81,12 +88,12 @@ private:
     void fetchOnCurrentListChange();
     void updateState();
     void updateShowsStrip();
-    void refreshStamped();
     bool isCurrent() const;
     QString deviceId() const;
 
     QString m_listId;
     QPointer<PhotosManager> m_feed;
+    QPointer<PhotoListViewState> m_viewState;
     QPointer<ListsManager> m_lists;
     QPointer<Preferences> m_prefs;
     State m_state = Blank;
@@ -95,5 +102,4 @@ private:
     bool m_didAppear = false;
     int m_appearCount = 0;
     int m_reachTop = 0;
-    std::optional<qint64> m_seenRefreshAt;
 };

@@ -36,6 +36,8 @@ Item {
         source: Bundle.animation("3loading")
         // The drawing has 30 frames a second; it plays at 1.5 times its speed.
         frameRate: 45
+        // A button made over an idle feed plays one pass and rests, as an earlier one did once
+        // its feed stopped loading.
         autoPlay: true
         loops: viewModel.loopMode === SpinnerButtonViewModel.Loop ? LottieAnimation.Infinite : 1
     }

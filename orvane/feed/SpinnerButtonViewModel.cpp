@@ -14,9 +14,12 @@ void SpinnerButtonViewModel::setIsAnimating(bool value)
     const bool first = !m_bound;
     m_bound = true;
     if (first) {
-        // The button is made with the feed's current flag and starts looping whatever it holds.
+        // The button is made with the feed's current flag and starts as that feed is: looping
+        // while it loads, at rest otherwise. The popover makes its buttons anew after a while
+        // closed, over feeds that are mostly idle; a new button must not spin for nothing.
         m_isAnimating = value;
         emit isAnimatingChanged();
+        setLoopMode(value ? Loop : PlayOnce);
         return;
     }
     if (value == m_isAnimating)

@@ -3,9 +3,10 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-// How the spinner button's loading animation plays while its feed loads: it loops from creation
-// until the feed's loading flag first changes; a change to true loops at once, a change to false
-// lets the current pass end (play once) from the next turn of the main queue. Main thread only.
+// How the spinner button's loading animation plays while its feed loads: a button made while its
+// feed loads loops, one made while it is idle rests (a single pass, already over: nothing plays);
+// then a change to true loops at once, a change to false lets the current pass end (play once)
+// from the next turn of the main queue. Main thread only.
 class SpinnerButtonViewModel : public QObject
 {
     Q_OBJECT

@@ -106,15 +106,20 @@ TEST(PhotoFiltersViewModel, AnalyticsEvents)
         EXPECT_TRUE(e.second.isEmpty());
 }
 
-// Each change of the choice replaces the feed's filters and asks for one filtered first page.
+// Each change of the choice replaces the feed's filters and asks for one filtered first page. A
+// control made over a feed that holds filters (the popover's content made again) shows them and
+// starts from them.
 TEST(PhotoFiltersViewModel, EachChangeFetchesOneFirstPage)
 {
     ServiceTestScope scope;
     ScopedFakeTime time;
     PhotosManager feed(QString::fromLatin1(FixtureData::photosListId));
-    feed.setFilters({{QStringLiteral("rez"), QStringLiteral("4k")}}); // left by an earlier control: replaced as a whole
+    feed.setFilters({{QStringLiteral("bri"), QStringLiteral("dark")}}); // chosen in an earlier control
     PhotoFiltersViewModel m;
     m.setManager(&feed);
+    EXPECT_EQ(m.filters(), feed.filters());
+    EXPECT_EQ(frame(m), QSizeF(26, 60));
+    EXPECT_EQ(keys(m.miniChips(), "key"), QStringList{QStringLiteral("bri")});
 
     const struct
     {
@@ -122,10 +127,10 @@ TEST(PhotoFiltersViewModel, EachChangeFetchesOneFirstPage)
         std::function<void()> act;
         QJsonObject sent;
     } steps[] = {
-        {"portrait", [&] { m.toggleFilter(QStringLiteral("orien")); }, {{QStringLiteral("orien"), QStringLiteral("po")}}},
-        {"dark too", [&] { m.toggleEllipsis(); m.toggleFilter(QStringLiteral("bri")); }, {{QStringLiteral("orien"), QStringLiteral("po")}, {QStringLiteral("bri"), QStringLiteral("dark")}}},
-        {"mini chip", [&] { m.removeFilter(QStringLiteral("orien")); }, {{QStringLiteral("bri"), QStringLiteral("dark")}}},
-        {"panel chip", [&] { m.toggleEllipsis(); m.toggleFilter(QStringLiteral("bri")); }, {}},
+        {"portrait", [&] { m.toggleEllipsis(); m.toggleFilter(QStringLiteral("orien")); }, {{QStringLiteral("orien"), QStringLiteral("po")}, {QStringLiteral("bri"), QStringLiteral("dark")}}},
+        {"mini chip", [&] { m.removeFilter(QStringLiteral("bri")); }, {{QStringLiteral("orien"), QStringLiteral("po")}}},
+        {"dark again", [&] { m.toggleEllipsis(); m.toggleFilter(QStringLiteral("bri")); }, {{QStringLiteral("orien"), QStringLiteral("po")}, {QStringLiteral("bri"), QStringLiteral("dark")}}},
+        {"panel chip", [&] { m.toggleEllipsis(); m.toggleFilter(QStringLiteral("orien")); }, {{QStringLiteral("bri"), QStringLiteral("dark")}}},
     };
     int sent = 0;
     for (const auto &s : steps) {

@@ -214,3 +214,71 @@ TEST_F(PhotoListViewTest, WebEntriesTakeWebCards)
         kinds << (ui.find(entry(id), QStringLiteral("WebCardView")) ? QStringLiteral("web") : ui.find(entry(id), QStringLiteral("imageLayer")) ? QStringLiteral("photo") : QStringLiteral("?"));
     EXPECT_EQ(kinds, QStringList({QStringLiteral("web"), QStringLiteral("photo"), QStringLiteral("web"), QStringLiteral("photo")}));
 }
+
+// The popover lets its content go while closed and makes it again: the new page shows what the
+// last one showed. The filter the user chose, the place the feed was scrolled to, and a spinner
+// at rest over an idle feed (a new one used to spin until the next load, and a page over a feed
+// with photos asks for none).
+TEST_F(PhotoListViewTest, APageMadeAgainShowsWhatTheLastOneShowed)
+{
+    ASSERT_TRUE(load(photos));
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    scope.passThrottle();
+    QObject *filters = find("PhotoFiltersView")->property("viewModel").value<QObject *>();
+    QMetaObject::invokeMethod(filters, "toggleFilter", Q_ARG(QString, QStringLiteral("orien")));
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    clock.advanceBy(1000);
+    scrollTo(bottom()); // the filtered page is short: its last card
+    const qreal offset = contentY() - list->property("originY").toReal();
+    ASSERT_GT(offset, 94);
+    const QStringList shown = cards();
+    const qsizetype requests = scope.pageRequests().size();
+    const QVariantMap chosen{{QStringLiteral("orien"), QStringLiteral("po")}};
+    ASSERT_EQ(scope.feed(photos)->filters(), chosen);
+
+    ASSERT_TRUE(load(photos)); // the content let go and made again
+    ui.grab();
+    EXPECT_EQ(contentY() - list->property("originY").toReal(), offset);
+    EXPECT_EQ(cards(), shown);
+    QObject *madeAgain = find("PhotoFiltersView")->property("viewModel").value<QObject *>();
+    EXPECT_EQ(madeAgain->property("filters").toMap(), chosen);
+    QQuickItem *control = find("PhotoFiltersView");
+    clock.advanceBy(1000);
+    EXPECT_EQ(QSizeF(control->width(), control->height()), QSizeF(26, 60)) << "one mini chip under the ellipsis";
+    EXPECT_TRUE(find("mini-orien") && find("mini-orien")->isVisible());
+    EXPECT_EQ(find("animation")->property("loops").toInt(), 1) << "the spinner rests over an idle feed";
+    EXPECT_EQ(scope.pageRequests().size(), requests);
+
+    // The next choice adds to the filter shown, as it would have in the old control.
+    scope.passThrottle();
+    QMetaObject::invokeMethod(madeAgain, "toggleFilter", Q_ARG(QString, QStringLiteral("bri")));
+    EXPECT_EQ(scope.feed(photos)->filters(),
+              QVariantMap({{QStringLiteral("orien"), QStringLiteral("po")}, {QStringLiteral("bri"), QStringLiteral("dark")}}));
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+
+    // A refresh while no page exists sends the next page to the top, as it did the last one.
+    clock.advanceBy(1000);
+    scrollTo(contentY() + 200);
+    ui.load(QStringLiteral("QtQuick"), QStringLiteral("Item")); // no page
+    scope.passThrottle();
+    scope.feed(photos)->setLastRefreshAt(Clock::shared()->now());
+    ASSERT_TRUE(load(photos));
+    ui.grab();
+    EXPECT_EQ(contentY(), list->property("originY").toReal());
+    EXPECT_EQ(cards().value(0), scope.feed(photos)->photos().value(0)->id());
+}
+
+// A page made over a feed that already has its photos (a restart: the popover's first showing
+// asks for the current list's first page, which can come before the page is laid out) opens at
+// its top, the first card right under the header band.
+TEST_F(PhotoListViewTest, APageOverAFeedWithPhotosOpensAtItsTop)
+{
+    scope.feed(photos)->fetch(false);
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    ASSERT_TRUE(load(photos));
+    ui.grab();
+    EXPECT_EQ(scope.pageRequests(), QStringList{QStringLiteral("first")});
+    QQuickItem *first = entry(QStringLiteral("photo-01"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->mapRectToItem(page, QRectF(0, 0, first->width(), first->height())), QRectF(0, 94, 280, 160));
+}

@@ -40,7 +40,8 @@ TEST(SpinnerButton, LoopsWhileLoadingAndPlaysOnceWhenDone)
                                  {{QStringLiteral("isAnimating"), false}});
     ASSERT_TRUE(button) << ui.errors().toStdString();
     QObject *animation = ui.find(QStringLiteral("animation"));
-    EXPECT_EQ(animation->property("loops").toInt(), infinite); // made idle: loops all the same
+    // Made idle: one pass and rest, as a button whose feed stopped loading.
+    EXPECT_EQ(animation->property("loops").toInt(), 1);
 
     button->setProperty("isAnimating", true);
     EXPECT_EQ(animation->property("loops").toInt(), infinite);
@@ -61,4 +62,15 @@ TEST(SpinnerButton, TheFeedHandlesTheTap)
     QSignalSpy tapped(button, SIGNAL(tapped()));
     ui.click(button);
     EXPECT_EQ(tapped.count(), 1);
+}
+
+// A button made while its feed loads loops; one made over an idle feed does not.
+TEST(SpinnerButton, StartsAsItsFeedIs)
+{
+    QuickHarness ui;
+    for (const bool loading : {true, false}) {
+        ASSERT_TRUE(ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("SpinnerButton"), {{QStringLiteral("isAnimating"), loading}}))
+            << ui.errors().toStdString();
+        EXPECT_EQ(ui.find(QStringLiteral("animation"))->property("loops").toInt(), loading ? infinite : 1) << loading;
+    }
 }

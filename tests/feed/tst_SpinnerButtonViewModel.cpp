@@ -27,7 +27,8 @@ void run(SpinnerButtonViewModel &model, std::initializer_list<int> steps)
 TEST(SpinnerButtonViewModel, LoopsWhileLoadingAndPlaysOnceAfter)
 {
     const struct { const char *name; std::initializer_list<int> steps; Mode mode; } cases[] = {
-        {"made idle: loops until the flag first changes", {0, turn}, Mode::Loop},
+        // Made idle (a popover's content made again over a feed at rest): nothing spins.
+        {"made idle: at rest", {0, turn}, Mode::PlayOnce},
         {"made loading", {1, turn}, Mode::Loop},
         {"loading ends: the pass plays out", {1, 0, turn}, Mode::PlayOnce},
         {"play once waits for the next turn", {1, 0}, Mode::Loop},
@@ -47,9 +48,10 @@ TEST(SpinnerButtonViewModel, LoopsWhileLoadingAndPlaysOnceAfter)
 TEST(SpinnerButtonViewModel, ReportsEachModeChangeOnce)
 {
     SpinnerButtonViewModel model;
+    run(model, {0}); // made idle: at rest
     QSignalSpy spy(&model, &SpinnerButtonViewModel::loopModeChanged);
-    run(model, {0, 1, 0, turn, 0, turn, 1, turn});
-    EXPECT_EQ(spy.count(), 2); // play once, then loop again
+    run(model, {1, 0, turn, 0, turn, 1, turn});
+    EXPECT_EQ(spy.count(), 3); // loop, play once, then loop again
 }
 
 TEST(SpinnerButtonViewModel, APendingPlayOnceDiesWithTheButton)
