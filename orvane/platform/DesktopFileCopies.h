@@ -51,5 +51,6 @@ private:
 
     QString m_desktop;
     bool m_loaded = false;
-#include <QSet>
+    DesktopFileCopiesRecord::Screens m_screens;
+    QSet<QString> m_decodedHeif; // content keys (as the copies' names) of pictures decoded here
 };
