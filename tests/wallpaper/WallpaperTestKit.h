@@ -158,6 +158,14 @@ private:
     QHash<QString, QString> m_current;
 };
 
+// Lets a held desktop go at the end of a scope, whatever the test did before (a failed assertion
+// included), so that waiting for the workers does not wait for ever.
+struct ReleasedAtEnd
+{
+    HeldDesktop &desktop;
+    ~ReleasedAtEnd() { desktop.gate.release(); }
+};
+
 // A picture made elsewhere and moved into the picture folder (at `relative`), as a drop does: the
 // folder's watch never sees it half written.
 inline QString dropIntoFolder(EngineScope &scope, const QString &relative, QSize size = {1600, 1000},

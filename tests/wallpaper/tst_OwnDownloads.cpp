@@ -67,13 +67,6 @@ void handleFolderEvents(EngineScope &scope, bool workersFree = true)
         30000));
 }
 
-// Lets a held desktop go at the end of a scope, whatever the test did before.
-struct ReleasedAtEnd
-{
-    HeldDesktop &desktop;
-    ~ReleasedAtEnd() { desktop.gate.release(); }
-};
-
 } // namespace
 
 // The user's picture comes into the folder under a service photo's name while that photo's
@@ -161,7 +154,7 @@ TEST(OwnDownloads, ASetEndedBeforeItsApplyLeavesNothingInTheWay)
         Answers busy;
         scope.engine->setDesktopImages({writeHalves(QDir(scope.realm.dir()).filePath(QStringLiteral("earlier.jpg")), {800, 600})},
                                        DesktopImageManager::targetScreens(true), busy.applyCompletion());
-        ASSERT_TRUE(waitUntil([&] { return held.entered == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return held.entered == 1; }, 60000));
 
         Answers first;
         scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, first.completion());

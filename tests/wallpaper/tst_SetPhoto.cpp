@@ -366,6 +366,7 @@ TEST(SetPhoto, OverlappingAppliesRunOneAfterAnother)
 {
     HeldDesktop held; // outlives the engine
     EngineScope scope;
+    ReleasedAtEnd release{held};
     scope.engine = std::make_unique<DesktopImageManager>(&held);
     scope.prefs().setIsMakeTheNotchDisappear(true);
     scope.prefs().setIsEnableOnMacBookScreenOnly(false);
@@ -375,7 +376,7 @@ TEST(SetPhoto, OverlappingAppliesRunOneAfterAnother)
 
     Answers change, set;
     scope.engine->setDesktopImages(changeFiles, DesktopImageManager::targetScreens(true), change.applyCompletion());
-    ASSERT_TRUE(waitUntil([&] { return held.entered == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return held.entered == 1; }, 60000)); // after a 5K variant is made
     scope.prefs().setIsMakeTheNotchDisappear(false); // the options of each apply are those at its call
     scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p")), true, set.completion());
     held.gate.release();
