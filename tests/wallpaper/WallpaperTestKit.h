@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -166,8 +167,8 @@ struct ReleasedAtEnd
     ~ReleasedAtEnd() { desktop.gate.release(); }
 };
 
-// A picture made elsewhere and moved into the picture folder (at `relative`), as a drop does: the
-// folder's watch never sees it half written.
+// A picture made elsewhere and moved into the picture folder (at `relative`, over a file of that
+// name), as a drop does: the folder's watch never sees it half written.
 inline QString dropIntoFolder(EngineScope &scope, const QString &relative, QSize size = {1600, 1000},
                               const QColor &left = Qt::red, const QColor &right = Qt::blue)
 {
@@ -176,7 +177,9 @@ inline QString dropIntoFolder(EngineScope &scope, const QString &relative, QSize
     const QString made = writeHalves(staging + u'/' + QFileInfo(relative).fileName(), size, left, right);
     const QString target = scope.inFolder(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
-    EXPECT_TRUE(QFile::rename(made, target)) << target.toStdString();
+    std::error_code error; // moved over a file of that name, as mv does
+    std::filesystem::rename(made.toStdString(), target.toStdString(), error);
+    EXPECT_FALSE(error) << target.toStdString() << ": " << error.message();
     return target;
 }
 

@@ -5,6 +5,8 @@
 #include "Library.h"
 #include "UID.h"
 
+#include <QStandardPaths>
+
 namespace {
 
 QByteArray bytesOf(const QString &path)
@@ -129,7 +131,7 @@ TEST(OwnDownloads, AUsersPictureThatComesDuringTheDownloadStaysTheirs)
             EXPECT_TRUE(scope.desktop.calls().isEmpty());
         }
         EXPECT_FALSE(scope.realm->object<Photo>(id)) << "the service photo has left";
-        EXPECT_EQ(bytesOf(scope.inFolder(name)), users);
+        EXPECT_TRUE(bytesOf(scope.inFolder(name)) == users) << "the user's picture is as it was";
         EXPECT_TRUE(importedPicture(scope, name));
         scope.engine->stopWatchingDesktopImageDirectory();
     }
@@ -198,4 +200,52 @@ TEST(OwnDownloads, ASetEndedBeforeItsApplyLeavesNothingInTheWay)
         EXPECT_FALSE(importedPicture(scope, QStringLiteral("p1.heic")));
         scope.engine->stopWatchingDesktopImageDirectory();
     }
+}
+
+// A photo's downloaded picture that the user has since replaced with a picture of their own (moved
+// over it under the same name) is no longer the photo's: setting the photo refuses it, deleting
+// the photo leaves it where it is, and the import takes it as the user's. Photos whose downloads
+// were never recorded (a library from before) are set and deleted as before, the deleted picture
+// going to the Trash.
+TEST(OwnDownloads, OnlyTheFileTheDownloadStoredIsThePhotos)
+{
+    EngineScope scope;
+    scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
+    scope.engine->startWatchingDesktopImageDirectory();
+    Answers first;
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, first.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
+    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+    ASSERT_EQ(first.received, QList<bool>{true});
+    handleFolderEvents(scope);
+    EXPECT_FALSE(importedPicture(scope, QStringLiteral("p1.heic"))) << "its own download";
+
+    dropIntoFolder(scope, QStringLiteral("p1.heic"), {1600, 1000}, Qt::green, Qt::yellow);
+    const QByteArray users = bytesOf(scope.inFolder(QStringLiteral("p1.heic")));
+    const PhotoPtr stored = scope.realm->object<Photo>(QStringLiteral("p1"));
+    ASSERT_TRUE(stored);
+    Answers again;
+    scope.engine->setDesktopImage(stored, true, again.completion());
+    EXPECT_EQ(again.received, QList<bool>{false});
+    scope.engine->deletePhotoFiles(stored);
+    EXPECT_FALSE(scope.realm->object<Photo>(QStringLiteral("p1")));
+    EXPECT_TRUE(bytesOf(scope.inFolder(QStringLiteral("p1.heic"))) == users) << "the user's picture is as it was";
+    handleFolderEvents(scope);
+    EXPECT_TRUE(importedPicture(scope, QStringLiteral("p1.heic")));
+
+    // From a library kept before downloads were recorded.
+    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto(QStringLiteral("old"))));
+    writeHalves(scope.inFolder(QStringLiteral("old.heic")), {800, 600});
+    handleFolderEvents(scope);
+    EXPECT_FALSE(importedPicture(scope, QStringLiteral("old.heic")));
+    Answers old;
+    scope.engine->setDesktopImage(scope.realm->object<Photo>(QStringLiteral("old")), true, old.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().count(DesktopImageManager::finishDelayMs) == 2; }, 60000));
+    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+    EXPECT_EQ(old.received, QList<bool>{true});
+    scope.engine->deletePhotoFiles(scope.realm->object<Photo>(QStringLiteral("old")));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("old.heic"))));
+    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                  + QStringLiteral("/Trash/files/old.heic")));
+    scope.engine->stopWatchingDesktopImageDirectory();
 }
