@@ -1,6 +1,7 @@
 #include "DatabaseFile.h"
 
 #include "DatabaseSchema.h"
+#include "DownloadedPicture.h"
 #include "LIST.h"
 #include "Library.h"
 #include "Logging.h"
@@ -57,7 +58,8 @@ Result<void> bringUpToDate(sqlite3 *db, int storedVersion)
     QString error;
     if (!execute(db, "BEGIN IMMEDIATE", &error))
         return Failure{error};
-    const QList<const RecordSchema *> records{&Photo::schema(), &Library::schema(), &LIST::schema()};
+    const QList<const RecordSchema *> records{&Photo::schema(), &Library::schema(), &LIST::schema(),
+                                             &DownloadedPicture::schema()};
     const Result<bool> newFile = DatabaseSchema::isEmpty(db);
     if (!newFile)
         error = newFile.error();

@@ -14,6 +14,9 @@ struct sqlite3;
 // The library's ordered photo list lives in "Library_photos" (library key, position, photo key).
 namespace DatabaseSchema {
 
+// Tables and columns added since (the downloads' "DownloadedPicture") are made when a file opens
+// and need no step of their own: an older build leaves what it does not know alone, so the version
+// stays and that build can still open the file.
 inline constexpr int currentVersion = 2;
 inline constexpr char listTable[] = "Library_photos";
 

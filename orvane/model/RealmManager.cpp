@@ -4,6 +4,7 @@
 #include "DatabaseFile.h"
 #include "DatabaseSchema.h"
 #include "Dispatch.h"
+#include "DownloadedPicture.h"
 #include "LIST.h"
 #include "Library.h"
 #include "LibraryPhotoList.h"
@@ -111,7 +112,7 @@ RealmManager::~RealmManager()
 
 QList<const RecordSchema *> RealmManager::recordSchemas()
 {
-    return {&Photo::schema(), &Library::schema(), &LIST::schema()};
+    return {&Photo::schema(), &Library::schema(), &LIST::schema(), &DownloadedPicture::schema()};
 }
 
 bool RealmManager::write(const std::function<void()> &block)

@@ -43,6 +43,11 @@ DesktopImageApplier::Outcome DesktopImageApplier::apply(const QList<ScreenInfo> 
             break;
         }
         const QString &picture = i < files.size() ? files.at(i) : files.first();
+        if (picture.isEmpty()) {
+            result.ok = false;
+            result.errors << screen.id + QStringLiteral(": no picture for it; it keeps its own");
+            continue;
+        }
         QString file = picture;
         if (wantsVariant(screen)) {
             const QString variant = variantFor(picture, screen);
@@ -90,6 +95,8 @@ void DesktopImageApplier::makeVariants(const QList<ScreenInfo> &screens, const Q
         if (!wantsVariant(screen))
             continue;
         const QString &source = i < files.size() ? files.at(i) : files.first();
+        if (source.isEmpty())
+            continue;
         const QSize size = NotchImage::pixelSize(screen);
         const int band = NotchImage::bandHeight(screen);
         const bool planned = std::any_of(m_variants.cbegin(), m_variants.cend(), [&](const Variant &v) {

@@ -53,8 +53,9 @@ public:
     DesktopImageApplier(DesktopPicture *desktop, Options options, HandOver handOver = {}, Cancelled cancelled = {},
                         MadeVariants made = {});
 
-    // Screen i gets files[i], or files[0] when there are fewer files. No screen or no file sets
-    // nothing and fails. A cancel stops before the next screen.
+    // Screen i gets files[i], or files[0] when there are fewer files; an empty entry leaves its
+    // screen as it is (and counts as not set). No screen or no file sets nothing and fails. A
+    // cancel stops before the next screen.
     Outcome apply(const QList<ScreenInfo> &screens, const QStringList &files);
 
     bool wantsVariant(const ScreenInfo &screen) const;

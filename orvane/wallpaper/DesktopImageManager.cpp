@@ -11,7 +11,9 @@
 #include "LibraryPictureFiles.h"
 #include "Logging.h"
 #include "Network.h"
+#include "OwnDownloads.h"
 #include "PictureDownload.h"
+#include "PictureFolder.h"
 #include "PictureFolderImport.h"
 #include "PictureFormats.h"
 #include "Preferences.h"
@@ -90,7 +92,7 @@ DesktopImageManager::~DesktopImageManager()
 {
     if (m_watchRegistrar)
         m_watchRegistrar->setPictureFolderWatch(nullptr);
-    endRunningSet();
+    endRunningSet(true);
 }
 
 // --- Published state ---------------------------------------------------------------------------
@@ -254,12 +256,10 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
         answer(false);
         return;
     }
-    if (!photo->isManaged()) {
-        if (const std::optional<QString> why = ServicePhotoClaim::conflict(*photo)) {
-            qCWarning(lcWallpaper).noquote() << "photo not set:" << *why;
-            answer(false);
-            return;
-        }
+    if (const std::optional<QString> why = ServicePhotoClaim::conflict(*photo)) {
+        qCWarning(lcWallpaper).noquote() << "photo not set:" << *why;
+        answer(false);
+        return;
     }
     if (m_running) {
         if (m_photo && m_photo->id() == work->id()) {
@@ -290,6 +290,9 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
         applyForSet(generation, m_running->file);
         return;
     }
+    // From here a file that comes under its name is not its own until its download stores one.
+    if (work->photoType() != PhotoType::Locally)
+        OwnDownloads::began(work->id());
     QPointer<DesktopImageManager> self(this);
     Network::createReaction(0, work, ReactionType::Pick, Env::screenFrames(m_running->screens),
                             [self, generation](const std::optional<Reaction> &reaction) {
@@ -308,6 +311,17 @@ void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::opt
                                      : QStringLiteral("the reaction was not answered"));
         return;
     }
+    const QFileInfo there(m_running->file);
+    if (there.exists() || there.isSymLink()) {
+        // It came while the reaction was on its way: used only when this photo's download stored it.
+        if (OwnDownloads::of(m_photo->id(), m_running->file) == OwnDownloads::Verdict::Ours) {
+            applyForSet(generation, m_running->file);
+            return;
+        }
+        failSet(generation, QStringLiteral("%1 came into the picture folder meanwhile and is not this photo's download; "
+                                           "it stays").arg(there.fileName()));
+        return;
+    }
     QPointer<DesktopImageManager> self(this);
     m_running->request = downloadImage(
         url, m_running->file,
@@ -318,7 +332,8 @@ void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::opt
         [self, generation](const Result<QString> &file) {
             if (self)
                 self->setDownloadedDesktopImage(generation, file);
-        });
+        },
+        m_photo->id());
 }
 
 void DesktopImageManager::reportDownloadProgress(quint64 generation, qint64 received, qint64 total)
@@ -378,7 +393,7 @@ void DesktopImageManager::failSet(quint64 generation, const QString &why)
         completion(false);
 }
 
-void DesktopImageManager::endRunningSet()
+void DesktopImageManager::endRunningSet(bool closing)
 {
     if (!m_running)
         return;
@@ -387,17 +402,48 @@ void DesktopImageManager::endRunningSet()
     *set.cancelled = true; // an apply under way stops before its next screen
     if (set.request)
         set.request->cancel(); // its answer finds no current set
-    dropAddedPhoto(set);
+    dropAddedPhoto(set, closing);
     if (set.completion)
         set.completion(false);
 }
 
-void DesktopImageManager::dropAddedPhoto(const RunningSet &set)
+void DesktopImageManager::dropAddedPhoto(const RunningSet &set, bool closing)
 {
     if (set.addedPhotoId.isEmpty() || set.applied)
         return;
-    if (!Library::defaultLibrary()->removePhoto(set.addedPhotoId))
+    if (!Library::defaultLibrary()->removePhoto(set.addedPhotoId)) {
         qCWarning(lcWallpaper) << "the photo of a set that ended early stays in the library:" << set.addedPhotoId;
+        return;
+    }
+    // What its download stored goes with it. When the engine closes, the file stays recorded as
+    // the photo's own, and a later set of the photo takes it.
+    if (!closing)
+        removeStrandedPicture(set.addedPhotoId);
+}
+
+// Once the applies queued before have run (a cancelled one stops at its next screen), the picture
+// of a photo that left the library goes, with its variants, unless a screen shows it: then it
+// stays recorded as the photo's own, for a later set of the photo to take. A photo set again
+// meanwhile keeps it.
+void DesktopImageManager::removeStrandedPicture(const QString &photoId)
+{
+    QPointer<DesktopImageManager> self(this);
+    m_applies.async([self, desktop = m_desktop, screens = ScreenSource::shared()->screens(),
+                     folder = Preferences::shared()->desktopImageDirectory(), photoId] {
+        QStringList shownNames; // a notch-free variant keeps its picture's name
+        for (const ScreenInfo &screen : screens) {
+            if (const std::optional<QString> file = desktop->current(screen); file && PictureFolder::contains(folder, *file))
+                shownNames << QFileInfo(*file).fileName();
+        }
+        Dispatch::main([self, photoId, shownNames] {
+            if (!self || RealmManager::shared()->object<Photo>(photoId))
+                return;
+            const PhotoPtr gone = Photo::make({.id = photoId});
+            if (!shownNames.contains(QFileInfo(gone->localFileURL().toLocalFile()).fileName()))
+                LibraryPictureFiles::remove(*gone);
+            OwnDownloads::forgetUnneeded({photoId});
+        });
+    });
 }
 
 void DesktopImageManager::cancelSetDesktopImage()
@@ -427,16 +473,45 @@ void DesktopImageManager::addPickedPhotoToLibrary(const PhotoPtr &photo)
 
 QPointer<PictureDownload> DesktopImageManager::downloadImage(const QUrl &url, const QString &destination,
                                                              std::function<void(qint64, qint64)> progress,
-                                                             PictureDownload::Completion completion)
+                                                             PictureDownload::Completion completion,
+                                                             const QString &photoId)
 {
     return PictureDownload::start(Network::shared()->http(), url, destination, std::move(progress),
-                                  std::move(completion));
+                                  std::move(completion), recordDownloads({{destination, photoId}}));
 }
 
 void DesktopImageManager::downloadAll(const QList<QUrl> &urls, const QStringList &destinations,
-                                      BatchCompletion completion)
+                                      BatchCompletion completion, const QStringList &photoIds)
 {
-    PictureDownload::startAll(Network::shared()->http(), urls, destinations, std::move(completion));
+    QHash<QString, QString> photoIdByFile;
+    for (qsizetype i = 0; i < std::min(destinations.size(), photoIds.size()); ++i)
+        photoIdByFile.insert(destinations.at(i), photoIds.at(i));
+    PictureDownload::startAll(Network::shared()->http(), urls, destinations, std::move(completion),
+                              recordDownloads(photoIdByFile));
+}
+
+// Marks the photos' downloads as begun, and records each file stored as its photo's own. A file
+// that comes after its photo left the library (its set ended) goes again.
+PictureDownload::Stored DesktopImageManager::recordDownloads(const QHash<QString, QString> &photoIdByFile)
+{
+    QHash<QString, QString> recorded;
+    for (auto it = photoIdByFile.cbegin(); it != photoIdByFile.cend(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        OwnDownloads::began(it.value());
+        recorded.insert(it.key(), it.value());
+    }
+    if (recorded.isEmpty())
+        return {};
+    QPointer<DesktopImageManager> self(this);
+    return [self, recorded](const QString &file, const FileIdentity &identity) {
+        const QString photoId = recorded.value(file);
+        if (photoId.isEmpty())
+            return;
+        OwnDownloads::stored(photoId, file, identity);
+        if (self && !RealmManager::shared()->object<Photo>(photoId))
+            self->removeStrandedPicture(photoId);
+    };
 }
 
 // --- Library picture files -----------------------------------------------------------------------
@@ -454,6 +529,7 @@ void DesktopImageManager::deletePhotoFiles(const PhotoPtr &photo)
     const QString id = photo->id();
     LibraryPictureFiles::remove(*photo);
     Library::defaultLibrary()->removePhoto(id);
+    OwnDownloads::forgetUnneeded({id});
 }
 
 void DesktopImageManager::deletePhotos(const QStringList &ids)
@@ -463,6 +539,7 @@ void DesktopImageManager::deletePhotos(const QStringList &ids)
     for (const PhotoPtr &photo : Photo::photosWithIds(ids))
         LibraryPictureFiles::remove(*photo);
     Library::defaultLibrary()->removePhotos(ids);
+    OwnDownloads::forgetUnneeded(ids);
 }
 
 void DesktopImageManager::makeThumbnail(const PhotoPtr &photo, ThumbnailCompletion completion)

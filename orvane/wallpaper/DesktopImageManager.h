@@ -42,7 +42,10 @@ class QJSEngine;
 // A replaced or cancelled set stops at its next stage (it never applies its picture and never ends
 // the newer set's progress). A set that ends without its picture applied (failed, cancelled or
 // replaced) takes out of the library the photo it put there, so that no entry without a picture
-// is left.
+// is left, and the picture its download stored goes too (unless a screen shows it).
+//
+// Which files of the picture folder are a service photo's own is recorded, not guessed from
+// names: see ServicePhotoClaim and OwnDownloads.
 //
 // Everything handed to the desktop (sets of photos, auto-changing changes, re-applies) goes one
 // apply after another, in the order asked: the last apply decides every screen it covers, and no
@@ -127,12 +130,16 @@ public:
 
     // --- Downloads ---------------------------------------------------------------------------
     // One download with progress (see PictureDownload); the handle is the caller's to cancel.
+    // With a photo id, the download is recorded as that photo's (OwnDownloads): from its start
+    // no other file under the photo's name counts as its own, and the file it stores does.
     QPointer<PictureDownload> downloadImage(const QUrl &url, const QString &destination,
                                             std::function<void(qint64, qint64)> progress,
-                                            PictureDownload::Completion completion);
+                                            PictureDownload::Completion completion, const QString &photoId = {});
     // Downloads every address to the destination at the same position, all at once; one
     // completion with the results in the order the answers came. Not cancelled by the set's cancel.
-    void downloadAll(const QList<QUrl> &urls, const QStringList &destinations, BatchCompletion completion);
+    // `photoIds`, when given, name the photo of each position, recorded as above.
+    void downloadAll(const QList<QUrl> &urls, const QStringList &destinations, BatchCompletion completion,
+                     const QStringList &photoIds = {});
 
     // --- Library picture files ---------------------------------------------------------------
     void removePhotoFiles(const PhotoPtr &photo);
@@ -221,8 +228,12 @@ private:
     void applyForSet(quint64 generation, const QString &file);
     void finishSetDesktopImage(quint64 generation, bool ok);
     void failSet(quint64 generation, const QString &why);
-    void endRunningSet(); // cancel or replace: stops its stages, its completion gets false
-    static void dropAddedPhoto(const RunningSet &set);
+    // Cancel or replace: stops its stages, its completion gets false. `closing`: the engine goes,
+    // nothing is queued behind.
+    void endRunningSet(bool closing = false);
+    void dropAddedPhoto(const RunningSet &set, bool closing = false);
+    PictureDownload::Stored recordDownloads(const QHash<QString, QString> &photoIdByFile);
+    void removeStrandedPicture(const QString &photoId);
     void setIsProgress(bool value);
     void setFractionCompleted(double value);
     void setPhoto(const PhotoPtr &photo);

@@ -1,6 +1,7 @@
 #include "LibraryPictureFiles.h"
 
 #include "Logging.h"
+#include "OwnDownloads.h"
 #include "PictureFolder.h"
 #include "Preferences.h"
 #include "ServicePhotoClaim.h"
@@ -47,16 +48,32 @@ void LibraryPictureFiles::remove(const Photo &photo)
 {
     const Preferences *prefs = Preferences::shared();
     const QString folder = prefs->desktopImageDirectory();
-    // A service photo whose name an imported picture shares leaves that picture and its variants.
-    const bool ownsPicture = ServicePhotoClaim::ownsPictureFile(photo);
-    if (ownsPicture) {
-        const QString picture = photo.localFileURL().toLocalFile();
-        dispose(folder, picture, photo.photoType() == PhotoType::Locally ? Disposal::Trash : Disposal::Delete);
+    const QString picture = photo.localFileURL().toLocalFile();
+    const bool imported = photo.photoType() == PhotoType::Locally;
+    if (imported) {
+        dispose(folder, picture, Disposal::Trash);
+    } else {
+        switch (ServicePhotoClaim::picture(photo)) {
+        case ServicePhotoClaim::Picture::Own:
+            if (dispose(folder, picture, Disposal::Delete))
+                OwnDownloads::removed(photo.id());
+            break;
+        case ServicePhotoClaim::Picture::Presumed:
+            dispose(folder, picture, Disposal::Trash); // nothing proves it ours: kept within reach
+            break;
+        case ServicePhotoClaim::Picture::Foreign:
+            qCInfo(lcWallpaper).noquote() << "photo" << photo.id() << "leaves" << picture << "- not its download";
+            break;
+        case ServicePhotoClaim::Picture::None:
+            break;
+        }
     }
     dispose(folder, photo.localThumbFileURL().toLocalFile(), Disposal::Delete);
+    // Variants are ours, but a service photo whose name an imported picture shares leaves them.
     const QString notchFile = photo.localNotchFileURL().toLocalFile();
-    if (ownsPicture && !notchFile.isEmpty()) {
-        for (const QString &variant : variantsOf(prefs->desktopImageNotchDirectory(), QFileInfo(notchFile).fileName()))
+    const QString name = QFileInfo(notchFile).fileName();
+    if (!notchFile.isEmpty() && (imported || !ServicePhotoClaim::isNamedByImport(name))) {
+        for (const QString &variant : variantsOf(prefs->desktopImageNotchDirectory(), name))
             dispose(folder, variant, Disposal::Delete);
     }
 }

@@ -51,10 +51,11 @@ QByteArray PictureDownload::acceptHeader()
 }
 
 QPointer<PictureDownload> PictureDownload::start(QNetworkAccessManager *http, const QUrl &url,
-                                                 const QString &destination, Progress progress, Completion completion)
+                                                 const QString &destination, Progress progress, Completion completion,
+                                                 Stored stored)
 {
     QPointer<PictureDownload> download(
-        new PictureDownload(url, destination, std::move(progress), std::move(completion)));
+        new PictureDownload(url, destination, std::move(progress), std::move(completion), std::move(stored)));
     download->setParent(http); // gone with the connection manager at the latest
     if (!ServiceAddress::isAcceptableFromService(url)) {
         Dispatch::main(download.data(), [download] {
@@ -72,7 +73,7 @@ QPointer<PictureDownload> PictureDownload::start(QNetworkAccessManager *http, co
 }
 
 void PictureDownload::startAll(QNetworkAccessManager *http, const QList<QUrl> &urls, const QStringList &destinations,
-                               BatchCompletion completion)
+                               BatchCompletion completion, Stored stored)
 {
     const qsizetype count = std::min(urls.size(), destinations.size());
     if (count == 0) {
@@ -81,11 +82,14 @@ void PictureDownload::startAll(QNetworkAccessManager *http, const QList<QUrl> &u
     }
     auto results = std::make_shared<QList<Result<QString>>>();
     for (qsizetype i = 0; i < count; ++i) {
-        start(http, urls.at(i), destinations.at(i), {}, [results, count, completion](const Result<QString> &file) {
-            results->append(file);
-            if (results->size() == count)
-                completion(*results);
-        });
+        start(
+            http, urls.at(i), destinations.at(i), {},
+            [results, count, completion](const Result<QString> &file) {
+                results->append(file);
+                if (results->size() == count)
+                    completion(*results);
+            },
+            stored);
     }
 }
 
@@ -109,11 +113,12 @@ int PictureDownload::removeLeftovers(const QString &folder)
 }
 
 PictureDownload::PictureDownload(const QUrl &url, const QString &destination, Progress progress,
-                                 Completion completion)
+                                 Completion completion, Stored stored)
     : m_url(url)
     , m_destination(destination)
     , m_progress(std::move(progress))
     , m_completion(std::move(completion))
+    , m_stored(std::move(stored))
     , m_cancelled(std::make_shared<std::atomic_bool>(false))
 {
 }
@@ -247,10 +252,13 @@ void PictureDownload::check()
     m_temporary->setAutoRemove(false);
     m_temporary.reset();
     QPointer<PictureDownload> self(this);
-    Dispatch::global([self, temporary, destination = m_destination, replaces = m_replaces, cancelled = m_cancelled] {
+    Dispatch::global([self, temporary, destination = m_destination, replaces = m_replaces, cancelled = m_cancelled,
+                      told = m_stored] {
         QString why;
         bool stored = false;
         bool storeFailed = false;
+        // Read before the move, which keeps it: afterwards the name may already hold another file.
+        const std::optional<FileIdentity> identity = FileIdentity::of(temporary);
         if (ImageFileManager::readImage(temporary, checkSize, &why).isNull()) {
             why = QStringLiteral("the answer is not a picture (%1)").arg(why);
         } else if (!*cancelled && replaces) {
@@ -272,7 +280,9 @@ void PictureDownload::check()
         }
         if (!stored)
             QFile::remove(temporary);
-        Dispatch::main([self, why, stored, storeFailed, destination, cancelled] {
+        Dispatch::main([self, why, stored, storeFailed, destination, cancelled, told, identity] {
+            if (stored && identity && told)
+                told(destination, *identity); // the file is in place even when nobody waits for it
             if (!self)
                 return;
             if (*cancelled)

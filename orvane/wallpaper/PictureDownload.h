@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnswerSizeCap.h"
+#include "FileIdentity.h"
 #include "Result.h"
 
 #include <QObject>
@@ -36,6 +37,10 @@ class PictureDownload : public QObject
 public:
     using Progress = std::function<void(qint64 received, qint64 total)>; // total -1 when unknown
     using Completion = std::function<void(const Result<QString> &file)>;
+    // Told on the GUI thread, before the completion, of the file a download moved into place and
+    // what identified it just before the move (so it is the file this download wrote, whatever
+    // comes later under its name); told also when a cancel came too late to keep it from its place.
+    using Stored = std::function<void(const QString &file, const FileIdentity &identity)>;
 
     struct Limits
     {
@@ -52,13 +57,13 @@ public:
 
     // Starts a GET of `url` through `http` (GUI thread). The download lives until it has answered.
     static QPointer<PictureDownload> start(QNetworkAccessManager *http, const QUrl &url, const QString &destination,
-                                           Progress progress, Completion completion);
+                                           Progress progress, Completion completion, Stored stored = {});
 
     // Downloads every address to the destination at the same position, all at once, without
     // progress; one completion with the results in the order the answers came (GUI thread).
     using BatchCompletion = std::function<void(const QList<Result<QString>> &files)>;
     static void startAll(QNetworkAccessManager *http, const QList<QUrl> &urls, const QStringList &destinations,
-                         BatchCompletion completion);
+                         BatchCompletion completion, Stored stored = {});
 
     // Removes the temporary files that downloads of an earlier run left in `folder` when that run
     // was killed mid-download. Only before any download of this run has started: it cannot tell
@@ -74,7 +79,8 @@ public:
     qint64 received() const { return m_received; }
 
 private:
-    PictureDownload(const QUrl &url, const QString &destination, Progress progress, Completion completion);
+    PictureDownload(const QUrl &url, const QString &destination, Progress progress, Completion completion,
+                    Stored stored);
     Result<void> prepare();
     void begin(QNetworkAccessManager *http);
     void onReadyRead();
@@ -89,6 +95,7 @@ private:
     QString m_destination;
     Progress m_progress;
     Completion m_completion;
+    Stored m_stored;
     QNetworkReply *m_reply = nullptr;
     std::unique_ptr<QTemporaryFile> m_temporary;
     std::shared_ptr<std::atomic_bool> m_cancelled;

@@ -12,6 +12,7 @@
 #include "PictureSizeLimit.h"
 #include "Preferences.h"
 #include "RealmManager.h"
+#include "ServicePhotoClaim.h"
 #include "UID.h"
 
 #include <QDateTime>
@@ -394,8 +395,9 @@ void PictureFolderImport::importNextDesktopImage()
 void PictureFolderImport::importDesktopImage(const QString &baseName, const QString &fileName, const QUrl &url,
                                              Completion completion)
 {
-    if (!Photo::photosWithIds({baseName, UID::md5Hex(fileName)}).isEmpty()) {
-        completion({}); // our own download, or imported before
+    if (!Photo::photosWithIds({UID::md5Hex(fileName)}).isEmpty()
+        || ServicePhotoClaim::isServicePicture(baseName, url.toLocalFile())) {
+        completion({}); // imported before, or a service photo's download
         return;
     }
     // A file that does not even tell its pixel size (not a picture, empty, damaged) would only

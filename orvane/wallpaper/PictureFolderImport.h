@@ -61,9 +61,10 @@ public:
     // meanwhile, up to one per core at a time (the next picture waits for a free one). A new
     // full import takes over what is left of an earlier one. Returns at once.
     void importDesktopImageDirectory();
-    // Imports one picture file unless a photo of its base name (our own download) or of the MD5
-    // of its name (imported before) exists. The photo is stored at once; its thumbnail is made
-    // off the GUI thread. A picture narrower than a card has no thumbnail and no error.
+    // Imports one picture file unless it is a service photo's download (ServicePhotoClaim: a file
+    // its download stored, not one that only bears its name) or a photo of the MD5 of its name
+    // (imported before) exists. The photo is stored at once; its thumbnail is made off the GUI
+    // thread. A picture narrower than a card has no thumbnail and no error.
     void importDesktopImage(const QString &baseName, const QString &fileName, const QUrl &url, Completion completion);
 
     // The folder is looked at again in full: imported pictures whose file is gone leave the

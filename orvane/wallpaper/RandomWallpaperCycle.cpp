@@ -8,6 +8,7 @@
 #include "Library.h"
 #include "Logging.h"
 #include "Network.h"
+#include "OwnDownloads.h"
 #include "PictureDownload.h"
 #include "PictureFolder.h"
 #include "Preferences.h"
@@ -165,24 +166,20 @@ void RandomWallpaperCycle::applyRandomPhotos(const QList<PhotoPtr> &photos)
 void RandomWallpaperCycle::downloadRandomPhotos(const QList<PhotoPtr> &photos, const QStringList &previousIds)
 {
     Library::defaultLibrary()->addPhotos(photos);
-    QStringList files;
     QList<PhotoPtr> missing;
     for (const PhotoPtr &photo : photos) {
         const QUrl file = photo->localFileURL();
-        if (!file.isLocalFile())
-            continue;
-        files << file.toLocalFile();
-        if (!QFileInfo::exists(files.last()))
+        if (file.isLocalFile() && !QFileInfo::exists(file.toLocalFile()))
             missing << photo;
     }
     if (missing.isEmpty()) {
-        finishRandomChange(files, photos, previousIds);
+        finishRandomChange(photos, previousIds);
         return;
     }
     QPointer<RandomWallpaperCycle> self(this);
-    downloadMissingPhotos(missing, [self, files, photos, previousIds] {
+    downloadMissingPhotos(missing, [self, photos, previousIds] {
         if (self)
-            self->finishRandomChange(files, photos, previousIds);
+            self->finishRandomChange(photos, previousIds);
     });
 }
 
@@ -192,6 +189,7 @@ void RandomWallpaperCycle::downloadMissingPhotos(const QList<PhotoPtr> &missing,
 {
     QList<QUrl> sources;
     QStringList destinations;
+    QStringList photoIds;
     for (const PhotoPtr &photo : missing) {
         if (photo->isInvalidated())
             continue; // deleted meanwhile
@@ -209,18 +207,36 @@ void RandomWallpaperCycle::downloadMissingPhotos(const QList<PhotoPtr> &missing,
             continue;
         sources << source;
         destinations << destination;
+        photoIds << photo->id();
     }
     if (sources.isEmpty()) {
         Dispatch::main(this, std::move(continuation));
         return;
     }
-    m_engine->downloadAll(sources, destinations,
-                          [continuation](const QList<Result<QString>> &) { continuation(); });
+    m_engine->downloadAll(
+        sources, destinations, [continuation](const QList<Result<QString>> &) { continuation(); }, photoIds);
 }
 
-void RandomWallpaperCycle::finishRandomChange(const QStringList &files, const QList<PhotoPtr> &photos,
-                                              const QStringList &previousIds)
+// Each photo with a file address gives the file of its screen, in order. A file that is not the
+// photo's own (one that came under its name while its download ran, say) is not handed over:
+// that screen keeps its picture, as after a failed download.
+void RandomWallpaperCycle::finishRandomChange(const QList<PhotoPtr> &photos, const QStringList &previousIds)
 {
+    QStringList files;
+    for (const PhotoPtr &photo : photos) {
+        if (photo->isInvalidated()) {
+            files << QString(); // deleted meanwhile: its screen keeps its picture
+            continue;
+        }
+        const QUrl file = photo->localFileURL();
+        if (!file.isLocalFile())
+            continue;
+        const bool usable = !QFileInfo::exists(file.toLocalFile()) || ServicePhotoClaim::mayShow(*photo);
+        if (!usable)
+            qCWarning(lcWallpaper).noquote() << "photo" << photo->id() << "not shown:" << file.toLocalFile()
+                                             << "is not its download";
+        files << (usable ? file.toLocalFile() : QString());
+    }
     QPointer<RandomWallpaperCycle> self(this);
     m_engine->setDesktopImages(files, DesktopImageManager::targetScreens(true),
                                [self, photos, previousIds](bool, const QString &) {
@@ -236,9 +252,10 @@ void RandomWallpaperCycle::activatePendingPhotos(const QList<PhotoPtr> &photos)
 {
     for (const PhotoPtr &photo : photos) {
         // A record deleted meanwhile must not come back as a bare id with a status; one whose
-        // download failed has no picture and stays pending until a later change retires it.
+        // download did not store its picture (failed, or found another file under its name)
+        // stays pending until a later change retires it.
         if (isStoredAndAlive(photo) && photo->photoStatus() == PhotoStatus::Pending
-            && QFileInfo::exists(photo->localFileURL().toLocalFile()))
+            && ServicePhotoClaim::picture(*photo) == ServicePhotoClaim::Picture::Own)
             photo->upsertPhoto({{QStringLiteral("status"), toText(PhotoStatus::Active)}});
     }
     Library::defaultLibrary()->upsertLibrary({});

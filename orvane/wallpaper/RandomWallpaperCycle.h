@@ -62,7 +62,7 @@ private:
     void applyRandomPhotos(const QList<PhotoPtr> &photos);
     void downloadRandomPhotos(const QList<PhotoPtr> &photos, const QStringList &previousIds);
     void downloadMissingPhotos(const QList<PhotoPtr> &missing, Continuation continuation);
-    void finishRandomChange(const QStringList &files, const QList<PhotoPtr> &photos, const QStringList &previousIds);
+    void finishRandomChange(const QList<PhotoPtr> &photos, const QStringList &previousIds);
     void activatePendingPhotos(const QList<PhotoPtr> &photos);
     void retirePreviousSet(const QStringList &previousIds);
     void deleteUnshownPhotos(const QStringList &previousIds, const QStringList &shownFiles);

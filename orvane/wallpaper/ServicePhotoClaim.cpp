@@ -1,5 +1,6 @@
 #include "ServicePhotoClaim.h"
 
+#include "OwnDownloads.h"
 #include "RealmManager.h"
 
 #include <QFileInfo>
@@ -11,8 +12,17 @@ bool isImported(const Photo &photo)
     return photo.photoType() == PhotoType::Locally;
 }
 
-// Whether an imported picture's record names this file of the picture folder.
-bool namedByImport(const QString &fileName)
+// The older rule, for photos without download records: a stored photo that is not waiting for
+// its download (not "pending") took the file under its name as its own.
+bool olderRuleTakes(const QString &photoId)
+{
+    const PhotoPtr stored = RealmManager::shared()->object<Photo>(photoId);
+    return stored && !isImported(*stored) && stored->photoStatus() != PhotoStatus::Pending;
+}
+
+} // namespace
+
+bool ServicePhotoClaim::isNamedByImport(const QString &fileName)
 {
     return !fileName.isEmpty()
         && !RealmManager::shared()
@@ -21,28 +31,62 @@ bool namedByImport(const QString &fileName)
                 .isEmpty();
 }
 
-} // namespace
+ServicePhotoClaim::Picture ServicePhotoClaim::pictureOf(const QString &photoId, const QString &file)
+{
+    const QFileInfo info(file);
+    if (photoId.isEmpty() || info.fileName().isEmpty() || (!info.exists() && !info.isSymLink()))
+        return Picture::None;
+    if (isNamedByImport(info.fileName()))
+        return Picture::Foreign;
+    switch (OwnDownloads::of(photoId, file)) {
+    case OwnDownloads::Verdict::Ours:
+        return Picture::Own;
+    case OwnDownloads::Verdict::NotOurs:
+        return Picture::Foreign;
+    case OwnDownloads::Verdict::Unrecorded:
+        break;
+    }
+    return olderRuleTakes(photoId) ? Picture::Presumed : Picture::Foreign;
+}
+
+ServicePhotoClaim::Picture ServicePhotoClaim::picture(const Photo &photo)
+{
+    return pictureOf(photo.id(), photo.localFileURL().toLocalFile());
+}
 
 std::optional<QString> ServicePhotoClaim::conflict(const Photo &photo)
 {
-    if (isImported(photo))
-        return QStringLiteral("photo %1 is not stored but calls itself an imported picture").arg(photo.id());
-    const PhotoPtr stored = RealmManager::shared()->object<Photo>(photo.id());
-    if (stored && isImported(*stored))
-        return QStringLiteral("the id %1 is an imported picture's").arg(photo.id());
-    const QFileInfo file(photo.localFileURL().toLocalFile());
-    if (file.fileName().isEmpty() || (!file.exists() && !file.isSymLink()))
+    if (photo.isManaged()) {
+        if (isImported(photo))
+            return std::nullopt; // the user's picture, its own file
+    } else {
+        if (isImported(photo))
+            return QStringLiteral("photo %1 is not stored but calls itself an imported picture").arg(photo.id());
+        const PhotoPtr stored = RealmManager::shared()->object<Photo>(photo.id());
+        if (stored && isImported(*stored))
+            return QStringLiteral("the id %1 is an imported picture's").arg(photo.id());
+    }
+    if (picture(photo) != Picture::Foreign)
         return std::nullopt;
-    if (namedByImport(file.fileName()))
-        return QStringLiteral("%1 in the picture folder is an imported picture").arg(file.fileName());
-    // A pending record is one whose download has not succeeded: a file of its name came from
-    // elsewhere.
-    if (!stored || stored->photoStatus() == PhotoStatus::Pending)
-        return QStringLiteral("%1 in the picture folder was not downloaded for photo %2").arg(file.fileName(), photo.id());
-    return std::nullopt;
+    const QString name = QFileInfo(photo.localFileURL().toLocalFile()).fileName();
+    if (isNamedByImport(name))
+        return QStringLiteral("%1 in the picture folder is an imported picture").arg(name);
+    return QStringLiteral("%1 in the picture folder was not downloaded for photo %2").arg(name, photo.id());
 }
 
-bool ServicePhotoClaim::ownsPictureFile(const Photo &photo)
+bool ServicePhotoClaim::mayShow(const Photo &photo)
 {
-    return isImported(photo) || !namedByImport(QFileInfo(photo.localFileURL().toLocalFile()).fileName());
+    if (isImported(photo))
+        return true;
+    const Picture file = picture(photo);
+    return file == Picture::Own || file == Picture::Presumed;
+}
+
+bool ServicePhotoClaim::isServicePicture(const QString &photoId, const QString &file)
+{
+    // Downloads are stored under the photo id with ".heic", exactly.
+    if (photoId.isEmpty() || QFileInfo(file).fileName() != photoId + u".heic")
+        return false;
+    const Picture picture = pictureOf(photoId, file);
+    return picture == Picture::Own || picture == Picture::Presumed;
 }

@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include "Clock.h"
+#include "DownloadedPicture.h"
 #include "LIST.h"
 #include "Library.h"
 #include "Photo.h"
@@ -124,6 +125,41 @@ TEST(RealmManager, MigratesTheListsOfOlderFiles)
         // The migrated file takes new lists; the unknown column stays unused.
         EXPECT_TRUE(opened.value()->write([&] { opened.value()->add(LIST::make(QStringLiteral("d"), QStringLiteral("D"), QStringLiteral("web"), {}, 4)); }));
     }
+}
+
+// A file from before downloads were recorded gains their table when it opens, at the same
+// version (so that the build that wrote it can still open it), and keeps its photos.
+TEST(RealmManager, AFileFromBeforeDownloadRecordsGainsTheirTable)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.realm"));
+    {
+        RealmManager::OpenResult opened = RealmManager::open(path);
+        ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+        ASSERT_TRUE(opened.value()->write([&] { opened.value()->add(Photo::make({.id = QStringLiteral("p1")})); }));
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sql(db, "DROP TABLE DownloadedPicture");
+    sqlite3_close(db);
+
+    RealmManager::OpenResult opened = RealmManager::open(path);
+    ASSERT_TRUE(opened.ok()) << opened.error().toStdString();
+    RealmManager &realm = *opened.value();
+    EXPECT_EQ(column(realm.handle(), "PRAGMA user_version"), QStringList{QStringLiteral("2")});
+    EXPECT_TRUE(realm.object<Photo>(QStringLiteral("p1")));
+    EXPECT_FALSE(realm.object<DownloadedPicture>(QStringLiteral("p1"))) << "downloaded before records were kept";
+
+    // Device and inode numbers past the signed range come back as they went in.
+    const FileIdentity identity{0xFFFF'FFFF'0000'0001ULL, 0x8000'0000'0000'0002ULL, 12345, 1'700'000'000'123'456'789LL};
+    const DownloadedPicturePtr record = DownloadedPicture::make(QStringLiteral("p1"));
+    record->setFile(dir.filePath(QStringLiteral("p1.heic")), identity);
+    ASSERT_TRUE(realm.write([&] { realm.add(record); }));
+    const DownloadedPicturePtr read = realm.object<DownloadedPicture>(QStringLiteral("p1"));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->file(), dir.filePath(QStringLiteral("p1.heic")));
+    EXPECT_TRUE(read->identity() == identity);
+    EXPECT_FALSE(read->holds(dir.filePath(QStringLiteral("p1.heic")))) << "no such file";
 }
 
 TEST(RealmManager, FilesItCannotUseAreLeftUntouched)

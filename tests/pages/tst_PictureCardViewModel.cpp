@@ -6,6 +6,7 @@
 #include "RecordingAnalytics.h"
 
 #include "Library.h"
+#include "OwnDownloads.h"
 #include "UID.h"
 
 #include <QImage>
@@ -32,7 +33,8 @@ class PictureCardTest : public ::testing::Test
 {
 protected:
     // A stored library photo: a picture of the folder ("locally", named `file`) or a downloaded
-    // one (any other type, its file "<id>.heic"), with its picture, thumbnail and variant on disk.
+    // one (any other type, its file "<id>.heic", recorded as its download), with its picture,
+    // thumbnail and variant on disk.
     PhotoPtr libraryPhoto(const QString &id, const QString &type, bool withThumbnail = true)
     {
         const bool local = type == u"locally";
@@ -40,7 +42,10 @@ protected:
         PhotoPtr p = local ? Photo::fromLocalUrl(QUrl::fromLocalFile(folder(file)))
                            : Photo::make({.id = id, .type = type, .width = 1600, .height = 1000});
         EXPECT_TRUE(p && Library::defaultLibrary()->addPhoto(p));
-        writePicture(p->localFileURL().toLocalFile());
+        const QString picture = p->localFileURL().toLocalFile();
+        writePicture(picture);
+        if (!local)
+            OwnDownloads::stored(id, picture, *FileIdentity::of(picture));
         if (withThumbnail)
             writePicture(p->localThumbFileURL().toLocalFile());
         writePicture(p->localNotchFileURL().toLocalFile());

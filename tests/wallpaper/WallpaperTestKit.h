@@ -4,6 +4,7 @@
 #include "Dispatch.h"
 #include "FakeScheduler.h"
 #include "FakeScreenSource.h"
+#include "PictureFolderImport.h"
 #include "RecordingDesktopPicture.h"
 #include "ScopedRealm.h"
 #include "../platform/PlatformTestUtil.h"
@@ -12,10 +13,16 @@
 
 #include <QColor>
 #include <QDir>
+#include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPainter>
+#include <QSemaphore>
 
 #include <gtest/gtest.h>
+#include <atomic>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 // A picture whose left half is `left` and right half `right`, saved as JPEG whatever the name
@@ -114,3 +121,80 @@ struct Answers
     }
     bool wait() { return waitUntil([this] { return !received.isEmpty(); }, 60000); }
 };
+
+// A desktop that keeps the first picture handed to it waiting until released, as a slow desktop
+// does, and records what each screen was given.
+class HeldDesktop final : public DesktopPicture
+{
+public:
+    QString name() const override { return QStringLiteral("held"); }
+    Capabilities capabilities() const override { return Capability::PerScreen | Capability::ReadBack; }
+    QStringList calls() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+    std::atomic_int entered = 0;
+    QSemaphore gate;
+
+protected:
+    Result<void> apply(const ScreenInfo &screen, const QString &file) override
+    {
+        if (entered++ == 0)
+            gate.acquire();
+        QMutexLocker lock(&m_mutex);
+        m_calls << screen.id + u'=' + QFileInfo(file).fileName();
+        m_current.insert(screen.id, file);
+        return {};
+    }
+    std::optional<QString> readBack(const ScreenInfo &screen) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_current.contains(screen.id) ? std::optional(m_current.value(screen.id)) : std::nullopt;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_calls;
+    QHash<QString, QString> m_current;
+};
+
+// Lets a held desktop go at the end of a scope, whatever the test did before (a failed assertion
+// included), so that waiting for the workers does not wait for ever.
+struct ReleasedAtEnd
+{
+    HeldDesktop &desktop;
+    ~ReleasedAtEnd() { desktop.gate.release(); }
+};
+
+// A picture made elsewhere and moved into the picture folder (at `relative`, over a file of that
+// name), as a drop does: the folder's watch never sees it half written.
+inline QString dropIntoFolder(EngineScope &scope, const QString &relative, QSize size = {1600, 1000},
+                              const QColor &left = Qt::red, const QColor &right = Qt::blue)
+{
+    const QString staging = QDir(scope.realm.dir()).filePath(QStringLiteral("staging"));
+    QDir().mkpath(staging);
+    const QString made = writeHalves(staging + u'/' + QFileInfo(relative).fileName(), size, left, right);
+    const QString target = scope.inFolder(relative);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    std::error_code error; // moved over a file of that name, as mv does
+    std::filesystem::rename(made.toStdString(), target.toStdString(), error);
+    EXPECT_FALSE(error) << target.toStdString() << ": " << error.message();
+    return target;
+}
+
+// Lets fake time pass batch after batch of the picture folder's watch until `done` holds; the
+// folder's events are real.
+inline bool handleFolderEventsUntil(EngineScope &scope, const std::function<bool()> &done)
+{
+    const bool reached = waitUntil(
+        [&] {
+            scope.time.scheduler().advance(PictureFolderImport::batchDelayMs);
+            Dispatch::waitForWorkers();
+            return done();
+        },
+        30000);
+    for (int i = 0; i < 4; ++i)
+        settleEvents();
+    return reached;
+}

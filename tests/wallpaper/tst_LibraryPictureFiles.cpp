@@ -4,6 +4,7 @@
 #include "ImageFileManager.h"
 #include "Library.h"
 #include "LibraryPictureFiles.h"
+#include "OwnDownloads.h"
 #include "UID.h"
 
 #include <QStandardPaths>
@@ -26,18 +27,21 @@ QString trashed(const QString &name)
 } // namespace
 
 // A photo leaves the library with its files: an imported picture (the user's own file) goes to
-// the Trash, a downloaded one is deleted; the thumbnail and every variant of its name go too.
+// the Trash, a downloaded one is deleted, and one downloaded before downloads were recorded
+// (nothing proves it ours) goes to the Trash; the thumbnail and every variant of its name go too.
 TEST(LibraryPictureFiles, DeletingAPhotoRemovesItsFiles)
 {
     const struct
     {
         const char *label;
         QString id, type, filename, picture; // picture: its file name in the folder
+        bool recorded; // the picture is recorded as the photo's download
         bool toTrash;
     } cases[] = {
-        {"imported picture", UID::md5Hex(QStringLiteral("Beach.jpg")), QStringLiteral("locally"), QStringLiteral("Beach.jpg"), QStringLiteral("Beach.jpg"), true},
-        {"downloaded photo", QStringLiteral("abc"), QStringLiteral("photo"), {}, QStringLiteral("abc.heic"), false},
-        {"photo without a type", QStringLiteral("def"), {}, {}, QStringLiteral("def.heic"), false},
+        {"imported picture", UID::md5Hex(QStringLiteral("Beach.jpg")), QStringLiteral("locally"), QStringLiteral("Beach.jpg"), QStringLiteral("Beach.jpg"), false, true},
+        {"downloaded photo", QStringLiteral("abc"), QStringLiteral("photo"), {}, QStringLiteral("abc.heic"), true, false},
+        {"photo without a type", QStringLiteral("def"), {}, {}, QStringLiteral("def.heic"), true, false},
+        {"photo downloaded before records were kept", QStringLiteral("ghi"), QStringLiteral("photo"), {}, QStringLiteral("ghi.heic"), false, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -52,6 +56,8 @@ TEST(LibraryPictureFiles, DeletingAPhotoRemovesItsFiles)
             touch(scope.notch(u"3840x2160/" + c.picture)),
         };
         const QString bystander = touch(scope.notch(QStringLiteral("3840x2160/other.heic")));
+        if (c.recorded)
+            OwnDownloads::stored(c.id, files.first(), *FileIdentity::of(files.first()));
 
         scope.engine->deletePhotoFiles(photo);
         for (const QString &f : files)

@@ -24,33 +24,6 @@ void drain()
     }
 }
 
-// Lets fake time pass batch after batch until `done` holds; the folder's events are real.
-bool handleUntil(EngineScope &scope, const std::function<bool()> &done)
-{
-    const bool reached = waitUntil(
-        [&] {
-            scope.time.scheduler().advance(PictureFolderImport::batchDelayMs);
-            Dispatch::waitForWorkers();
-            return done();
-        },
-        30000);
-    drain();
-    return reached;
-}
-
-// A picture made elsewhere and moved into place, as a drop does: the watch never sees it half
-// written.
-QString drop(EngineScope &scope, const QString &relative, QSize size = {1600, 1000})
-{
-    const QString staging = QDir(scope.realm.dir()).filePath(QStringLiteral("staging"));
-    QDir().mkpath(staging);
-    const QString made = writeHalves(staging + u'/' + QFileInfo(relative).fileName(), size);
-    const QString target = scope.inFolder(relative);
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    EXPECT_TRUE(QFile::rename(made, target)) << target.toStdString();
-    return target;
-}
-
 void writeText(const QString &path)
 {
     QFile file(path);
@@ -102,17 +75,17 @@ TEST(PictureFolderImport, TheWatchKeepsLibraryAndFolderInStep)
         std::function<void(EngineScope &)> act;
         QStringList library; // besides the marker, after the change
     } cases[] = {
-        {"dropped picture", true, [](EngineScope &s) { drop(s, QStringLiteral("Dropped.jpg")); }, {QStringLiteral("Lake.jpg"), QStringLiteral("Dropped.jpg")}},
-        {"dropped picture, import off", false, [](EngineScope &s) { drop(s, QStringLiteral("Dropped.jpg")); }, {QStringLiteral("Lake.jpg")}},
+        {"dropped picture", true, [](EngineScope &s) { dropIntoFolder(s, QStringLiteral("Dropped.jpg")); }, {QStringLiteral("Lake.jpg"), QStringLiteral("Dropped.jpg")}},
+        {"dropped picture, import off", false, [](EngineScope &s) { dropIntoFolder(s, QStringLiteral("Dropped.jpg")); }, {QStringLiteral("Lake.jpg")}},
         {"import turned off while watching", true,
          [](EngineScope &s) {
              s.prefs().setIsImportImageFromDesktopImageDirectory(false); // counts from the next start
-             drop(s, QStringLiteral("Dropped.jpg"));
+             dropIntoFolder(s, QStringLiteral("Dropped.jpg"));
          },
          {QStringLiteral("Lake.jpg"), QStringLiteral("Dropped.jpg")}},
         {"upper-case extension and a text file", true,
          [](EngineScope &s) {
-             drop(s, QStringLiteral("Beach.JPG"));
+             dropIntoFolder(s, QStringLiteral("Beach.JPG"));
              writeText(s.inFolder(QStringLiteral("notes.txt")));
          },
          {QStringLiteral("Lake.jpg"), QStringLiteral("Beach.JPG")}},
@@ -121,21 +94,21 @@ TEST(PictureFolderImport, TheWatchKeepsLibraryAndFolderInStep)
         {"same name removed in a subfolder", true, [](EngineScope &s) { QFile::remove(s.inFolder(QStringLiteral("sub/Lake.jpg"))); },
          {QStringLiteral("Lake.jpg")}},
         {"same name removed in .notch", true, [](EngineScope &s) { QFile::remove(s.notch(QStringLiteral("Lake.jpg"))); }, {QStringLiteral("Lake.jpg")}},
-        {"picture added in a subfolder", true, [](EngineScope &s) { drop(s, QStringLiteral("sub/Other.jpg")); }, {QStringLiteral("Lake.jpg")}},
+        {"picture added in a subfolder", true, [](EngineScope &s) { dropIntoFolder(s, QStringLiteral("sub/Other.jpg")); }, {QStringLiteral("Lake.jpg")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         EngineScope scope;
         scope.prefs().setIsImportImageFromDesktopImageDirectory(c.importing);
         for (const char *name : {"Lake.jpg", "marker.jpg", "sub/Lake.jpg", ".notch/Lake.jpg"})
-            drop(scope, QString::fromLatin1(name));
+            dropIntoFolder(scope, QString::fromLatin1(name));
         importAll(scope, 2);
         ASSERT_TRUE(QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Lake.jpg"))));
         scope.engine->startWatchingDesktopImageDirectory();
 
         c.act(scope);
         QFile::remove(scope.inFolder(QStringLiteral("marker.jpg")));
-        ASSERT_TRUE(handleUntil(scope, [] { return !isInLibrary(QStringLiteral("marker.jpg")); }));
+        ASSERT_TRUE(handleFolderEventsUntil(scope, [] { return !isInLibrary(QStringLiteral("marker.jpg")); }));
 
         QStringList expected = c.library;
         QStringList got = libraryNames();
@@ -161,11 +134,11 @@ TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
 {
     EngineScope scope;
     ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make({.id = QStringLiteral("r1"), .type = QStringLiteral("photo")})));
-    drop(scope, QStringLiteral("a.png"));
-    drop(scope, QStringLiteral("b.jpg"));
+    dropIntoFolder(scope, QStringLiteral("a.png"));
+    dropIntoFolder(scope, QStringLiteral("b.jpg"));
     writeText(scope.inFolder(QStringLiteral("c.txt")));
-    drop(scope, QStringLiteral("narrow.png"), {200, 150});
-    drop(scope, QStringLiteral("r1.heic"));
+    dropIntoFolder(scope, QStringLiteral("narrow.png"), {200, 150});
+    dropIntoFolder(scope, QStringLiteral("r1.heic"));
     ASSERT_FALSE(CraftedPictures::write(scope.inFolder(QStringLiteral("huge.heic")), CraftedPictures::Format::Heif, {30000, 30000}).isEmpty());
     ASSERT_FALSE(CraftedPictures::write(scope.inFolder(QStringLiteral("huge-grid.heic")), CraftedPictures::Format::HeifGrid, {32000, 32000}).isEmpty());
 
@@ -222,8 +195,8 @@ TEST(PictureFolderImport, TheFolderSizeIsMeasured)
     EXPECT_GE(scope.engine->sizeOfImages(), 4.0);
 
     const double before = scope.engine->sizeOfImages();
-    drop(scope, QStringLiteral("c.jpg"), {2000, 1500});
-    ASSERT_TRUE(handleUntil(scope, [&] { return scope.engine->sizeOfImages() != before; }));
+    dropIntoFolder(scope, QStringLiteral("c.jpg"), {2000, 1500});
+    ASSERT_TRUE(handleFolderEventsUntil(scope, [&] { return scope.engine->sizeOfImages() != before; }));
     EXPECT_DOUBLE_EQ(scope.engine->sizeOfImages(), allocated());
 }
 
@@ -240,8 +213,8 @@ TEST(PictureFolderImport, AChangeOfFolderMovesTheWatch)
     const QString staging = QDir(scope.realm.dir()).filePath(QStringLiteral("staging"));
     QDir().mkpath(staging);
     ASSERT_TRUE(QFile::rename(writeHalves(staging + u"/Old.jpg", {800, 600}), old + u"/Old.jpg"));
-    drop(scope, QStringLiteral("New.jpg"));
-    ASSERT_TRUE(handleUntil(scope, [] { return isInLibrary(QStringLiteral("New.jpg")); }));
+    dropIntoFolder(scope, QStringLiteral("New.jpg"));
+    ASSERT_TRUE(handleFolderEventsUntil(scope, [] { return isInLibrary(QStringLiteral("New.jpg")); }));
     EXPECT_EQ(libraryNames(), QStringList{QStringLiteral("New.jpg")});
     EXPECT_TRUE(QFileInfo::exists(old + u"/Old.jpg"));
 }
@@ -318,14 +291,14 @@ TEST(PictureFolderImport, APictureStillBeingCopiedWaitsUntilItIsWhole)
     // Pictures dropped whole meanwhile: once each is in, every batch before it has been handled.
     for (int i = 0; i < 4; ++i) {
         const QString tick = QStringLiteral("tick%1.jpg").arg(i);
-        drop(scope, tick, {400, 300});
+        dropIntoFolder(scope, tick, {400, 300});
         ASSERT_TRUE(passUntil(scope, [&] { return isInLibrary(tick); }, keepCopying));
         ASSERT_FALSE(isInLibrary(QStringLiteral("Slow.jpg"))) << "imported while " << written << " of " << bytes.size() << " bytes were there";
     }
 
     copy.write(bytes.mid(written));
     copy.close();
-    ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("Slow.jpg")) && QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Slow.jpg"))); }));
+    ASSERT_TRUE(handleFolderEventsUntil(scope, [&] { return isInLibrary(QStringLiteral("Slow.jpg")) && QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Slow.jpg"))); }));
     const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex(QStringLiteral("Slow.jpg")));
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->width(), 1600);
@@ -367,7 +340,7 @@ TEST(PictureFolderImport, AFileLeftAsItIsCountsAsWholeAfterAWhile)
         QFile open;
         c.put(scope, pictureBytes(scope, {1600, 1000}, Qt::red, Qt::blue), open);
         // One batch is handled a second after it came; the size is then watched for settleMs.
-        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("Kept.jpg")); }));
+        ASSERT_TRUE(handleFolderEventsUntil(scope, [&] { return isInLibrary(QStringLiteral("Kept.jpg")); }));
         EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Kept.jpg"))));
     }
 }
@@ -393,7 +366,7 @@ TEST(PictureFolderImport, APictureReplacedIsMadeAnew)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         EngineScope scope;
-        drop(scope, QStringLiteral("Lake.jpg"));
+        dropIntoFolder(scope, QStringLiteral("Lake.jpg"));
         importAll(scope, 1);
         startImportingWatch(scope);
         ASSERT_TRUE(isBlueish(thumbnailCorner(scope, QStringLiteral("Lake.jpg"))));
@@ -409,8 +382,8 @@ TEST(PictureFolderImport, APictureReplacedIsMadeAnew)
         if (c.viaRename) {
             ASSERT_EQ(::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()), 0);
         }
-        drop(scope, QStringLiteral("marker.jpg"), {400, 300});
-        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("marker.jpg")); }));
+        dropIntoFolder(scope, QStringLiteral("marker.jpg"), {400, 300});
+        ASSERT_TRUE(handleFolderEventsUntil(scope, [&] { return isInLibrary(QStringLiteral("marker.jpg")); }));
 
         EXPECT_EQ(libraryNames(), (QStringList{QStringLiteral("Lake.jpg"), QStringLiteral("marker.jpg")}));
         const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex(QStringLiteral("Lake.jpg")));
@@ -432,8 +405,8 @@ TEST(PictureFolderImport, APictureReplacedIsMadeAnew)
 TEST(PictureFolderImport, LostEventsLeadToAFreshLookAtTheFolder)
 {
     EngineScope scope;
-    drop(scope, QStringLiteral("Stays.jpg"));
-    drop(scope, QStringLiteral("Goes.jpg"));
+    dropIntoFolder(scope, QStringLiteral("Stays.jpg"));
+    dropIntoFolder(scope, QStringLiteral("Goes.jpg"));
     importAll(scope, 2);
     startImportingWatch(scope);
 
@@ -451,9 +424,9 @@ TEST(PictureFolderImport, LostEventsLeadToAFreshLookAtTheFolder)
         ASSERT_TRUE(f.remove());
     }
     ASSERT_TRUE(QFile::remove(scope.inFolder(QStringLiteral("Goes.jpg"))));
-    drop(scope, QStringLiteral("Comes.jpg"));
+    dropIntoFolder(scope, QStringLiteral("Comes.jpg"));
 
-    ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("Comes.jpg")) && !isInLibrary(QStringLiteral("Goes.jpg")); }));
+    ASSERT_TRUE(handleFolderEventsUntil(scope, [&] { return isInLibrary(QStringLiteral("Comes.jpg")) && !isInLibrary(QStringLiteral("Goes.jpg")); }));
     QStringList names = libraryNames();
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Comes.jpg"), QStringLiteral("Stays.jpg")}));
@@ -477,7 +450,7 @@ TEST(PictureFolderImport, AFolderMadeAgainIsWatchedAgain)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         EngineScope scope;
-        drop(scope, QStringLiteral("Old.jpg"));
+        dropIntoFolder(scope, QStringLiteral("Old.jpg"));
         importAll(scope, 1);
         startImportingWatch(scope);
         const QString folder = scope.folder();
@@ -495,9 +468,9 @@ TEST(PictureFolderImport, AFolderMadeAgainIsWatchedAgain)
         QDir().mkpath(staging);
         writeHalves(staging + u"/Inside.jpg", {1600, 1000});
         ASSERT_TRUE(QDir().rename(staging, folder));
-        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("Inside.jpg")) && !isInLibrary(QStringLiteral("Old.jpg")); }));
-        drop(scope, QStringLiteral("Later.jpg"));
-        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("Later.jpg")); }));
+        ASSERT_TRUE(handleFolderEventsUntil(scope, [&] { return isInLibrary(QStringLiteral("Inside.jpg")) && !isInLibrary(QStringLiteral("Old.jpg")); }));
+        dropIntoFolder(scope, QStringLiteral("Later.jpg"));
+        ASSERT_TRUE(handleFolderEventsUntil(scope, [&] { return isInLibrary(QStringLiteral("Later.jpg")); }));
         QStringList names = libraryNames();
         names.sort();
         EXPECT_EQ(names, (QStringList{QStringLiteral("Inside.jpg"), QStringLiteral("Later.jpg")}));

@@ -4,10 +4,10 @@
 
 #include "ImageFileManager.h"
 #include "Library.h"
+#include "OwnDownloads.h"
 #include "PictureDownload.h"
 
 #include <QJsonArray>
-#include <QSemaphore>
 #include <QQmlComponent>
 #include <QQmlEngine>
 
@@ -267,7 +267,9 @@ TEST(SetPhoto, APhotoOfTheAutoChangingSetIsKept)
     PhotoPtr random = Photo::make({.id = QStringLiteral("r1"), .type = QStringLiteral("random")});
     random->setStatus(QStringLiteral("pending"));
     ASSERT_TRUE(Library::defaultLibrary()->addPhoto(random));
-    writeHalves(scope.inFolder(QStringLiteral("r1.heic")), {800, 600});
+    // Downloaded by the auto-changing cycle, which recorded it as the photo's.
+    const QString picture = writeHalves(scope.inFolder(QStringLiteral("r1.heic")), {800, 600});
+    OwnDownloads::stored(QStringLiteral("r1"), picture, *FileIdentity::of(picture));
 
     Answers answers;
     scope.engine->setDesktopImage(random, std::nullopt, answers.completion());
@@ -356,47 +358,6 @@ TEST(SetPhoto, ASetEndedEarlyLeavesTheLibraryAsItWas)
     }
 }
 
-namespace {
-
-// A desktop that keeps the first picture handed to it waiting until released, as a slow desktop
-// does, and records what each screen was given.
-class HeldDesktop final : public DesktopPicture
-{
-public:
-    QString name() const override { return QStringLiteral("held"); }
-    Capabilities capabilities() const override { return Capability::PerScreen | Capability::ReadBack; }
-    QStringList calls() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_calls;
-    }
-    std::atomic_int entered = 0;
-    QSemaphore gate;
-
-protected:
-    Result<void> apply(const ScreenInfo &screen, const QString &file) override
-    {
-        if (entered++ == 0)
-            gate.acquire();
-        QMutexLocker lock(&m_mutex);
-        m_calls << screen.id + u'=' + QFileInfo(file).fileName();
-        m_current.insert(screen.id, file);
-        return {};
-    }
-    std::optional<QString> readBack(const ScreenInfo &screen) override
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_current.contains(screen.id) ? std::optional(m_current.value(screen.id)) : std::nullopt;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_calls;
-    QHash<QString, QString> m_current;
-};
-
-} // namespace
-
 // An auto-changing change (one picture per screen, a notch-free variant to make for the second)
 // is still being handed to a slow desktop when the user sets a photo on every screen, without
 // variants: the applies run one after another, so every screen ends with the photo, never with a
@@ -405,6 +366,7 @@ TEST(SetPhoto, OverlappingAppliesRunOneAfterAnother)
 {
     HeldDesktop held; // outlives the engine
     EngineScope scope;
+    ReleasedAtEnd release{held};
     scope.engine = std::make_unique<DesktopImageManager>(&held);
     scope.prefs().setIsMakeTheNotchDisappear(true);
     scope.prefs().setIsEnableOnMacBookScreenOnly(false);
@@ -414,7 +376,7 @@ TEST(SetPhoto, OverlappingAppliesRunOneAfterAnother)
 
     Answers change, set;
     scope.engine->setDesktopImages(changeFiles, DesktopImageManager::targetScreens(true), change.applyCompletion());
-    ASSERT_TRUE(waitUntil([&] { return held.entered == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return held.entered == 1; }, 60000)); // after a 5K variant is made
     scope.prefs().setIsMakeTheNotchDisappear(false); // the options of each apply are those at its call
     scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p")), true, set.completion());
     held.gate.release();

@@ -1,0 +1,16 @@
+#include "FileIdentity.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+std::optional<FileIdentity> FileIdentity::of(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+                        qint64(st.st_mtim.tv_sec) * 1'000'000'000 + qint64(st.st_mtim.tv_nsec)};
+}

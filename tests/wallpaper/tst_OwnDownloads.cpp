@@ -1,0 +1,251 @@
+// test-options: timeout=300
+#include "QtPrinters.h"
+#include "WallpaperTestKit.h"
+
+#include "Library.h"
+#include "UID.h"
+
+#include <QStandardPaths>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+PhotoPtr servicePhoto(const QString &id)
+{
+    return Photo::make({.id = id, .type = QStringLiteral("photo"), .width = 1920, .height = 1080});
+}
+
+// The library's imported picture of this file name, or none.
+PhotoPtr importedPicture(EngineScope &scope, const QString &fileName)
+{
+    const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex(fileName));
+    if (!photo || photo->type() != u"locally" || photo->filename() != fileName)
+        return {};
+    for (const PhotoPtr &listed : Library::defaultLibrary()->photos()) {
+        if (listed->id() == photo->id())
+            return photo;
+    }
+    return {};
+}
+
+// What each screen shows, as "screen=file name" ("-" for nothing).
+QStringList shown(EngineScope &scope, DesktopPicture &desktop)
+{
+    QStringList out;
+    for (const ScreenInfo &screen : scope.screens.source.screens())
+        out << screen.id + u'=' + QFileInfo(desktop.current(screen).value_or(QStringLiteral("-"))).fileName();
+    return out;
+}
+
+void drain()
+{
+    for (int i = 0; i < 4; ++i)
+        settleEvents();
+}
+
+// Waits until the folder's batches up to now have been handled: a marker dropped now has been
+// imported. `workersFree`: false while a worker is held (by the desktop), which is then not
+// waited for.
+void handleFolderEvents(EngineScope &scope, bool workersFree = true)
+{
+    static int markers = 0;
+    const QString marker = QStringLiteral("marker-%1.jpg").arg(++markers);
+    dropIntoFolder(scope, marker, {640, 400});
+    const auto imported = [&] { return importedPicture(scope, marker) != nullptr; };
+    if (workersFree) {
+        ASSERT_TRUE(handleFolderEventsUntil(scope, imported));
+        return;
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            scope.time.scheduler().advance(PictureFolderImport::batchDelayMs);
+            return imported();
+        },
+        30000));
+}
+
+} // namespace
+
+// The user's picture comes into the folder under a service photo's name while that photo's
+// picture downloads (held). The download fails and leaves it; the picture never goes to the
+// desktop as the service photo, the photo does not turn active, the import takes the picture as
+// the user's own, and retiring or setting the service photo later leaves it as it is.
+TEST(OwnDownloads, AUsersPictureThatComesDuringTheDownloadStaysTheirs)
+{
+    for (const bool autoChange : {true, false}) {
+        SCOPED_TRACE(autoChange ? "auto-changing set" : "set of a photo");
+        EngineScope scope;
+        scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
+        scope.engine->startWatchingDesktopImageDirectory();
+        const QString id = autoChange ? QStringLiteral("random-1") : QStringLiteral("p1");
+        const QString name = id + u".heic";
+
+        scope.service.script(QStringLiteral("/img/wp/"), FixtureFault::hold());
+        Answers set;
+        if (autoChange) {
+            scope.prefs().setIsRandomWallpaper(true);
+            scope.prefs().setLastRandomSetAt(0);
+            scope.engine->refresh();
+            ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 2; }, 60000));
+        } else {
+            scope.engine->setDesktopImage(servicePhoto(id), true, set.completion());
+            ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }, 60000));
+        }
+        dropIntoFolder(scope, name, {1600, 1000}, Qt::green, Qt::yellow);
+        const QByteArray users = bytesOf(scope.inFolder(name));
+        ASSERT_FALSE(users.isEmpty());
+        handleFolderEvents(scope);
+        EXPECT_TRUE(importedPicture(scope, name)) << "the user's picture joins the library as theirs";
+
+        scope.service.clearScripts();
+        scope.service.release();
+        if (autoChange) {
+            ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
+            drain();
+            EXPECT_EQ(shown(scope, scope.desktop), (QStringList{QStringLiteral("eDP-1=-"), QStringLiteral("HDMI-1=random-2.heic")}));
+            const PhotoPtr photo = scope.realm->object<Photo>(id);
+            ASSERT_TRUE(photo);
+            EXPECT_EQ(photo->status(), QStringLiteral("pending")) << "its download stored nothing";
+            // The next change retires the photo.
+            scope.prefs().setLastRandomSetAt(0);
+            scope.engine->refresh();
+            ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
+            drain();
+            EXPECT_EQ(shown(scope, scope.desktop), (QStringList{QStringLiteral("eDP-1=random-3.heic"), QStringLiteral("HDMI-1=random-4.heic")}));
+        } else {
+            ASSERT_TRUE(set.wait());
+            EXPECT_EQ(set.received, QList<bool>{false});
+            drain();
+            EXPECT_TRUE(scope.desktop.calls().isEmpty());
+            // Set again, it is refused: the name is the user's picture's.
+            Answers again;
+            scope.engine->setDesktopImage(servicePhoto(id), true, again.completion());
+            ASSERT_TRUE(again.wait());
+            EXPECT_EQ(again.received, QList<bool>{false});
+            drain();
+            EXPECT_TRUE(scope.desktop.calls().isEmpty());
+        }
+        EXPECT_FALSE(scope.realm->object<Photo>(id)) << "the service photo has left";
+        EXPECT_TRUE(bytesOf(scope.inFolder(name)) == users) << "the user's picture is as it was";
+        EXPECT_TRUE(importedPicture(scope, name));
+        scope.engine->stopWatchingDesktopImageDirectory();
+    }
+}
+
+// A set whose picture has been downloaded ends (replaced by another photo, or cancelled) while
+// its apply waits behind a slow desktop. Its photo leaves the library and its downloaded picture
+// goes with it once the desktop is free; the folder's import never takes that picture for the
+// user's, and the photo can be set again at once.
+TEST(OwnDownloads, ASetEndedBeforeItsApplyLeavesNothingInTheWay)
+{
+    for (const bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "cancelled");
+        HeldDesktop held; // outlives the engine
+        EngineScope scope;
+        ReleasedAtEnd release{held};
+        scope.engine = std::make_unique<DesktopImageManager>(&held);
+        scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
+        scope.engine->startWatchingDesktopImageDirectory();
+
+        // The desktop is busy with an earlier apply (an auto-changing change, say).
+        Answers busy;
+        scope.engine->setDesktopImages({writeHalves(QDir(scope.realm.dir()).filePath(QStringLiteral("earlier.jpg")), {800, 600})},
+                                       DesktopImageManager::targetScreens(true), busy.applyCompletion());
+        ASSERT_TRUE(waitUntil([&] { return held.entered == 1; }, 60000));
+
+        Answers first;
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, first.completion());
+        // Its picture is fetched; its apply is to wait behind the busy desktop.
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(scope.inFolder(QStringLiteral("p1.heic"))); }, 60000));
+        ASSERT_TRUE(first.received.isEmpty());
+
+        Answers second;
+        if (replaced) {
+            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto(QStringLiteral("p2"))));
+            writeHalves(scope.inFolder(QStringLiteral("p2.heic")), {800, 600});
+            scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p2")), true, second.completion());
+        } else {
+            scope.engine->cancelSetDesktopImage();
+        }
+        EXPECT_EQ(first.received, QList<bool>{false});
+        EXPECT_FALSE(scope.realm->object<Photo>(QStringLiteral("p1")));
+        handleFolderEvents(scope, false);
+        EXPECT_FALSE(importedPicture(scope, QStringLiteral("p1.heic"))) << "the download is not the user's picture";
+
+        held.gate.release();
+        if (replaced) {
+            ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
+            scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+            EXPECT_EQ(second.received, QList<bool>{true});
+        }
+        ASSERT_TRUE(busy.wait());
+        drain();
+        EXPECT_EQ(shown(scope, held), replaced ? (QStringList{QStringLiteral("eDP-1=p2.heic"), QStringLiteral("HDMI-1=p2.heic")})
+                                               : (QStringList{QStringLiteral("eDP-1=earlier.jpg"), QStringLiteral("HDMI-1=earlier.jpg")}));
+        EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("p1.heic")))) << "the ended set's download is gone";
+
+        Answers again;
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, again.completion());
+        ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().count(DesktopImageManager::finishDelayMs) == (replaced ? 2 : 1); }, 60000));
+        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+        EXPECT_EQ(again.received, QList<bool>{true});
+        EXPECT_EQ(shown(scope, held), (QStringList{QStringLiteral("eDP-1=p1.heic"), QStringLiteral("HDMI-1=p1.heic")}));
+        EXPECT_TRUE(scope.realm->object<Photo>(QStringLiteral("p1")));
+        handleFolderEvents(scope);
+        EXPECT_FALSE(importedPicture(scope, QStringLiteral("p1.heic")));
+        scope.engine->stopWatchingDesktopImageDirectory();
+    }
+}
+
+// A photo's downloaded picture that the user has since replaced with a picture of their own (moved
+// over it under the same name) is no longer the photo's: setting the photo refuses it, deleting
+// the photo leaves it where it is, and the import takes it as the user's. Photos whose downloads
+// were never recorded (a library from before) are set and deleted as before, the deleted picture
+// going to the Trash.
+TEST(OwnDownloads, OnlyTheFileTheDownloadStoredIsThePhotos)
+{
+    EngineScope scope;
+    scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
+    scope.engine->startWatchingDesktopImageDirectory();
+    Answers first;
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, first.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
+    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+    ASSERT_EQ(first.received, QList<bool>{true});
+    handleFolderEvents(scope);
+    EXPECT_FALSE(importedPicture(scope, QStringLiteral("p1.heic"))) << "its own download";
+
+    dropIntoFolder(scope, QStringLiteral("p1.heic"), {1600, 1000}, Qt::green, Qt::yellow);
+    const QByteArray users = bytesOf(scope.inFolder(QStringLiteral("p1.heic")));
+    const PhotoPtr stored = scope.realm->object<Photo>(QStringLiteral("p1"));
+    ASSERT_TRUE(stored);
+    Answers again;
+    scope.engine->setDesktopImage(stored, true, again.completion());
+    EXPECT_EQ(again.received, QList<bool>{false});
+    scope.engine->deletePhotoFiles(stored);
+    EXPECT_FALSE(scope.realm->object<Photo>(QStringLiteral("p1")));
+    EXPECT_TRUE(bytesOf(scope.inFolder(QStringLiteral("p1.heic"))) == users) << "the user's picture is as it was";
+    handleFolderEvents(scope);
+    EXPECT_TRUE(importedPicture(scope, QStringLiteral("p1.heic")));
+
+    // From a library kept before downloads were recorded.
+    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto(QStringLiteral("old"))));
+    writeHalves(scope.inFolder(QStringLiteral("old.heic")), {800, 600});
+    handleFolderEvents(scope);
+    EXPECT_FALSE(importedPicture(scope, QStringLiteral("old.heic")));
+    Answers old;
+    scope.engine->setDesktopImage(scope.realm->object<Photo>(QStringLiteral("old")), true, old.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().count(DesktopImageManager::finishDelayMs) == 2; }, 60000));
+    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+    EXPECT_EQ(old.received, QList<bool>{true});
+    scope.engine->deletePhotoFiles(scope.realm->object<Photo>(QStringLiteral("old")));
+    EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("old.heic"))));
+    EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                  + QStringLiteral("/Trash/files/old.heic")));
+    scope.engine->stopWatchingDesktopImageDirectory();
+}
