@@ -503,8 +503,8 @@ TEST(PictureFolderImport, AFolderMadeAgainGetsItsSubfoldersAtOnce)
         EXPECT_TRUE(waitUntil([&] { return QFileInfo(thumb).isDir() && QFileInfo(notch).isDir(); }));
         if (!importing)
             continue;
-        drop(scope, QStringLiteral("After.jpg"));
-        ASSERT_TRUE(handleUntil(scope, [&] { return isInLibrary(QStringLiteral("After.jpg")); }));
+        dropIntoFolder(scope, QStringLiteral("After.jpg"));
+        ASSERT_TRUE(handleFolderEventsUntil(scope, [&] { return isInLibrary(QStringLiteral("After.jpg")); }));
         EXPECT_TRUE(waitUntil([&] {
             Dispatch::waitForWorkers();
             return QFileInfo::exists(thumbnailOf(scope, QStringLiteral("After.jpg")));
