@@ -152,14 +152,12 @@ std::optional<QSize> checkedSize(QByteArrayView bytes)
 
 std::optional<QSize> sizeOfFile(const QString &path)
 {
-    // Mapped, not read: only the container's boxes are looked at.
+    // Read, not mapped: a file in the picture folder may be rewritten meanwhile, and a mapping
+    // read past its new end would end the program.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
         return std::nullopt;
-    const uchar *mapped = file.map(0, file.size());
-    if (!mapped)
-        return checkedSize(file.readAll());
-    return checkedSize(QByteArrayView(mapped, file.size()));
+    return checkedSize(file.readAll());
 }
 
 std::optional<QSize> sizeOfData(const QByteArray &data)

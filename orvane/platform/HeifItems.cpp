@@ -179,6 +179,10 @@ Result<void> HeifItems::readLocations(QByteArrayView body)
         const quint16 dataReference = f.u16();
         const quint64 baseOffset = f.read(baseOffsetSize);
         const quint16 extentCount = f.u16();
+        // Fields of size 0 read nothing: without this a tiny box could list extents for ever.
+        const int extentSize = indexSize + offsetSize + lengthSize;
+        if (extentSize == 0 ? extentCount > 1 : qint64(extentCount) * extentSize > f.remaining())
+            return damaged("iloc extents run past its end");
         QList<Extent> extents;
         for (quint16 k = 0; k < extentCount && !f.damaged(); ++k) {
             f.read(indexSize);

@@ -329,3 +329,24 @@ TEST(HeifDecodeCheck, LibheifIsToldTheLimitItsVersionUnderstands)
     const QByteArray longest = B::gridPicture(column, 16, 256, {32768, 4096}, {32768, 4096});
     EXPECT_EQ(HeifCodec::sizeOfData(longest), std::optional<QSize>(QSize(32768, 4096)));
 }
+
+// Location fields may be zero bytes long: a small file could then list millions of extents that
+// take no room in it. Such a list is refused before anything is kept of it.
+TEST(HeifDecodeCheck, ExtentsThatTakeNoRoomAreRefused)
+{
+    QByteArray items;
+    constexpr int itemCount = 600;
+    for (int id = 1; id <= itemCount; ++id)
+        items += B::be16(quint16(id)) + B::be16(0) + B::be16(0) + B::be16(0xffff);
+    const QByteArray iloc = B::fullBox("iloc", 1, 0, QByteArray(2, 0) + B::be16(itemCount) + items);
+    const QByteArray meta = B::fullBox("meta", 0, 0,
+                                       B::fullBox("hdlr", 0, 0, B::be32(0) + "pict" + QByteArray(12, 0) + '\0')
+                                           + B::fullBox("pitm", 0, 0, B::be16(1)) + B::fullBox("iinf", 0, 0, B::be16(0)) + iloc);
+    const QByteArray file = B::box("ftyp", QByteArray("heic") + B::be32(0) + "mif1heic") + meta;
+    ASSERT_LT(file.size(), 8192);
+    const long before = peakKiB();
+    const Result<QSize> checked = HeifDecodeCheck::check(file);
+    ASSERT_FALSE(checked.ok());
+    EXPECT_TRUE(checked.error().contains(u"iloc")) << checked.error().toStdString();
+    EXPECT_LT(peakKiB() - before, 64 * 1024);
+}
