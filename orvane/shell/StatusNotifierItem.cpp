@@ -20,7 +20,7 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QDBusObjectPat
     , m_menuPath(menuPath)
     , m_serviceName(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++s_instances))
     , m_watcherWatch(new QDBusServiceWatcher(QString::fromLatin1(watcherService), m_bus,
-                                             QDBusServiceWatcher::WatchForRegistration, this))
+                                             QDBusServiceWatcher::WatchForOwnerChange, this))
 {
     StatusNotifierTypes::registerTypes();
     m_exported = m_bus.registerObject(QString::fromLatin1(objectPath), this,
@@ -39,7 +39,8 @@ void StatusNotifierItem::show()
         return;
     m_shown = true;
     // A watcher that starts later (or again, after a crash of the panel) learns of the item too.
-    connect(m_watcherWatch, &QDBusServiceWatcher::serviceRegistered, this, &StatusNotifierItem::registerWithWatcher);
+    connect(m_watcherWatch, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString &, const QString &, const QString &newOwner) { watcherOwnerChanged(newOwner); });
     registerWithWatcher();
 }
 
@@ -63,14 +64,33 @@ void StatusNotifierItem::registerWithWatcher()
                                                        QString::fromLatin1(watcherService),
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call << m_serviceName;
+    if (m_registering)
+        return; // the answer to the call in flight decides whether another is needed
+    m_registering = true;
     // Not waited for: the start-up does not stall on the panel.
     auto *pending = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(pending, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher *done) {
+    connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *done) {
         const QDBusPendingReply<> reply = *done;
-        if (reply.isError())
-            qCWarning(lcShell).noquote() << "the tray did not take the icon:" << reply.error().message();
         done->deleteLater();
+        m_registering = false;
+        if (reply.isError()) {
+            qCWarning(lcShell).noquote() << "the tray did not take the icon:" << reply.error().message();
+            return;
+        }
+        m_registeredWith = reply.reply().service();
+        // A watcher that took the name while the call was on its way has not heard of the item.
+        if (!m_watcherOwner.isEmpty() && m_watcherOwner != m_registeredWith)
+            registerWithWatcher();
     });
+}
+
+void StatusNotifierItem::watcherOwnerChanged(const QString &newOwner)
+{
+    m_watcherOwner = newOwner;
+    if (newOwner.isEmpty())
+        m_registeredWith.clear();
+    else if (newOwner != m_registeredWith)
+        registerWithWatcher();
 }
 
 QString StatusNotifierItem::id() const

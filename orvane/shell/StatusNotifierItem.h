@@ -89,6 +89,7 @@ signals:
 
 private:
     void registerWithWatcher();
+    void watcherOwnerChanged(const QString &newOwner);
 
     QDBusConnection m_bus;
     QDBusObjectPath m_menuPath;
@@ -98,4 +99,9 @@ private:
     bool m_exported = false;
     bool m_shown = false;
     QDBusServiceWatcher *m_watcherWatch;
+    // A watcher is told of the item once: GNOME's AppIndicator extension resets an item that
+    // registers again and, while it is still reading the item, drops it from the top bar.
+    bool m_registering = false;
+    QString m_registeredWith; // the watcher's unique name that took the item
+    QString m_watcherOwner;   // the watcher's unique name as last announced on the bus
 };
