@@ -46,7 +46,7 @@ Item {
         // list takes before its header is laid out are not the user's and are not kept.
         // The way back to the top after a refresh is played on that distance too, not on contentY:
         // a target taken before the header was laid out, or before the strip came or went, would
-        // leave the list under the header band when played.
+        // leave the list under the header band when played; the positions it passes are not kept.
         readonly property bool laidOut: headerItem !== null && headerItem.height > 0
         property bool placing: false
         property bool returning: false
@@ -59,7 +59,7 @@ Item {
             placing = false;
         }
         onContentYChanged: {
-            if (laidOut && !placing)
+            if (laidOut && !placing && !returning)
                 feedPage.contentOffset = contentY - originY;
         }
         onLaidOutChanged: place()
