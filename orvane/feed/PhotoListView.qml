@@ -44,21 +44,27 @@ Item {
         // the cards changes (a list that already had cards by then would open with them under the
         // header band; the strip comes and goes): the place is put back each time. Positions the
         // list takes before its header is laid out are not the user's and are not kept.
+        // The way back to the top after a refresh is played on that distance too, not on contentY:
+        // a target taken before the header was laid out, or before the strip came or went, would
+        // leave the list under the header band when played; the positions it passes are not kept.
         readonly property bool laidOut: headerItem !== null && headerItem.height > 0
         property bool placing: false
+        property bool returning: false
+        property real returningOffset: 0
         function place() {
             if (!laidOut)
                 return;
             placing = true;
-            contentY = originY + feedPage.contentOffset;
+            contentY = originY + (returning ? returningOffset : feedPage.contentOffset);
             placing = false;
         }
         onContentYChanged: {
-            if (laidOut && !placing)
+            if (laidOut && !placing && !returning)
                 feedPage.contentOffset = contentY - originY;
         }
         onLaidOutChanged: place()
         onOriginYChanged: place()
+        onReturningOffsetChanged: place()
 
         header: Column {
             width: list.width
@@ -128,22 +134,35 @@ Item {
                    && list.footerItem.y < list.contentY + list.height
         }
 
+        // The refresh has already put the kept distance at 0; a list that shows another place
+        // plays its way back from there.
         NumberAnimation {
             id: scrollToTop
             target: list
-            property: "contentY"
+            property: "returningOffset"
+            to: 0
             duration: Theme.animationDuration
             easing.type: Theme.animationEasing
+            onRunningChanged: {
+                if (!running) {
+                    list.returning = false;
+                    list.place();
+                }
+            }
         }
         Connections {
             target: feedPage
             function onScrollToTop() {
-                const from = list.contentY;
-                list.positionViewAtBeginning();
-                scrollToTop.to = list.contentY;
-                list.contentY = from;
+                scrollToTop.stop();
+                const from = list.laidOut ? list.contentY - list.originY : 0;
+                if (from <= 0) {
+                    list.place();
+                    return;
+                }
+                list.returning = true;
+                list.returningOffset = from;
                 scrollToTop.from = from;
-                scrollToTop.restart();
+                scrollToTop.start();
             }
         }
     }

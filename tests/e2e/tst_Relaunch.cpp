@@ -62,13 +62,9 @@ protected:
 
 } // namespace
 
-// Disabled while open: on the second start the list still ends up 94 points down once the
-// relaunch's lists answer has come (its cards' first arrival is held at the top already).
-// Disabled while the fault is open: it fails on main and on this branch. On the second start the
-// list moves itself from the top (contentY -94) to 0 twice with no user input: about a second
-// after launch, when the relaunch's lists answer comes (the list still empty), and again just
-// after the first page's cards come in.
-TEST_F(Relaunch, DISABLED_TheFeedOpensAtItsTopAgain)
+// The second start builds the page before its header is laid out, and the first page's fetch
+// asks it back to its top at once: played late, that way back left the list 94 points down.
+TEST_F(Relaunch, TheFeedOpensAtItsTopAgain)
 {
     OrvaneSession session(m_x, m_service.baseUrl());
     ASSERT_TRUE(startAndSeeTheFeedAtItsTop(session, QStringLiteral("first"))) << "first start; " << session.output().toStdString();

@@ -2,6 +2,7 @@
 #include "FeedTestKit.h"
 #include "FixtureData.h"
 #include "PhotoListViewModel.h"
+#include "Preferences.h"
 #include "QtPrinters.h"
 #include "RecordingExternalOpener.h"
 #include "QuickHarness.h"
@@ -281,4 +282,43 @@ TEST_F(PhotoListViewTest, APageOverAFeedWithPhotosOpensAtItsTop)
     QQuickItem *first = entry(QStringLiteral("photo-01"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first->mapRectToItem(page, QRectF(0, 0, first->width(), first->height())), QRectF(0, 94, 280, 160));
+}
+
+// The way back to the top ends at the top of the header as it is when it ends: the strip coming
+// while it plays, or a list not yet laid out when it starts, does not leave the list lower.
+TEST_F(PhotoListViewTest, RefreshEndsAtTheTopWhateverTheHeaderBecomes)
+{
+    ASSERT_TRUE(load(photos));
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    ui.grab();
+    scrollTo(contentY() + 300);
+    scope.passThrottle();
+    scope.feed(photos)->setLastRefreshAt(Clock::shared()->now());
+    clock.advanceBy(100);
+    const qreal originBefore = list->property("originY").toReal();
+    Preferences::shared()->setIsRandomWallpaper(true); // the strip comes into the header
+    ui.grab();
+    ASSERT_LT(list->property("originY").toReal(), originBefore);
+    clock.advanceBy(1000);
+    ui.grab();
+    EXPECT_EQ(contentY(), list->property("originY").toReal());
+    // At rest at its top, it stays there as the strip goes and comes.
+    for (const bool strip : {false, true}) {
+        Preferences::shared()->setIsRandomWallpaper(strip);
+        ui.grab();
+        clock.advanceBy(1000);
+        EXPECT_EQ(contentY(), list->property("originY").toReal()) << strip;
+    }
+
+    // Made again while the stamp is new: asked to the top before its header has its height.
+    ui.load(QStringLiteral("QtQuick"), QStringLiteral("Item")); // no page
+    scope.passThrottle();
+    page = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("PhotoListView"), {{QStringLiteral("listId"), photos}}, {280, 630});
+    ASSERT_TRUE(page);
+    list = find("photoList");
+    scope.feed(photos)->setLastRefreshAt(Clock::shared()->now());
+    ui.grab();
+    clock.advanceBy(1000);
+    ui.grab();
+    EXPECT_EQ(contentY(), list->property("originY").toReal());
 }
