@@ -162,6 +162,9 @@ TEST_F(StatusNotifierItemTest, ThePopoverOpensWhereTheHostSaysTheIconWasClicked)
 
     delegate.togglePopover();
     ASSERT_FALSE(delegate.popover()->isShown());
+    // A click that comes while the popover has just lost the focus is the click that closed it;
+    // the user's next click comes after that.
+    ASSERT_TRUE(waitUntil([&] { return !delegate.popover()->wasJustClosedByFocusLoss(); }, 10000));
     ASSERT_EQ(activate(QPoint(0, 0)).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(waitUntil([&] { return delegate.popover()->isShown(); }, 10000));
     EXPECT_EQ(delegate.popover()->position(), QPoint(1000, 5)) << "no place given: the end of the panel";
