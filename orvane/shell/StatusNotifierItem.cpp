@@ -10,23 +10,17 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 
-namespace {
-int s_instances = 0;
-}
-
 StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, const QDBusObjectPath &menuPath, QObject *parent)
     : QObject(parent)
     , m_bus(std::move(bus))
     , m_menuPath(menuPath)
-    , m_serviceName(QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(QCoreApplication::applicationPid()).arg(++s_instances))
     , m_watcherWatch(new QDBusServiceWatcher(QString::fromLatin1(watcherService), m_bus,
                                              QDBusServiceWatcher::WatchForOwnerChange, this))
 {
     StatusNotifierTypes::registerTypes();
     m_exported = m_bus.registerObject(QString::fromLatin1(objectPath), this,
                                       QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals
-                                          | QDBusConnection::ExportAllProperties)
-        && m_bus.registerService(m_serviceName);
+                                          | QDBusConnection::ExportAllProperties);
     if (!m_exported) {
         qCWarning(lcShell).noquote() << "the tray icon could not be put on the session bus:" << m_bus.lastError().message();
         return;
@@ -48,7 +42,6 @@ StatusNotifierItem::~StatusNotifierItem()
 {
     if (!m_exported)
         return;
-    m_bus.unregisterService(m_serviceName);
     m_bus.unregisterObject(QString::fromLatin1(objectPath));
 }
 
@@ -63,7 +56,11 @@ void StatusNotifierItem::registerWithWatcher()
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(watcherService), QStringLiteral("/StatusNotifierWatcher"),
                                                        QString::fromLatin1(watcherService),
                                                        QStringLiteral("RegisterStatusNotifierItem"));
-    call << m_serviceName;
+    // The item is named by its object path: the watcher takes the caller's own bus name with it, as
+    // for libappindicator's items. Under a well-known name of its own, GNOME's AppIndicator extension
+    // also watches that name, and when the name's first report came after it had read the item, it
+    // cleared the item's id and menu and dropped it from the top bar (a race a busy login loses).
+    call << QString::fromLatin1(objectPath);
     if (m_registering)
         return; // the answer to the call in flight decides whether another is needed
     m_registering = true;

@@ -11,8 +11,8 @@
 class QDBusServiceWatcher;
 
 // The tray icon as a StatusNotifierItem of its own on the session bus (org.kde.StatusNotifierItem
-// at /StatusNotifierItem, named "org.kde.StatusNotifierItem-<pid>-1"), registered with the
-// StatusNotifierWatcher and again whenever a watcher appears. Unlike Qt's tray icon it keeps what
+// at /StatusNotifierItem of the connection's own name), registered with the StatusNotifierWatcher
+// and again whenever a watcher appears. Unlike Qt's tray icon it keeps what
 // the host says about a click: Activate(x, y) and ContextMenu(x, y) carry the place, in the host's
 // own coordinates. The menu is whatever dbusmenu object `menuPath` names.
 class StatusNotifierItem : public QObject
@@ -45,8 +45,7 @@ public:
     // Whether a StatusNotifierWatcher is on the bus (a blocking question to the bus).
     static bool isWatcherPresent(const QDBusConnection &bus);
 
-    QString serviceName() const { return m_serviceName; }
-    // Whether the item is on the bus under its name.
+    // Whether the item is on the bus.
     bool isExported() const { return m_exported; }
     // Tells the watcher of the item, once its icon and tooltip are set: a host reads them as it
     // learns of the item, and a change announced while it does can make it drop the item.
@@ -93,7 +92,6 @@ private:
 
     QDBusConnection m_bus;
     QDBusObjectPath m_menuPath;
-    QString m_serviceName;
     SniImageList m_pixmaps;
     QString m_toolTip;
     bool m_exported = false;

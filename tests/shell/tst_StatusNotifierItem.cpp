@@ -50,7 +50,8 @@ DBusMenuLayoutItem layoutOf(const QDBusMessage &reply)
 } // namespace
 
 // Where a watcher runs, the icon is an item of our own on the bus: registered with the watcher
-// under its name, with the icon's pixels (the mask in the palette's ink), the tooltip, and the
+// by its object path on our own connection (GNOME's AppIndicator extension can drop an item that
+// owns a well-known name when the name's report comes late), with the icon's pixels (the mask in the palette's ink), the tooltip, and the
 // menu's object.
 TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndShowsTheIcon)
 {
@@ -61,7 +62,11 @@ TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndShowsTheIcon)
     StatusItem item(&menu, true);
     ASSERT_TRUE(item.isStatusNotifierItem());
     ASSERT_TRUE(waitForItem());
-    EXPECT_EQ(watcher.items().first(), QStringLiteral("org.kde.StatusNotifierItem-%1-1").arg(QCoreApplication::applicationPid()));
+    EXPECT_EQ(watcher.registrations(), QStringList{QStringLiteral("/StatusNotifierItem")});
+    EXPECT_EQ(watcher.items().first(), QDBusConnection::sessionBus().baseService());
+    const QStringList names = QDBusConnection::sessionBus().interface()->registeredServiceNames().value();
+    EXPECT_FALSE(std::any_of(names.begin(), names.end(), [](const QString &n) { return n.startsWith(u"org.kde.StatusNotifierItem-"); }))
+        << "no well-known name for the host to watch besides the item's";
 
     EXPECT_EQ(watcher.property(QStringLiteral("Category")), QStringLiteral("ApplicationStatus"));
     EXPECT_EQ(watcher.property(QStringLiteral("Status")), QStringLiteral("Active"));

@@ -38,6 +38,8 @@ public:
 
     bool isRegistered() const { return m_registered; }
     QStringList items() const { return m_items; }
+    // What each RegisterStatusNotifierItem call passed: a bus name or an object path.
+    QStringList registrations() const { return m_registrations; }
     bool hostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
 
@@ -60,6 +62,7 @@ public:
 public slots:
     Q_SCRIPTABLE void RegisterStatusNotifierItem(const QString &service)
     {
+        m_registrations << service;
         m_items << (service.startsWith(u'/') ? message().service() : service);
         emit StatusNotifierItemRegistered(service);
     }
@@ -72,5 +75,6 @@ signals:
 private:
     QDBusConnection m_bus;
     QStringList m_items;
+    QStringList m_registrations;
     bool m_registered = false;
 };
