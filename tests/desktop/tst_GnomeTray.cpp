@@ -1,4 +1,4 @@
-// test-options: system-bus timeout=240
+// test-options: system-bus timeout=480
 #include "DesktopTestKit.h"
 #include "QtPrinters.h"
 
@@ -55,7 +55,7 @@ public:
         const bool up = waitUntil([&] {
             return bus->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")) && bus->isServiceRegistered(helperService)
                 && !xDisplay().isEmpty();
-        }, 90000);
+        }, desktopStartMs);
         EXPECT_TRUE(up) << "gnome-shell did not start with the AppIndicator extension: " << shell->log();
     }
 
@@ -111,7 +111,9 @@ TEST(GnomeTray, ThePopoverOpensUnderTheItemInTheTopBar)
     GnomeShellWithTray gnome;
     ASSERT_FALSE(gnome.xDisplay().isEmpty()) << gnome.shell->log();
     QRect panel;
-    ASSERT_TRUE(waitUntil([&] { return !(panel = GnomeShellWithTray::panelRect()).isEmpty(); }, 30000))
+    // The top bar answers once the shell has finished starting, which on a busy machine can take
+    // long after its extensions are on the bus.
+    ASSERT_TRUE(waitUntil([&] { return !(panel = GnomeShellWithTray::panelRect()).isEmpty(); }, desktopStartMs))
         << GnomeShellWithTray::helper(QStringLiteral("PanelRect")).errorMessage().toStdString() << gnome.shell->log();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -123,7 +125,7 @@ TEST(GnomeTray, ThePopoverOpensUnderTheItemInTheTopBar)
     const std::unique_ptr<Program> orvane = startOrvane(env);
 
     QRect item;
-    ASSERT_TRUE(waitUntil([&] { return !(item = GnomeShellWithTray::itemRect(QStringLiteral("orvane"))).isEmpty(); }, 60000))
+    ASSERT_TRUE(waitUntil([&] { return !(item = GnomeShellWithTray::itemRect(QStringLiteral("orvane"))).isEmpty(); }, desktopStartMs))
         << "the top bar shows Orvane's item; " << orvane->log() << gnome.shell->log();
     EXPECT_GT(item.center().x(), panel.width() * 3 / 4) << "at the top bar's right end: " << qtDebugText(item);
 
