@@ -54,6 +54,14 @@ std::optional<QString> DesktopPicture::current(const ScreenInfo &screen)
     return copies().original(*shown);
 }
 
+void DesktopPicture::followLayout()
+{
+    QMutexLocker lock(&m_mutex);
+    const Result<void> done = relayout();
+    if (!done)
+        qCWarning(lcPlatform).noquote() << name() << "desktop picture not fitted to the new screen layout -" << done.error();
+}
+
 QString DesktopPicture::checkFile(const QString &file)
 {
     const QFileInfo info(file);

@@ -51,6 +51,12 @@ public:
     // The file the screen shows, when known.
     std::optional<QString> current(const ScreenInfo &screen);
 
+    // Fits what the screens show to their layout now (ScreenSource), after the screens moved,
+    // changed size, came or went. Only desktops that show one picture across all screens, made
+    // for the layout of the set, need it; the others keep each screen's picture themselves.
+    // Serialised with set().
+    void followLayout();
+
     // Why the file cannot be handed to a desktop (not an absolute path, missing, not a readable
     // regular file), or an empty text when it can.
     static QString checkFile(const QString &file);
@@ -74,6 +80,8 @@ protected:
     // Called with the file checked (and converted for the desktop's loader) and calls serialised.
     virtual Result<void> apply(const ScreenInfo &screen, const QString &file) = 0;
     virtual std::optional<QString> readBack(const ScreenInfo &screen) = 0;
+    // Called with calls serialised.
+    virtual Result<void> relayout() { return {}; }
 
 private:
     DesktopFileCopies &copies();

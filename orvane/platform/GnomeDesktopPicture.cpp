@@ -187,6 +187,89 @@ Result<QString> writeSpanned(const QList<ScreenInfo> &screens, const QHash<QStri
     return writeCacheFile(bytes, QStringLiteral("jpg"), schema);
 }
 
+using Flavour = GnomeDesktopPicture::Flavour;
+
+QString valueFor(Flavour flavour, const QString &path)
+{
+    if (flavour == Flavour::Mate)
+        return path;
+    return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+}
+
+QString pathFor(Flavour flavour, const QString &value)
+{
+    if (flavour == Flavour::Mate)
+        return value;
+    const QUrl url = QUrl::fromEncoded(value.toUtf8());
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+QString recordFile(const char *schema)
+{
+    return AppPaths::cacheDir() + u"/desktop-pictures-" + QLatin1String(schema) + u".json";
+}
+
+// The file every one of the screens shows, or an empty text when they show different ones.
+QString oneFile(const QList<ScreenInfo> &screens, const QHash<QString, QString> &files)
+{
+    const QString first = screens.isEmpty() ? QString() : files.value(screens.first().id);
+    for (const ScreenInfo &s : screens) {
+        if (files.value(s.id) != first)
+            return {};
+    }
+    return first;
+}
+
+// Sets the value that shows each of the screens its file (a screen without one shows black): that
+// file itself when all show one, else one picture spanning them, in which the file of screen
+// `required` must decode. `files` becomes our record of what each screen shows.
+Result<void> show(Flavour flavour, Settings &settings, const QString &shownValue, const QList<ScreenInfo> &screens,
+                  const QHash<QString, QString> &files, const QString &required)
+{
+    const Keys keys = keysFor(flavour);
+    const QString file = oneFile(screens, files);
+    QString value;
+    const char *options;
+    if (!file.isEmpty()) {
+        options = "zoom";
+        value = valueFor(flavour, file);
+        if (value == shownValue) {
+            // Same value: the desktop would not look at the file again.
+            QFile in(file);
+            if (!in.open(QIODevice::ReadOnly))
+                return Failure{QStringLiteral("cannot read '%1'").arg(file)};
+            const Result<QString> copy = writeCacheFile(in.readAll(), QFileInfo(file).suffix(), keys.schema);
+            if (!copy)
+                return Failure{copy.error()};
+            value = valueFor(flavour, *copy);
+        }
+    } else {
+        options = "spanned";
+        const Result<QString> composed = writeSpanned(screens, files, required, keys.schema);
+        if (!composed)
+            return Failure{composed.error()};
+        value = valueFor(flavour, *composed);
+    }
+
+    const QString schemaId = QLatin1String(keys.schema);
+    bool written = settings.set(keys.picture, value) && settings.set(keys.options, QString::fromLatin1(options));
+    if (written && settings.hasKey(keys.dark))
+        written = settings.set(keys.dark, value);
+    settings.sync();
+    if (!written)
+        return Failure{QStringLiteral("the settings of %1 cannot be written").arg(schemaId)};
+    // Our picture the desktop showed until now is no longer needed (unless a screen's part was read
+    // from it, when our record was gone).
+    const QString shownPath = pathFor(flavour, shownValue);
+    if (shownPath != pathFor(flavour, value) && isCacheFile(shownPath) && !files.values().contains(shownPath))
+        QFile::remove(shownPath);
+
+    const Record record{value, files};
+    if (!record.save(recordFile(keys.schema)))
+        return Failure{QStringLiteral("cannot write %1").arg(recordFile(keys.schema))};
+    return {};
+}
+
 } // namespace
 
 GnomeDesktopPicture::GnomeDesktopPicture(Flavour flavour, const QString &name)
@@ -198,26 +281,6 @@ GnomeDesktopPicture::GnomeDesktopPicture(Flavour flavour, const QString &name)
 QString GnomeDesktopPicture::schemaId() const
 {
     return QString::fromLatin1(keysFor(m_flavour).schema);
-}
-
-QString GnomeDesktopPicture::valueFor(const QString &path) const
-{
-    if (m_flavour == Flavour::Mate)
-        return path;
-    return QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
-}
-
-QString GnomeDesktopPicture::pathFor(const QString &value) const
-{
-    if (m_flavour == Flavour::Mate)
-        return value;
-    const QUrl url = QUrl::fromEncoded(value.toUtf8());
-    return url.isLocalFile() ? url.toLocalFile() : QString();
-}
-
-QString GnomeDesktopPicture::recordFile() const
-{
-    return AppPaths::cacheDir() + u"/desktop-pictures-" + schemaId() + u".json";
 }
 
 Result<void> GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString &file)
@@ -236,64 +299,37 @@ Result<void> GnomeDesktopPicture::apply(const ScreenInfo &screen, const QString 
 
     // What each screen shows now: our record while our value is set, else the desktop's one file.
     const QString shownValue = settings.get(keys.picture);
-    Record record = Record::load(recordFile());
+    const Record record = Record::load(recordFile(keys.schema));
     const bool ours = !shownValue.isEmpty() && shownValue == record.value;
     QHash<QString, QString> files;
     for (const ScreenInfo &s : screens) {
-        const QString shown = ours ? record.screens.value(s.id) : pathFor(shownValue);
+        const QString shown = ours ? record.screens.value(s.id) : pathFor(m_flavour, shownValue);
         if (!shown.isEmpty())
             files.insert(s.id, shown);
     }
     files.insert(screen.id, file);
+    return show(m_flavour, settings, shownValue, screens, files, screen.id);
+}
 
-    bool oneFile = true;
-    for (const ScreenInfo &s : screens)
-        oneFile = oneFile && files.value(s.id) == file;
-
-    QString value;
-    const char *options;
-    if (oneFile) {
-        options = "zoom";
-        value = valueFor(file);
-        if (value == shownValue) {
-            // Same value: the desktop would not look at the file again.
-            QFile in(file);
-            if (!in.open(QIODevice::ReadOnly))
-                return Failure{QStringLiteral("cannot read '%1'").arg(file)};
-            const Result<QString> copy = writeCacheFile(in.readAll(), QFileInfo(file).suffix(), keys.schema);
-            if (!copy)
-                return Failure{copy.error()};
-            value = valueFor(*copy);
-        }
-    } else {
-        options = "spanned";
-        const Result<QString> composed = writeSpanned(screens, files, screen.id, keys.schema);
-        if (!composed)
-            return Failure{composed.error()};
-        value = valueFor(*composed);
-    }
-
-    bool written = settings.set(keys.picture, value) && settings.set(keys.options, QString::fromLatin1(options));
-    if (written && settings.hasKey(keys.dark))
-        written = settings.set(keys.dark, value);
-    settings.sync();
-    if (!written)
-        return Failure{QStringLiteral("the settings of %1 cannot be written").arg(schemaId())};
-    // Our picture the desktop showed until now is no longer needed (unless a screen's part was read
-    // from it, when our record was gone).
-    const QString shownPath = pathFor(shownValue);
-    if (shownPath != pathFor(value) && isCacheFile(shownPath) && !files.values().contains(shownPath))
-        QFile::remove(shownPath);
-
-    record.value = value;
-    record.screens.clear();
-    for (const ScreenInfo &s : screens) {
-        if (files.contains(s.id))
-            record.screens.insert(s.id, files.value(s.id));
-    }
-    if (!record.save(recordFile()))
-        return Failure{QStringLiteral("cannot write %1").arg(recordFile())};
-    return {};
+// The picture was made for the layout of the last set: made again for the screens as they are,
+// each showing its file of our record, while the desktop still shows our value (a picture set
+// since by anyone else is left alone). The record keeps the files of screens that went, for when
+// they come back.
+Result<void> GnomeDesktopPicture::relayout()
+{
+    const Keys keys = keysFor(m_flavour);
+    Settings settings(keys.schema);
+    if (!settings.isValid() || !settings.hasKey(keys.picture) || !settings.hasKey(keys.options))
+        return {};
+    const QString shownValue = settings.get(keys.picture);
+    const Record record = Record::load(recordFile(keys.schema));
+    if (shownValue.isEmpty() || shownValue != record.value)
+        return {};
+    const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
+    const QString file = oneFile(screens, record.screens);
+    if (screens.isEmpty() || (!file.isEmpty() && valueFor(m_flavour, file) == shownValue))
+        return {}; // nothing to show, or that one file is shown already
+    return show(m_flavour, settings, shownValue, screens, record.screens, QString());
 }
 
 std::optional<QString> GnomeDesktopPicture::readBack(const ScreenInfo &screen)
@@ -303,12 +339,12 @@ std::optional<QString> GnomeDesktopPicture::readBack(const ScreenInfo &screen)
     if (!settings.isValid() || !settings.hasKey(keys.picture))
         return std::nullopt;
     const QString value = settings.get(keys.picture);
-    const Record record = Record::load(recordFile());
+    const Record record = Record::load(recordFile(keys.schema));
     QString path;
     if (!value.isEmpty() && value == record.value)
         path = record.screens.value(screen.id);
     else
-        path = pathFor(value);
+        path = pathFor(m_flavour, value);
     if (path.isEmpty())
         return std::nullopt;
     return path;

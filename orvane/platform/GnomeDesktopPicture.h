@@ -15,7 +15,8 @@
 // content (GNOME Shell would show what it kept of that). A file rewritten under the value already
 // set is shown through such a copy in the cache folder for the same reason. The picture shown
 // before is removed once the new value is set. Which file each screen shows is kept in a small
-// record beside it, so read-back answers each screen's own file.
+// record beside it, so read-back answers each screen's own file, and the spanned picture is made
+// again from it when the screens' layout changes.
 class GnomeDesktopPicture final : public DesktopPicture
 {
 public:
@@ -33,12 +34,9 @@ public:
 protected:
     Result<void> apply(const ScreenInfo &screen, const QString &file) override;
     std::optional<QString> readBack(const ScreenInfo &screen) override;
+    Result<void> relayout() override;
 
 private:
-    QString valueFor(const QString &path) const;
-    QString pathFor(const QString &value) const;
-    QString recordFile() const;
-
     Flavour m_flavour;
     QString m_name;
 };

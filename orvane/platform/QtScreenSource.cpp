@@ -9,8 +9,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <utility>
+
 QtScreenSource::QtScreenSource(QObject *parent)
-    : QObject(parent)
+    : ScreenSource(parent)
 {
     if (!Dispatch::isMainThread())
         qCWarning(lcPlatform) << "The screen list was first used off the GUI thread";
@@ -55,8 +57,12 @@ void QtScreenSource::refresh()
 {
     const auto snapshot = ScreenInfo::fromScreens(QGuiApplication::screens(), QGuiApplication::primaryScreen(),
                                                   DrmConnectors(), currentLayout());
-    QMutexLocker lock(&m_mutex);
-    m_snapshot = snapshot;
+    QList<ScreenInfo> before;
+    {
+        QMutexLocker lock(&m_mutex);
+        before = std::exchange(m_snapshot, snapshot);
+    }
+    announce(before, snapshot);
 }
 
 QList<ScreenInfo> QtScreenSource::screens() const

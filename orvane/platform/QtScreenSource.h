@@ -3,7 +3,6 @@
 #include "ScreenSource.h"
 
 #include <QMutex>
-#include <QObject>
 
 class QScreen;
 
@@ -11,8 +10,8 @@ class QScreen;
 // Mutter's display configuration when GNOME's compositor answers on the session bus, else the X
 // server's RandR monitors. It lives on the GUI thread and takes a new snapshot whenever a screen
 // is added, removed or changes (or Mutter says its monitors changed); screens() hands out the
-// latest snapshot to any thread.
-class QtScreenSource final : public QObject, public ScreenSource
+// latest snapshot to any thread, and announces a snapshot whose layout differs from the one before.
+class QtScreenSource final : public ScreenSource
 {
     Q_OBJECT
 public:

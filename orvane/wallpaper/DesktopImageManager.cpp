@@ -3,6 +3,7 @@
 #include "AppNotificationCenter.h"
 #include "CurrentPictures.h"
 #include "DesktopImageApplier.h"
+#include "DesktopLayoutFollower.h"
 #include "DesktopPicture.h"
 #include "Dispatch.h"
 #include "Env.h"
@@ -72,6 +73,7 @@ DesktopImageManager::DesktopImageManager(DesktopPicture *desktop, QObject *paren
     , m_desktop(desktop)
     , m_watchRegistrar(Preferences::shared())
     , m_current(std::make_shared<CurrentFile>())
+    , m_layoutFollower(std::make_unique<DesktopLayoutFollower>(ScreenSource::shared(), desktop, m_applies))
     , m_madeVariants(std::make_shared<QHash<QString, DesktopImageApplier::MadeVariant>>())
     , m_cycle(std::make_unique<RandomWallpaperCycle>(this, desktop))
     , m_folderImport(std::make_unique<PictureFolderImport>(this))

@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class DesktopLayoutFollower;
 class DesktopPicture;
 class PictureFolderImport;
 class RandomWallpaperCycle;
@@ -242,6 +243,7 @@ private:
     QPointer<Preferences> m_watchRegistrar;
     std::shared_ptr<CurrentFile> m_current;
     SerialQueue m_applies; // every hand-over to the desktop, one after another
+    std::unique_ptr<DesktopLayoutFollower> m_layoutFollower; // queues onto m_applies
     DesktopImageApplier::MadeVariants m_madeVariants; // touched by the queued applies only
     std::optional<RunningSet> m_running;
     quint64 m_generation = 0;

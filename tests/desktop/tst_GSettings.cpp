@@ -1,7 +1,11 @@
 // test-options: xvfb monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=300
+#include "DesktopLayoutFollower.h"
 #include "DesktopTestKit.h"
+#include "Dispatch.h"
+#include "FakeScreenSource.h"
 #include "GnomeDesktopPicture.h"
 #include "ScreenSource.h"
+#include "SerialQueue.h"
 
 #include <QHash>
 #include <QImageReader>
@@ -201,6 +205,103 @@ TEST_P(GSettingsDesktops, AHeifPictureReachesTheDesktopAsOneItDecodes)
     EXPECT_TRUE(shows(decoded, decoded.rect(), colour(4))) << shown.toStdString() << ": " << describe(decoded, decoded.rect());
     for (const ScreenInfo &s : screens)
         EXPECT_EQ(onWorker<std::optional<QString>>([&] { return desktop->current(s); }), heif);
+}
+
+// Mutter settles its monitors after Orvane started and may have set one picture per screen (at
+// login): the spanned picture made for the old layout is made again for the new one, each screen
+// keeping its own file, as long as the desktop still shows our picture.
+TEST_P(GSettingsDesktops, TheSpannedPictureFollowsTheScreensLayout)
+{
+    const Flavour f = GetParam();
+    const QList<ScreenInfo> before = ScreenSource::shared()->screens();
+    ASSERT_EQ(before.size(), 2);
+    const auto placed = [](ScreenInfo s, const QString &id, const QRect &pixels) {
+        s.id = id;
+        s.geometry = s.pixelGeometry = pixels;
+        s.pixelSize = pixels.size();
+        return s;
+    };
+    const ScreenInfo laptop = before[0];
+    const ScreenInfo external = before[1];
+    const ScreenInfo movedExternal = placed(external, external.id, QRect(320, 800, 800, 600));
+    const ScreenInfo unknown = placed(external, QStringLiteral("DP-2"), QRect(1920, 0, 640, 480));
+    ScreenInfo panelMoved = laptop; // what a panel appearing changes, and the order
+    panelMoved.visibleFrame = panelMoved.frame.adjusted(0, 32, 0, 0);
+
+    const struct
+    {
+        const char *label;
+        QList<ScreenInfo> after;
+        bool userSetsPicture; // another picture was set after ours
+        const char *options;  // nullptr: nothing may be rewritten
+        QList<std::pair<QRect, QColor>> parts; // of the picture shown after (a null rect: all of it)
+    } cases[] = {
+        {"the external display moves below and grows", {laptop, movedExternal}, false, "spanned",
+         {{laptop.geometry, colour(0)}, {movedExternal.geometry, colour(1)}, {QRect(0, 800, 320, 600), Qt::black}}},
+        {"a display the record does not know arrives", {laptop, external, unknown}, false, "spanned",
+         {{laptop.geometry, colour(0)}, {external.geometry, colour(1)}, {unknown.geometry, Qt::black}}},
+        {"the external display goes", {laptop}, false, "zoom", {{QRect(), colour(0)}}},
+        {"the same layout again, work area and order changed", {external, panelMoved}, false, nullptr, {}},
+        {"the user set a picture since", {laptop, movedExternal}, true, nullptr, {}},
+    };
+    const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + u"/orvane";
+    const QString record = cache + u"/desktop-pictures-" + QLatin1String(f.schema) + u".json";
+    const auto contentOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    QTemporaryDir dir;
+    const QString first = writePicture(dir.filePath(QStringLiteral("first.png")), colour(0), QSize(400, 250));
+    const QString second = writePicture(dir.filePath(QStringLiteral("second.png")), colour(1), QSize(400, 300));
+    const QString users = writePicture(dir.filePath(QStringLiteral("users.png")), colour(2), QSize(400, 300));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedFakeScreens screens(before);
+        const auto desktop = DesktopPicture::create(QString::fromLatin1(f.backend));
+        QString error;
+        ASSERT_TRUE(set(*desktop, laptop, first, &error)) << error.toStdString();
+        ASSERT_TRUE(set(*desktop, external, second, &error)) << error.toStdString();
+        ASSERT_EQ(gsettingsGet(f.schema, "picture-options"), QStringLiteral("spanned"));
+        if (c.userSetsPicture) {
+            const QString value = f.isUri ? QString::fromUtf8(QUrl::fromLocalFile(users).toEncoded()) : users;
+            const ProgramRun r = run(QStringLiteral("gsettings"), {QStringLiteral("set"), QString::fromLatin1(f.schema),
+                                                                   QString::fromLatin1(f.key), value});
+            ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        }
+        const QString valueBefore = gsettingsGet(f.schema, f.key);
+        const QString optionsBefore = gsettingsGet(f.schema, "picture-options");
+        const QStringList cacheBefore = QDir(cache).entryList(QDir::Files, QDir::Name);
+        const QByteArray recordBefore = contentOf(record);
+
+        SerialQueue queue;
+        DesktopLayoutFollower follower(&screens.source, desktop.get(), queue);
+        screens.source.setScreens(c.after);
+        Dispatch::waitForWorkers();
+
+        if (!c.options) {
+            EXPECT_EQ(gsettingsGet(f.schema, f.key), valueBefore);
+            EXPECT_EQ(gsettingsGet(f.schema, "picture-options"), optionsBefore);
+            EXPECT_EQ(QDir(cache).entryList(QDir::Files, QDir::Name), cacheBefore);
+            EXPECT_EQ(contentOf(record), recordBefore);
+            continue;
+        }
+        const QString shown = fileNamed(f, gsettingsGet(f.schema, f.key));
+        EXPECT_NE(gsettingsGet(f.schema, f.key), valueBefore);
+        EXPECT_EQ(gsettingsGet(f.schema, "picture-options"), QString::fromLatin1(c.options));
+        const QImage decoded = decodedByGdkPixbuf(shown);
+        for (const auto &[part, tint] : c.parts) {
+            const QRect rect = part.isNull() ? decoded.rect() : part;
+            EXPECT_TRUE(shows(decoded, rect, tint)) << shown.toStdString() << ": " << describe(decoded, rect);
+        }
+        // Each screen still reads back its own file; the picture shown before is gone.
+        for (const ScreenInfo &s : c.after) {
+            const std::optional<QString> expected = s.id == laptop.id ? std::optional(first)
+                : s.id == external.id                                 ? std::optional(second)
+                                                                      : std::nullopt;
+            EXPECT_EQ(current(*desktop, s), expected) << s.id.toStdString();
+        }
+        EXPECT_FALSE(QFile::exists(fileNamed(f, valueBefore)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, GSettingsDesktops, ::testing::ValuesIn(flavours),

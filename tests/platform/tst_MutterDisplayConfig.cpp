@@ -198,3 +198,38 @@ TEST(MutterDisplayConfig, TheSnapshotFollowsMonitorsChanged)
     EXPECT_TRUE(waitUntil([&] { return named(source.screens(), "eDP-1").backingScale == 2; }));
     EXPECT_EQ(named(source.screens(), "HDMI-1").frame.size(), QSizeF(320, 240));
 }
+
+// A new layout is announced only when the screens' ids or pixel rectangles change: a picture
+// spanning them depends on nothing else. Mutter announcing the same monitors again, or a new scale
+// over the same pixels, is none.
+TEST(MutterDisplayConfig, OnlyNewScreensOrPixelRectanglesAreANewLayout)
+{
+    const QList<FakeMutter::Screen> start = {{"eDP-1", {1280, 800}, {0, 0}, 1}, {"HDMI-1", {640, 480}, {1280, 0}, 1}};
+    FakeMutter::Service mutter(start, physicalMode);
+    QtScreenSource source;
+    int announced = 0;
+    QObject::connect(&source, &ScreenSource::layoutChanged, [&] { ++announced; });
+    const auto external = [&] { return named(source.screens(), "HDMI-1"); };
+    const struct
+    {
+        const char *label;
+        QList<QList<FakeMutter::Screen>> changes; // announced one after the other
+        std::function<bool()> landed;            // the last change is in the snapshot
+        int announced;                           // layouts announced so far
+    } steps[] = {
+        {"the same monitors, then a new scale over the same pixels",
+         {start, {{"eDP-1", {1280, 800}, {0, 0}, 2}, {"HDMI-1", {640, 480}, {1280, 0}, 2}}},
+         [&] { return external().backingScale == 2; }, 0},
+        {"the external display moves", {{{"eDP-1", {1280, 800}, {0, 0}, 2}, {"HDMI-1", {640, 480}, {1280, 320}, 2}}},
+         [&] { return external().pixelGeometry == QRect(1280, 320, 640, 480); }, 1},
+        {"the external display gets another mode", {{{"eDP-1", {1280, 800}, {0, 0}, 2}, {"HDMI-1", {800, 600}, {1280, 320}, 2}}},
+         [&] { return external().pixelGeometry == QRect(1280, 320, 800, 600); }, 2},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.label);
+        for (const auto &screens : step.changes)
+            mutter.change(screens);
+        EXPECT_TRUE(waitUntil(step.landed, 20000));
+        EXPECT_EQ(announced, step.announced);
+    }
+}

@@ -5,9 +5,12 @@
 
 #include <QMutex>
 
+#include <utility>
+
 // A screen list that tests set at will: by default a built-in panel ("eDP-1", the main screen,
 // 1512 x 982 points at scale 2 with a 37-point top bar) and an external display ("HDMI-1",
-// 1920 x 1080 points at scale 2, to its right, tops aligned).
+// 1920 x 1080 points at scale 2, to its right, tops aligned). A new list whose layout differs is
+// announced as the real source does.
 class FakeScreenSource final : public ScreenSource
 {
 public:
@@ -23,8 +26,12 @@ public:
     }
     void setScreens(QList<ScreenInfo> screens)
     {
-        QMutexLocker lock(&m_mutex);
-        m_screens = std::move(screens);
+        QList<ScreenInfo> before;
+        {
+            QMutexLocker lock(&m_mutex);
+            before = std::exchange(m_screens, screens);
+        }
+        announce(before, screens);
     }
 
     static ScreenInfo builtIn()
