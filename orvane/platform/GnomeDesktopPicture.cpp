@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 #include <QUrl>
 
 #include <algorithm>
@@ -326,10 +327,22 @@ Result<void> GnomeDesktopPicture::relayout()
     if (shownValue.isEmpty() || shownValue != record.value)
         return {};
     const QList<ScreenInfo> screens = ScreenSource::shared()->screens();
-    const QString file = oneFile(screens, record.screens);
+    // A screen the record does not know shows the one file the others show, as the desktop itself
+    // shows one file on every screen; among different files it has none (black).
+    QSet<QString> known;
+    for (const ScreenInfo &s : screens) {
+        if (record.screens.contains(s.id))
+            known << record.screens.value(s.id);
+    }
+    QHash<QString, QString> files = record.screens;
+    if (known.size() == 1) {
+        for (const ScreenInfo &s : screens)
+            files.insert(s.id, *known.begin());
+    }
+    const QString file = oneFile(screens, files);
     if (screens.isEmpty() || (!file.isEmpty() && valueFor(m_flavour, file) == shownValue))
         return {}; // nothing to show, or that one file is shown already
-    return show(m_flavour, settings, shownValue, screens, record.screens, QString());
+    return show(m_flavour, settings, shownValue, screens, files, QString());
 }
 
 std::optional<QString> GnomeDesktopPicture::readBack(const ScreenInfo &screen)

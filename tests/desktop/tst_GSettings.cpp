@@ -233,16 +233,19 @@ TEST_P(GSettingsDesktops, TheSpannedPictureFollowsTheScreensLayout)
         const char *label;
         QList<ScreenInfo> after;
         bool userSetsPicture; // another picture was set after ours
+        bool oneForAll;       // both screens were given the first picture
         const char *options;  // nullptr: nothing may be rewritten
         QList<std::pair<QRect, QColor>> parts; // of the picture shown after (a null rect: all of it)
     } cases[] = {
-        {"the external display moves below and grows", {laptop, movedExternal}, false, "spanned",
+        {"the external display moves below and grows", {laptop, movedExternal}, false, false, "spanned",
          {{laptop.geometry, colour(0)}, {movedExternal.geometry, colour(1)}, {QRect(0, 800, 320, 600), Qt::black}}},
-        {"a display the record does not know arrives", {laptop, external, unknown}, false, "spanned",
+        {"a display the record does not know arrives", {laptop, external, unknown}, false, false, "spanned",
          {{laptop.geometry, colour(0)}, {external.geometry, colour(1)}, {unknown.geometry, Qt::black}}},
-        {"the external display goes", {laptop}, false, "zoom", {{QRect(), colour(0)}}},
-        {"the same layout again, work area and order changed", {external, panelMoved}, false, nullptr, {}},
-        {"the user set a picture since", {laptop, movedExternal}, true, nullptr, {}},
+        {"the external display goes", {laptop}, false, false, "zoom", {{QRect(), colour(0)}}},
+        // The desktop shows one file on every screen by itself, the new one too.
+        {"one picture everywhere, and a display arrives", {laptop, external, unknown}, false, true, nullptr, {}},
+        {"the same layout again, work area and order changed", {external, panelMoved}, false, false, nullptr, {}},
+        {"the user set a picture since", {laptop, movedExternal}, true, false, nullptr, {}},
     };
     const QString cache = qEnvironmentVariable("XDG_CACHE_HOME") + u"/orvane";
     const QString record = cache + u"/desktop-pictures-" + QLatin1String(f.schema) + u".json";
@@ -260,8 +263,8 @@ TEST_P(GSettingsDesktops, TheSpannedPictureFollowsTheScreensLayout)
         const auto desktop = DesktopPicture::create(QString::fromLatin1(f.backend));
         QString error;
         ASSERT_TRUE(set(*desktop, laptop, first, &error)) << error.toStdString();
-        ASSERT_TRUE(set(*desktop, external, second, &error)) << error.toStdString();
-        ASSERT_EQ(gsettingsGet(f.schema, "picture-options"), QStringLiteral("spanned"));
+        ASSERT_TRUE(set(*desktop, external, c.oneForAll ? first : second, &error)) << error.toStdString();
+        ASSERT_EQ(gsettingsGet(f.schema, "picture-options"), QLatin1String(c.oneForAll ? "zoom" : "spanned"));
         if (c.userSetsPicture) {
             const QString value = f.isUri ? QString::fromUtf8(QUrl::fromLocalFile(users).toEncoded()) : users;
             const ProgramRun r = run(QStringLiteral("gsettings"), {QStringLiteral("set"), QString::fromLatin1(f.schema),
