@@ -122,20 +122,29 @@ TEST(PlasmaTray, ThePopoverOpensAboveTheBottomPanelNextToTheItem)
     PlasmaWithTray plasma;
     const QRect panel = PlasmaWithTray::panel();
     ASSERT_FALSE(panel.isEmpty()) << plasma.shell->log();
-    const QImage before = PlasmaWithTray::settledPanel(panel);
+    QImage before = PlasmaWithTray::settledPanel(panel);
 
     const std::unique_ptr<Program> orvane = startOrvane(QProcessEnvironment::systemEnvironment());
-    ASSERT_TRUE(waitUntil([&] { return !PlasmaWithTray::watcherProperty(QStringLiteral("RegisteredStatusNotifierItems")).toStringList().isEmpty(); }, 60000))
-        << "Orvane's item registers with the tray; " << orvane->log();
+    // The panel is looked at again until the watcher lists Orvane's item: a busy machine may still
+    // be drawing the panel (its launchers, its background) after it first looked settled, and the
+    // tray draws the item only after the watcher has it, so a look taken before that cannot hold it.
+    ASSERT_TRUE(waitUntil([&] {
+        const QImage now = PlasmaWithTray::settledPanel(panel);
+        if (!PlasmaWithTray::watcherProperty(QStringLiteral("RegisteredStatusNotifierItems")).toStringList().isEmpty())
+            return true;
+        before = now;
+        return false;
+    }, 60000)) << "Orvane's item registers with the tray; " << orvane->log();
     QRect item;
     QImage after;
     // An icon's worth of change (a panel still settling changes more).
-    ASSERT_TRUE(waitUntil([&] {
+    const bool shown = waitUntil([&] {
         item = newItem(before, after = PlasmaWithTray::settledPanel(panel), panel);
         return !item.isEmpty() && item.width() <= panel.height() && item.height() <= panel.height();
-    }, 30000)) << "the tray shows the item: " << qtDebugText(item);
+    }, 30000);
     keep(before, QStringLiteral("plasma-tray-before.png"));
     keep(after, QStringLiteral("plasma-tray-after.png"));
+    ASSERT_TRUE(shown) << "the tray shows the item: " << qtDebugText(item);
 
     // The click, and the pointer off elsewhere at once.
     ASSERT_TRUE(OrvaneWindows::xdotool({QStringLiteral("mousemove"), QString::number(item.center().x()), QString::number(item.center().y()),
