@@ -189,21 +189,7 @@ inline void keep(const QImage &image, const QString &name)
 // one place from one look to the next.
 inline std::optional<X11Window> settledPopover(XcbConnection &x, int limitMs = 20000)
 {
-    std::optional<X11Window> shown;
-    std::optional<QRect> previous;
-    QElapsedTimer sincePrevious;
-    const bool settled = waitUntil(
-        [&] {
-            if (previous && !sincePrevious.hasExpired(150))
-                return false;
-            shown = OrvaneWindows::popover(x);
-            const bool same = shown && previous && *previous == shown->rect;
-            previous = shown ? std::optional<QRect>(shown->rect) : std::nullopt;
-            sincePrevious.start();
-            return same;
-        },
-        limitMs);
-    return settled ? shown : std::nullopt;
+    return OrvaneWindows::settled([&] { return OrvaneWindows::popover(x); }, limitMs);
 }
 
 // The program under test (the build's bin/orvane) on the desktop that `env` describes, in the

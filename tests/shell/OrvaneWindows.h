@@ -32,25 +32,32 @@ inline std::optional<X11Window> trayIcon(XcbConnection &x)
     return find(x, [](const X11Window &w) { return w.viewable && w.rect.width() <= 48 && w.rect.top() < 24; });
 }
 
-// The tray icon once the tray host has placed it: a host docks a new icon and then moves it as it
-// resizes, so two reads a moment apart must agree before the icon is clicked.
-inline std::optional<X11Window> settledTrayIcon(XcbConnection &x, int limitMs = 30000)
+// The window `look` finds, once two looks a moment apart agree on its place: a window manager or
+// tray host places a new window and may move it again as it lays itself out.
+inline std::optional<X11Window> settled(const std::function<std::optional<X11Window>()> &look, int limitMs)
 {
-    std::optional<X11Window> icon;
+    std::optional<X11Window> window;
     std::optional<QRect> previous;
     QElapsedTimer sincePrevious;
-    const bool settled = waitUntil(
+    const bool agreed = waitUntil(
         [&] {
             if (previous && !sincePrevious.hasExpired(150))
                 return false;
-            icon = trayIcon(x);
-            const bool same = icon && previous && *previous == icon->rect;
-            previous = icon ? std::optional<QRect>(icon->rect) : std::nullopt;
+            window = look();
+            const bool same = window && previous && *previous == window->rect;
+            previous = window ? std::optional<QRect>(window->rect) : std::nullopt;
             sincePrevious.start();
             return same;
         },
         limitMs);
-    return settled ? icon : std::nullopt;
+    return agreed ? window : std::nullopt;
+}
+
+// The tray icon once the tray host has placed it: a host docks a new icon and then moves it as it
+// resizes, so two reads a moment apart must agree before the icon is clicked.
+inline std::optional<X11Window> settledTrayIcon(XcbConnection &x, int limitMs = 30000)
+{
+    return settled([&] { return trayIcon(x); }, limitMs);
 }
 
 inline std::optional<X11Window> popover(XcbConnection &x)
