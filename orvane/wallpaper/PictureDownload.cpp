@@ -243,8 +243,10 @@ void PictureDownload::onFinished()
 }
 
 // On a worker: the bytes must decode as a picture before they take the destination's place.
-// The answer comes back through the application object and finds the download by a guarded
-// pointer, which is only read on the GUI thread.
+// The move itself is made on the GUI thread, in one step with telling who stored the file: the
+// folder's import, also on the GUI thread, never finds the file in place before it is known as
+// this download's. A move is one rename in the same folder.
+// The answer finds the download by a guarded pointer, which is only read on the GUI thread.
 void PictureDownload::check()
 {
     const QString temporary = m_temporary->fileName();
@@ -255,44 +257,48 @@ void PictureDownload::check()
     Dispatch::global([self, temporary, destination = m_destination, replaces = m_replaces, cancelled = m_cancelled,
                       told = m_stored] {
         QString why;
-        bool stored = false;
-        bool storeFailed = false;
-        // Read before the move, which keeps it: afterwards the name may already hold another file.
+        // The file's identity is kept by the move.
         const std::optional<FileIdentity> identity = FileIdentity::of(temporary);
-        if (ImageFileManager::readImage(temporary, checkSize, &why).isNull()) {
+        const bool isPicture = !ImageFileManager::readImage(temporary, checkSize, &why).isNull();
+        if (!isPicture)
             why = QStringLiteral("the answer is not a picture (%1)").arg(why);
-        } else if (!*cancelled && replaces) {
-            std::error_code error;
-            std::filesystem::rename(temporary.toStdString(), destination.toStdString(), error);
-            stored = !error;
-            storeFailed = bool(error);
-            why = storeFailed ? QStringLiteral("cannot store the download: ") + QString::fromStdString(error.message())
-                              : QString();
-        } else if (!*cancelled) {
-            // The name was free when the download began: a file that came meanwhile (the user's
-            // own, dropped into the folder) is not ours to replace.
-            FileError error;
-            stored = FileManager::moveWithoutReplacing(temporary, destination, &error);
-            storeFailed = !stored && error.code != EEXIST;
-            why = stored            ? QString()
-                : error.code == EEXIST ? QStringLiteral("a file of that name came into the folder meanwhile; it stays")
-                                       : QStringLiteral("cannot store the download: ") + error.message;
-        }
-        if (!stored)
-            QFile::remove(temporary);
-        Dispatch::main([self, why, stored, storeFailed, destination, cancelled, told, identity] {
-            if (stored && identity && told)
+        Dispatch::main([self, temporary, destination, replaces, cancelled, told, identity, isPicture, why] {
+            const StoreOutcome outcome = isPicture && !*cancelled ? store(temporary, destination, replaces)
+                                                                  : StoreOutcome{false, false, why};
+            if (!outcome.stored)
+                QFile::remove(temporary);
+            else if (identity && told)
                 told(destination, *identity); // the file is in place even when nobody waits for it
             if (!self)
                 return;
             if (*cancelled)
                 self->fail({}, false);
-            else if (stored)
+            else if (outcome.stored)
                 self->finish(destination);
             else
-                self->fail(why, storeFailed);
+                self->fail(outcome.why, outcome.failed);
         });
     });
+}
+
+// Puts the checked download in the destination's place. Only a file that was there when the
+// download began is replaced: a file that came meanwhile (the user's own, dropped into the
+// folder) is not ours to replace.
+PictureDownload::StoreOutcome PictureDownload::store(const QString &temporary, const QString &destination, bool replaces)
+{
+    if (replaces) {
+        std::error_code error;
+        std::filesystem::rename(temporary.toStdString(), destination.toStdString(), error);
+        if (error)
+            return {false, true, QStringLiteral("cannot store the download: ") + QString::fromStdString(error.message())};
+        return {true, false, {}};
+    }
+    FileError error;
+    if (FileManager::moveWithoutReplacing(temporary, destination, &error))
+        return {true, false, {}};
+    if (error.code == EEXIST)
+        return {false, false, QStringLiteral("a file of that name came into the folder meanwhile; it stays")};
+    return {false, true, QStringLiteral("cannot store the download: ") + error.message};
 }
 
 void PictureDownload::fail(const QString &why, bool logEvent)

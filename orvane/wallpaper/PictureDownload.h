@@ -37,9 +37,10 @@ class PictureDownload : public QObject
 public:
     using Progress = std::function<void(qint64 received, qint64 total)>; // total -1 when unknown
     using Completion = std::function<void(const Result<QString> &file)>;
-    // Told on the GUI thread, before the completion, of the file a download moved into place and
-    // what identified it just before the move (so it is the file this download wrote, whatever
-    // comes later under its name); told also when a cancel came too late to keep it from its place.
+    // Told on the GUI thread, in the step that moved the file into place and before the
+    // completion, of that file and what identified it just before the move (so it is the file this
+    // download wrote, whatever comes later under its name): nothing on the GUI thread sees the file
+    // in place before this is told.
     using Stored = std::function<void(const QString &file, const FileIdentity &identity)>;
 
     struct Limits
@@ -88,6 +89,13 @@ private:
     void checkForStall();
     void stop(const QString &why);
     void check();
+    struct StoreOutcome
+    {
+        bool stored = false;
+        bool failed = false; // a storage failure, not a file that came meanwhile
+        QString why;
+    };
+    static StoreOutcome store(const QString &temporary, const QString &destination, bool replaces);
     void fail(const QString &why, bool logEvent);
     void finish(const Result<QString> &file);
 

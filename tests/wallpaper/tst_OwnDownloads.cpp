@@ -2,10 +2,18 @@
 #include "QtPrinters.h"
 #include "WallpaperTestKit.h"
 
+#include "FileIdentity.h"
 #include "Library.h"
+#include "OwnDownloads.h"
 #include "UID.h"
 
 #include <QStandardPaths>
+
+inline void PrintTo(OwnDownloads::Verdict verdict, std::ostream *os)
+{
+    constexpr const char *names[] = {"Ours", "NotOurs", "Unrecorded"};
+    *os << names[int(verdict)];
+}
 
 namespace {
 
@@ -199,6 +207,38 @@ TEST(OwnDownloads, ASetEndedBeforeItsApplyLeavesNothingInTheWay)
         handleFolderEvents(scope);
         EXPECT_FALSE(importedPicture(scope, QStringLiteral("p1.heic")));
         scope.engine->stopWatchingDesktopImageDirectory();
+    }
+}
+
+// The folder's import judges a file under a service photo's name by what the photo's downloads
+// stored, on the GUI thread: there, a download's file is never found in place before it is
+// recorded as the photo's, whether it takes a free name or replaces the photo's earlier file.
+TEST(OwnDownloads, ADownloadedFileIsThePhotosFromTheMomentItIsInPlace)
+{
+    for (const bool replaces : {false, true}) {
+        SCOPED_TRACE(replaces ? "replacing the photo's file" : "a free name");
+        EngineScope scope;
+        const QString destination = scope.inFolder(QStringLiteral("p1.heic"));
+        if (replaces) {
+            Answers first;
+            scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, first.completion());
+            ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
+            scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+            ASSERT_EQ(first.received, QList<bool>{true});
+            ASSERT_EQ(OwnDownloads::of(QStringLiteral("p1"), destination), OwnDownloads::Verdict::Ours);
+        }
+        const std::optional<FileIdentity> before = FileIdentity::of(destination);
+
+        QList<bool> done;
+        scope.engine->downloadImage(scope.service.url(QStringLiteral("/img/wp/p1")), destination, {},
+                                    [&](const Result<QString> &file) { done << bool(file); }, QStringLiteral("p1"));
+        // Each look comes after the workers have ended: a file that a worker moved in would be
+        // found here before the GUI thread had heard of it.
+        ASSERT_TRUE(waitUntil([&] { Dispatch::waitForWorkers(); return FileIdentity::of(destination) != before; }, 30000));
+        EXPECT_TRUE(FileIdentity::of(destination));
+        EXPECT_EQ(OwnDownloads::of(QStringLiteral("p1"), destination), OwnDownloads::Verdict::Ours);
+        ASSERT_TRUE(waitUntil([&] { return !done.isEmpty(); }, 30000));
+        EXPECT_EQ(done, QList<bool>{true});
     }
 }
 
