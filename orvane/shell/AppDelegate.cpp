@@ -311,7 +311,7 @@ void AppDelegate::applicationWillResignActive()
 {
     // Becoming inactive means the focus went elsewhere: a click on the tray icon must not reopen.
     if (m_popover)
-        m_popover->dismiss(PopoverWindow::CloseReason::FocusLoss);
+        m_popover->focusWentElsewhere();
     m_resignActiveAt = Clock::shared()->now();
     m_resignActiveMonotonicMs = Clock::shared()->monotonicMs();
     post(NotificationName::ApplicationWillResignActive);

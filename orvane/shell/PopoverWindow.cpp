@@ -44,6 +44,8 @@ void PopoverWindow::showAt(const QPoint &topLeft)
         WebEngineGraphics::prepare(); // before the first frame: web pages share its context
         m_contentLoaded = QmlContent::load(this, QmlContent::popover);
     }
+    if (!isVisible())
+        m_focusEvents.mark(); // what the server reports from here on is this showing's
     setPosition(topLeft);
     show();
     raise();
@@ -92,8 +94,18 @@ bool PopoverWindow::wasJustClosedByFocusLoss() const
     return since >= 0 && since < focusLossClickMs;
 }
 
+void PopoverWindow::focusWentElsewhere()
+{
+    // Hidden while it had the focus, the popover is told of that loss late, perhaps after it has
+    // shown again: only a loss that the X server reports of this showing counts. Off X11 every
+    // loss does.
+    if (!m_focusEvents.lostFocusSinceMark().value_or(true))
+        return;
+    dismiss(CloseReason::FocusLoss);
+}
+
 void PopoverWindow::onActiveChanged()
 {
     if (!isActive())
-        dismiss(CloseReason::FocusLoss);
+        focusWentElsewhere();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "X11FocusEvents.h"
+
 #include <QQuickView>
 
 // The popover: a frameless 280x630 window on "#222222", shown next to the tray icon and closed
@@ -24,6 +26,9 @@ public:
 
     void showAt(const QPoint &topLeft);
     void dismiss(CloseReason reason);
+    // The focus left the popover, or the application: it closes, unless the loss is not this
+    // showing's (the late report of an earlier showing's loss).
+    void focusWentElsewhere();
     bool isShown() const { return isVisible(); }
     bool wasJustClosedByFocusLoss() const;
     bool hasContent() const { return m_contentLoaded; }
@@ -35,4 +40,5 @@ private:
     bool m_contentLoaded = false;
     quint64 m_closings = 0; // a release is for the closing that scheduled it
     qint64 m_focusLostAtMs = -1;
+    X11FocusEvents m_focusEvents{this};
 };
