@@ -4,6 +4,7 @@
 // losing nothing.
 #include "FixturePictures.h"
 #include "FixtureService.h"
+#include "GraphQLClient.h"
 #include "LIST.h"
 #include "OrvaneSession.h"
 #include "ProfileFiles.h"
@@ -182,9 +183,13 @@ TEST_F(LaunchFaults, GarbledOrSlowAnswersLeaveTheProgramUp)
             m_service.clearScripts();
             m_service.release();
         }
-        // The lists' retries are done (three attempts) before judging.
+        // The lists' retries are done (three attempts) before judging. An attempt whose answer
+        // does not come ends at the client's timeout, so three of them bound the wait.
         EXPECT_TRUE(waitUntil([&] { return m_service.requests(QStringLiteral("Lists")).size() >= 3
-                                           || c.fault.kind == FixtureFault::Kind::Hold; }, 20000));
+                                           || c.fault.kind == FixtureFault::Kind::Hold; },
+                              int(3 * GraphQLClient::defaultTimeoutMs + 10'000)))
+            << m_service.requests(QStringLiteral("Lists")).size() << " lists requests\n"
+            << session.output().toStdString();
         expectUp(session, "after the answers");
         EXPECT_TRUE(session.quit()) << "and quits normally";
         if (c.fault.kind != FixtureFault::Kind::Hold) {
