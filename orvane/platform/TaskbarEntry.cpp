@@ -1,5 +1,7 @@
 #include "TaskbarEntry.h"
 
+#include "QtXcb.h"
+
 #include <QGuiApplication>
 #include <QList>
 #include <QWindow>
@@ -8,16 +10,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-// Qt's own connection, so that the window Qt has just made is known to the server before we
-// touch it.
-xcb_connection_t *qtConnection()
-{
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
@@ -83,13 +75,13 @@ void apply(QWindow *window, bool inTaskbar)
 {
     const Qt::WindowFlags type = inTaskbar ? Qt::Window : Qt::Tool;
     window->setFlags((window->flags() & ~Qt::WindowType_Mask) | type);
-    if (xcb_connection_t *c = qtConnection())
+    if (xcb_connection_t *c = QtXcb::connection())
         setSkipStates(c, window, !inTaskbar);
 }
 
 bool isSkippedByTaskbar(QWindow *window)
 {
-    xcb_connection_t *c = qtConnection();
+    xcb_connection_t *c = QtXcb::connection();
     return c && states(c, xcb_window_t(window->winId()), atom(c, "_NET_WM_STATE")).contains(atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
 }
 

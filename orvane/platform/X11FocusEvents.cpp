@@ -1,5 +1,7 @@
 #include "X11FocusEvents.h"
 
+#include "QtXcb.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -7,10 +9,7 @@
 X11FocusEvents::X11FocusEvents(QWindow *window)
     : m_window(window)
 {
-    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return;
-    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        m_connection = x11->connection();
+    m_connection = QtXcb::connection();
     if (m_connection)
         qGuiApp->installNativeEventFilter(this);
 }

@@ -1,5 +1,7 @@
 #include "X11RootPosition.h"
 
+#include "QtXcb.h"
+
 #include <QGuiApplication>
 
 #include <cstdlib>
@@ -10,10 +12,7 @@ namespace X11RootPosition {
 namespace {
 xcb_connection_t *connectionFor(const QWindow *window)
 {
-    if (!window || !window->handle() || QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return nullptr;
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
+    return window && window->handle() ? QtXcb::connection() : nullptr;
 }
 } // namespace
 
