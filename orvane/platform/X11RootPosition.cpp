@@ -30,6 +30,20 @@ bool isReparented(const QWindow *window)
     return reparented;
 }
 
+bool isViewable(const QWindow *window)
+{
+    xcb_connection_t *c = connectionFor(window);
+    if (!c)
+        return false;
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, xcb_window_t(window->winId())), nullptr);
+    if (!attributes)
+        return false;
+    const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
 std::optional<QPoint> of(const QWindow *window)
 {
     xcb_connection_t *c = connectionFor(window);

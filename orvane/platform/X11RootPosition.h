@@ -13,4 +13,7 @@ namespace X11RootPosition {
 std::optional<QPoint> of(const QWindow *window);
 // Whether another client (a tray) has taken the window into a window of its own; false off X11.
 bool isReparented(const QWindow *window);
+// Whether the window and every window it lies in are mapped, so that it shows where it lies; a
+// window mapped inside a parent that is not yet mapped is not. False off X11.
+bool isViewable(const QWindow *window);
 } // namespace X11RootPosition

@@ -9,6 +9,7 @@
 #include "LaunchWindow.h"
 #include "Logging.h"
 #include "MenuActions.h"
+#include "PopoverFollower.h"
 #include "PopoverPlacement.h"
 #include "PopoverWindow.h"
 #include "Preferences.h"
@@ -86,6 +87,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // The popover, like the launch window, gets its Qt Quick window at its first showing.
 
     m_statusItem = new StatusItem(m_menu.get(), statusNotifierHost, this);
+    m_follower = new PopoverFollower([this] { return m_statusItem->panelPlace(); },
+                                     [this](const QRect &icon) { return popoverPosition(icon); }, this);
     connect(m_statusItem, &StatusItem::leftClicked, this, &AppDelegate::statusItemLeftClicked);
     connect(m_statusItem, &StatusItem::rightClicked, this, &AppDelegate::statusItemRightClicked);
 
@@ -190,9 +193,8 @@ QRect AppDelegate::popoverAnchor() const
     return QRect(QCursor::pos(), QSize(1, 1));
 }
 
-QPoint AppDelegate::popoverPosition() const
+QPoint AppDelegate::popoverPosition(const QRect &anchor) const
 {
-    const QRect anchor = popoverAnchor();
     QScreen *screen = QGuiApplication::screenAt(anchor.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -216,20 +218,23 @@ void AppDelegate::showPopoverAtFirstLaunch()
         togglePopover();
         return;
     }
-    // An XEmbed tray takes a new icon in and places it in steps (docked at its edge, then moved
-    // as the host resizes), so the popover goes under the icon once the tray has taken it in and
-    // two reads a retry apart agree.
-    const QRect icon = m_statusItem->geometry();
-    const bool isPlaced = icon.isValid() && QGuiApplication::screenAt(icon.center());
-    if (isPlaced && icon == m_lastFirstShowIcon) {
-        togglePopover();
+    // An XEmbed tray takes a new icon in and places it in steps (taken in before it is shown,
+    // docked at its edge, then moved as the host resizes), so the popover goes under the icon
+    // once it shows on a panel and two reads a retry apart agree; it follows the icon should the
+    // tray move it again.
+    const std::optional<QRect> icon = m_statusItem->panelPlace();
+    if (icon && icon == m_lastFirstShowIcon) {
+        togglePopover(popoverPosition(*icon));
+        m_follower->follow(m_popover.get(), icon);
         return;
     }
-    m_lastFirstShowIcon = isPlaced ? icon : QRect();
-    // Without a tray that places the icon, wait a while.
+    m_lastFirstShowIcon = icon;
+    // Without a tray that places the icon, wait a while; should it place the icon later, the
+    // popover goes there.
     QScreen *main = QGuiApplication::primaryScreen();
     if (main && m_firstShowAttempts >= firstShowRetries) {
         togglePopover(PopoverPlacement::topRight(PopoverWindow::contentSize, main->availableGeometry()));
+        m_follower->follow(m_popover.get(), std::nullopt);
         return;
     }
     ++m_firstShowAttempts;
@@ -261,13 +266,13 @@ void AppDelegate::togglePopover(std::optional<QPoint> topLeft)
         return;
     }
     m_isPopoverFirstShown = true;
-    popover()->showAt(topLeft.value_or(popoverPosition()));
+    popover()->showAt(topLeft.value_or(popoverPosition(popoverAnchor())));
     m_services->freshenCurrentList();
 }
 
 void AppDelegate::popoverShouldShow()
 {
-    popover()->showAt(popoverPosition());
+    popover()->showAt(popoverPosition(popoverAnchor()));
 }
 
 void AppDelegate::popoverShouldClose()

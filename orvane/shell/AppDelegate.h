@@ -14,6 +14,7 @@ class Heartbeat;
 class ImageNetworkFactory;
 class LaunchWindow;
 class MenuActions;
+class PopoverFollower;
 class PopoverWindow;
 class Preferences;
 class PushProvider;
@@ -98,7 +99,7 @@ private:
     void configureServices();
     void applyTaskbarEntry() const;
     QRect popoverAnchor() const;
-    QPoint popoverPosition() const;
+    QPoint popoverPosition(const QRect &anchor) const;
     QQmlEngine *engine() const;
 
     ViewEngine m_makeEngine;
@@ -119,7 +120,8 @@ private:
     bool m_observing = false;
     bool m_isPopoverFirstShown = false;
     int m_firstShowAttempts = 0;
-    QRect m_lastFirstShowIcon;
+    std::optional<QRect> m_lastFirstShowIcon;
+    PopoverFollower *m_follower = nullptr;
     bool m_isActive = false;
     std::optional<qint64> m_resignActiveAt;
     std::optional<qint64> m_resignActiveMonotonicMs;

@@ -11,6 +11,8 @@
 #include <QQmlEngine>
 #include <QShortcut>
 
+#include <algorithm>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -44,12 +46,51 @@ void PopoverWindow::showAt(const QPoint &topLeft)
         WebEngineGraphics::prepare(); // before the first frame: web pages share its context
         m_contentLoaded = QmlContent::load(this, QmlContent::popover);
     }
-    if (!isVisible())
+    if (!isVisible()) {
         m_focusEvents.mark(); // what the server reports from here on is this showing's
-    setPosition(topLeft);
+        m_touched = false;
+        m_placements.clear();
+    }
+    moveTo(topLeft);
     show();
     raise();
     requestActivate();
+}
+
+void PopoverWindow::moveTo(const QPoint &topLeft)
+{
+    // The server reports each move later, perhaps after the next one was asked for: a few recent
+    // places are known as ours.
+    constexpr qsizetype kept = 4;
+    m_placements.append(topLeft);
+    if (m_placements.size() > kept)
+        m_placements.removeFirst();
+    setPosition(topLeft);
+}
+
+bool PopoverWindow::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::KeyPress:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TabletPress:
+        m_touched = true;
+        break;
+    case QEvent::Move:
+        if (isVisible()) {
+            // Scaled coordinates may come back a pixel off the place asked for.
+            const QPoint at = position();
+            const bool ours = std::any_of(m_placements.cbegin(), m_placements.cend(),
+                                          [&](const QPoint &p) { return (p - at).manhattanLength() <= 2; });
+            m_touched = m_touched || !ours;
+        }
+        break;
+    default:
+        break;
+    }
+    return QQuickView::event(event);
 }
 
 void PopoverWindow::dismiss(CloseReason reason)

@@ -25,6 +25,8 @@ public:
     ~PopoverWindow() override;
 
     void showAt(const QPoint &topLeft);
+    // Moves the shown popover, as the tray moves the icon it belongs to.
+    void moveTo(const QPoint &topLeft);
     void dismiss(CloseReason reason);
     // The focus left the popover, or the application: it closes, unless the loss is not this
     // showing's (the late report of an earlier showing's loss).
@@ -32,6 +34,12 @@ public:
     bool isShown() const { return isVisible(); }
     bool wasJustClosedByFocusLoss() const;
     bool hasContent() const { return m_contentLoaded; }
+    // Whether the user has done anything with this showing: pressed, typed or scrolled in it, or
+    // moved it (to a place where neither showAt() nor moveTo() put it).
+    bool isTouched() const { return m_touched; }
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     void onActiveChanged();
@@ -40,5 +48,7 @@ private:
     bool m_contentLoaded = false;
     quint64 m_closings = 0; // a release is for the closing that scheduled it
     qint64 m_focusLostAtMs = -1;
+    bool m_touched = false;
+    QList<QPoint> m_placements; // where this showing was put, the latest last
     X11FocusEvents m_focusEvents{this};
 };

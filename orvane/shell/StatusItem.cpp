@@ -3,6 +3,7 @@
 #include "DBusMenuExporter.h"
 #include "Icons.h"
 #include "Logging.h"
+#include "PopoverPlacement.h"
 #include "StatusNotifierItem.h"
 #include "TrayClickPlace.h"
 #include "TrayIconInk.h"
@@ -157,14 +158,26 @@ std::optional<QRect> StatusItem::placedIcon() const
     return reported.isValid() ? embeddedPlace(reported.size()) : std::nullopt;
 }
 
+std::optional<QRect> StatusItem::panelPlace() const
+{
+    const std::optional<QRect> place = placedIcon();
+    QScreen *screen = place ? QGuiApplication::screenAt(place->center()) : nullptr;
+    if (!screen || !PopoverPlacement::isOnPanel(*place, screen->geometry(), screen->availableGeometry()))
+        return std::nullopt;
+    return place;
+}
+
 std::optional<QRect> StatusItem::embeddedPlace(const QSize &size)
 {
     // An XEmbed icon is a window of ours that the tray reparented: Qt reports it at the tray's
     // origin, so its place is asked of the X server. Until the tray has taken it in, it lies
-    // unmapped where Qt made it (0, 0), which is no place of the tray's.
+    // unmapped where Qt made it (0, 0), which is no place of the tray's; a tray may also take it
+    // into a window of its own that it maps only once it has placed it (Cinnamon's), so the icon
+    // has a place only once it is viewable.
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0
-            && X11RootPosition::isReparented(widget->windowHandle())) {
+            && X11RootPosition::isReparented(widget->windowHandle())
+            && X11RootPosition::isViewable(widget->windowHandle())) {
             if (const auto position = X11RootPosition::of(widget->windowHandle()))
                 return QRect(*position, size);
         }

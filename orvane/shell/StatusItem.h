@@ -27,9 +27,12 @@ public:
     StatusItem(QMenu *menu, bool statusNotifier, QObject *parent = nullptr);
     ~StatusItem() override;
 
-    // The icon's place on screen once an XEmbed tray has taken and placed it; invalid before
+    // The icon's place on screen once an XEmbed tray has taken it in and shows it; invalid before
     // that, without a tray, and always with a StatusNotifierItem host, which does not tell.
     QRect geometry() const;
+    // That place once it is the tray's own: shown and on a panel (PopoverPlacement::isOnPanel).
+    // A tray may show a new icon first somewhere else while it lays itself out.
+    std::optional<QRect> panelPlace() const;
     // Whether a tray host exists to show the icon.
     static bool isTrayAvailable();
     // Whether the tray speaks the StatusNotifierItem protocol (D-Bus): no icon geometry, and menus

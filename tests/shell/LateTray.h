@@ -11,21 +11,31 @@
 #include <xcb/xcb.h>
 
 // An XEmbed tray host of the test's own (the system tray protocol over the test's X display), in
-// a panel along the bottom of the screen, that takes each icon in and places it only a while
-// after the icon asks to dock, as slow panels (Cinnamon's) do. Runs on the GUI thread: its events
-// come while the test waits.
+// a panel along the bottom of the screen, that places each icon only a while after the icon asks
+// to dock, as slow panels do. Runs on the GUI thread: its events come while the test waits.
 class LateTray : public QObject
 {
 public:
     static constexpr int panelHeight = 32;
 
-    explicit LateTray(int placeAfterMs)
+    enum class Embedding {
+        // The icon is taken into the panel when it is placed.
+        WhenPlaced,
+        // The icon is taken at once into a window of the tray's own, mapped inside it at 0,0 while
+        // that window is not, which the tray maps where it places the icon (Cinnamon's way).
+        AtOnce,
+    };
+
+    explicit LateTray(int placeAfterMs, Embedding embedding = Embedding::WhenPlaced)
         : m_placeAfterMs(placeAfterMs)
+        , m_embedding(embedding)
         , m_c(xcb_connect(nullptr, nullptr))
     {
         xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
         m_root = screen->root;
+        m_visual = screen->root_visual;
         m_screen = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+        m_iconPlace = QRect(m_screen.width() - 100, m_screen.height() - panelHeight + 5, 22, 22);
         m_panel = xcb_generate_id(m_c);
         const uint32_t values[] = {0xd8d8d8, 1, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_panel, m_root, 0, int16_t(m_screen.height() - panelHeight),
@@ -55,9 +65,20 @@ public:
     }
 
     QRect panel() const { return QRect(0, m_screen.height() - panelHeight, m_screen.width(), panelHeight); }
-    // Where the tray puts the first icon, once it does: near the panel's right end.
-    QRect iconPlace() const { return QRect(m_screen.width() - 100, m_screen.height() - panelHeight + 5, 22, 22); }
+    // Where the tray puts the icon, once it does: first near the panel's right end.
+    QRect iconPlace() const { return m_iconPlace; }
     bool hasPlacedIcon() const { return m_placed; }
+
+    // Moves the placed icon along the panel, as a tray does when other icons come in beside it;
+    // the X server has done so on return.
+    void moveIconBy(int dx)
+    {
+        m_iconPlace.translate(dx, 0);
+        const QPoint at = m_socket != XCB_NONE ? m_iconPlace.topLeft() : m_iconPlace.topLeft() - panel().topLeft();
+        const uint32_t position[] = {uint32_t(at.x()), uint32_t(at.y())};
+        xcb_configure_window(m_c, m_socket != XCB_NONE ? m_socket : m_icon, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
 
 private:
     xcb_atom_t atom(const char *name)
@@ -73,28 +94,53 @@ private:
             if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                 const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
                 if (message->type == m_opcode && message->data.data32[1] == 0 /* SYSTEM_TRAY_REQUEST_DOCK */) {
-                    const xcb_window_t icon = message->data.data32[2];
-                    QTimer::singleShot(m_placeAfterMs, this, [this, icon] { place(icon); });
+                    m_icon = message->data.data32[2];
+                    if (m_embedding == Embedding::AtOnce)
+                        takeIn();
+                    QTimer::singleShot(m_placeAfterMs, this, [this] { place(); });
                 }
             }
             std::free(event);
         }
     }
-    void place(xcb_window_t icon)
+    void takeIn()
     {
-        const QRect at = iconPlace();
-        xcb_reparent_window(m_c, icon, m_panel, int16_t(at.x()), int16_t(at.y() - panel().y()));
+        m_socket = xcb_generate_id(m_c);
+        const uint32_t values[] = {0xd8d8d8, 1};
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_socket, m_root, 0, 0, uint16_t(m_iconPlace.width()),
+                          uint16_t(m_iconPlace.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_reparent_window(m_c, m_icon, m_socket, 0, 0);
+        xcb_map_window(m_c, m_icon);
+        xcb_flush(m_c);
+    }
+    void place()
+    {
+        const QRect at = m_iconPlace;
         const uint32_t size[] = {uint32_t(at.width()), uint32_t(at.height())};
-        xcb_configure_window(m_c, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-        xcb_map_window(m_c, icon);
+        if (m_socket != XCB_NONE) {
+            const uint32_t geometry[] = {uint32_t(at.x()), uint32_t(at.y()), size[0], size[1]};
+            xcb_configure_window(m_c, m_socket, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, geometry);
+            xcb_configure_window(m_c, m_icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            xcb_map_window(m_c, m_socket);
+        } else {
+            xcb_reparent_window(m_c, m_icon, m_panel, int16_t(at.x()), int16_t(at.y() - panel().y()));
+            xcb_configure_window(m_c, m_icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+            xcb_map_window(m_c, m_icon);
+        }
         xcb_flush(m_c);
         m_placed = true;
     }
 
     int m_placeAfterMs;
+    Embedding m_embedding;
     xcb_connection_t *m_c;
     xcb_window_t m_root = XCB_NONE;
+    xcb_visualid_t m_visual = 0;
     xcb_window_t m_panel = XCB_NONE;
+    xcb_window_t m_icon = XCB_NONE;
+    xcb_window_t m_socket = XCB_NONE; // the tray's window that holds the icon, when it has one
+    QRect m_iconPlace;
     xcb_atom_t m_opcode = XCB_ATOM_NONE;
     QRect m_screen;
     bool m_placed = false;

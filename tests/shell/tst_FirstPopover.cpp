@@ -1,9 +1,12 @@
 // test-options: xvfb
 #include "LateTray.h"
+#include "OrvaneWindows.h"
+#include "PopoverFollower.h"
 #include "PopoverPlacement.h"
 #include "QtPrinters.h"
 #include "ShellTestScope.h"
 #include "TestUtil.h"
+#include "X11RootPosition.h"
 
 #include <QGuiApplication>
 
@@ -15,6 +18,19 @@
 #include <gtest/gtest.h>
 
 namespace {
+// Where the first popover goes for an icon at `icon`.
+QPoint popoverFor(const QRect &icon)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    return PopoverPlacement::near(icon, PopoverWindow::contentSize, area);
+}
+
+// Where the X server has the window, once it has done every request Qt made so far.
+QPoint serverPosition(const QWindow *window)
+{
+    return X11RootPosition::of(window).value_or(QPoint(-1, -1));
+}
+
 // Lets the fake clock keep pace with the real one while the X server and the tray do their part.
 bool waitWithFakeTime(ShellTestScope &scope, const std::function<bool()> &done, int limitMs = 15000)
 {
@@ -30,21 +46,69 @@ bool waitWithFakeTime(ShellTestScope &scope, const std::function<bool()> &done, 
 }
 } // namespace
 
-// A tray along the bottom of the screen that takes the icon in and places it late: the popover
-// of the first launch waits for that place (not Qt's placeholder at the screen's corner) and
-// opens right above the icon.
-TEST(FirstPopover, WaitsUntilALateTrayHasPlacedTheIcon)
+// A tray along the bottom of the screen that places the icon late: the popover of the first
+// launch waits for that place (not Qt's placeholder at the screen's corner, nor the corner where
+// a tray holds the icon before it shows it) and opens right above the icon.
+TEST(FirstPopover, WaitsUntilTheTrayShowsTheIconOnItsPanel)
 {
-    LateTray tray(1500);
-    ShellTestScope scope;
-    AppDelegate &delegate = scope.launch();
-    ASSERT_FALSE(delegate.statusItem()->isStatusNotifierItem());
-    ASSERT_TRUE(waitWithFakeTime(scope, [&] { return delegate.hasPopoverWindow() && delegate.popover()->isShown(); }))
-        << "the popover shows once at launch";
-    EXPECT_TRUE(tray.hasPlacedIcon()) << "not before the tray has placed the icon";
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_EQ(delegate.popover()->position(), PopoverPlacement::near(tray.iconPlace(), PopoverWindow::contentSize, screen))
-        << "right above the icon " << qtDebugText(tray.iconPlace());
+    const struct {
+        const char *what;
+        LateTray::Embedding embedding;
+    } cases[] = {
+        {"taken into the panel when placed", LateTray::Embedding::WhenPlaced},
+        {"taken in at once, shown when placed", LateTray::Embedding::AtOnce},
+    };
+    for (const auto &c : cases) {
+        LateTray tray(1500, c.embedding);
+        ShellTestScope scope;
+        AppDelegate &delegate = scope.launch();
+        ASSERT_FALSE(delegate.statusItem()->isStatusNotifierItem());
+        ASSERT_TRUE(waitWithFakeTime(scope, [&] { return delegate.hasPopoverWindow() && delegate.popover()->isShown(); }))
+            << c.what << ": the popover shows once at launch";
+        EXPECT_TRUE(tray.hasPlacedIcon()) << c.what << ": not before the tray has placed the icon";
+        EXPECT_EQ(delegate.popover()->position(), popoverFor(tray.iconPlace()))
+            << c.what << ": right above the icon " << qtDebugText(tray.iconPlace());
+    }
+}
+
+// The tray moves the icon after the first popover has opened above it (as a panel does when other
+// icons come in beside it): the popover goes along, until the user has done anything with it.
+TEST(FirstPopover, FollowsTheIconUntilTheUserTouchesIt)
+{
+    const struct {
+        const char *what;
+        std::function<bool(const QRect &popover, WId id)> touch;
+    } cases[] = {
+        {"a click", [](const QRect &popover, WId) { return OrvaneWindows::click(popover.bottomLeft() + QPoint(8, -8)); }},
+        {"a scroll", [](const QRect &popover, WId) { return OrvaneWindows::click(popover.center(), 5); }},
+        {"moved by another program",
+         [](const QRect &popover, WId id) {
+             return OrvaneWindows::xdotool({QStringLiteral("windowmove"), QString::number(id),
+                                            QString::number(popover.x() - 60), QString::number(popover.y())});
+         }},
+    };
+    for (const auto &c : cases) {
+        LateTray tray(300, LateTray::Embedding::AtOnce);
+        ShellTestScope scope;
+        AppDelegate &delegate = scope.launch();
+        ASSERT_TRUE(waitWithFakeTime(scope, [&] { return delegate.hasPopoverWindow() && delegate.popover()->isShown(); }))
+            << c.what;
+        PopoverWindow *popover = delegate.popover();
+        ASSERT_EQ(serverPosition(popover), popoverFor(tray.iconPlace())) << c.what;
+
+        tray.moveIconBy(-200);
+        EXPECT_TRUE(waitWithFakeTime(scope, [&] { return serverPosition(popover) == popoverFor(tray.iconPlace()); }))
+            << c.what << ": the popover follows the icon to " << qtDebugText(tray.iconPlace()) << ", it is at "
+            << qtDebugText(serverPosition(popover));
+
+        ASSERT_TRUE(c.touch(QRect(serverPosition(popover), PopoverWindow::contentSize), popover->winId())) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return popover->isTouched(); })) << c.what;
+        ASSERT_TRUE(popover->isShown()) << c.what;
+        const QPoint touched = serverPosition(popover);
+        tray.moveIconBy(-200);
+        scope.time.scheduler().advance(10 * PopoverFollower::intervalMs);
+        EXPECT_EQ(serverPosition(popover), touched) << c.what << ": touched, it stays where it is";
+    }
 }
 
 // Whether the tray is a StatusNotifierItem host is asked of the bus once at start-up.

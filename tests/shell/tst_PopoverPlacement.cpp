@@ -55,6 +55,35 @@ TEST(PopoverPlacement, AtThePanelsEndWhenTheTrayDoesNotSay)
     }
 }
 
+// An icon's place counts as the tray's when it lies on a panel: in the room a panel keeps for
+// itself, or along an edge of its screen for panels that keep none. A tray lays new icons out in
+// steps, some of them elsewhere.
+TEST(PopoverPlacement, AnIconLiesOnAPanelAtAnEdgeOrInAStrut)
+{
+    const QRect screen(0, 0, 1920, 1080);
+    const QRect bottomPanel(0, 0, 1920, 1040); // Cinnamon's bottom panel keeps 40 pixels
+    const QRect tallBottomPanel(0, 0, 1920, 1000);
+    const QRect second(1920, 0, 1280, 1024);
+    const struct {
+        const char *what;
+        QRect icon, screen, available;
+        bool expected;
+    } cases[] = {
+        {"in a bottom panel's room", {1808, 1048, 24, 24}, screen, bottomPanel, true},
+        {"in a tall panel's room, far from the edge", {1808, 1010, 24, 24}, screen, tallBottomPanel, true},
+        {"in a top panel that keeps no room (trayer)", {1890, 1, 22, 22}, screen, screen, true},
+        {"in a bottom panel that keeps no room", {1820, 1053, 22, 22}, screen, screen, true},
+        {"in a side panel on the left", {10, 500, 22, 22}, screen, {48, 0, 1872, 1080}, true},
+        {"along the right edge of a second screen", {3170, 600, 22, 22}, second, second, true},
+        {"in the middle of the screen", {900, 500, 22, 22}, screen, bottomPanel, false},
+        {"just beyond the edge band", {900, 1080 - PopoverPlacement::panelBand - 23, 22, 22}, screen, screen, false},
+        {"half off the screen", {1910, 1050, 22, 22}, screen, bottomPanel, false},
+        {"no size", {1808, 1048, 0, 0}, screen, bottomPanel, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(PopoverPlacement::isOnPanel(c.icon, c.screen, c.available), c.expected) << c.what;
+}
+
 // A host's click place, in its own coordinates, lands on the same spot of the same screen in
 // Qt's: the same numbers where the host counts as Qt does, in proportion where XWayland or Qt
 // scale differently, and nowhere for (0, 0) or a point off every screen.
