@@ -266,7 +266,7 @@ void AppDelegate::togglePopover(std::optional<QPoint> topLeft)
         return;
     }
     m_isPopoverFirstShown = true;
-    popover()->showAt(topLeft.value_or(popoverPosition(popoverAnchor())));
+    popover()->showAt(topLeft ? *topLeft : popoverPosition(popoverAnchor()));
     m_services->freshenCurrentList();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the tests of this folder share: they run a desktop's own programs (sway, xfdesktop,
-// plasmashell, dconf) in the test's throwaway profile and look at what the user would see.
+// plasmashell, cinnamon, dconf) in the test's throwaway profile and look at what the user would see.
 
 #include "../platform/PlatformTestUtil.h"
 #include "../shell/OrvaneWindows.h"
@@ -193,13 +193,13 @@ inline std::optional<X11Window> settledPopover(XcbConnection &x, int limitMs = 2
 }
 
 // The program under test (the build's bin/orvane) on the desktop that `env` describes, in the
-// test's profile, launching silently (no popover of its own at start) and logging where it puts
-// the popover.
-inline std::unique_ptr<Program> startOrvane(QProcessEnvironment env)
+// test's profile, logging where it puts the popover. Launched silently, it shows no popover of its
+// own at start; otherwise it is a first launch, which shows the popover once.
+inline std::unique_ptr<Program> startOrvane(QProcessEnvironment env, bool launchSilently = true)
 {
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME") + u"/orvane";
     QDir().mkpath(config);
-    Preferences(config + u"/orvane.conf").setIsLaunchSilently(true);
+    Preferences(config + u"/orvane.conf").setIsLaunchSilently(launchSilently);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvane.shell.debug=true"));
     return std::make_unique<Program>(qEnvironmentVariable("ORVANE_BUILD_DIR") + u"/bin/orvane", QStringList{}, env);
