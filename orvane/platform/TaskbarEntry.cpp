@@ -11,33 +11,11 @@
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
-    return result;
-}
-
-QList<xcb_atom_t> states(xcb_connection_t *c, xcb_window_t window, xcb_atom_t netWmState)
-{
-    QList<xcb_atom_t> atoms;
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, window, netWmState, XCB_ATOM_ATOM, 0, 1024), nullptr);
-    if (reply && reply->format == 32) {
-        const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
-        atoms = QList<xcb_atom_t>(data, data + xcb_get_property_value_length(reply) / 4);
-    }
-    std::free(reply);
-    return atoms;
-}
-
 void setSkipStates(xcb_connection_t *c, QWindow *window, bool skip)
 {
     const auto id = xcb_window_t(window->winId());
-    const xcb_atom_t netWmState = atom(c, "_NET_WM_STATE");
-    const xcb_atom_t skipAtoms[] = {atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t netWmState = QtXcb::atom(c, "_NET_WM_STATE");
+    const xcb_atom_t skipAtoms[] = {QtXcb::atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), QtXcb::atom(c, "_NET_WM_STATE_SKIP_PAGER")};
     if (window->isVisible()) {
         // A mapped window asks the window manager (EWMH): 1 adds, 0 removes; source 1 = application.
         xcb_client_message_event_t message{};
@@ -55,7 +33,7 @@ void setSkipStates(xcb_connection_t *c, QWindow *window, bool skip)
     } else {
         // An unmapped window carries the states itself; Qt keeps the atoms it did not set when it
         // maps the window.
-        QList<xcb_atom_t> atoms = states(c, id, netWmState);
+        QList<xcb_atom_t> atoms = QtXcb::atoms(c, id, netWmState);
         for (xcb_atom_t a : skipAtoms) {
             atoms.removeAll(a);
             if (skip)
@@ -82,7 +60,7 @@ void apply(QWindow *window, bool inTaskbar)
 bool isSkippedByTaskbar(QWindow *window)
 {
     xcb_connection_t *c = QtXcb::connection();
-    return c && states(c, xcb_window_t(window->winId()), atom(c, "_NET_WM_STATE")).contains(atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
+    return c && QtXcb::atoms(c, xcb_window_t(window->winId()), QtXcb::atom(c, "_NET_WM_STATE")).contains(QtXcb::atom(c, "_NET_WM_STATE_SKIP_TASKBAR"));
 }
 
 } // namespace TaskbarEntry

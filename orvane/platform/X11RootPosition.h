@@ -16,4 +16,7 @@ bool isReparented(const QWindow *window);
 // Whether the window and every window it lies in are mapped, so that it shows where it lies; a
 // window mapped inside a parent that is not yet mapped is not. False off X11.
 bool isViewable(const QWindow *window);
+// Whether one of the windows the window lies in is a panel's (_NET_WM_WINDOW_TYPE_DOCK), as a
+// tray icon a panel has taken in does; false off X11.
+bool liesInDock(const QWindow *window);
 } // namespace X11RootPosition

@@ -43,14 +43,15 @@ QRect panelEnd(const QRect &screen, const QRect &available)
     return QRect(at, QSize(1, 1));
 }
 
-bool isOnPanel(const QRect &icon, const QRect &screen, const QRect &available)
+bool isOnPanel(const QRect &icon, const QRect &screen, const QRect &available, bool inDock)
 {
     if (icon.isEmpty() || !screen.contains(icon))
         return false;
     if (!available.intersects(icon))
         return true; // in a panel's strut
-    return icon.bottom() < screen.top() + panelBand || icon.top() > screen.bottom() - panelBand
-        || icon.right() < screen.left() + panelBand || icon.left() > screen.right() - panelBand;
+    return inDock
+        && (icon.bottom() < screen.top() + panelBand || icon.top() > screen.bottom() - panelBand
+            || icon.right() < screen.left() + panelBand || icon.left() > screen.right() - panelBand);
 }
 
 QPoint topRight(const QSize &size, const QRect &area)

@@ -8,8 +8,8 @@
 namespace PopoverPlacement {
 
 inline constexpr int gap = 4; // between the tray icon and the popover
-// How far from a screen's edge a panel that keeps no room for itself reaches (trayer, a panel
-// that hides itself): the width of the tallest common panels.
+// How far from a screen's edge the icons of a panel that keeps no room for itself lie (trayer,
+// a panel that hides itself): the width of the tallest common panels.
 inline constexpr int panelBand = 48;
 
 // Centred under `anchor` (the tray icon, or a 1x1 rectangle at the cursor); over it instead when
@@ -23,10 +23,11 @@ QPoint near(const QRect &anchor, const QSize &size, const QRect &area);
 QRect panelEnd(const QRect &screen, const QRect &available);
 
 // Whether a tray icon at `icon` lies on a panel of the screen `screen`, where `available` is the
-// room the desktop leaves to windows: inside the room a panel keeps for itself (its strut), or
-// within `panelBand` of one of the screen's edges. A tray lays new icons out in steps, some of
-// them far from the panel.
-bool isOnPanel(const QRect &icon, const QRect &screen, const QRect &available);
+// room the desktop leaves to windows: inside the room a panel keeps for itself (its strut), or,
+// `inDock` (held in a panel's window), within `panelBand` of one of the screen's edges. A tray
+// lays new icons out in steps, some of them elsewhere: Cinnamon's shows a new icon in the
+// screen's top-left corner for a moment before it moves it into its panel.
+bool isOnPanel(const QRect &icon, const QRect &screen, const QRect &available, bool inDock);
 
 // At the top-right corner of `area`.
 QPoint topRight(const QSize &size, const QRect &area);

@@ -152,22 +152,29 @@ QRect StatusItem::geometry() const
 
 std::optional<QRect> StatusItem::placedIcon() const
 {
-    if (!m_tray)
-        return std::nullopt;
-    const QRect reported = m_tray->geometry();
-    return reported.isValid() ? embeddedPlace(reported.size()) : std::nullopt;
+    return placeOf(embeddedIcon());
+}
+
+std::optional<QRect> StatusItem::placeOf(QWindow *icon) const
+{
+    const QRect reported = m_tray && icon ? m_tray->geometry() : QRect();
+    const std::optional<QPoint> position = reported.isValid() ? X11RootPosition::of(icon) : std::nullopt;
+    return position ? std::optional<QRect>(QRect(*position, reported.size())) : std::nullopt;
 }
 
 std::optional<QRect> StatusItem::panelPlace() const
 {
-    const std::optional<QRect> place = placedIcon();
+    QWindow *icon = embeddedIcon();
+    const std::optional<QRect> place = placeOf(icon);
     QScreen *screen = place ? QGuiApplication::screenAt(place->center()) : nullptr;
-    if (!screen || !PopoverPlacement::isOnPanel(*place, screen->geometry(), screen->availableGeometry()))
+    if (!screen
+        || !PopoverPlacement::isOnPanel(*place, screen->geometry(), screen->availableGeometry(),
+                                        X11RootPosition::liesInDock(icon)))
         return std::nullopt;
     return place;
 }
 
-std::optional<QRect> StatusItem::embeddedPlace(const QSize &size)
+QWindow *StatusItem::embeddedIcon()
 {
     // An XEmbed icon is a window of ours that the tray reparented: Qt reports it at the tray's
     // origin, so its place is asked of the X server. Until the tray has taken it in, it lies
@@ -177,12 +184,10 @@ std::optional<QRect> StatusItem::embeddedPlace(const QSize &size)
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (widget->isVisible() && qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0
             && X11RootPosition::isReparented(widget->windowHandle())
-            && X11RootPosition::isViewable(widget->windowHandle())) {
-            if (const auto position = X11RootPosition::of(widget->windowHandle()))
-                return QRect(*position, size);
-        }
+            && X11RootPosition::isViewable(widget->windowHandle()))
+            return widget->windowHandle();
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 bool StatusItem::isTrayAvailable()

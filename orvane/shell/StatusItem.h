@@ -10,6 +10,7 @@
 class DBusMenuExporter;
 class QMenu;
 class QSystemTrayIcon;
+class QWindow;
 class StatusNotifierItem;
 
 // The tray icon: the monochrome "statusBarIcon", a left click (or a double click) reported as
@@ -30,8 +31,8 @@ public:
     // The icon's place on screen once an XEmbed tray has taken it in and shows it; invalid before
     // that, without a tray, and always with a StatusNotifierItem host, which does not tell.
     QRect geometry() const;
-    // That place once it is the tray's own: shown and on a panel (PopoverPlacement::isOnPanel).
-    // A tray may show a new icon first somewhere else while it lays itself out.
+    // That place once it is on a panel (PopoverPlacement::isOnPanel): a tray may show a new icon
+    // somewhere else first, while it lays itself out.
     std::optional<QRect> panelPlace() const;
     // Whether a tray host exists to show the icon.
     static bool isTrayAvailable();
@@ -66,9 +67,10 @@ private:
     void setInk(const QColor &ink);
     void makeTrayIcon(QMenu *menu);
     void makeStatusNotifierItem(QMenu *menu);
-    // Where the tray has put an XEmbed icon of `size`, once it has taken it in.
-    static std::optional<QRect> embeddedPlace(const QSize &size);
+    // The window of the XEmbed icon once the tray has taken it in and shows it.
+    static QWindow *embeddedIcon();
     std::optional<QRect> placedIcon() const;
+    std::optional<QRect> placeOf(QWindow *icon) const;
 
     QSystemTrayIcon *m_tray = nullptr;
     StatusNotifierItem *m_item = nullptr;

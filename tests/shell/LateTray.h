@@ -21,8 +21,10 @@ public:
     enum class Embedding {
         // The icon is taken into the panel when it is placed.
         WhenPlaced,
-        // The icon is taken at once into a window of the tray's own, mapped inside it at 0,0 while
-        // that window is not, which the tray maps where it places the icon (Cinnamon's way).
+        // The icon is taken at once into a window of the tray's own, mapped inside it while that
+        // window is not; halfway to its placing the tray maps that window in the screen's
+        // top-left corner, then moves it into place over the panel, which keeps its room in the
+        // work area (Cinnamon's way).
         AtOnce,
     };
 
@@ -41,7 +43,14 @@ public:
         xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_panel, m_root, 0, int16_t(m_screen.height() - panelHeight),
                           uint16_t(m_screen.width()), panelHeight, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+        // A panel, as panels say of their windows.
+        const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_panel, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
         xcb_map_window(m_c, m_panel);
+        if (m_embedding == Embedding::AtOnce) {
+            const uint32_t workArea[] = {0, 0, uint32_t(m_screen.width()), uint32_t(m_screen.height() - panelHeight)};
+            xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 32, 4, workArea);
+        }
         m_opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
         const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
         xcb_set_selection_owner(m_c, m_panel, selection, XCB_CURRENT_TIME);
@@ -61,6 +70,8 @@ public:
     ~LateTray() override
     {
         m_events.reset();
+        xcb_delete_property(m_c, m_root, atom("_NET_WORKAREA"));
+        xcb_flush(m_c);
         xcb_disconnect(m_c);
     }
 
@@ -68,6 +79,8 @@ public:
     // Where the tray puts the icon, once it does: first near the panel's right end.
     QRect iconPlace() const { return m_iconPlace; }
     bool hasPlacedIcon() const { return m_placed; }
+    // Whether the panel keeps its room in the work area.
+    bool keepsRoom() const { return m_embedding == Embedding::AtOnce; }
 
     // Moves the placed icon along the panel, as a tray does when other icons come in beside it;
     // the X server has done so on return.
@@ -95,8 +108,10 @@ private:
                 const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
                 if (message->type == m_opcode && message->data.data32[1] == 0 /* SYSTEM_TRAY_REQUEST_DOCK */) {
                     m_icon = message->data.data32[2];
-                    if (m_embedding == Embedding::AtOnce)
+                    if (m_embedding == Embedding::AtOnce) {
                         takeIn();
+                        QTimer::singleShot(m_placeAfterMs / 2, this, [this] { showInTheCorner(); });
+                    }
                     QTimer::singleShot(m_placeAfterMs, this, [this] { place(); });
                 }
             }
@@ -112,6 +127,11 @@ private:
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         xcb_reparent_window(m_c, m_icon, m_socket, 0, 0);
         xcb_map_window(m_c, m_icon);
+        xcb_flush(m_c);
+    }
+    void showInTheCorner()
+    {
+        xcb_map_window(m_c, m_socket);
         xcb_flush(m_c);
     }
     void place()

@@ -25,6 +25,13 @@ QPoint popoverFor(const QRect &icon)
     return PopoverPlacement::near(icon, PopoverWindow::contentSize, area);
 }
 
+// Whether Qt knows the room the tray's panel keeps, if it keeps any.
+bool workAreaIsKnown(const LateTray &tray)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    return tray.keepsRoom() ? available.bottom() < tray.panel().top() : available.bottom() >= tray.panel().top();
+}
+
 // Where the X server has the window, once it has done every request Qt made so far.
 QPoint serverPosition(const QWindow *window)
 {
@@ -61,6 +68,7 @@ TEST(FirstPopover, WaitsUntilTheTrayShowsTheIconOnItsPanel)
     for (const auto &c : cases) {
         LateTray tray(1500, c.embedding);
         ShellTestScope scope;
+        ASSERT_TRUE(waitUntil([&] { return workAreaIsKnown(tray); })) << c.what;
         AppDelegate &delegate = scope.launch();
         ASSERT_FALSE(delegate.statusItem()->isStatusNotifierItem());
         ASSERT_TRUE(waitWithFakeTime(scope, [&] { return delegate.hasPopoverWindow() && delegate.popover()->isShown(); }))
@@ -90,6 +98,7 @@ TEST(FirstPopover, FollowsTheIconUntilTheUserTouchesIt)
     for (const auto &c : cases) {
         LateTray tray(300, LateTray::Embedding::AtOnce);
         ShellTestScope scope;
+        ASSERT_TRUE(waitUntil([&] { return workAreaIsKnown(tray); })) << c.what;
         AppDelegate &delegate = scope.launch();
         ASSERT_TRUE(waitWithFakeTime(scope, [&] { return delegate.hasPopoverWindow() && delegate.popover()->isShown(); }))
             << c.what;

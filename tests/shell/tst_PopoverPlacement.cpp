@@ -56,9 +56,10 @@ TEST(PopoverPlacement, AtThePanelsEndWhenTheTrayDoesNotSay)
 }
 
 // An icon's place counts as the tray's when it lies on a panel: in the room a panel keeps for
-// itself, or along an edge of its screen for panels that keep none. A tray lays new icons out in
-// steps, some of them elsewhere.
-TEST(PopoverPlacement, AnIconLiesOnAPanelAtAnEdgeOrInAStrut)
+// itself, or, held in a panel's window, along an edge of its screen for panels that keep none. A
+// tray lays new icons out in steps, some of them elsewhere (Cinnamon's shows a new icon in the
+// screen's corner, in a window of its own, before it moves it into its bottom panel).
+TEST(PopoverPlacement, AnIconLiesOnAPanelInAStrutOrAlongAnEdge)
 {
     const QRect screen(0, 0, 1920, 1080);
     const QRect bottomPanel(0, 0, 1920, 1040); // Cinnamon's bottom panel keeps 40 pixels
@@ -67,21 +68,23 @@ TEST(PopoverPlacement, AnIconLiesOnAPanelAtAnEdgeOrInAStrut)
     const struct {
         const char *what;
         QRect icon, screen, available;
-        bool expected;
+        bool inDock, expected;
     } cases[] = {
-        {"in a bottom panel's room", {1808, 1048, 24, 24}, screen, bottomPanel, true},
-        {"in a tall panel's room, far from the edge", {1808, 1010, 24, 24}, screen, tallBottomPanel, true},
-        {"in a top panel that keeps no room (trayer)", {1890, 1, 22, 22}, screen, screen, true},
-        {"in a bottom panel that keeps no room", {1820, 1053, 22, 22}, screen, screen, true},
-        {"in a side panel on the left", {10, 500, 22, 22}, screen, {48, 0, 1872, 1080}, true},
-        {"along the right edge of a second screen", {3170, 600, 22, 22}, second, second, true},
-        {"in the middle of the screen", {900, 500, 22, 22}, screen, bottomPanel, false},
-        {"just beyond the edge band", {900, 1080 - PopoverPlacement::panelBand - 23, 22, 22}, screen, screen, false},
-        {"half off the screen", {1910, 1050, 22, 22}, screen, bottomPanel, false},
-        {"no size", {1808, 1048, 0, 0}, screen, bottomPanel, false},
+        {"in a bottom panel's room", {1808, 1048, 24, 24}, screen, bottomPanel, false, true},
+        {"in a tall panel's room, far from the edge", {1808, 1010, 24, 24}, screen, tallBottomPanel, false, true},
+        {"in the corner before the tray moves it into its panel", {0, 0, 22, 22}, screen, bottomPanel, false, false},
+        {"in a top panel that keeps no room (trayer)", {1890, 1, 22, 22}, screen, screen, true, true},
+        {"in a bottom panel that keeps no room", {1820, 1053, 22, 22}, screen, screen, true, true},
+        {"in a side panel on the left", {10, 500, 22, 22}, screen, {48, 0, 1872, 1080}, true, true},
+        {"in a panel along the right edge of a second screen", {3170, 600, 22, 22}, second, second, true, true},
+        {"along an edge, but in no panel", {1890, 1, 22, 22}, screen, screen, false, false},
+        {"in a panel in the middle of the screen", {900, 500, 22, 22}, screen, bottomPanel, true, false},
+        {"in a panel just beyond the edge band", {900, 1080 - PopoverPlacement::panelBand - 23, 22, 22}, screen, screen, true, false},
+        {"half off the screen", {1910, 1050, 22, 22}, screen, bottomPanel, true, false},
+        {"no size", {1808, 1048, 0, 0}, screen, bottomPanel, true, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PopoverPlacement::isOnPanel(c.icon, c.screen, c.available), c.expected) << c.what;
+        EXPECT_EQ(PopoverPlacement::isOnPanel(c.icon, c.screen, c.available, c.inDock), c.expected) << c.what;
 }
 
 // A host's click place, in its own coordinates, lands on the same spot of the same screen in
