@@ -26,15 +26,24 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+class PictureFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_x.isValid());
+        ASSERT_TRUE(m_service.start());
+    }
+
+    XcbConnection m_x;
+    FixtureService m_service;
+};
+
 } // namespace
 
-TEST(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
+TEST_F(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
 {
-    XcbConnection x;
-    ASSERT_TRUE(x.isValid());
-    FixtureService service;
-    ASSERT_TRUE(service.start());
-    OrvaneSession session(x, service.baseUrl());
+    OrvaneSession session(m_x, m_service.baseUrl());
     session.seedImportingFolder();
     session.start();
     ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
@@ -83,13 +92,9 @@ TEST(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
 // system (a tmpfs made for the program), every file copied over with its name, size and time.
 // The import at launch looks at the whole folder: a photo's downloaded picture is still the
 // photo's and does not join the library as the user's; the user's own picture does.
-TEST(PictureFolder, APhotosPictureOnAnotherDiskIsStillThePhotos)
+TEST_F(PictureFolder, APhotosPictureOnAnotherDiskIsStillThePhotos)
 {
-    XcbConnection x;
-    ASSERT_TRUE(x.isValid());
-    FixtureService service;
-    ASSERT_TRUE(service.start());
-    OrvaneSession session(x, service.baseUrl());
+    OrvaneSession session(m_x, m_service.baseUrl());
     session.seedImportingFolder();
     const QString folder = session.pictureFolder();
     ASSERT_TRUE(QDir().mkpath(folder));

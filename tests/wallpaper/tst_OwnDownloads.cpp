@@ -78,6 +78,17 @@ void handleFolderEvents(EngineScope &scope, bool workersFree = true)
         30000));
 }
 
+// Sets the service photo `id` on every screen (its picture downloaded first) and lets its
+// finish pass: the first set of this scope.
+void setDownloaded(EngineScope &scope, const QString &id)
+{
+    Answers first;
+    scope.engine->setDesktopImage(servicePhoto(id), true, first.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
+    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+    ASSERT_EQ(first.received, QList<bool>{true});
+}
+
 } // namespace
 
 // The user's picture comes into the folder under a service photo's name while that photo's
@@ -221,11 +232,7 @@ TEST(OwnDownloads, ADownloadedFileIsThePhotosFromTheMomentItIsInPlace)
         EngineScope scope;
         const QString destination = scope.inFolder(QStringLiteral("p1.heic"));
         if (replaces) {
-            Answers first;
-            scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, first.completion());
-            ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
-            scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
-            ASSERT_EQ(first.received, QList<bool>{true});
+            ASSERT_NO_FATAL_FAILURE(setDownloaded(scope, QStringLiteral("p1")));
             ASSERT_EQ(OwnDownloads::of(QStringLiteral("p1"), destination), OwnDownloads::Verdict::Ours);
         }
         const std::optional<FileIdentity> before = FileIdentity::of(destination);
@@ -253,11 +260,7 @@ TEST(OwnDownloads, OnlyTheFileTheDownloadStoredIsThePhotos)
     EngineScope scope;
     scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
     scope.engine->startWatchingDesktopImageDirectory();
-    Answers first;
-    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, first.completion());
-    ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
-    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
-    ASSERT_EQ(first.received, QList<bool>{true});
+    ASSERT_NO_FATAL_FAILURE(setDownloaded(scope, QStringLiteral("p1")));
     handleFolderEvents(scope);
     EXPECT_FALSE(importedPicture(scope, QStringLiteral("p1.heic"))) << "its own download";
 
@@ -305,11 +308,7 @@ TEST(OwnDownloads, APictureRestoredUnderItsNameIsStillThePhotos)
         EngineScope scope;
         scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
         scope.engine->startWatchingDesktopImageDirectory();
-        Answers first;
-        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, first.completion());
-        ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
-        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
-        ASSERT_EQ(first.received, QList<bool>{true});
+        ASSERT_NO_FATAL_FAILURE(setDownloaded(scope, QStringLiteral("p1")));
         const QString picture = scope.inFolder(QStringLiteral("p1.heic"));
         const std::optional<FileIdentity> downloaded = FileIdentity::of(picture);
         ASSERT_TRUE(downloaded);
