@@ -493,8 +493,9 @@ void DesktopImageManager::downloadAll(const QList<QUrl> &urls, const QStringList
 }
 
 // Marks the photos' downloads as begun, and records each file stored as its photo's own. A file
-// that comes after its photo left the library (its set ended) goes again.
-PictureDownload::Stored DesktopImageManager::recordDownloads(const QHash<QString, QString> &photoIdByFile)
+// that comes after its photo left the library (its set ended) goes again. A file that another
+// download of the same photo stored while this one ran is the photo's picture all the same.
+PictureDownload::Ownership DesktopImageManager::recordDownloads(const QHash<QString, QString> &photoIdByFile)
 {
     QHash<QString, QString> recorded;
     for (auto it = photoIdByFile.cbegin(); it != photoIdByFile.cend(); ++it) {
@@ -506,13 +507,19 @@ PictureDownload::Stored DesktopImageManager::recordDownloads(const QHash<QString
     if (recorded.isEmpty())
         return {};
     QPointer<DesktopImageManager> self(this);
-    return [self, recorded](const QString &file, const FileIdentity &identity) {
-        const QString photoId = recorded.value(file);
-        if (photoId.isEmpty())
-            return;
-        OwnDownloads::stored(photoId, file, identity);
-        if (self && !RealmManager::shared()->object<Photo>(photoId))
-            self->removeStrandedPicture(photoId);
+    return {
+        [self, recorded](const QString &file, const FileIdentity &identity) {
+            const QString photoId = recorded.value(file);
+            if (photoId.isEmpty())
+                return;
+            OwnDownloads::stored(photoId, file, identity);
+            if (self && !RealmManager::shared()->object<Photo>(photoId))
+                self->removeStrandedPicture(photoId);
+        },
+        [recorded](const QString &file) {
+            const QString photoId = recorded.value(file);
+            return !photoId.isEmpty() && OwnDownloads::of(photoId, file) == OwnDownloads::Verdict::Ours;
+        },
     };
 }
 

@@ -132,7 +132,8 @@ public:
     // --- Downloads ---------------------------------------------------------------------------
     // One download with progress (see PictureDownload); the handle is the caller's to cancel.
     // With a photo id, the download is recorded as that photo's (OwnDownloads): from its start
-    // no other file under the photo's name counts as its own, and the file it stores does.
+    // no other file under the photo's name counts as its own, and the file it stores does; one
+    // that another download of the photo stored meanwhile is its result too.
     QPointer<PictureDownload> downloadImage(const QUrl &url, const QString &destination,
                                             std::function<void(qint64, qint64)> progress,
                                             PictureDownload::Completion completion, const QString &photoId = {});
@@ -233,7 +234,7 @@ private:
     // nothing is queued behind.
     void endRunningSet(bool closing = false);
     void dropAddedPhoto(const RunningSet &set, bool closing = false);
-    PictureDownload::Stored recordDownloads(const QHash<QString, QString> &photoIdByFile);
+    PictureDownload::Ownership recordDownloads(const QHash<QString, QString> &photoIdByFile);
     void removeStrandedPicture(const QString &photoId);
     void setIsProgress(bool value);
     void setFractionCompleted(double value);
