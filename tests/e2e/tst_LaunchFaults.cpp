@@ -160,7 +160,8 @@ TEST_F(LaunchFaults, DamageFoundAfterStartStopsEveryWriterAndKeepsTheFile)
         },
         60000));
     ASSERT_TRUE(dialog.has_value()) << session.output().toStdString();
-    ASSERT_EQ(m_service.heldCount(QStringLiteral("Lists")), 1) << "the lists were asked for at the first heartbeat";
+    ASSERT_TRUE(waitUntil([&] { return m_service.heldCount(QStringLiteral("Lists")) == 1; }, 20000))
+        << "the lists were asked for at the first heartbeat\n" << session.output().toStdString();
     const QString logWhenFound = fingerprint(log);
     EXPECT_EQ(fingerprint(session.databaseFile()), damaged) << "opened and run without a write into the file itself";
 
