@@ -37,6 +37,28 @@ QString fingerprint(const QString &path)
         .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
 }
 
+// The dialog that tells the database cannot be used, once it shows; none when the program ended
+// or nothing showed within `limitMs`.
+std::optional<X11Window> waitForFailureDialog(OrvaneSession &session, int limitMs)
+{
+    std::optional<X11Window> dialog;
+    waitUntil(
+        [&] {
+            dialog = session.window([](const X11Window &w) { return w.viewable && w.rect.width() > 200 && w.rect.height() > 80; });
+            return dialog.has_value() || !session.isRunning();
+        },
+        limitMs);
+    return dialog;
+}
+
+// Presses Return in the dialog, as the user who has read it.
+bool dismiss(const X11Window &dialog)
+{
+    const QPoint inside = dialog.rect.center();
+    return OrvaneWindows::xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+                                   QStringLiteral("key"), QStringLiteral("Return")});
+}
+
 // Two lists stored by an earlier run, the first current.
 void seedLists(OrvaneSession &session)
 {
@@ -104,13 +126,7 @@ TEST_F(LaunchFaults, DamagedDatabaseStopsWithAMessageAndIsKept)
         writeFile(session.databaseFile(), c.bytes);
         session.startWith(c.readOnly ? OrvaneSession::readOnlyMount(session.dataDir()) : QString());
         // The user is told in a dialog, and the program ends once it is dismissed.
-        std::optional<X11Window> dialog;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                dialog = session.window([](const X11Window &w) { return w.viewable && w.rect.width() > 200 && w.rect.height() > 80; });
-                return dialog.has_value() || !session.isRunning();
-            },
-            30000));
+        const std::optional<X11Window> dialog = waitForFailureDialog(session, 30000);
         ASSERT_TRUE(dialog.has_value()) << session.output().toStdString();
         EXPECT_TRUE(session.isRunning()) << "it waits for the user";
         if (qstrcmp(c.name, "newer schema") == 0) {
@@ -119,9 +135,7 @@ TEST_F(LaunchFaults, DamagedDatabaseStopsWithAMessageAndIsKept)
                               {QStringLiteral("-window"), QStringLiteral("root"),
                                TestSandbox::artifactsDir() + u"/database-failure-dialog.png"});
         }
-        const QPoint inside = dialog->rect.center();
-        ASSERT_TRUE(OrvaneWindows::xdotool({QStringLiteral("mousemove"), QString::number(inside.x()),
-                                            QString::number(inside.y()), QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(dismiss(*dialog));
         ASSERT_TRUE(session.waitForExit()) << "the program stops once the dialog is dismissed";
         EXPECT_EQ(session.exitCode(), 1);
         const QByteArray said = session.output();
@@ -152,13 +166,7 @@ TEST_F(LaunchFaults, DamageFoundAfterStartStopsEveryWriterAndKeepsTheFile)
     m_service.script(QStringLiteral("Lists"), FixtureFault::hold());
     session.start();
 
-    std::optional<X11Window> dialog;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            dialog = session.window([](const X11Window &w) { return w.viewable && w.rect.width() > 200 && w.rect.height() > 80; });
-            return dialog.has_value() || !session.isRunning();
-        },
-        60000));
+    const std::optional<X11Window> dialog = waitForFailureDialog(session, 60000);
     ASSERT_TRUE(dialog.has_value()) << session.output().toStdString();
     ASSERT_TRUE(waitUntil([&] { return m_service.heldCount(QStringLiteral("Lists")) == 1; }, 20000))
         << "the lists were asked for at the first heartbeat\n" << session.output().toStdString();
@@ -175,9 +183,7 @@ TEST_F(LaunchFaults, DamageFoundAfterStartStopsEveryWriterAndKeepsTheFile)
         << session.output().toStdString();
     EXPECT_TRUE(session.isRunning()) << "it waits for the user";
 
-    const QPoint inside = dialog->rect.center();
-    ASSERT_TRUE(OrvaneWindows::xdotool({QStringLiteral("mousemove"), QString::number(inside.x()),
-                                        QString::number(inside.y()), QStringLiteral("key"), QStringLiteral("Return")}));
+    ASSERT_TRUE(dismiss(*dialog));
     ASSERT_TRUE(session.waitForExit()) << "the program stops once the dialog is dismissed";
     EXPECT_EQ(session.exitCode(), 1);
     const QByteArray said = session.output();

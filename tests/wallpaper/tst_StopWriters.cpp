@@ -13,14 +13,6 @@
 
 namespace {
 
-void drain()
-{
-    for (int i = 0; i < 4; ++i) {
-        Dispatch::waitForWorkers();
-        QCoreApplication::processEvents();
-    }
-}
-
 QStringList libraryIds()
 {
     QStringList ids;
@@ -40,16 +32,6 @@ QStringList thumbnails(EngineScope &scope)
     return QDir(scope.prefs().desktopImageThumbDirectory()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-// A full auto-changing change, run to its end.
-void change(EngineScope &scope)
-{
-    scope.prefs().setIsRandomWallpaper(true);
-    scope.prefs().setLastRandomSetAt(0);
-    scope.engine->refresh();
-    ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
-    drain();
-}
-
 bool noDownloadLeft()
 {
     return Network::shared()->http()->findChildren<PictureDownload *>(Qt::FindDirectChildrenOnly).isEmpty();
@@ -62,7 +44,7 @@ bool noDownloadLeft()
 TEST(StopWriters, AChangeUnderWayGoesNoFurther)
 {
     EngineScope scope;
-    change(scope);
+    runRandomChange(scope);
     scope.service.script(QStringLiteral("/img/wp/"), FixtureFault::hold());
     scope.prefs().setLastRandomSetAt(0);
     scope.engine->refresh();
