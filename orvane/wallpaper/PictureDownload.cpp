@@ -93,6 +93,12 @@ void PictureDownload::startAll(QNetworkAccessManager *http, const QList<QUrl> &u
     }
 }
 
+void PictureDownload::cancelAll(QNetworkAccessManager *http)
+{
+    for (PictureDownload *download : http->findChildren<PictureDownload *>(Qt::FindDirectChildrenOnly))
+        download->cancel();
+}
+
 int PictureDownload::removeLeftovers(const QString &folder)
 {
     if (folder.isEmpty())

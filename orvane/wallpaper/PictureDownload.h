@@ -74,6 +74,9 @@ public:
     static void startAll(QNetworkAccessManager *http, const QList<QUrl> &urls, const QStringList &destinations,
                          BatchCompletion completion, Ownership ownership = {});
 
+    // Cancels every download running through `http`: none of them stores its file after this.
+    static void cancelAll(QNetworkAccessManager *http);
+
     // Removes the temporary files that downloads of an earlier run left in `folder` when that run
     // was killed mid-download. Only before any download of this run has started: it cannot tell
     // a running download's file from a left one. The number of files removed.

@@ -51,12 +51,6 @@ QStringList shown(EngineScope &scope, DesktopPicture &desktop)
     return out;
 }
 
-void drain()
-{
-    for (int i = 0; i < 4; ++i)
-        settleEvents();
-}
-
 // Waits until the folder's batches up to now have been handled: a marker dropped now has been
 // imported. `workersFree`: false while a worker is held (by the desktop), which is then not
 // waited for.
