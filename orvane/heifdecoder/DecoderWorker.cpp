@@ -13,6 +13,7 @@
 #include <malloc.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -52,6 +53,28 @@ void reportFaults()
     sigemptyset(&fault.sa_mask);
     for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS})
         sigaction(signal, &fault, nullptr);
+}
+
+// The AV1 decoder starts a thread for every processor it may run on, each with its own memory:
+// at most `most` of them, so that the ceiling's margin holds on a machine of many processors.
+// Processes started one after another take different ones.
+void runOnAtMost(int most)
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) <= most)
+        return;
+    int cpus[CPU_SETSIZE];
+    int count = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            cpus[count++] = cpu;
+    }
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    const int first = int(getpid() % count);
+    for (int i = 0; i < most; ++i)
+        CPU_SET(cpus[(first + i) % count], &chosen);
+    sched_setaffinity(0, sizeof chosen, &chosen);
 }
 
 void limit(int resource, rlim_t value)
@@ -162,6 +185,7 @@ int serve(int socket, Job job, RefusalProbe refused, const Settings &settings)
         pthread_setattr_default_np(&threads);
         pthread_attr_destroy(&threads);
     }
+    runOnAtMost(settings.processors);
     limit(RLIMIT_CORE, 0);
     limit(RLIMIT_FSIZE, 0);
     reportFaults();

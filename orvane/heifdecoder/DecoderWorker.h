@@ -33,6 +33,8 @@ struct Settings
     // What a photo of 12 to 24 megapixels leaves on the heap; a larger picture's memory goes
     // back with its process.
     uint64_t retainBytes = 256ULL * 1024 * 1024;
+    // The processors it runs on, at most: its codecs' threads (and their memory) follow them.
+    int processors = 8;
 };
 
 // Whether `fd` is the socket the program starts the process with.
