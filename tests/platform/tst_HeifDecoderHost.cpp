@@ -7,7 +7,6 @@
 // that really crashes libheif.
 #include "QtPrinters.h"
 
-#include "AppPaths.h"
 #include "DecoderRecord.h"
 #include "DecoderWorker.h"
 #include "HeifCodec.h"
@@ -17,10 +16,10 @@
 #include "ImageFileManager.h"
 #include "LogCapture.h"
 #include "Shared.h"
-#include "TestSandbox.h"
+#include "TestProgram.h"
 #include "TestUtil.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -440,10 +439,5 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--fake-decoder") == 0)
         return DecoderWorker::serve(3, fakeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
-    TestSandbox::ensure();
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    AppPaths::configureApplication();
-    HeifDecoderHost::setExecutable(QStringLiteral(ORVANE_HEIF_DECODER_PATH));
-    return RUN_ALL_TESTS();
+    return runTestProgram(argc, argv);
 }
