@@ -26,7 +26,13 @@ public:
         // top-left corner, then moves it into place over the panel, which keeps its room in the
         // work area (Cinnamon's way).
         AtOnce,
+        // The icon is taken at once into a window of the tray's own that already lies at the icon's
+        // place over the panel, mapped inside it while that window is not; the tray maps that
+        // window when it places the icon.
+        AtOnceInPlace,
     };
+    // Places an icon only when placeNow() says so.
+    static constexpr int whenTold = -1;
 
     explicit LateTray(int placeAfterMs, Embedding embedding = Embedding::WhenPlaced)
         : m_placeAfterMs(placeAfterMs)
@@ -47,7 +53,7 @@ public:
         const xcb_atom_t dock = atom("_NET_WM_WINDOW_TYPE_DOCK");
         xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_panel, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &dock);
         xcb_map_window(m_c, m_panel);
-        if (m_embedding == Embedding::AtOnce) {
+        if (keepsRoom()) {
             const uint32_t workArea[] = {0, 0, uint32_t(m_screen.width()), uint32_t(m_screen.height() - panelHeight)};
             xcb_change_property(m_c, XCB_PROP_MODE_REPLACE, m_root, atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 32, 4, workArea);
         }
@@ -80,7 +86,15 @@ public:
     QRect iconPlace() const { return m_iconPlace; }
     bool hasPlacedIcon() const { return m_placed; }
     // Whether the panel keeps its room in the work area.
-    bool keepsRoom() const { return m_embedding == Embedding::AtOnce; }
+    bool keepsRoom() const { return m_embedding != Embedding::WhenPlaced; }
+    // Whether an icon has asked to dock.
+    bool hasIcon() const { return m_icon != XCB_NONE; }
+    // Places the icon that asked to dock; the X server has done so on return.
+    void placeNow()
+    {
+        place();
+        std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+    }
 
     // Moves the placed icon along the panel, as a tray does when other icons come in beside it;
     // the X server has done so on return.
@@ -108,21 +122,23 @@ private:
                 const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
                 if (message->type == m_opcode && message->data.data32[1] == 0 /* SYSTEM_TRAY_REQUEST_DOCK */) {
                     m_icon = message->data.data32[2];
-                    if (m_embedding == Embedding::AtOnce) {
-                        takeIn();
-                        QTimer::singleShot(m_placeAfterMs / 2, this, [this] { showInTheCorner(); });
+                    if (m_embedding != Embedding::WhenPlaced)
+                        takeIn(m_embedding == Embedding::AtOnce ? QPoint(0, 0) : m_iconPlace.topLeft());
+                    if (m_placeAfterMs != whenTold) {
+                        if (m_embedding == Embedding::AtOnce)
+                            QTimer::singleShot(m_placeAfterMs / 2, this, [this] { showInTheCorner(); });
+                        QTimer::singleShot(m_placeAfterMs, this, [this] { place(); });
                     }
-                    QTimer::singleShot(m_placeAfterMs, this, [this] { place(); });
                 }
             }
             std::free(event);
         }
     }
-    void takeIn()
+    void takeIn(const QPoint &at)
     {
         m_socket = xcb_generate_id(m_c);
         const uint32_t values[] = {0xd8d8d8, 1};
-        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_socket, m_root, 0, 0, uint16_t(m_iconPlace.width()),
+        xcb_create_window(m_c, XCB_COPY_FROM_PARENT, m_socket, m_root, int16_t(at.x()), int16_t(at.y()), uint16_t(m_iconPlace.width()),
                           uint16_t(m_iconPlace.height()), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visual,
                           XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
         xcb_reparent_window(m_c, m_icon, m_socket, 0, 0);

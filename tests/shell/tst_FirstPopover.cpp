@@ -63,7 +63,8 @@ TEST(FirstPopover, WaitsUntilTheTrayShowsTheIconOnItsPanel)
         LateTray::Embedding embedding;
     } cases[] = {
         {"taken into the panel when placed", LateTray::Embedding::WhenPlaced},
-        {"taken in at once, shown when placed", LateTray::Embedding::AtOnce},
+        {"taken in at once, shown in the corner, then placed", LateTray::Embedding::AtOnce},
+        {"taken in at once over the panel, shown when placed", LateTray::Embedding::AtOnceInPlace},
     };
     for (const auto &c : cases) {
         LateTray tray(1500, c.embedding);
@@ -77,6 +78,29 @@ TEST(FirstPopover, WaitsUntilTheTrayShowsTheIconOnItsPanel)
         EXPECT_EQ(delegate.popover()->position(), popoverFor(tray.iconPlace()))
             << c.what << ": right above the icon " << qtDebugText(tray.iconPlace());
     }
+}
+
+// A tray that places the icon only after the first popover stopped waiting for it and opened at
+// the screen's corner: the popover goes to the icon once the tray shows it on its panel.
+TEST(FirstPopover, GoesToAnIconPlacedAfterItOpenedAnyway)
+{
+    LateTray tray(LateTray::whenTold);
+    ShellTestScope scope;
+    AppDelegate &delegate = scope.launch();
+    ASSERT_TRUE(waitUntil([&] { return tray.hasIcon(); })) << "the icon asks the tray to dock";
+    // The waiting for a place runs out (a retry each turn of the fake clock).
+    ASSERT_TRUE(waitUntil([&] {
+        scope.time.scheduler().advance(AppDelegate::firstShowRetryMs);
+        return delegate.hasPopoverWindow() && delegate.popover()->isShown();
+    })) << "the popover shows once at launch, placed icon or not";
+    PopoverWindow *popover = delegate.popover();
+    const QPoint corner = PopoverPlacement::topRight(PopoverWindow::contentSize, QGuiApplication::primaryScreen()->availableGeometry());
+    ASSERT_TRUE(waitUntil([&] { return serverPosition(popover) == corner; })) << qtDebugText(serverPosition(popover));
+
+    tray.placeNow();
+    EXPECT_TRUE(waitWithFakeTime(scope, [&] { return serverPosition(popover) == popoverFor(tray.iconPlace()); }))
+        << "the popover goes to the icon at " << qtDebugText(tray.iconPlace()) << ", it is at "
+        << qtDebugText(serverPosition(popover));
 }
 
 // The tray moves the icon after the first popover has opened above it (as a panel does when other
