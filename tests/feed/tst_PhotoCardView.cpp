@@ -320,3 +320,26 @@ TEST(ThumbnailCache, KeepsTheMostRecentlyShownWithinItsLimit)
     EXPECT_FALSE(cache.contains(QStringLiteral("huge"))) << "larger than the whole cache: not kept";
     EXPECT_TRUE(cache.contains(QStringLiteral("a")));
 }
+
+// The shared cache holds 300 MiB of decoded thumbnails, counted by each picture's bytes: exactly
+// that much stays, and the next picture, however small, sends the least recently shown away.
+TEST(ThumbnailCache, TheSharedCacheHolds300MiB)
+{
+    ThumbnailCache *cache = ThumbnailCache::shared();
+    cache->clear();
+    const QImage picture(1024, 2560, QImage::Format_ARGB32); // 10 MiB; the entries share its pixels
+    ASSERT_EQ(picture.sizeInBytes(), 10 * 1024 * 1024);
+    for (int i = 0; i < 30; ++i)
+        cache->insert(QString::number(i), picture);
+    EXPECT_EQ(cache->usedBytes(), 314'572'800);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(cache->contains(QString::number(i))) << i;
+
+    EXPECT_FALSE(cache->image(QStringLiteral("0")).isNull()); // "1" is now the least recently shown
+    cache->insert(QStringLiteral("tiny"), QImage(1, 1, QImage::Format_ARGB32));
+    EXPECT_FALSE(cache->contains(QStringLiteral("1")));
+    EXPECT_TRUE(cache->contains(QStringLiteral("0")));
+    EXPECT_TRUE(cache->contains(QStringLiteral("tiny")));
+    EXPECT_EQ(cache->usedBytes(), 314'572'800 - 10 * 1024 * 1024 + 4);
+    cache->clear();
+}
