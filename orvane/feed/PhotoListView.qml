@@ -17,6 +17,7 @@ Item {
     PhotoListViewModel {
         id: feedPage
         listId: root.listId
+        shown: root.Window.window !== null && root.Window.window.visible
     }
 
     Component.onCompleted: feedPage.firstAppear()

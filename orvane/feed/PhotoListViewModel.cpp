@@ -154,10 +154,27 @@ void PhotoListViewModel::updateState()
     }
     if (next == m_state)
         return;
+    const bool before = showsServerBusy();
     m_state = next;
     emit stateChanged();
-    // The server-busy view reports each time it comes on screen.
-    if (next == ServerBusy)
+    reportServerBusyIfNew(before);
+}
+
+void PhotoListViewModel::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    const bool before = showsServerBusy();
+    m_shown = shown;
+    emit shownChanged();
+    reportServerBusyIfNew(before);
+}
+
+void PhotoListViewModel::reportServerBusyIfNew(bool shownBefore)
+{
+    // The server-busy view reports each time it comes on screen: when the feed turns out empty
+    // while the popover shows, and at each showing of the popover over an empty feed.
+    if (!shownBefore && showsServerBusy())
         Analytics::logEvent(QStringLiteral("server_busy"), {{QStringLiteral("did"), deviceId()}});
 }
 

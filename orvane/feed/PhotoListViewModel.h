@@ -29,6 +29,9 @@ class PhotoListViewModel : public QObject
     Q_PROPERTY(bool endMarkerVisible READ endMarkerVisible WRITE setEndMarkerVisible NOTIFY endMarkerVisibleChanged)
     Q_PROPERTY(int reachTop READ reachTop NOTIFY reachTopChanged)
     Q_PROPERTY(int appearCount READ appearCount NOTIFY appearCountChanged)
+    // The popover shows the page: the server-busy view reports each time it comes on screen,
+    // with the popover's showing as with the feed's change.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     // How far the page is scrolled below its top; kept with the list, so that a page made again
     // (the popover lets its content go while closed) is put back where the last one was left.
     Q_PROPERTY(qreal contentOffset READ contentOffset WRITE setContentOffset NOTIFY contentOffsetChanged)
@@ -51,6 +54,8 @@ public:
     void setEndMarkerVisible(bool visible);
     int reachTop() const { return m_reachTop; }
     int appearCount() const { return m_appearCount; }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
     qreal contentOffset() const;
     void setContentOffset(qreal offset);
 
@@ -79,6 +84,7 @@ signals:
     void endMarkerVisibleChanged();
     void reachTopChanged();
     void appearCountChanged();
+    void shownChanged();
     void contentOffsetChanged();
     // The feed was refreshed (a first page went ahead, or its current tab was tapped).
     void scrollToTop();
@@ -88,6 +94,8 @@ private:
     void fetchOnCurrentListChange();
     void updateState();
     void updateShowsStrip();
+    bool showsServerBusy() const { return m_shown && m_state == ServerBusy; }
+    void reportServerBusyIfNew(bool shownBefore);
     bool isCurrent() const;
     QString deviceId() const;
 
@@ -100,6 +108,7 @@ private:
     bool m_showsStrip = false;
     bool m_endMarkerVisible = false;
     bool m_didAppear = false;
+    bool m_shown = false;
     int m_appearCount = 0;
     int m_reachTop = 0;
 };

@@ -135,11 +135,16 @@ TEST_F(PhotoListViewTest, ServerBusyView)
     EXPECT_TRUE(shows("serverBusy"));
     EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 2);
 
+    // Each showing of the popover over it reports it again.
+    ui.window().hide();
+    ui.window().show();
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 3);
+
     RecordingExternalOpener browser;
     ui.click(find("serverBusyContact"));
     EXPECT_EQ(browser.opened, QList<QUrl>{ServiceAddress::siteLink(QStringLiteral("feedback"))});
     EXPECT_EQ(scope.analytics.names(), QStringList({QStringLiteral("server_busy"), QStringLiteral("server_busy_try_again_tap"), QStringLiteral("server_busy"),
-                                                    QStringLiteral("open_contact_us_from_get_photos_err")}));
+                                                    QStringLiteral("server_busy"), QStringLiteral("open_contact_us_from_get_photos_err")}));
 }
 
 // Scrolling down: the anchor card (third from the end) asks for the next page as it comes into

@@ -17,10 +17,12 @@ class PhotoListViewModelTest : public ::testing::Test
 protected:
     PhotoListViewModelTest() { scope.setLists({photos + u":photos", empty + u":photos"}); }
 
+    // A page on screen (the popover shows it).
     std::unique_ptr<PhotoListViewModel> page(const QString &listId)
     {
         auto p = std::make_unique<PhotoListViewModel>();
         p->setListId(listId);
+        p->setShown(true);
         return p;
     }
     bool firstPage(PhotoListViewModel &p)
@@ -64,6 +66,35 @@ TEST_F(PhotoListViewModelTest, StatesFollowTheFeed)
     EXPECT_EQ(seen, QList<S>({S::Blank, S::Loading, S::ServerBusy, S::Loading, S::ServerBusy, S::Photos}));
     EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 3);
     EXPECT_EQ(page(QStringLiteral("never-fetched"))->state(), S::Blank);
+}
+
+// "server_busy" is logged each time the view comes on screen: the feed turning out empty while
+// the popover shows, and each showing of the popover over such a feed; nothing while it is closed,
+// nor for a showing over a feed with photos.
+TEST_F(PhotoListViewModelTest, ServerBusyIsReportedAtEachShowing)
+{
+    auto p = page(empty);
+    const auto reports = [&] { return scope.analytics.count(QStringLiteral("server_busy")); };
+    p->setShown(false);
+    ASSERT_TRUE(firstPage(*p));
+    ASSERT_EQ(p->state(), PhotoListViewModel::ServerBusy);
+    EXPECT_EQ(reports(), 0) << "closed: not on screen";
+    const struct
+    {
+        bool shown;
+        int reports;
+    } steps[] = {{true, 1}, {true, 1}, {false, 1}, {true, 2}, {false, 2}, {true, 3}};
+    for (const auto &s : steps) {
+        p->setShown(s.shown);
+        EXPECT_EQ(reports(), s.reports) << s.shown;
+    }
+
+    // Photos arrive: later showings report nothing.
+    p->feed()->photoModel()->replace({feedPhoto(QStringLiteral("x"))});
+    emit p->feed()->photosChanged();
+    p->setShown(false);
+    p->setShown(true);
+    EXPECT_EQ(reports(), 3);
 }
 
 // The page asks for the first page 0.05 s after its first appearance, only for the current
