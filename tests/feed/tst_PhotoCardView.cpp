@@ -270,6 +270,59 @@ TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
     EXPECT_TRUE(scope.service.requests(QStringLiteral("CreateReaction")).isEmpty());
 }
 
+// A card made again while its photo is being set or saved (scrolled out of view and back, the
+// popover's content let go and made again) looks busy like the card it replaces, and stops when
+// the set or the save ends, whichever card shows it then.
+TEST_F(PhotoCardViewTest, ACardMadeAgainWhileItsSetRunsLooksBusy)
+{
+    const struct
+    {
+        const char *action;
+        QString type;
+    } cases[] = {{"set", QStringLiteral("photo")}, {"save", QStringLiteral("random")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        PhotoPtr photo = feedPhoto(c.type + u"-1");
+        photo->setType(c.type);
+        ASSERT_TRUE(load(photo));
+        if (c.type == u"photo") {
+            scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
+            model()->setDesktopImage(QVariant());
+            ASSERT_TRUE(waitUntil([&] {
+                scope.time.scheduler().runDue();
+                return scope.service.heldCount() == 1;
+            }, 60000));
+        } else {
+            model()->saveRandomPhoto();
+        }
+        ASSERT_TRUE(model()->isDownloading());
+
+        ASSERT_TRUE(load(photo)); // the harness drops the card it showed
+        EXPECT_TRUE(model()->isDownloading());
+        EXPECT_TRUE(shows("progress"));
+        PhotoPtr other = feedPhoto(QStringLiteral("other"));
+        card = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("PhotoCardView"),
+                       {{QStringLiteral("feed"), QVariant::fromValue(scope.feed(QStringLiteral("elsewhere")))}, {QStringLiteral("photoId"), photo->id()}});
+        ASSERT_TRUE(card);
+        EXPECT_FALSE(model()->isDownloading()) << "another feed's card of the same photo is not busy";
+
+        ASSERT_TRUE(load(photo));
+        if (c.type == u"photo") {
+            scope.service.clearScripts();
+            scope.service.release();
+            // The engine shows the set complete for a moment before it answers.
+            ASSERT_TRUE(waitUntil([&] {
+                scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+                return !model()->isDownloading();
+            }, 60000));
+        } else {
+            scope.time.scheduler().advance(PhotoCardViewModel::saveDurationMs);
+            EXPECT_FALSE(model()->isDownloading());
+        }
+        EXPECT_FALSE(shows("progress"));
+    }
+}
+
 // A card made again for a photo whose thumbnail it showed (scrolled out of view and back) shows
 // the picture at once: no placeholder, no new request. A thumbnail that failed is not kept.
 TEST_F(PhotoCardViewTest, AThumbnailShownBeforeComesBackAtOnce)

@@ -1,0 +1,27 @@
+#include "RoutedPageState.h"
+
+RoutedPageState::RoutedPageState(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void RoutedPageState::setContentOffset(qreal offset)
+{
+    offset = std::max<qreal>(0, offset);
+    if (qFuzzyCompare(1 + offset, 1 + m_contentOffset))
+        return;
+    m_contentOffset = offset;
+    emit contentOffsetChanged();
+}
+
+bool RoutedPageState::collapsed(const QString &section, bool initially)
+{
+    if (!m_collapsed.contains(section))
+        m_collapsed.insert(section, initially);
+    return m_collapsed.value(section);
+}
+
+void RoutedPageState::setCollapsed(const QString &section, bool collapsed)
+{
+    m_collapsed.insert(section, collapsed);
+}
