@@ -82,6 +82,7 @@ Item {
                 sourceComponent: ExpandListView {
                     id: strip
                     width: list.width
+                    model: feedPage.strip
                     cardDelegate: PhotoCardView {
                         feed: strip.model.feed
                     }

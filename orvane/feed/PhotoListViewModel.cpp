@@ -18,8 +18,6 @@ PhotoListViewModel::PhotoListViewModel(QObject *parent)
     , m_prefs(Preferences::shared())
 {
     connect(m_lists, &ListsManager::currentListIdChanged, this, &PhotoListViewModel::fetchOnCurrentListChange);
-    connect(m_lists, &ListsManager::listsChanged, this, &PhotoListViewModel::updateShowsStrip);
-    connect(m_prefs, &Preferences::isRandomWallpaperChanged, this, &PhotoListViewModel::updateShowsStrip);
 }
 
 void PhotoListViewModel::setListId(const QString &listId)
@@ -36,9 +34,22 @@ void PhotoListViewModel::setListId(const QString &listId)
     connect(m_feed, &PhotosManager::loadingChanged, this, &PhotoListViewModel::updateState);
     connect(m_viewState, &PhotoListViewState::refreshed, this, &PhotoListViewModel::scrollToTop);
     connect(m_viewState, &PhotoListViewState::contentOffsetChanged, this, &PhotoListViewModel::contentOffsetChanged);
+    connect(m_viewState, &PhotoListViewState::showsStripChanged, this, &PhotoListViewModel::showsStripChanged);
+    connect(m_viewState, &PhotoListViewState::stripChanged, this, &PhotoListViewModel::stripChanged);
     emit feedChanged();
+    emit showsStripChanged();
+    emit stripChanged();
     updateState();
-    updateShowsStrip();
+}
+
+bool PhotoListViewModel::showsStrip() const
+{
+    return m_viewState && m_viewState->showsStrip();
+}
+
+ExpandListModel *PhotoListViewModel::strip() const
+{
+    return m_viewState ? m_viewState->strip() : nullptr;
 }
 
 qreal PhotoListViewModel::contentOffset() const
@@ -176,14 +187,4 @@ void PhotoListViewModel::reportServerBusyIfNew(bool shownBefore)
     // while the popover shows, and at each showing of the popover over an empty feed.
     if (!shownBefore && showsServerBusy())
         Analytics::logEvent(QStringLiteral("server_busy"), {{QStringLiteral("did"), deviceId()}});
-}
-
-void PhotoListViewModel::updateShowsStrip()
-{
-    const bool first = m_lists && !m_lists->lists().isEmpty() && m_lists->lists().constFirst()->id() == m_listId;
-    const bool shows = m_feed && first && m_prefs && m_prefs->isRandomWallpaper();
-    if (shows == m_showsStrip)
-        return;
-    m_showsStrip = shows;
-    emit showsStripChanged();
 }

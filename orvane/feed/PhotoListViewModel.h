@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExpandListModel.h"
 #include "PhotosManager.h"
 
 #include <QObject>
@@ -24,7 +25,9 @@ class PhotoListViewModel : public QObject
     Q_PROPERTY(QString listId READ listId WRITE setListId NOTIFY feedChanged)
     Q_PROPERTY(PhotosManager *feed READ feed NOTIFY feedChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // The strip of the latest auto-changing wallpapers over the cards, kept with the list.
     Q_PROPERTY(bool showsStrip READ showsStrip NOTIFY showsStripChanged)
+    Q_PROPERTY(ExpandListModel *strip READ strip NOTIFY stripChanged)
     // Set by the view while the end marker below the last card is in view.
     Q_PROPERTY(bool endMarkerVisible READ endMarkerVisible WRITE setEndMarkerVisible NOTIFY endMarkerVisibleChanged)
     Q_PROPERTY(int reachTop READ reachTop NOTIFY reachTopChanged)
@@ -49,7 +52,8 @@ public:
     void setListId(const QString &listId);
     PhotosManager *feed() const { return m_feed; }
     State state() const { return m_state; }
-    bool showsStrip() const { return m_showsStrip; }
+    bool showsStrip() const;
+    ExpandListModel *strip() const;
     bool endMarkerVisible() const { return m_endMarkerVisible; }
     void setEndMarkerVisible(bool visible);
     int reachTop() const { return m_reachTop; }
@@ -81,6 +85,7 @@ signals:
     void feedChanged();
     void stateChanged();
     void showsStripChanged();
+    void stripChanged();
     void endMarkerVisibleChanged();
     void reachTopChanged();
     void appearCountChanged();
@@ -93,7 +98,6 @@ private:
     void fetchOnAppear();
     void fetchOnCurrentListChange();
     void updateState();
-    void updateShowsStrip();
     bool showsServerBusy() const { return m_shown && m_state == ServerBusy; }
     void reportServerBusyIfNew(bool shownBefore);
     bool isCurrent() const;
@@ -105,7 +109,6 @@ private:
     QPointer<ListsManager> m_lists;
     QPointer<Preferences> m_prefs;
     State m_state = Blank;
-    bool m_showsStrip = false;
     bool m_endMarkerVisible = false;
     bool m_didAppear = false;
     bool m_shown = false;

@@ -1,5 +1,6 @@
 #include "FeedTestKit.h"
 #include "FixtureData.h"
+#include "ExpandListModel.h"
 #include "PhotoListViewModel.h"
 #include "QtPrinters.h"
 
@@ -278,6 +279,44 @@ TEST_F(PhotoListViewModelTest, StripOnTheFirstListWhileAutoChanging)
         EXPECT_EQ(first->showsStrip(), s.first) << s.lists.join(u' ').toStdString() << s.random;
         EXPECT_EQ(second->showsStrip(), s.second) << s.lists.join(u' ').toStdString() << s.random;
     }
+}
+
+// The strip lives with the list, not with the page: a page made again gets the strip its
+// predecessor showed, folded as the user left it; removed and placed again (the auto-changing
+// wallpaper off and on) it starts afresh, by the settings of that moment.
+TEST_F(PhotoListViewModelTest, TheStripOutlivesThePageWhilePlaced)
+{
+    scope.prefs().setIsRandomWallpaper(true);
+    scope.realm->write([&] {
+        for (const char *id : {"r1", "r2"})
+            scope.realm->add(Photo::make({.id = QString::fromLatin1(id), .type = QStringLiteral("random")}));
+    });
+    auto first = page(photos);
+    ExpandListModel *strip = first->strip();
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(first->showsStrip());
+    strip->setLatestRandomPhotoIds({QStringLiteral("r1"), QStringLiteral("r2")});
+    strip->setShown(true);
+    ASSERT_EQ(strip->showCount(), 1);
+    strip->toggleExpanded();
+    ASSERT_EQ(strip->showCount(), 2);
+    strip->setShown(false);
+    first.reset(); // the popover's content let go
+
+    auto again = page(photos);
+    EXPECT_EQ(again->strip(), strip);
+    EXPECT_EQ(strip->showCount(), 2);
+
+    QSignalSpy replaced(again.get(), &PhotoListViewModel::stripChanged);
+    scope.prefs().setIsRandomWallpaper(false);
+    EXPECT_FALSE(again->showsStrip());
+    EXPECT_FALSE(strip->shown()) << "its idle timer stops with it";
+    scope.prefs().setIsShowStickyRandomWallpapers(false);
+    scope.prefs().setIsRandomWallpaper(true);
+    ASSERT_TRUE(again->showsStrip());
+    EXPECT_EQ(replaced.count(), 1);
+    ASSERT_NE(again->strip(), nullptr);
+    EXPECT_EQ(again->strip()->showCount(), 0) << "afresh, by the sticky setting now off";
 }
 
 TEST(PhotoListViewModel, WebEntriesGetWebCards)
