@@ -1,8 +1,17 @@
 #include "RoutedPageState.h"
 
+#include "Router.h"
+
 RoutedPageState::RoutedPageState(QObject *parent)
     : QObject(parent)
 {
+}
+
+RoutedPageState *RoutedPageState::forPage(const QString &route, QObject *page)
+{
+    if (RoutedPageState *open = Router::shared()->pageState(route))
+        return open;
+    return new RoutedPageState(page);
 }
 
 void RoutedPageState::setContentOffset(qreal offset)

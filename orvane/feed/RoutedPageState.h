@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <optional>
 
@@ -14,9 +15,16 @@
 class RoutedPageState : public QObject
 {
     Q_OBJECT
+    QML_ANONYMOUS
+    // Written by the page's view as the user scrolls, read when a view of the page is made.
+    Q_PROPERTY(qreal contentOffset READ contentOffset WRITE setContentOffset NOTIFY contentOffsetChanged)
 
 public:
     explicit RoutedPageState(QObject *parent = nullptr);
+
+    // The state of the page of `route` while that route is open; a page made outside its route
+    // (alone, as tests make it) gets one of its own, a child of `page`.
+    static RoutedPageState *forPage(const QString &route, QObject *page);
 
     // How far the top of the page lies below the top of its content (0: at its top).
     qreal contentOffset() const { return m_contentOffset; }
