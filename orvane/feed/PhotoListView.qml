@@ -22,10 +22,12 @@ Item {
 
     Component.onCompleted: feedPage.firstAppear()
 
-    // The pages of web cards scrolled out of view, kept for when they come back.
+    // The pages of web cards scrolled out of view, kept for when they come back; where each card's
+    // page was is kept with the list, for a card whose page has gone.
     WebCardPool {
         id: webPool
         keeper: root
+        addresses: feedPage.webCardAddresses
     }
 
     ListView {

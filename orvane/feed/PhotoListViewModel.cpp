@@ -52,6 +52,11 @@ ExpandListModel *PhotoListViewModel::strip() const
     return m_viewState ? m_viewState->strip() : nullptr;
 }
 
+WebCardAddresses *PhotoListViewModel::webCardAddresses() const
+{
+    return m_viewState ? m_viewState->webCardAddresses() : nullptr;
+}
+
 qreal PhotoListViewModel::contentOffset() const
 {
     return m_viewState ? m_viewState->contentOffset() : 0;

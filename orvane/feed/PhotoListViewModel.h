@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExpandListModel.h"
+#include "WebCardAddresses.h"
 #include "PhotosManager.h"
 
 #include <QObject>
@@ -28,6 +29,8 @@ class PhotoListViewModel : public QObject
     // The strip of the latest auto-changing wallpapers over the cards, kept with the list.
     Q_PROPERTY(bool showsStrip READ showsStrip NOTIFY showsStripChanged)
     Q_PROPERTY(ExpandListModel *strip READ strip NOTIFY stripChanged)
+    // Where the list's web cards' pages were, for the page's pool.
+    Q_PROPERTY(WebCardAddresses *webCardAddresses READ webCardAddresses NOTIFY feedChanged)
     // Set by the view while the end marker below the last card is in view.
     Q_PROPERTY(bool endMarkerVisible READ endMarkerVisible WRITE setEndMarkerVisible NOTIFY endMarkerVisibleChanged)
     Q_PROPERTY(int reachTop READ reachTop NOTIFY reachTopChanged)
@@ -54,6 +57,7 @@ public:
     State state() const { return m_state; }
     bool showsStrip() const;
     ExpandListModel *strip() const;
+    WebCardAddresses *webCardAddresses() const;
     bool endMarkerVisible() const { return m_endMarkerVisible; }
     void setEndMarkerVisible(bool visible);
     int reachTop() const { return m_reachTop; }

@@ -5,6 +5,7 @@
 #include "ListsManager.h"
 #include "PhotosManager.h"
 #include "Preferences.h"
+#include "WebCardAddresses.h"
 
 PhotoListViewState::PhotoListViewState(const QString &listId, PhotosManager *feed, QObject *parent)
     : QObject(parent)
@@ -13,6 +14,7 @@ PhotoListViewState::PhotoListViewState(const QString &listId, PhotosManager *fee
     , m_lists(ListsManager::shared())
     , m_prefs(Preferences::shared())
     , m_seenRefreshAt(feed->lastRefreshAt())
+    , m_webCardAddresses(new WebCardAddresses(this))
 {
     connect(feed, &PhotosManager::lastRefreshAtChanged, this, &PhotoListViewState::refreshStamped);
     connect(m_lists, &ListsManager::listsChanged, this, &PhotoListViewState::updateStrip);

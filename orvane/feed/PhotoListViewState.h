@@ -10,9 +10,11 @@ class ExpandListModel;
 class ListsManager;
 class PhotosManager;
 class Preferences;
+class WebCardAddresses;
 
-// What one photo list's page shows that must outlive the page: how far down it is scrolled, and
-// the strip of the latest auto-changing wallpapers over it with its fold and its photos. The
+// What one photo list's page shows that must outlive the page: how far down it is scrolled, the
+// strip of the latest auto-changing wallpapers over it with its fold and its photos, and where its
+// web cards' pages were. The
 // popover lets its views go after a while closed; a page made again over the same list starts
 // where the last one was left. A new refresh stamp of the feed (a first page that went ahead, its
 // current tab tapped) sends the page back to its top, also while no page exists. GUI thread only.
@@ -34,6 +36,8 @@ public:
     bool showsStrip() const { return m_showsStrip; }
     // The strip last placed (it outlives its removal only until the next placing).
     ExpandListModel *strip() const;
+    // Where the pages of the list's web cards were last.
+    WebCardAddresses *webCardAddresses() const { return m_webCardAddresses; }
 
 signals:
     void contentOffsetChanged();
@@ -54,4 +58,5 @@ private:
     std::optional<qint64> m_seenRefreshAt;
     bool m_showsStrip = false;
     QPointer<ExpandListModel> m_strip;
+    WebCardAddresses *m_webCardAddresses;
 };
