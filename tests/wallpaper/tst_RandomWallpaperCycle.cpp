@@ -207,7 +207,7 @@ TEST(RandomWallpaperCycle, ThePublishedIdsNameStoredPhotos)
             published << scope.engine->latestRandomPhotoIds();
             found << idsOf(Photo::photosWithIds(scope.engine->latestRandomPhotoIds()));
         });
-        change(scope);
+        runRandomChange(scope);
         ASSERT_EQ(published.size(), 1);
         EXPECT_EQ(published.first().size(), 2);
         QStringList sorted = published.first();
