@@ -21,7 +21,7 @@ class ExpandListModel : public QAbstractListModel
 {
     Q_OBJECT
     QML_ELEMENT
-    // The engine's identifiers of the latest set (bound to DesktopImageManager).
+    // The engine's identifiers of the latest set (its owner, PhotoListViewState, follows the engine).
     Q_PROPERTY(QStringList latestRandomPhotoIds READ latestRandomPhotoIds WRITE setLatestRandomPhotoIds NOTIFY latestRandomPhotoIdsChanged)
     // The strip is on screen: its idle timer runs only then.
     Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)

@@ -1,35 +1,34 @@
 import QtQuick
 import Orvane.Controls
 import Orvane.Feed
-import Orvane.Wallpaper
 
 // The strip of the latest auto-changing wallpapers (see ExpandListModel): the cards shown, then
 // a 3-point gradient line with a capsule chevron that unfolds and folds them, and the tip over it
-// until the chevron has been used once. The feed hands in its photo card; each card gets the
-// photo's roles (photoId, type, thumbUrl, ...):
-//   ExpandListView { cardDelegate: PhotoCardView {} }
+// until the chevron has been used once. The strip itself is the feed's, which keeps it while its
+// views come and go; the feed hands it in with its photo card, and each card gets the photo's
+// roles (photoId, type, thumbUrl, ...):
+//   ExpandListView { model: feedPage.strip; cardDelegate: PhotoCardView {} }
 Column {
     id: root
 
+    required property ExpandListModel model
     property Component cardDelegate
-    property var latestRandomPhotoIds: DesktopImageManager.latestRandomPhotoIds
-    readonly property alias model: strip
 
     width: 280
     spacing: 0
 
-    ExpandListModel {
-        id: strip
-        latestRandomPhotoIds: root.latestRandomPhotoIds
-        shown: root.visible && root.Window.window !== null && root.Window.window.visible
+    Binding {
+        target: root.model
+        property: "shown"
+        value: root.visible && root.Window.window !== null && root.Window.window.visible
     }
 
     HoverHandler {
-        onHoveredChanged: strip.hover(hovered)
+        onHoveredChanged: root.model.hover(hovered)
     }
 
     Repeater {
-        model: strip
+        model: root.model
         delegate: root.cardDelegate
     }
 
@@ -57,13 +56,13 @@ Column {
             height: symbol.height + 10
             radius: height / 2
             color: "white"
-            opacity: strip.showsChevron ? (strip.isHover ? 1.0 : 0.9) : 0
+            opacity: root.model.showsChevron ? (root.model.isHover ? 1.0 : 0.9) : 0
             visible: opacity > 0
 
             // Takes the press, so that the line's handler below does not toggle a second time.
             TapHandler {
                 gesturePolicy: TapHandler.WithinBounds
-                onTapped: strip.toggleExpanded()
+                onTapped: root.model.toggleExpanded()
             }
 
             Behavior on opacity {
@@ -79,7 +78,7 @@ Column {
                 name: "chevron.compact.down"
                 size: 14
                 color: Theme.gray
-                rotation: strip.isUnfolded ? 180 : 0
+                rotation: root.model.isUnfolded ? 180 : 0
                 Behavior on rotation {
                     NumberAnimation {
                         duration: Theme.animationDuration
@@ -91,7 +90,7 @@ Column {
 
         Rectangle {
             objectName: "tip"
-            visible: strip.showsTip
+            visible: root.model.showsTip
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.verticalCenter: parent.verticalCenter
             anchors.verticalCenterOffset: -12
@@ -111,7 +110,7 @@ Column {
         // The line and the chevron take the click, nothing around them: the chevron reaches into
         // the card below the line, and the rest of that card is the card's own.
         TapHandler {
-            onTapped: strip.toggleExpanded()
+            onTapped: root.model.toggleExpanded()
         }
     }
 }

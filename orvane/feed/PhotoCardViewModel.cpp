@@ -1,5 +1,7 @@
 #include "PhotoCardViewModel.h"
 
+#include "PhotoCardStates.h"
+
 #include "Analytics.h"
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
@@ -22,7 +24,45 @@ void PhotoCardViewModel::setFeed(PhotosManager *feed)
     if (feed == m_feed)
         return;
     m_feed = feed;
+    if (feed && !m_statesOwner)
+        useStates(PhotoCardStates::of(feed));
     resolve();
+}
+
+void PhotoCardViewModel::keepStatesWith(QObject *owner)
+{
+    m_statesOwner = owner;
+    if (owner)
+        useStates(PhotoCardStates::of(owner));
+}
+
+void PhotoCardViewModel::useStates(PhotoCardStates *states)
+{
+    if (states == m_states)
+        return;
+    if (m_states)
+        disconnect(m_states, nullptr, this, nullptr);
+    m_states = states;
+    connect(states, &PhotoCardStates::busyChanged, this, [this](const QString &id) {
+        if (id == m_photoId)
+            updateDownloading();
+    });
+    // The page that kept them closed: the card it leaves behind (sliding out) is no longer busy.
+    connect(states, &QObject::destroyed, this, &PhotoCardViewModel::updateDownloading);
+    updateDownloading();
+}
+
+bool PhotoCardViewModel::isDownloading() const
+{
+    return m_states && m_states->isBusy(m_photoId);
+}
+
+void PhotoCardViewModel::updateDownloading()
+{
+    if (isDownloading() == m_isDownloading)
+        return;
+    m_isDownloading = !m_isDownloading;
+    emit isDownloadingChanged();
 }
 
 void PhotoCardViewModel::setPhotoId(const QString &id)
@@ -36,6 +76,7 @@ void PhotoCardViewModel::setPhotoId(const QString &id)
 void PhotoCardViewModel::resolve()
 {
     const PhotoPtr found = m_feed ? m_feed->photoModel()->photoWithId(m_photoId) : PhotoPtr();
+    updateDownloading(); // the id may be new
     if (found == m_photo)
         return;
     m_photo = found;
@@ -49,6 +90,7 @@ void PhotoCardViewModel::setPhoto(const PhotoPtr &photo)
     m_photo = photo;
     m_photoId = photo ? photo->id() : QString();
     emit photoChanged();
+    updateDownloading();
 }
 
 bool PhotoCardViewModel::isRandom() const
@@ -89,10 +131,9 @@ QVariantMap PhotoCardViewModel::placeholder() const
 
 void PhotoCardViewModel::setIsDownloading(bool value)
 {
-    if (value == m_isDownloading)
-        return;
-    m_isDownloading = value;
-    emit isDownloadingChanged();
+    if (!m_states)
+        useStates(PhotoCardStates::of(this)); // a card of no feed and no page keeps its own look
+    m_states->setBusy(m_photoId, value);
 }
 
 void PhotoCardViewModel::setUrl(const QUrl &url)
@@ -135,7 +176,8 @@ void PhotoCardViewModel::saveRandomPhoto()
     if (PhotoPtr copy = m_photo->unmanagedCopy())
         DesktopImageManager::shared()->addPickedPhotoToLibrary(copy);
     Analytics::logEvent(QStringLiteral("pick_random_photo"), {{QStringLiteral("photo_id"), m_photo->id()}});
-    Dispatch::after(saveDurationMs, this, [this] { setIsDownloading(false); });
+    if (PhotoCardStates *states = m_states)
+        Dispatch::after(saveDurationMs, states, [states, id = m_photoId] { states->setBusy(id, false); });
 }
 
 bool PhotoCardViewModel::openLink()
@@ -162,14 +204,16 @@ void PhotoCardViewModel::setDesktopImage(std::optional<bool> forScreens)
     }
     setIsDownloading(true);
     QPointer<PhotoCardViewModel> self(this);
-    DesktopImageManager::shared()->setDesktopImage(m_photo, forScreens, [self](bool ok) {
+    QPointer<PhotoCardStates> states(m_states);
+    DesktopImageManager::shared()->setDesktopImage(m_photo, forScreens, [self, states, id = m_photoId](bool ok) {
         // The engine may answer on any thread and at once; the card changes on the GUI thread,
-        // after the call has returned.
-        Dispatch::main([self, ok] {
-            if (!self)
-                return;
-            self->setIsDownloading(false);
-            emit self->desktopImageSet(ok);
+        // after the call has returned. The card may have been made again meanwhile: the look
+        // kept with its feed ends, whichever card shows it.
+        Dispatch::main([self, states, id, ok] {
+            if (states)
+                states->setBusy(id, false);
+            if (self)
+                emit self->desktopImageSet(ok);
         });
     });
 }

@@ -17,7 +17,10 @@
 // found by id, or handed in from C++), the thumbnail address its image layer loads with the
 // reload rule for failures, the downloading flag that blurs it while a set-as-desktop or a save
 // runs, the badges, the link, the save of an auto-changing picture, and the QML-callable form of
-// setting the photo as the desktop picture. GUI thread only.
+// setting the photo as the desktop picture. The downloading flag is kept with the feed's cards
+// (PhotoCardStates), so that a card made again while its set runs looks busy too. GUI thread only.
+class PhotoCardStates;
+
 class PhotoCardViewModel : public QObject
 {
     Q_OBJECT
@@ -57,6 +60,9 @@ public:
     // The photo itself, for C++ users (a library card, the strip).
     PhotoPtr photo() const { return m_photo; }
     void setPhoto(const PhotoPtr &photo);
+    // The card's looks are kept with `owner` (the page that shows it) rather than with its feed,
+    // or with the card alone when it has neither.
+    void keepStatesWith(QObject *owner);
 
     bool hasPhoto() const { return bool(m_photo); }
     bool isRandom() const;
@@ -67,7 +73,7 @@ public:
     QUrl imageSource() const { return m_imageSource; }
     bool isImageCached() const { return m_isImageCached; }
     int loadRetry() const { return m_loadRetry; }
-    bool isDownloading() const { return m_isDownloading; }
+    bool isDownloading() const;
     void setIsDownloading(bool value);
 
     // The card came on screen: load the photo's thumbnail.
@@ -96,6 +102,8 @@ signals:
 private:
     void resolve();
     void setUrl(const QUrl &url);
+    void useStates(PhotoCardStates *states);
+    void updateDownloading();
 
     QPointer<PhotosManager> m_feed;
     QString m_photoId;
@@ -104,5 +112,7 @@ private:
     QUrl m_imageSource;
     bool m_isImageCached = false;
     int m_loadRetry = 0;
-    bool m_isDownloading = false;
+    QPointer<PhotoCardStates> m_states;
+    QPointer<QObject> m_statesOwner; // set by keepStatesWith
+    bool m_isDownloading = false; // as last announced
 };

@@ -17,14 +17,17 @@ Item {
     PhotoListViewModel {
         id: feedPage
         listId: root.listId
+        shown: root.Window.window !== null && root.Window.window.visible
     }
 
     Component.onCompleted: feedPage.firstAppear()
 
-    // The pages of web cards scrolled out of view, kept for when they come back.
+    // The pages of web cards scrolled out of view, kept for when they come back; where each card's
+    // page was is kept with the list, for a card whose page has gone.
     WebCardPool {
         id: webPool
         keeper: root
+        addresses: feedPage.webCardAddresses
     }
 
     ListView {
@@ -81,6 +84,7 @@ Item {
                 sourceComponent: ExpandListView {
                     id: strip
                     width: list.width
+                    model: feedPage.strip
                     cardDelegate: PhotoCardView {
                         feed: strip.model.feed
                     }

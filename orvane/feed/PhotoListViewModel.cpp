@@ -18,8 +18,6 @@ PhotoListViewModel::PhotoListViewModel(QObject *parent)
     , m_prefs(Preferences::shared())
 {
     connect(m_lists, &ListsManager::currentListIdChanged, this, &PhotoListViewModel::fetchOnCurrentListChange);
-    connect(m_lists, &ListsManager::listsChanged, this, &PhotoListViewModel::updateShowsStrip);
-    connect(m_prefs, &Preferences::isRandomWallpaperChanged, this, &PhotoListViewModel::updateShowsStrip);
 }
 
 void PhotoListViewModel::setListId(const QString &listId)
@@ -36,9 +34,27 @@ void PhotoListViewModel::setListId(const QString &listId)
     connect(m_feed, &PhotosManager::loadingChanged, this, &PhotoListViewModel::updateState);
     connect(m_viewState, &PhotoListViewState::refreshed, this, &PhotoListViewModel::scrollToTop);
     connect(m_viewState, &PhotoListViewState::contentOffsetChanged, this, &PhotoListViewModel::contentOffsetChanged);
+    connect(m_viewState, &PhotoListViewState::showsStripChanged, this, &PhotoListViewModel::showsStripChanged);
+    connect(m_viewState, &PhotoListViewState::stripChanged, this, &PhotoListViewModel::stripChanged);
     emit feedChanged();
+    emit showsStripChanged();
+    emit stripChanged();
     updateState();
-    updateShowsStrip();
+}
+
+bool PhotoListViewModel::showsStrip() const
+{
+    return m_viewState && m_viewState->showsStrip();
+}
+
+ExpandListModel *PhotoListViewModel::strip() const
+{
+    return m_viewState ? m_viewState->strip() : nullptr;
+}
+
+WebCardAddresses *PhotoListViewModel::webCardAddresses() const
+{
+    return m_viewState ? m_viewState->webCardAddresses() : nullptr;
 }
 
 qreal PhotoListViewModel::contentOffset() const
@@ -154,19 +170,26 @@ void PhotoListViewModel::updateState()
     }
     if (next == m_state)
         return;
+    const bool before = showsServerBusy();
     m_state = next;
     emit stateChanged();
-    // The server-busy view reports each time it comes on screen.
-    if (next == ServerBusy)
-        Analytics::logEvent(QStringLiteral("server_busy"), {{QStringLiteral("did"), deviceId()}});
+    reportServerBusyIfNew(before);
 }
 
-void PhotoListViewModel::updateShowsStrip()
+void PhotoListViewModel::setShown(bool shown)
 {
-    const bool first = m_lists && !m_lists->lists().isEmpty() && m_lists->lists().constFirst()->id() == m_listId;
-    const bool shows = m_feed && first && m_prefs && m_prefs->isRandomWallpaper();
-    if (shows == m_showsStrip)
+    if (shown == m_shown)
         return;
-    m_showsStrip = shows;
-    emit showsStripChanged();
+    const bool before = showsServerBusy();
+    m_shown = shown;
+    emit shownChanged();
+    reportServerBusyIfNew(before);
+}
+
+void PhotoListViewModel::reportServerBusyIfNew(bool shownBefore)
+{
+    // The server-busy view reports each time it comes on screen: when the feed turns out empty
+    // while the popover shows, and at each showing of the popover over an empty feed.
+    if (!shownBefore && showsServerBusy())
+        Analytics::logEvent(QStringLiteral("server_busy"), {{QStringLiteral("did"), deviceId()}});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExpandListModel.h"
+#include "WebCardAddresses.h"
 #include "PhotosManager.h"
 
 #include <QObject>
@@ -24,11 +26,18 @@ class PhotoListViewModel : public QObject
     Q_PROPERTY(QString listId READ listId WRITE setListId NOTIFY feedChanged)
     Q_PROPERTY(PhotosManager *feed READ feed NOTIFY feedChanged)
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
+    // The strip of the latest auto-changing wallpapers over the cards, kept with the list.
     Q_PROPERTY(bool showsStrip READ showsStrip NOTIFY showsStripChanged)
+    Q_PROPERTY(ExpandListModel *strip READ strip NOTIFY stripChanged)
+    // Where the list's web cards' pages were, for the page's pool.
+    Q_PROPERTY(WebCardAddresses *webCardAddresses READ webCardAddresses NOTIFY feedChanged)
     // Set by the view while the end marker below the last card is in view.
     Q_PROPERTY(bool endMarkerVisible READ endMarkerVisible WRITE setEndMarkerVisible NOTIFY endMarkerVisibleChanged)
     Q_PROPERTY(int reachTop READ reachTop NOTIFY reachTopChanged)
     Q_PROPERTY(int appearCount READ appearCount NOTIFY appearCountChanged)
+    // The popover shows the page: the server-busy view reports each time it comes on screen,
+    // with the popover's showing as with the feed's change.
+    Q_PROPERTY(bool shown READ shown WRITE setShown NOTIFY shownChanged)
     // How far the page is scrolled below its top; kept with the list, so that a page made again
     // (the popover lets its content go while closed) is put back where the last one was left.
     Q_PROPERTY(qreal contentOffset READ contentOffset WRITE setContentOffset NOTIFY contentOffsetChanged)
@@ -46,11 +55,15 @@ public:
     void setListId(const QString &listId);
     PhotosManager *feed() const { return m_feed; }
     State state() const { return m_state; }
-    bool showsStrip() const { return m_showsStrip; }
+    bool showsStrip() const;
+    ExpandListModel *strip() const;
+    WebCardAddresses *webCardAddresses() const;
     bool endMarkerVisible() const { return m_endMarkerVisible; }
     void setEndMarkerVisible(bool visible);
     int reachTop() const { return m_reachTop; }
     int appearCount() const { return m_appearCount; }
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
     qreal contentOffset() const;
     void setContentOffset(qreal offset);
 
@@ -76,9 +89,11 @@ signals:
     void feedChanged();
     void stateChanged();
     void showsStripChanged();
+    void stripChanged();
     void endMarkerVisibleChanged();
     void reachTopChanged();
     void appearCountChanged();
+    void shownChanged();
     void contentOffsetChanged();
     // The feed was refreshed (a first page went ahead, or its current tab was tapped).
     void scrollToTop();
@@ -87,7 +102,8 @@ private:
     void fetchOnAppear();
     void fetchOnCurrentListChange();
     void updateState();
-    void updateShowsStrip();
+    bool showsServerBusy() const { return m_shown && m_state == ServerBusy; }
+    void reportServerBusyIfNew(bool shownBefore);
     bool isCurrent() const;
     QString deviceId() const;
 
@@ -97,9 +113,9 @@ private:
     QPointer<ListsManager> m_lists;
     QPointer<Preferences> m_prefs;
     State m_state = Blank;
-    bool m_showsStrip = false;
     bool m_endMarkerVisible = false;
     bool m_didAppear = false;
+    bool m_shown = false;
     int m_appearCount = 0;
     int m_reachTop = 0;
 };

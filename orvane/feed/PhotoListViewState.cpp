@@ -1,13 +1,53 @@
 #include "PhotoListViewState.h"
 
+#include "DesktopImageManager.h"
+#include "ExpandListModel.h"
+#include "ListsManager.h"
 #include "PhotosManager.h"
+#include "Preferences.h"
+#include "WebCardAddresses.h"
 
-PhotoListViewState::PhotoListViewState(PhotosManager *feed, QObject *parent)
+PhotoListViewState::PhotoListViewState(const QString &listId, PhotosManager *feed, QObject *parent)
     : QObject(parent)
+    , m_listId(listId)
     , m_feed(feed)
+    , m_lists(ListsManager::shared())
+    , m_prefs(Preferences::shared())
     , m_seenRefreshAt(feed->lastRefreshAt())
+    , m_webCardAddresses(new WebCardAddresses(this))
 {
     connect(feed, &PhotosManager::lastRefreshAtChanged, this, &PhotoListViewState::refreshStamped);
+    connect(m_lists, &ListsManager::listsChanged, this, &PhotoListViewState::updateStrip);
+    connect(m_prefs, &Preferences::isRandomWallpaperChanged, this, &PhotoListViewState::updateStrip);
+    updateStrip();
+}
+
+ExpandListModel *PhotoListViewState::strip() const
+{
+    return m_strip;
+}
+
+void PhotoListViewState::updateStrip()
+{
+    const bool first = m_lists && !m_lists->lists().isEmpty() && m_lists->lists().constFirst()->id() == m_listId;
+    const bool shows = first && m_prefs && m_prefs->isRandomWallpaper();
+    if (shows == m_showsStrip)
+        return;
+    m_showsStrip = shows;
+    if (shows) {
+        // The strip removed before stays until now: its view may still be on its way out.
+        if (m_strip)
+            m_strip->deleteLater();
+        m_strip = new ExpandListModel(this);
+        DesktopImageManager *engine = DesktopImageManager::shared();
+        m_strip->setLatestRandomPhotoIds(engine->latestRandomPhotoIds());
+        connect(engine, &DesktopImageManager::latestRandomPhotoIdsChanged, m_strip,
+                [strip = m_strip.data(), engine] { strip->setLatestRandomPhotoIds(engine->latestRandomPhotoIds()); });
+        emit stripChanged();
+    } else {
+        m_strip->setShown(false);
+    }
+    emit showsStripChanged();
 }
 
 void PhotoListViewState::setContentOffset(qreal offset)

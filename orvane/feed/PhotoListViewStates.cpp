@@ -19,6 +19,6 @@ PhotoListViewState *PhotoListViewStates::state(const QString &listId)
         state = nullptr;
     }
     if (!state)
-        state = new PhotoListViewState(feed, this);
+        state = new PhotoListViewState(listId, feed, this);
     return state;
 }

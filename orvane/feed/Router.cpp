@@ -1,5 +1,6 @@
 #include "Router.h"
 
+#include "RoutedPageState.h"
 #include "Shared.h"
 
 #include <QJSEngine>
@@ -24,6 +25,7 @@ void Router::navigate(const QString &route)
         return;
     m_history.append(r);
     m_current = r;
+    leavePage();
     emit historyChanged();
     emit currentChanged();
 }
@@ -34,6 +36,22 @@ void Router::back()
         return;
     m_history.removeLast();
     m_current = m_history.isEmpty() ? QString() : m_history.constLast();
+    leavePage();
     emit historyChanged();
     emit currentChanged();
+}
+
+void Router::leavePage()
+{
+    // A page left, even for the same route shown again, is built afresh next time.
+    delete m_pageState;
+}
+
+RoutedPageState *Router::pageState(const QString &route)
+{
+    if (m_current.isNull() || route != m_current)
+        return nullptr;
+    if (!m_pageState)
+        m_pageState = new RoutedPageState(this);
+    return m_pageState;
 }

@@ -1,17 +1,19 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 class QQmlEngine;
 class QJSEngine;
+class RoutedPageState;
 
 // The popover's navigation: which page, if any, covers the home page (`current`, null for the
 // home page alone) and the routes opened so far, oldest first (the last one is `current`).
-// One shared instance outlives every view, so the page shown survives closing the popover.
-// Main thread only.
+// One shared instance outlives every view, so the page shown survives closing the popover, and so
+// does what that page shows (pageState) for as long as its route stays open. Main thread only.
 class Router : public QObject
 {
     Q_OBJECT
@@ -43,11 +45,19 @@ public:
     // open it changes nothing.
     Q_INVOKABLE void back();
 
+    // The state of the page of `route` while that route is the current one (made on first use);
+    // null for any other route. Leaving the route lets it go.
+    RoutedPageState *pageState(const QString &route);
+
 signals:
     void currentChanged();
     void historyChanged();
 
 private:
+    void leavePage();
+
     QString m_current; // null: the home page alone
     QStringList m_history;
+    QPointer<RoutedPageState> m_pageState; // of the current route's page
+
 };

@@ -12,7 +12,8 @@
 class ThumbnailCache
 {
 public:
-    static constexpr qint64 defaultLimitBytes = 96LL * 1024 * 1024;
+    // The image downloader's memory cache: 300 MiB of decoded pictures.
+    static constexpr qint64 defaultLimitBytes = 314'572'800;
 
     explicit ThumbnailCache(qint64 limitBytes = defaultLimitBytes);
 

@@ -1,9 +1,12 @@
 #include "WebCardPool.h"
 
 #include "Logging.h"
+#include "WebCardAddresses.h"
+#include "WebPagePolicy.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlProperty>
 
 namespace {
 QString keyOf(const QUrl &url, const QString &pageType)
@@ -25,6 +28,19 @@ void WebCardPool::setKeeper(QQuickItem *keeper)
     emit keeperChanged();
 }
 
+WebCardAddresses *WebCardPool::addresses() const
+{
+    return m_addresses;
+}
+
+void WebCardPool::setAddresses(WebCardAddresses *addresses)
+{
+    if (m_addresses == addresses)
+        return;
+    m_addresses = addresses;
+    emit addressesChanged();
+}
+
 QQuickItem *WebCardPool::attach(QQuickItem *holder, const QUrl &url, const QString &pageType)
 {
     if (!holder || !m_keeper)
@@ -39,7 +55,7 @@ QQuickItem *WebCardPool::attach(QQuickItem *holder, const QUrl &url, const QStri
         }
     }
     if (!page)
-        page = makePage(url, pageType);
+        page = makePage(m_addresses ? m_addresses->address(key, url) : url, pageType);
     if (!page)
         return nullptr;
     m_keys.insert(page, key);
@@ -105,5 +121,17 @@ QQuickItem *WebCardPool::makePage(const QUrl &url, const QString &pageType)
     // The keeper owns every page, shown or kept; it goes with the feed page.
     QQmlEngine::setObjectOwnership(page, QQmlEngine::CppOwnership);
     page->setParent(m_keeper);
+    // Every address the page goes to is noted: links and redirects inside the card included.
+    QQmlProperty(page, QStringLiteral("url")).connectNotifySignal(this, SLOT(pageMoved()));
     return page;
+}
+
+void WebCardPool::pageMoved()
+{
+    auto *page = qobject_cast<QQuickItem *>(sender());
+    const QString key = m_keys.value(page);
+    const QUrl url = page ? page->property("url").toUrl() : QUrl();
+    // A page made for a card has its key from then on; only what a card may show is noted.
+    if (m_addresses && !key.isEmpty() && WebPagePolicy::mayShow(url))
+        m_addresses->setAddress(key, url);
 }

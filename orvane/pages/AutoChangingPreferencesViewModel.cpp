@@ -2,6 +2,8 @@
 
 #include "Localize.h"
 #include "Preferences.h"
+#include "RoutedPageState.h"
+#include "Router.h"
 
 const QList<AutoChangingPreferencesViewModel::Frequency> &AutoChangingPreferencesViewModel::frequencies()
 {
@@ -15,7 +17,8 @@ const QList<AutoChangingPreferencesViewModel::Frequency> &AutoChangingPreference
 
 AutoChangingPreferencesViewModel::AutoChangingPreferencesViewModel(QObject *parent)
     : QObject(parent)
-    , m_collapsed(!Preferences::shared()->isRandomWallpaper())
+    , m_page(RoutedPageState::forPage(Router::preferences(), this))
+    , m_collapsed(m_page->collapsed(QStringLiteral("autoChanging"), !Preferences::shared()->isRandomWallpaper()))
 {
     connect(Preferences::shared(), &Preferences::randomWallpaperFrequencyChanged, this,
             &AutoChangingPreferencesViewModel::frequencyIndexChanged);
@@ -28,6 +31,8 @@ void AutoChangingPreferencesViewModel::setCollapsed(bool collapsed)
     if (m_collapsed == collapsed)
         return;
     m_collapsed = collapsed;
+    if (m_page)
+        m_page->setCollapsed(QStringLiteral("autoChanging"), collapsed);
     emit collapsedChanged();
 }
 

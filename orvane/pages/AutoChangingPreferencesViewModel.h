@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 // The auto-changing wallpaper card: whether it is folded (it starts folded while the
-// auto-changing wallpaper is off, and the title switch folds or unfolds it), and the interval
-// picker. The picker's rows are in display order, each standing for a frequency code; choosing a
-// row stores its code. A stored code that no row stands for selects no row and stays stored (the
-// engine treats it as a day).
+// auto-changing wallpaper is off, the title switch folds or unfolds it, and the fold lasts while
+// the settings page stays open), and the interval picker. The picker's rows are in display order,
+// each standing for a frequency code; choosing a row stores its code. A stored code that no row
+// stands for selects no row and stays stored (the engine treats it as a day).
+class RoutedPageState;
+
 class AutoChangingPreferencesViewModel : public QObject
 {
     Q_OBJECT
@@ -45,5 +48,6 @@ signals:
     void frequencyNamesChanged();
 
 private:
+    QPointer<RoutedPageState> m_page; // the fold lasts as long as the settings page stays open
     bool m_collapsed;
 };

@@ -2,10 +2,13 @@
 
 #include "DesktopImageManager.h"
 #include "Preferences.h"
+#include "RoutedPageState.h"
+#include "Router.h"
 
 NotchPreferencesViewModel::NotchPreferencesViewModel(QObject *parent)
     : QObject(parent)
-    , m_collapsed(!Preferences::shared()->isMakeTheNotchDisappear())
+    , m_page(RoutedPageState::forPage(Router::preferences(), this))
+    , m_collapsed(m_page->collapsed(QStringLiteral("notch"), !Preferences::shared()->isMakeTheNotchDisappear()))
 {
 }
 
@@ -14,6 +17,8 @@ void NotchPreferencesViewModel::setCollapsed(bool collapsed)
     if (m_collapsed == collapsed)
         return;
     m_collapsed = collapsed;
+    if (m_page)
+        m_page->setCollapsed(QStringLiteral("notch"), collapsed);
     emit collapsedChanged();
 }
 

@@ -7,6 +7,8 @@
 #include "PhotoCardViewModel.h"
 #include "PhotoChanges.h"
 #include "RealmManager.h"
+#include "RoutedPageState.h"
+#include "Router.h"
 
 #include <QFileInfo>
 
@@ -14,6 +16,8 @@ PictureCardViewModel::PictureCardViewModel(QObject *parent)
     : QObject(parent)
     , m_card(new PhotoCardViewModel(this))
 {
+    // The busy look outlives the card while the library page stays open.
+    m_card->keepStatesWith(Router::shared()->pageState(Router::pictures()));
     connect(m_card, &PhotoCardViewModel::isDownloadingChanged, this, &PictureCardViewModel::isDownloadingChanged);
 }
 

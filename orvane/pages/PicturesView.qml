@@ -26,6 +26,19 @@ Rectangle {
         model: PicturesModel {
             id: rows
         }
+
+        // Where the page is scrolled lives with its route: a page made again while the library
+        // stays open (the popover lets its content go while closed) shows the place the last one
+        // showed. Positions before that place is put back are not the user's.
+        property bool placed: false
+        onContentYChanged: {
+            if (placed)
+                page.pageState.contentOffset = contentY - originY;
+        }
+        Component.onCompleted: {
+            contentY = originY + page.pageState.contentOffset;
+            placed = true;
+        }
         // The first card starts below the header bar.
         header: Item {
             width: list.width

@@ -2,9 +2,11 @@
 
 #include "ExternalOpener.h"
 #include "Preferences.h"
+#include "Router.h"
 
 PicturesViewModel::PicturesViewModel(QObject *parent)
     : QObject(parent)
+    , m_pageState(RoutedPageState::forPage(Router::pictures(), this))
 {
 }
 

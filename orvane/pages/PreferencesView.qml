@@ -5,7 +5,8 @@ import Orvane.Pages
 
 // The popover's settings page (route "Preferences"): the header fixed at the top, the section
 // cards and the footer line scrolling beneath it, the quit and about-us bar at the bottom, and the
-// back button over the top leading corner. The sections are built afresh each time the page is.
+// back button over the top leading corner. The sections are built afresh each time the route is
+// opened; while it stays open, a page made again shows them as they were.
 Rectangle {
     id: root
 
@@ -41,6 +42,19 @@ Rectangle {
                 contentWidth: width
                 contentHeight: sections.implicitHeight
                 boundsBehavior: Flickable.StopAtBounds
+
+                // Where the page is scrolled lives with its route, as its sections' folds do: a
+                // page made again while the settings stay open shows the place the last one
+                // showed. Positions before that place is put back are not the user's.
+                property bool placed: false
+                onContentYChanged: {
+                    if (placed)
+                        page.pageState.contentOffset = contentY;
+                }
+                Component.onCompleted: {
+                    contentY = page.pageState.contentOffset;
+                    placed = true;
+                }
 
                 Column {
                     id: sections

@@ -3,10 +3,12 @@
 #include "Analytics.h"
 #include "ExternalOpener.h"
 #include "PagesServices.h"
+#include "Router.h"
 #include "ServiceAddress.h"
 
 PreferencesViewModel::PreferencesViewModel(QObject *parent)
     : QObject(parent)
+    , m_pageState(RoutedPageState::forPage(Router::preferences(), this))
 {
 }
 

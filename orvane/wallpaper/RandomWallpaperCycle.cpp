@@ -165,6 +165,9 @@ void RandomWallpaperCycle::applyRandomPhotos(const QList<PhotoPtr> &photos)
     }
     m_randomPhotos = photos;
     emit randomPhotosChanged();
+    // Stored before the ids are published: an observer of the ids (the strip) loads the records
+    // at once and must find them.
+    Library::defaultLibrary()->addPhotos(photos);
     m_latestRandomPhotoIds = ids;
     emit latestRandomPhotoIdsChanged();
     downloadRandomPhotos(photos, previousIds);
@@ -172,7 +175,6 @@ void RandomWallpaperCycle::applyRandomPhotos(const QList<PhotoPtr> &photos)
 
 void RandomWallpaperCycle::downloadRandomPhotos(const QList<PhotoPtr> &photos, const QStringList &previousIds)
 {
-    Library::defaultLibrary()->addPhotos(photos);
     QList<PhotoPtr> missing;
     for (const PhotoPtr &photo : photos) {
         const QUrl file = photo->localFileURL();

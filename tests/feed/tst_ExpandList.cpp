@@ -199,7 +199,7 @@ TEST_F(ExpandListTest, ViewShowsCardsAndToggles)
     ASSERT_TRUE(ui.loadQml("import QtQuick\nimport Orvane.Feed\n"
                            "Item { width: 280; height: 400\n"
                            "  ExpandListView { objectName: \"strip\"; y: 20\n"
-                           "    latestRandomPhotoIds: [\"r1\", \"r2\", \"r3\"]\n"
+                           "    model: ExpandListModel { latestRandomPhotoIds: [\"r1\", \"r2\", \"r3\"] }\n"
                            "    cardDelegate: Rectangle { required property string photoId\n"
                            "      objectName: \"card-\" + photoId; width: 280; height: 100; color: \"red\" }\n}\n}\n"))
         << ui.errors().toStdString();
@@ -236,7 +236,7 @@ TEST_F(ExpandListTest, OnlyTheLineAndTheChevronTakeTheClick)
                            "  MouseArea { objectName: \"feedCard\"; anchors.top: strip.bottom; width: 280; height: 160\n"
                            "    onClicked: parent.cardClicks++ }\n"
                            "  ExpandListView { id: strip; objectName: \"strip\"; y: 20\n"
-                           "    latestRandomPhotoIds: [\"r1\", \"r2\", \"r3\"]\n"
+                           "    model: ExpandListModel { latestRandomPhotoIds: [\"r1\", \"r2\", \"r3\"] }\n"
                            "    cardDelegate: Rectangle { required property string photoId\n"
                            "      width: 280; height: 100; color: \"red\" }\n}\n}\n");
     ASSERT_TRUE(root) << ui.errors().toStdString();
@@ -271,7 +271,7 @@ TEST_F(ExpandListTest, OnlyTheLineAndTheChevronTakeTheClick)
     }
 
     // Without photos there is no chevron, and its place is the card's.
-    ui.find(QStringLiteral("strip"))->setProperty("latestRandomPhotoIds", QStringList());
+    ui.find(QStringLiteral("strip"))->property("model").value<QObject *>()->setProperty("latestRandomPhotoIds", QStringList());
     clock.advanceBy(1000);
     ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
     ASSERT_FALSE(chevron->isVisible());

@@ -270,6 +270,59 @@ TEST_F(PhotoCardViewTest, SavingAnAutoChangingPicture)
     EXPECT_TRUE(scope.service.requests(QStringLiteral("CreateReaction")).isEmpty());
 }
 
+// A card made again while its photo is being set or saved (scrolled out of view and back, the
+// popover's content let go and made again) looks busy like the card it replaces, and stops when
+// the set or the save ends, whichever card shows it then.
+TEST_F(PhotoCardViewTest, ACardMadeAgainWhileItsSetRunsLooksBusy)
+{
+    const struct
+    {
+        const char *action;
+        QString type;
+    } cases[] = {{"set", QStringLiteral("photo")}, {"save", QStringLiteral("random")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        PhotoPtr photo = feedPhoto(c.type + u"-1");
+        photo->setType(c.type);
+        ASSERT_TRUE(load(photo));
+        if (c.type == u"photo") {
+            scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
+            model()->setDesktopImage(QVariant());
+            ASSERT_TRUE(waitUntil([&] {
+                scope.time.scheduler().runDue();
+                return scope.service.heldCount() == 1;
+            }, 60000));
+        } else {
+            model()->saveRandomPhoto();
+        }
+        ASSERT_TRUE(model()->isDownloading());
+
+        ASSERT_TRUE(load(photo)); // the harness drops the card it showed
+        EXPECT_TRUE(model()->isDownloading());
+        EXPECT_TRUE(shows("progress"));
+        PhotoPtr other = feedPhoto(QStringLiteral("other"));
+        card = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("PhotoCardView"),
+                       {{QStringLiteral("feed"), QVariant::fromValue(scope.feed(QStringLiteral("elsewhere")))}, {QStringLiteral("photoId"), photo->id()}});
+        ASSERT_TRUE(card);
+        EXPECT_FALSE(model()->isDownloading()) << "another feed's card of the same photo is not busy";
+
+        ASSERT_TRUE(load(photo));
+        if (c.type == u"photo") {
+            scope.service.clearScripts();
+            scope.service.release();
+            // The engine shows the set complete for a moment before it answers.
+            ASSERT_TRUE(waitUntil([&] {
+                scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+                return !model()->isDownloading();
+            }, 60000));
+        } else {
+            scope.time.scheduler().advance(PhotoCardViewModel::saveDurationMs);
+            EXPECT_FALSE(model()->isDownloading());
+        }
+        EXPECT_FALSE(shows("progress"));
+    }
+}
+
 // A card made again for a photo whose thumbnail it showed (scrolled out of view and back) shows
 // the picture at once: no placeholder, no new request. A thumbnail that failed is not kept.
 TEST_F(PhotoCardViewTest, AThumbnailShownBeforeComesBackAtOnce)
@@ -319,4 +372,27 @@ TEST(ThumbnailCache, KeepsTheMostRecentlyShownWithinItsLimit)
     cache.insert(QStringLiteral("huge"), QImage(1000, 1000, QImage::Format_ARGB32));
     EXPECT_FALSE(cache.contains(QStringLiteral("huge"))) << "larger than the whole cache: not kept";
     EXPECT_TRUE(cache.contains(QStringLiteral("a")));
+}
+
+// The shared cache holds 300 MiB of decoded thumbnails, counted by each picture's bytes: exactly
+// that much stays, and the next picture, however small, sends the least recently shown away.
+TEST(ThumbnailCache, TheSharedCacheHolds300MiB)
+{
+    ThumbnailCache *cache = ThumbnailCache::shared();
+    cache->clear();
+    const QImage picture(1024, 2560, QImage::Format_ARGB32); // 10 MiB; the entries share its pixels
+    ASSERT_EQ(picture.sizeInBytes(), 10 * 1024 * 1024);
+    for (int i = 0; i < 30; ++i)
+        cache->insert(QString::number(i), picture);
+    EXPECT_EQ(cache->usedBytes(), 314'572'800);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(cache->contains(QString::number(i))) << i;
+
+    EXPECT_FALSE(cache->image(QStringLiteral("0")).isNull()); // "1" is now the least recently shown
+    cache->insert(QStringLiteral("tiny"), QImage(1, 1, QImage::Format_ARGB32));
+    EXPECT_FALSE(cache->contains(QStringLiteral("1")));
+    EXPECT_TRUE(cache->contains(QStringLiteral("0")));
+    EXPECT_TRUE(cache->contains(QStringLiteral("tiny")));
+    EXPECT_EQ(cache->usedBytes(), 314'572'800 - 10 * 1024 * 1024 + 4);
+    cache->clear();
 }

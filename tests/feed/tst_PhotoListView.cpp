@@ -135,11 +135,16 @@ TEST_F(PhotoListViewTest, ServerBusyView)
     EXPECT_TRUE(shows("serverBusy"));
     EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 2);
 
+    // Each showing of the popover over it reports it again.
+    ui.window().hide();
+    ui.window().show();
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 3);
+
     RecordingExternalOpener browser;
     ui.click(find("serverBusyContact"));
     EXPECT_EQ(browser.opened, QList<QUrl>{ServiceAddress::siteLink(QStringLiteral("feedback"))});
     EXPECT_EQ(scope.analytics.names(), QStringList({QStringLiteral("server_busy"), QStringLiteral("server_busy_try_again_tap"), QStringLiteral("server_busy"),
-                                                    QStringLiteral("open_contact_us_from_get_photos_err")}));
+                                                    QStringLiteral("server_busy"), QStringLiteral("open_contact_us_from_get_photos_err")}));
 }
 
 // Scrolling down: the anchor card (third from the end) asks for the next page as it comes into
@@ -321,4 +326,58 @@ TEST_F(PhotoListViewTest, RefreshEndsAtTheTopWhateverTheHeaderBecomes)
     clock.advanceBy(1000);
     ui.grab();
     EXPECT_EQ(contentY(), list->property("originY").toReal());
+}
+
+namespace {
+
+// The ids of the cards the strip shows, top to bottom.
+QStringList stripCards(QQuickItem *page)
+{
+    QStringList ids;
+    QQuickItem *loader = QuickHarness::find(page, QStringLiteral("ExpandListView"));
+    QQuickItem *strip = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+    if (!strip)
+        return ids;
+    QList<QQuickItem *> cards;
+    for (QQuickItem *child : strip->childItems()) {
+        if (child->property("photoId").isValid())
+            cards << child;
+    }
+    std::sort(cards.begin(), cards.end(), [](QQuickItem *a, QQuickItem *b) { return a->y() < b->y(); });
+    for (QQuickItem *card : cards)
+        ids << card->property("photoId").toString();
+    return ids;
+}
+
+} // namespace
+
+// A new auto-changing set applied while the strip is on screen shows at once: its first card and
+// the chevron, and all of its cards when unfolded. Made again, the page shows the strip as it was.
+TEST_F(PhotoListViewTest, TheStripShowsASetAppliedWhileItIsOnScreen)
+{
+    scope.prefs().setIsSetWallpaperForScreens(false); // one photo per screen: two
+    scope.prefs().setIsRandomWallpaper(true);
+    ASSERT_TRUE(load(photos));
+    ASSERT_TRUE(scope.settle(scope.feed(photos)));
+    ui.grab();
+    ASSERT_TRUE(stripCards(page).isEmpty());
+
+    scope.prefs().setLastRandomSetAt(0);
+    scope.engine->refresh();
+    ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
+    const QStringList set = scope.engine->latestRandomPhotoIds();
+    ASSERT_EQ(set.size(), 2);
+    clock.advanceBy(1000); // the chevron fades in
+    ui.grab();
+    EXPECT_EQ(stripCards(page), set.mid(0, 1));
+    EXPECT_TRUE(shows("chevron"));
+
+    ui.click(find("chevron"));
+    clock.advanceBy(1000);
+    ui.grab();
+    EXPECT_EQ(stripCards(page), set);
+
+    ASSERT_TRUE(load(photos)); // the content let go and made again
+    ui.grab();
+    EXPECT_EQ(stripCards(page), set) << "still unfolded";
 }

@@ -1,5 +1,6 @@
 #include "FeedTestKit.h"
 #include "FixtureData.h"
+#include "ExpandListModel.h"
 #include "PhotoListViewModel.h"
 #include "QtPrinters.h"
 
@@ -17,10 +18,12 @@ class PhotoListViewModelTest : public ::testing::Test
 protected:
     PhotoListViewModelTest() { scope.setLists({photos + u":photos", empty + u":photos"}); }
 
+    // A page on screen (the popover shows it).
     std::unique_ptr<PhotoListViewModel> page(const QString &listId)
     {
         auto p = std::make_unique<PhotoListViewModel>();
         p->setListId(listId);
+        p->setShown(true);
         return p;
     }
     bool firstPage(PhotoListViewModel &p)
@@ -64,6 +67,35 @@ TEST_F(PhotoListViewModelTest, StatesFollowTheFeed)
     EXPECT_EQ(seen, QList<S>({S::Blank, S::Loading, S::ServerBusy, S::Loading, S::ServerBusy, S::Photos}));
     EXPECT_EQ(scope.analytics.count(QStringLiteral("server_busy")), 3);
     EXPECT_EQ(page(QStringLiteral("never-fetched"))->state(), S::Blank);
+}
+
+// "server_busy" is logged each time the view comes on screen: the feed turning out empty while
+// the popover shows, and each showing of the popover over such a feed; nothing while it is closed,
+// nor for a showing over a feed with photos.
+TEST_F(PhotoListViewModelTest, ServerBusyIsReportedAtEachShowing)
+{
+    auto p = page(empty);
+    const auto reports = [&] { return scope.analytics.count(QStringLiteral("server_busy")); };
+    p->setShown(false);
+    ASSERT_TRUE(firstPage(*p));
+    ASSERT_EQ(p->state(), PhotoListViewModel::ServerBusy);
+    EXPECT_EQ(reports(), 0) << "closed: not on screen";
+    const struct
+    {
+        bool shown;
+        int reports;
+    } steps[] = {{true, 1}, {true, 1}, {false, 1}, {true, 2}, {false, 2}, {true, 3}};
+    for (const auto &s : steps) {
+        p->setShown(s.shown);
+        EXPECT_EQ(reports(), s.reports) << s.shown;
+    }
+
+    // Photos arrive: later showings report nothing.
+    p->feed()->photoModel()->replace({feedPhoto(QStringLiteral("x"))});
+    emit p->feed()->photosChanged();
+    p->setShown(false);
+    p->setShown(true);
+    EXPECT_EQ(reports(), 3);
 }
 
 // The page asks for the first page 0.05 s after its first appearance, only for the current
@@ -247,6 +279,44 @@ TEST_F(PhotoListViewModelTest, StripOnTheFirstListWhileAutoChanging)
         EXPECT_EQ(first->showsStrip(), s.first) << s.lists.join(u' ').toStdString() << s.random;
         EXPECT_EQ(second->showsStrip(), s.second) << s.lists.join(u' ').toStdString() << s.random;
     }
+}
+
+// The strip lives with the list, not with the page: a page made again gets the strip its
+// predecessor showed, folded as the user left it; removed and placed again (the auto-changing
+// wallpaper off and on) it starts afresh, by the settings of that moment.
+TEST_F(PhotoListViewModelTest, TheStripOutlivesThePageWhilePlaced)
+{
+    scope.prefs().setIsRandomWallpaper(true);
+    scope.realm->write([&] {
+        for (const char *id : {"r1", "r2"})
+            scope.realm->add(Photo::make({.id = QString::fromLatin1(id), .type = QStringLiteral("random")}));
+    });
+    auto first = page(photos);
+    ExpandListModel *strip = first->strip();
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(first->showsStrip());
+    strip->setLatestRandomPhotoIds({QStringLiteral("r1"), QStringLiteral("r2")});
+    strip->setShown(true);
+    ASSERT_EQ(strip->showCount(), 1);
+    strip->toggleExpanded();
+    ASSERT_EQ(strip->showCount(), 2);
+    strip->setShown(false);
+    first.reset(); // the popover's content let go
+
+    auto again = page(photos);
+    EXPECT_EQ(again->strip(), strip);
+    EXPECT_EQ(strip->showCount(), 2);
+
+    QSignalSpy replaced(again.get(), &PhotoListViewModel::stripChanged);
+    scope.prefs().setIsRandomWallpaper(false);
+    EXPECT_FALSE(again->showsStrip());
+    EXPECT_FALSE(strip->shown()) << "its idle timer stops with it";
+    scope.prefs().setIsShowStickyRandomWallpapers(false);
+    scope.prefs().setIsRandomWallpaper(true);
+    ASSERT_TRUE(again->showsStrip());
+    EXPECT_EQ(replaced.count(), 1);
+    ASSERT_NE(again->strip(), nullptr);
+    EXPECT_EQ(again->strip()->showCount(), 0) << "afresh, by the sticky setting now off";
 }
 
 TEST(PhotoListViewModel, WebEntriesGetWebCards)

@@ -1,6 +1,8 @@
 #include "QtPrinters.h"
+#include "RoutedPageState.h"
 #include "Router.h"
 
+#include <QPointer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -75,4 +77,40 @@ TEST(Router, AnEmptyRouteIsARouteNotTheHomePage)
     EXPECT_EQ(router.history().size(), 1);
     router.back();
     EXPECT_TRUE(router.current().isNull());
+}
+
+// The open page's state lives while its route is the current one: asked again it is the same,
+// any other route gets none, and a route left and shown again (back to it, or opened anew) starts
+// its page afresh.
+TEST(Router, PageStateLivesWhileItsRouteIsOpen)
+{
+    const QString P = QStringLiteral("Pictures"), S = QStringLiteral("Preferences");
+    Router router(nullptr);
+    EXPECT_FALSE(router.pageState(P)) << "home: no page";
+    EXPECT_FALSE(router.pageState(QString()));
+    router.navigate(P);
+    RoutedPageState *pictures = router.pageState(P);
+    ASSERT_TRUE(pictures);
+    pictures->setContentOffset(300);
+    EXPECT_EQ(router.pageState(P), pictures);
+    EXPECT_FALSE(router.pageState(S));
+    router.navigate(P); // already shown: nothing changes
+    EXPECT_EQ(router.pageState(P), pictures);
+    EXPECT_EQ(pictures->contentOffset(), 300);
+
+    QPointer<RoutedPageState> left(pictures);
+    router.navigate(S);
+    EXPECT_FALSE(left);
+    EXPECT_FALSE(router.pageState(P));
+    RoutedPageState *settings = router.pageState(S);
+    ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->collapsed(QStringLiteral("notch"), true));
+    settings->setCollapsed(QStringLiteral("notch"), false);
+    EXPECT_FALSE(settings->collapsed(QStringLiteral("notch"), true)) << "the first value is kept";
+
+    router.back();
+    ASSERT_TRUE(router.pageState(P));
+    EXPECT_EQ(router.pageState(P)->contentOffset(), 0) << "shown again: afresh";
+    router.back();
+    EXPECT_FALSE(router.pageState(P));
 }

@@ -13,6 +13,7 @@
 #include "Shared.h"
 #include "TestSandbox.h"
 #include "TestUtil.h"
+#include "WebCardAddresses.h"
 #include "WebCardPool.h"
 #include "WebEngineGraphics.h"
 
@@ -192,6 +193,57 @@ TEST_F(WebPageViewTest, ACardBackInViewKeepsItsPage)
     EXPECT_EQ(top->property("pool").value<QObject *>()->property("keptCount").toInt(), WebCardPool::keptPages);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first) << "the longest unused page went";
+}
+
+// A card whose page has gone with its pool (the popover's content let go) is made again at the
+// address its page went to inside the card, kept with the list; another card keeps its own link.
+TEST_F(WebPageViewTest, ACardMadeAgainShowsWhereItsPageWent)
+{
+    prefs->setDeviceToken(QStringLiteral("tok-1"));
+    const QByteArray qml = R"(
+        import QtQuick
+        import Orvane.Feed
+        Item {
+            id: host
+            width: 280; height: 160
+            property string link
+            property var addresses
+            WebCardPool { id: cardPool; keeper: host; addresses: host.addresses }
+            WebCardView { type: "webapp"; link: host.link; pool: cardPool }
+        })";
+    WebCardAddresses addresses;
+    const QString link = server.base() + u"/";
+    const auto load = [&](const QString &cardLink) -> QQuickItem * {
+        if (!ui.loadQml(qml, {{QStringLiteral("link"), cardLink}, {QStringLiteral("addresses"), QVariant::fromValue<QObject *>(&addresses)}})) {
+            ADD_FAILURE() << ui.errors().toStdString();
+            return nullptr;
+        }
+        QQuickItem *view = nullptr;
+        const bool loaded = waitUntil([&] {
+            view = ui.find(QStringLiteral("webView"));
+            return view && !view->property("loading").toBool() && view->property("loadProgress").toInt() == 100;
+        }, 60000);
+        if (view)
+            QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+        return loaded ? view : nullptr;
+    };
+    QQuickItem *view = load(link);
+    ASSERT_TRUE(view);
+    run(view, QStringLiteral("location.href = '/inside'"));
+    ASSERT_TRUE(waitUntil([&] {
+        return view->property("url").toUrl().path() == u"/inside" && !view->property("loading").toBool();
+    }, 60000));
+    const int requests = server.pageRequests;
+
+    view = load(link); // the old card, its pool and its page are gone
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("url").toUrl(), QUrl(server.base() + u"/inside"));
+    EXPECT_EQ(run(view, QStringLiteral("window.userToken")), QStringLiteral("tok-1")) << "the service's page gets its token";
+    EXPECT_EQ(server.pageRequests, requests) << "its entry's link is not loaded";
+
+    view = load(server.base() + u"/other");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->property("url").toUrl(), QUrl(server.base() + u"/other"));
 }
 
 TEST_F(WebPageViewTest, WebPageGetsNoToken)

@@ -272,3 +272,59 @@ TEST_F(PicturesViewTest, HeaderButtonsGoBackAndOpenTheFolder)
     ui.click(find(QStringLiteral("back")));
     EXPECT_TRUE(Router::shared()->current().isNull());
 }
+
+// While the library stays open, a page made again (the popover's content let go and made anew)
+// shows the cards the last one showed, where it showed them, and a card whose set runs still
+// looks busy until the set ends. Opened anew, the page starts at its top.
+TEST_F(PicturesViewTest, APageMadeAgainWhileOpenShowsWhatTheLastOneShowed)
+{
+    QList<PhotoPtr> photos;
+    for (int i = 0; i < 10; ++i)
+        photos << addPhoto(QStringLiteral("p%1").arg(i), {});
+    Router::shared()->navigate(Router::pictures());
+    ASSERT_TRUE(load());
+    QQuickItem *list = find(QStringLiteral("list"));
+    list->setProperty("contentY", list->property("contentY").toReal() + 500);
+    ui.grab();
+    const auto inView = [&] {
+        QStringList ids;
+        for (const QString &id : cardIds()) {
+            const qreal y = find(u"card:" + id)->mapToScene({}).y();
+            if (y + 160 > 52 && y < 630)
+                ids << id;
+        }
+        return ids;
+    };
+    const QStringList shown = inView();
+    const qreal contentY = list->property("contentY").toReal();
+    ASSERT_EQ(contentY - list->property("originY").toReal(), 500);
+    ASSERT_EQ(cardOf(photos.at(6))->mapToScene({}).y(), 52 + 3 * 160 - 500) << "p6 half under the header bar";
+
+    scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
+    model(cardOf(photos.at(6)))->card()->setDesktopImage(QVariant());
+    ASSERT_TRUE(waitUntil([&] {
+        scope.time.scheduler().runDue();
+        return scope.service.heldCount() == 1;
+    }, 60000));
+
+    ASSERT_TRUE(load());
+    list = find(QStringLiteral("list"));
+    EXPECT_EQ(list->property("contentY").toReal(), contentY);
+    EXPECT_EQ(inView(), shown);
+    EXPECT_EQ(cardOf(photos.at(6))->mapToScene({}).y(), 52 + 3 * 160 - 500);
+    EXPECT_TRUE(model(cardOf(photos.at(6)))->isDownloading());
+    EXPECT_TRUE(shows(cardOf(photos.at(6)), "progress"));
+    EXPECT_FALSE(model(cardOf(photos.at(5)))->isDownloading());
+
+    scope.service.clearScripts();
+    scope.service.release();
+    ASSERT_TRUE(waitUntil([&] {
+        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+        return !model(cardOf(photos.at(6)))->isDownloading();
+    }, 60000));
+
+    Router::shared()->back();
+    Router::shared()->navigate(Router::pictures());
+    ASSERT_TRUE(load());
+    EXPECT_EQ(cardOf(photos.at(9))->mapToScene({}).y(), 52) << "opened anew: at its top";
+}

@@ -108,6 +108,45 @@ TEST_F(PreferencesViewTest, OnlyTheCardsScroll)
     EXPECT_EQ(find("LanguagePreferencesView")->mapToScene(QPointF()).y(), cardBefore.y() - 100);
 }
 
+// While the settings stay open, a page made again (the popover's content let go and made anew)
+// shows its cards folded as the user left them and scrolled where they were; opened anew, the
+// cards start from their settings and the page from its top.
+TEST_F(PreferencesViewTest, APageMadeAgainWhileOpenShowsWhatTheLastOneShowed)
+{
+    scope.prefs().setIsMakeTheNotchDisappear(false);
+    scope.prefs().setIsRandomWallpaper(true);
+    Router::shared()->navigate(Router::preferences());
+    ASSERT_TRUE(load());
+    ASSERT_FALSE(isOpen("PictureBarPreferencesView"));
+    ASSERT_TRUE(isOpen("AutoChangingPreferencesView"));
+    ui.click(QuickHarness::find(find("PictureBarPreferencesView"), QStringLiteral("chevron"))); // unfolds
+    ui.click(QuickHarness::find(find("AutoChangingPreferencesView"), QStringLiteral("chevron"))); // folds
+    const auto height = [&](const char *section) {
+        return QuickHarness::find(find(section), QStringLiteral("contentArea"))->height();
+    };
+    const qreal notchOpen = QuickHarness::find(find("PictureBarPreferencesView"), QStringLiteral("contentArea"))->childItems().value(0)->implicitHeight();
+    ASSERT_TRUE(waitUntil([&] { return height("PictureBarPreferencesView") == notchOpen && height("AutoChangingPreferencesView") == 0; }));
+    QQuickItem *scroller = find("scroller");
+    ASSERT_GE(scroller->property("contentHeight").toReal() - scroller->height(), 40);
+    scroller->setProperty("contentY", 40);
+    const QPointF language = find("LanguagePreferencesView")->mapToScene(QPointF());
+
+    ASSERT_TRUE(load());
+    ui.grab();
+    EXPECT_TRUE(isOpen("PictureBarPreferencesView"));
+    EXPECT_FALSE(isOpen("AutoChangingPreferencesView"));
+    EXPECT_EQ(find("scroller")->property("contentY").toReal(), 40);
+    EXPECT_NEAR(find("LanguagePreferencesView")->mapToScene(QPointF()).y(), language.y(), 1);
+
+    Router::shared()->back();
+    Router::shared()->navigate(Router::preferences());
+    ASSERT_TRUE(load());
+    ui.grab();
+    EXPECT_FALSE(isOpen("PictureBarPreferencesView"));
+    EXPECT_TRUE(isOpen("AutoChangingPreferencesView"));
+    EXPECT_EQ(find("scroller")->property("contentY").toReal(), 0);
+}
+
 TEST_F(PreferencesViewTest, ALanguageChangeRelabelsThePage)
 {
     scope.prefs().setCurrentLanguage(QStringLiteral("en"));

@@ -183,6 +183,39 @@ TEST(RandomWallpaperCycle, AServiceSetHasOnePhotoPerScreenOrOneForAll)
     }
 }
 
+// Whoever follows the published ids (the strip over the first feed) loads their records the moment
+// they change: every photo of the new set is stored by then, whether it comes from the service
+// (new to the database, or a kept one) or from the library.
+TEST(RandomWallpaperCycle, ThePublishedIdsNameStoredPhotos)
+{
+    const struct
+    {
+        const char *label;
+        bool fromLibrary;
+    } cases[] = {{"service", false}, {"library", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        EngineScope scope;
+        scope.prefs().setIsRandomWallpaperFromLocal(c.fromLibrary);
+        for (const char *id : {"a", "b"}) {
+            ASSERT_TRUE(Library::defaultLibrary()->addPhoto(
+                Photo::make({.id = QString::fromLatin1(id), .type = QStringLiteral("photo"), .width = 800, .height = 600})));
+            writeHalves(scope.inFolder(QString::fromLatin1(id) + u".heic"), {800, 600});
+        }
+        QList<QStringList> published, found;
+        QObject::connect(scope.engine.get(), &DesktopImageManager::latestRandomPhotoIdsChanged, [&] {
+            published << scope.engine->latestRandomPhotoIds();
+            found << idsOf(Photo::photosWithIds(scope.engine->latestRandomPhotoIds()));
+        });
+        runRandomChange(scope);
+        ASSERT_EQ(published.size(), 1);
+        EXPECT_EQ(published.first().size(), 2);
+        QStringList sorted = published.first();
+        sorted.sort();
+        EXPECT_EQ(found.first(), sorted);
+    }
+}
+
 // While its pictures download, the new set is stored as "pending" and the previous set is still
 // there, records and files; once the new set is applied it is "active" and the previous one gone.
 TEST(RandomWallpaperCycle, TheNextSetReplacesThePreviousOnlyOnceApplied)
