@@ -88,6 +88,7 @@ void AppDelegate::applicationDidFinishLaunching()
     m_statusItem = new StatusItem(m_menu.get(), statusNotifierHost, this);
     connect(m_statusItem, &StatusItem::leftClicked, this, &AppDelegate::statusItemLeftClicked);
     connect(m_statusItem, &StatusItem::rightClicked, this, &AppDelegate::statusItemRightClicked);
+    connect(m_menuActions, &MenuActions::popoverRequested, this, &AppDelegate::openPopover);
 
     addObservers();
     configureServices();
@@ -263,6 +264,13 @@ void AppDelegate::togglePopover(std::optional<QPoint> topLeft)
     m_isPopoverFirstShown = true;
     popover()->showAt(topLeft.value_or(popoverPosition()));
     m_services->freshenCurrentList();
+}
+
+void AppDelegate::openPopover()
+{
+    if (m_popover && m_popover->isShown())
+        return;
+    togglePopover();
 }
 
 void AppDelegate::popoverShouldShow()
