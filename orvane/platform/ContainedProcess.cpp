@@ -295,6 +295,23 @@ Outcome notStarted(const QString &why)
 
 } // namespace
 
+QString Outcome::failure(const QString &program) const
+{
+    switch (end) {
+    case End::NotStarted:
+        return QStringLiteral("%1 cannot be run: %2").arg(program, error);
+    case End::TimedOut:
+        return QStringLiteral("%1 did not answer in time").arg(program);
+    case End::TooMuchOutput:
+        return QStringLiteral("%1's answer is too long").arg(program);
+    case End::Crashed:
+        return QStringLiteral("%1 crashed").arg(program);
+    case End::Exited:
+        break;
+    }
+    return exitCode == 0 ? QString() : QStringLiteral("%1 failed (exit %2)").arg(program).arg(exitCode);
+}
+
 Outcome run(const Request &request)
 {
     std::vector<QByteArray> arguments{QFile::encodeName(request.program)};

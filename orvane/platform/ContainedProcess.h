@@ -40,6 +40,8 @@ struct Outcome
     QString error;
 
     bool succeeded() const { return end == End::Exited && exitCode == 0; }
+    // Why `program` (as named to the user: "the update file") gave no answer; empty when it did.
+    QString failure(const QString &program) const;
 };
 
 Outcome run(const Request &request);

@@ -41,21 +41,8 @@ Result<Control> control(const QString &path)
     request.timeoutMs = readTimeoutMs;
     request.maxOutputBytes = maxControlBytes;
     const ContainedProcess::Outcome answer = ContainedProcess::run(request);
-    using End = ContainedProcess::Outcome::End;
-    switch (answer.end) {
-    case End::NotStarted:
-        return Failure{QStringLiteral("dpkg-deb cannot be run: %1").arg(answer.error)};
-    case End::TimedOut:
-        return Failure{QStringLiteral("dpkg-deb did not read the package in time")};
-    case End::TooMuchOutput:
-        return Failure{QStringLiteral("the package's control data is too long")};
-    case End::Crashed:
-        return Failure{QStringLiteral("dpkg-deb crashed reading the package")};
-    case End::Exited:
-        if (answer.exitCode != 0)
-            return Failure{QStringLiteral("dpkg-deb cannot read the package (exit %1)").arg(answer.exitCode)};
-        break;
-    }
+    if (const QString failure = answer.failure(QStringLiteral("dpkg-deb")); !failure.isEmpty())
+        return Failure{failure};
     // One "Name: value" line for each field asked for that the package has.
     Control control;
     for (const QByteArray &line : answer.output.split('\n')) {

@@ -41,20 +41,8 @@ Result<BuildIdentity> probe(const QString &executable, int timeoutMs)
     request.timeoutMs = timeoutMs;
     request.maxOutputBytes = maxOutputBytes;
     const ContainedProcess::Outcome answer = ContainedProcess::run(request);
-    using End = ContainedProcess::Outcome::End;
-    switch (answer.end) {
-    case End::NotStarted:
-        return Failure{QStringLiteral("the update file cannot be run: %1").arg(answer.error)};
-    case End::TimedOut:
-        return Failure{QStringLiteral("the update file did not say its version in time")};
-    case End::TooMuchOutput:
-        return Failure{QStringLiteral("the update file's version answer is too long")};
-    case End::Crashed:
-    case End::Exited:
-        break;
-    }
-    if (!answer.succeeded())
-        return Failure{QStringLiteral("the update file's version answer failed (exit %1)").arg(answer.exitCode)};
+    if (const QString failure = answer.failure(QStringLiteral("the update file")); !failure.isEmpty())
+        return Failure{failure};
     const auto identity = BuildIdentity::fromVersionLine(QString::fromUtf8(answer.output));
     if (!identity)
         return Failure{QStringLiteral("the update file does not say which version it is")};
