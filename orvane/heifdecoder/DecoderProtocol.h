@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// What the program and a decoder process say to each other over the socket the program started
+// it with (descriptor 3, SOCK_SEQPACKET: one message each). The process says Ready once it is set
+// up (its libraries loaded, its sandbox entered). The program then sends one Request per picture,
+// with two descriptors (its input and the memory for its pixels); the process answers with one
+// Picture or Failure record. A process killed by a fault first sends a Dying record. The program
+// sets the process's limits from outside before each request (prlimit), and ends it at the
+// picture's deadline.
+namespace DecoderProtocol {
+
+constexpr uint32_t version = 2;
+
+// How the pixels are laid out: 8 bits a channel, in this order.
+enum class PixelFormat : uint32_t {
+    Rgb888 = 1,
+    Rgba8888 = 2,
+    Rgba8888Premultiplied = 3, // what a scaled picture with alpha comes as
+};
+
+// Rows are this many bytes apart for `width` pixels of `channels` bytes: a multiple of 4, as
+// QImage wants of memory it is handed.
+constexpr size_t strideFor(int width, int channels)
+{
+    return (size_t(width) * size_t(channels) + 3) & ~size_t(3);
+}
+
+// The pixel memory a picture of that size needs in any of the formats.
+constexpr uint64_t pixelBytesFor(int width, int height)
+{
+    return width > 0 && height > 0 ? uint64_t(strideFor(width, 4)) * uint64_t(height) : 0;
+}
+
+// The descriptors sent with a request, in this order.
+enum Descriptor : int { Input = 0, Pixels = 1, DescriptorCount = 2 };
+
+struct Request
+{
+    uint32_t version = DecoderProtocol::version;
+    int32_t width = 0;  // the size to hand back; both 0: the size it decodes to
+    int32_t height = 0;
+    int32_t threads = 1;
+    uint64_t inputBytes = 0; // of the input, a sealed memfd
+    uint64_t pixelBytes = 0; // of the pixel memfd, sealed against shrinking and growing
+};
+
+enum class RecordKind : uint32_t {
+    Picture = 1, // width, height, stride, format: the pixels are in the pixel memfd
+    Failure = 2, // the text says why
+    Dying = 3,   // value: the signal that ends the process
+    Ready = 4,   // set up: the program may limit it and send pictures
+};
+
+struct Record
+{
+    RecordKind kind = RecordKind::Failure;
+    uint32_t allocationRefused = 0; // the process was refused memory: it met its ceiling
+    uint32_t retiring = 0;          // the process ends after this answer
+    int32_t width = 0;
+    int32_t height = 0;
+    uint64_t stride = 0;
+    uint32_t format = 0; // a PixelFormat
+    int32_t value = 0;
+    uint32_t textBytes = 0; // that many bytes of UTF-8 text follow
+};
+
+constexpr uint32_t maxTextBytes = 512;
+constexpr size_t maxMessageBytes = sizeof(Record) + maxTextBytes;
+
+} // namespace DecoderProtocol

@@ -1,0 +1,270 @@
+#include "HeifDecoderHost.h"
+
+#include "DecoderProtocol.h"
+#include "HeifDecoderReport.h"
+#include "Logging.h"
+#include "Shared.h"
+
+#include <QColorSpace>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto executableName = "orvane-heif-decoder";
+// Loading libheif and its codecs takes a few dozen milliseconds; a loaded machine may take long.
+constexpr int readyMs = 20'000;
+
+struct Override
+{
+    QMutex mutex;
+    QString path;
+    QStringList arguments;
+};
+Override &override()
+{
+    static Override o;
+    return o;
+}
+
+QString systemError(const char *what)
+{
+    return QStringLiteral("%1: %2").arg(QString::fromUtf8(what), QString::fromLocal8Bit(strerror(errno)));
+}
+
+Result<UniqueFd> memoryFile(const char *name, QByteArrayView contents, quint64 size, unsigned seals)
+{
+    UniqueFd fd(memfd_create(name, MFD_CLOEXEC | MFD_ALLOW_SEALING));
+    if (!fd)
+        return Failure{systemError("no memory file for the picture")};
+    if (ftruncate(fd.get(), off_t(size)) != 0)
+        return Failure{systemError("no memory for the picture")};
+    for (qsizetype at = 0; at < contents.size();) {
+        const ssize_t written = pwrite(fd.get(), contents.data() + at, size_t(contents.size() - at), off_t(at));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return Failure{systemError("no memory for the picture")};
+        at += written;
+    }
+    if (fcntl(fd.get(), F_ADD_SEALS, seals) != 0)
+        return Failure{systemError("the picture's memory cannot be sealed")};
+    return fd;
+}
+
+QImage::Format imageFormat(uint32_t format)
+{
+    switch (DecoderProtocol::PixelFormat(format)) {
+    case DecoderProtocol::PixelFormat::Rgb888:
+        return QImage::Format_RGB888;
+    case DecoderProtocol::PixelFormat::Rgba8888:
+        return QImage::Format_RGBA8888;
+    case DecoderProtocol::PixelFormat::Rgba8888Premultiplied:
+        return QImage::Format_RGBA8888_Premultiplied;
+    }
+    return QImage::Format_Invalid;
+}
+
+struct Mapping
+{
+    void *address;
+    size_t length;
+};
+
+void unmap(void *info)
+{
+    const auto *mapping = static_cast<Mapping *>(info);
+    munmap(mapping->address, mapping->length);
+    delete mapping;
+}
+
+// The decoded pixels where the decoder left them: mapped (in one go), not copied.
+Result<QImage> imageIn(int pixels, const DecoderProtocol::Record &picture)
+{
+    const size_t length = size_t(picture.stride) * size_t(picture.height);
+    void *address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, pixels, 0);
+    if (address == MAP_FAILED)
+        return Failure{systemError("the decoded picture cannot be mapped")};
+    QImage image(static_cast<uchar *>(address), picture.width, picture.height, qsizetype(picture.stride),
+                 imageFormat(picture.format), unmap, new Mapping{address, length});
+    image.setColorSpace(QColorSpace::SRgb);
+    return image;
+}
+
+} // namespace
+
+HeifDecoderHost::HeifDecoderHost(const QString &executable, const QStringList &arguments)
+    : m_executable(executable)
+    , m_arguments(arguments)
+{
+}
+
+HeifDecoderHost::~HeifDecoderHost() = default;
+
+HeifDecoderHost *HeifDecoderHost::shared()
+{
+    static HeifDecoderHost processWide; // made once, thread-safe: pictures are decoded on many threads
+    return Shared<HeifDecoderHost>::exists() ? Shared<HeifDecoderHost>::instance() : &processWide;
+}
+
+QString HeifDecoderHost::executable()
+{
+    {
+        Override &o = override();
+        QMutexLocker lock(&o.mutex);
+        if (!o.path.isEmpty())
+            return o.path;
+    }
+    if (!QCoreApplication::instance())
+        return {};
+    const QDir bin(QCoreApplication::applicationDirPath());
+    const QString name = QString::fromLatin1(executableName);
+    for (const QString &candidate :
+         {bin.filePath(name), bin.filePath(QStringLiteral(ORVANE_HEIF_DECODER_FROM_BIN "/") + name)}) {
+        if (QFileInfo(candidate).isExecutable())
+            return QDir::cleanPath(candidate);
+    }
+    return {};
+}
+
+void HeifDecoderHost::setExecutable(const QString &path, const QStringList &arguments)
+{
+    Override &o = override();
+    QMutexLocker lock(&o.mutex);
+    o.path = path;
+    o.arguments = arguments;
+}
+
+HeifDecoderHost::Counts HeifDecoderHost::counts() const
+{
+    return {m_started, m_processes, m_decoded, m_failed, m_stoppedAtCeiling, m_outOfCpuTime, m_pastDeadline, m_died};
+}
+
+Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderHost::process(const HeifDecoderLimits &limits, bool *fresh)
+{
+    *fresh = false;
+    // The one used last first: its memory is the most likely to be ready.
+    for (;;) {
+        std::unique_ptr<HeifDecoderProcess> kept;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_idle.empty())
+                break;
+            kept = std::move(m_idle.back());
+            m_idle.pop_back();
+        }
+        if (!kept->hasEnded() && kept->limit(limits.memoryCeiling, limits.cpuSeconds))
+            return kept;
+    }
+    QString program = m_executable;
+    QStringList arguments = m_arguments;
+    if (program.isEmpty()) {
+        program = executable();
+        Override &o = override();
+        QMutexLocker lock(&o.mutex);
+        arguments = o.arguments;
+    }
+    if (program.isEmpty()) {
+        return Failure{QStringLiteral("the HEIF decoder could not be started: %1 is not installed beside the program")
+                           .arg(QString::fromLatin1(executableName))};
+    }
+    *fresh = true;
+    Result<std::unique_ptr<HeifDecoderProcess>> started = HeifDecoderProcess::start(program, arguments, readyMs);
+    if (!started)
+        return started;
+    count(&HeifDecoderHost::m_processes);
+    if (const Result<void> limited = started.value()->limit(limits.memoryCeiling, limits.cpuSeconds); !limited)
+        return Failure{limited.error()};
+    qCDebug(lcDecoder) << "HEIF decoder started:" << program << "process" << started.value()->pid();
+    return started;
+}
+
+void HeifDecoderHost::keep(std::unique_ptr<HeifDecoderProcess> process)
+{
+    QMutexLocker lock(&m_mutex);
+    m_idle.push_back(std::move(process));
+}
+
+Result<QImage> HeifDecoderHost::decode(QByteArrayView bytes, const QSize &size, const HeifDecoderLimits &limits)
+{
+    const auto failed = [this](const QString &why, std::atomic<quint64> HeifDecoderHost::*kind = nullptr) {
+        count(&HeifDecoderHost::m_failed);
+        if (kind)
+            count(kind);
+        qCWarning(lcDecoder).noquote() << "HEIF picture could not be read:" << why;
+        return Failure{why};
+    };
+    const quint64 pixelBytes = DecoderProtocol::pixelBytesFor(size.width(), size.height());
+    if (bytes.isEmpty() || !pixelBytes)
+        return failed(QStringLiteral("nothing to decode"));
+
+    Result<UniqueFd> input = memoryFile("orvane-heif-input", bytes, quint64(bytes.size()),
+                                        F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+    // The decoder writes into it; it may not shrink it, so that reading it here can never fault.
+    Result<UniqueFd> pixels = memoryFile("orvane-heif-pixels", {}, pixelBytes, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+    if (!input || !pixels)
+        return failed(input ? pixels.error() : input.error());
+    DecoderProtocol::Request request;
+    request.width = size.width();
+    request.height = size.height();
+    request.threads = limits.threads;
+    request.inputBytes = quint64(bytes.size());
+    request.pixelBytes = pixelBytes;
+    const int descriptors[DecoderProtocol::DescriptorCount] = {input->get(), pixels->get()};
+
+    const int inFlight = ++m_inFlight;
+    for (int peak = m_peakInFlight; inFlight > peak && !m_peakInFlight.compare_exchange_weak(peak, inFlight);) {
+    }
+    const auto done = qScopeGuard([this] { --m_inFlight; });
+    count(&HeifDecoderHost::m_started);
+
+    // A kept process may have just gone for being idle: it takes nothing more, and the next does.
+    std::unique_ptr<HeifDecoderProcess> process;
+    while (!process) {
+        bool fresh = false;
+        Result<std::unique_ptr<HeifDecoderProcess>> ready = this->process(limits, &fresh);
+        if (!ready)
+            return failed(ready.error());
+        if (ready.value()->send(request, descriptors))
+            process = std::move(ready).value();
+        else if (fresh)
+            return failed(QStringLiteral("the HEIF decoder could not be started: it takes no pictures"));
+    }
+
+    const HeifDecoderProcess::Answer answer = process->await(limits.deadlineMs);
+    if (answer.timedOut)
+        return failed(HeifDecoderReport::unanswered().reason(limits), &HeifDecoderHost::m_pastDeadline);
+    const HeifDecoderReport report = HeifDecoderReport::parse(answer.messages, answer.endedStatus, size, pixelBytes);
+    if (report.processGoesOn())
+        keep(std::move(process));
+    switch (report.outcome()) {
+    case HeifDecoderReport::Outcome::Decoded:
+        if (Result<QImage> image = imageIn(pixels->get(), report.picture())) {
+            count(&HeifDecoderHost::m_decoded);
+            return image;
+        } else {
+            return failed(image.error());
+        }
+    case HeifDecoderReport::Outcome::StoppedAtCeiling:
+        return failed(report.reason(limits), &HeifDecoderHost::m_stoppedAtCeiling);
+    case HeifDecoderReport::Outcome::OutOfCpuTime:
+        return failed(report.reason(limits), &HeifDecoderHost::m_outOfCpuTime);
+    case HeifDecoderReport::Outcome::PastDeadline:
+        return failed(report.reason(limits), &HeifDecoderHost::m_pastDeadline);
+    case HeifDecoderReport::Outcome::Died:
+    case HeifDecoderReport::Outcome::NoAnswer:
+        return failed(report.reason(limits), &HeifDecoderHost::m_died);
+    case HeifDecoderReport::Outcome::Unreadable:
+        break;
+    }
+    return failed(report.reason(limits));
+}

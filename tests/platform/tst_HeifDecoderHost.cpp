@@ -1,0 +1,446 @@
+// test-options: own-main libs=orvane_heif_decoder_core,orvane_heif_decoder_path
+//
+// The HEIF decoder processes as the program uses them. Run with "--fake-decoder", this program
+// is a decoder process itself: the real process (its limits, sandbox, descriptors, how it keeps
+// going or ends), with a job that does what the picture's first word says (crash, hang, report
+// its descriptors...), so that what the program makes of each ending is shown without a picture
+// that really crashes libheif.
+#include "QtPrinters.h"
+
+#include "DecoderRecord.h"
+#include "DecoderWorker.h"
+#include "HeifCodec.h"
+#include "HeifDecoderBudget.h"
+#include "HeifDecoderHost.h"
+#include "HeifDecoderLimits.h"
+#include "ImageFileManager.h"
+#include "LogCapture.h"
+#include "Shared.h"
+#include "TestProgram.h"
+#include "TestUtil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using DecoderProtocol::Record;
+using DecoderProtocol::RecordKind;
+
+// --- The fake decoder's side (runs in its children) ---------------------------------------------
+
+DecoderWorker::Answer failure(const std::string &text)
+{
+    DecoderWorker::Answer answer;
+    answer.record.kind = RecordKind::Failure;
+    answer.text = text;
+    return answer;
+}
+
+// "N=target" for every open descriptor of a process but the one that lists them.
+std::string descriptorsOf(const std::string &process)
+{
+    std::string out;
+    const std::string folder = "/proc/" + process + "/fd";
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return "unreadable";
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.' || (process == "self" && atoi(entry->d_name) == dirfd(dir)))
+            continue;
+        char target[256] = {};
+        readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        out += std::string(entry->d_name) + "=" + target + "\n";
+    }
+    closedir(dir);
+    return out;
+}
+
+std::string outcome(bool succeeded)
+{
+    return succeeded ? "allowed" : errno == EPERM ? "denied" : "failed:" + std::to_string(errno);
+}
+
+// What the sandbox lets a child do, in a folder that holds the file "existing".
+std::string probe(const std::string &folder)
+{
+    std::string out;
+    const auto note = [&](const char *what, bool succeeded) { out += std::string(what) + "=" + outcome(succeeded) + "\n"; };
+    const std::string existing = folder + "/existing";
+    int fd = open(existing.c_str(), O_RDONLY | O_CLOEXEC);
+    note("read", fd >= 0);
+    close(fd);
+    fd = open(existing.c_str(), O_RDWR | O_CLOEXEC);
+    note("write", fd >= 0);
+    close(fd);
+    fd = open((folder + "/new").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    note("create", fd >= 0);
+    close(fd);
+    fd = open(existing.c_str(), O_RDONLY | O_TRUNC | O_CLOEXEC);
+    note("truncate", fd >= 0);
+    close(fd);
+    note("rename", rename(existing.c_str(), (folder + "/moved").c_str()) == 0);
+    note("unlink", unlink(existing.c_str()) == 0);
+    note("mkdir", mkdir((folder + "/sub").c_str(), 0700) == 0);
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    note("inet-socket", fd >= 0);
+    close(fd);
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    note("unix-socket", fd >= 0);
+    close(fd);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    note("fork", child > 0);
+    note("signal-parent", kill(getppid(), 0) == 0);
+    rlimit limits{};
+    note("read-limit", getrlimit(RLIMIT_AS, &limits) == 0);
+    limits.rlim_cur = limits.rlim_max;
+    note("raise-limit", setrlimit(RLIMIT_AS, &limits) == 0);
+    bool ran = false;
+    std::thread([&] { ran = true; }).join();
+    note("thread", ran);
+    char *const argv[] = {const_cast<char *>("/bin/true"), nullptr};
+    note("exec", execv("/bin/true", argv) == 0);
+    return out;
+}
+
+DecoderWorker::Answer fakeJob(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
+{
+    char text[256] = {};
+    pread(descriptors[DecoderProtocol::Input], text, qMin<size_t>(sizeof text - 1, request.inputBytes), 0);
+    const std::string word(text, strcspn(text, " "));
+    const std::string rest = word.size() < strlen(text) ? std::string(text + word.size() + 1) : std::string();
+    if (word == "crash")
+        raise(SIGSEGV);
+    if (word == "hang") {
+        for (;;)
+            pause();
+    }
+    if (word == "silent")
+        _exit(3);
+    if (word == "descriptors")
+        return failure(descriptorsOf("self"));
+    if (word == "probe")
+        return failure(probe(rest));
+    // A grey picture of the size asked for.
+    const size_t stride = DecoderProtocol::strideFor(request.width, 3);
+    void *pixels = mmap(nullptr, request.pixelBytes, PROT_WRITE, MAP_SHARED, descriptors[DecoderProtocol::Pixels], 0);
+    memset(pixels, 0x80, stride * size_t(request.height));
+    munmap(pixels, request.pixelBytes);
+    DecoderWorker::Answer answer;
+    answer.record.kind = RecordKind::Picture;
+    answer.record.width = request.width;
+    answer.record.height = request.height;
+    answer.record.stride = stride;
+    answer.record.format = uint32_t(DecoderProtocol::PixelFormat::Rgb888);
+    return answer;
+}
+
+// --- The program's side ---------------------------------------------------------------------------
+
+HeifDecoderHost *fakeHost()
+{
+    static HeifDecoderHost host(QCoreApplication::applicationFilePath(), {QStringLiteral("--fake-decoder")});
+    return &host;
+}
+
+// A deadline a loaded machine meets; the one case that must miss it has a short one.
+HeifDecoderLimits quickLimits(int deadlineMs = 20'000)
+{
+    HeifDecoderLimits limits = HeifDecoderLimits::forPicture(64 * 64, 64, 64 * 64 * 4);
+    limits.deadlineMs = deadlineMs;
+    return limits;
+}
+
+Result<QImage> fake(const QByteArray &word, HeifDecoderLimits limits = quickLimits())
+{
+    return fakeHost()->decode(word, QSize(64, 64), limits);
+}
+
+// "N=target" lines as a map from descriptor to what it leads to.
+QMap<int, QString> descriptorMap(const QString &lines)
+{
+    QMap<int, QString> map;
+    for (const QString &line : lines.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype eq = line.indexOf(u'=');
+        map.insert(line.left(eq).toInt(), line.mid(eq + 1));
+    }
+    return map;
+}
+
+// What a /proc descriptor link says ("pipe:[123]", "/dev/null"...), as it says it.
+QString linkTarget(const QString &link)
+{
+    char target[512] = {};
+    const ssize_t length = readlink(QFile::encodeName(link).constData(), target, sizeof target - 1);
+    return length > 0 ? QString::fromLocal8Bit(target, length) : QString();
+}
+
+QString linkOf(int fd)
+{
+    return linkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+}
+
+bool isZombie(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+// The processes this test started whose command line holds `argument`.
+QList<pid_t> childrenWith(const QByteArray &argument)
+{
+    QList<pid_t> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid ...: the name may hold spaces, the last ')' ends it.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toInt() == getpid() && !isZombie(pid)
+            && commandLine.readAll().split('\0').contains(argument))
+            found << pid;
+    }
+    return found;
+}
+
+// A well-formed picture that is small as a file and large to decode: one colour.
+const QByteArray &largeOneColourPicture()
+{
+    static const QByteArray bytes = [] {
+        QImage image(2048, 2048, QImage::Format_RGB32);
+        image.fill(QColor(20, 140, 90));
+        return HeifCodec::encode(image, 50, nullptr, 1);
+    }();
+    return bytes;
+}
+
+// A decoder that crashes, hangs past its deadline or ends without a word is one clear error for
+// that picture, counted by its kind and logged once; the next picture is decoded (by another
+// process: one that failed is not used again).
+TEST(HeifDecoderHost, ADecoderThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
+{
+    LogCapture log("orvane.decoder");
+    const struct
+    {
+        const char *word;
+        int deadlineMs;
+        const char *reason;
+        quint64 HeifDecoderHost::Counts::*kind;
+    } cases[] = {
+        {"crash", 20'000, "the decoder died (signal 11)", &HeifDecoderHost::Counts::died},
+        {"hang", 500, "the decoder took longer than 0.5 s", &HeifDecoderHost::Counts::pastDeadline},
+        {"silent", 20'000, "the decoder ended without an answer", &HeifDecoderHost::Counts::died},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        const HeifDecoderHost::Counts before = fakeHost()->counts();
+        LogCapture::lines().clear();
+        const Result<QImage> failed = fake(c.word, quickLimits(c.deadlineMs));
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.error(), QString::fromUtf8(c.reason));
+        const HeifDecoderHost::Counts after = fakeHost()->counts();
+        EXPECT_EQ(after.*c.kind, before.*c.kind + 1);
+        EXPECT_EQ(after.failed, before.failed + 1);
+        EXPECT_EQ(LogCapture::starting(QStringLiteral("HEIF picture")),
+                  QStringList{u"HEIF picture could not be read: " + QString::fromUtf8(c.reason)});
+
+        const Result<QImage> next = fake("picture");
+        ASSERT_TRUE(next.ok()) << next.error().toStdString();
+        EXPECT_EQ(next->size(), QSize(64, 64));
+        EXPECT_EQ(next->pixelColor(10, 10), QColor(0x80, 0x80, 0x80));
+        EXPECT_EQ(fakeHost()->counts().processes, after.processes + 1);
+    }
+    EXPECT_EQ(fakeHost()->inFlight(), 0);
+}
+
+// A process that decoded well takes the next pictures too; one that went meanwhile (killed, or
+// gone after a while without pictures) is replaced by a new one for the next picture.
+TEST(HeifDecoderHost, AProcessIsKeptForTheNextPicturesUntilItGoes)
+{
+    // Idle long enough that no stall of a loaded machine ends it between two pictures here.
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("3000")});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
+    EXPECT_EQ(host.counts().processes, 1u);
+    QList<pid_t> kept = childrenWith("3000");
+    ASSERT_EQ(kept.size(), 1);
+
+    ASSERT_EQ(kill(kept.first(), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return isZombie(kept.first()); }));
+    ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
+    EXPECT_EQ(host.counts().processes, 2u);
+
+    kept = childrenWith("3000");
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return isZombie(kept.first()); }, 30'000)); // idle for 3 s: gone
+    ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
+    EXPECT_EQ(host.counts().processes, 3u);
+    EXPECT_EQ(host.counts().decoded, 5u);
+    EXPECT_EQ(host.counts().failed, 0u);
+}
+
+// A decoder process holds no descriptor of the program but its own: a pipe, a file and a socket
+// the program left open without close-on-exec do not reach it. It holds its standard streams on
+// /dev/null and its socket, and while it decodes, the picture's input and pixel memory.
+TEST(HeifDecoderHost, NoDescriptorOfTheProgramReachesTheDecoder)
+{
+    QTemporaryDir dir;
+    int leakyPipe[2];
+    ASSERT_EQ(pipe(leakyPipe), 0);
+    const int leakyFile = open(QFile::encodeName(dir.filePath(QStringLiteral("leak"))).constData(), O_WRONLY | O_CREAT, 0600);
+    const int leakySocket = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(leakyFile, 0);
+    ASSERT_GE(leakySocket, 0);
+    const QStringList leaks{linkOf(leakyPipe[0]), linkOf(leakyPipe[1]), linkOf(leakyFile), linkOf(leakySocket)};
+
+    // The real decoder, started here beside the leaks and kept after its picture.
+    HeifDecoderHost real;
+    Shared<HeifDecoderHost>::replace(&real);
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    EXPECT_EQ(HeifCodec::decode(HeifCodec::encode(picture, 50)).size(), QSize(32, 32));
+    const QList<pid_t> kept = childrenWith(QFile::encodeName(QStringLiteral(ORVANE_HEIF_DECODER_PATH)));
+    ASSERT_EQ(kept.size(), 1);
+    QMap<int, QString> idle;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/%1/fd").arg(kept.first())).entryInfoList(QDir::System))
+        idle.insert(fd.fileName().toInt(), linkTarget(fd.filePath()));
+    EXPECT_EQ(idle.keys(), (QList<int>{0, 1, 2, 3}));
+    for (int fd : {0, 1, 2})
+        EXPECT_EQ(idle.value(fd), QStringLiteral("/dev/null"));
+    EXPECT_TRUE(idle.value(3).startsWith(u"socket:")) << idle.value(3).toStdString();
+    Shared<HeifDecoderHost>::reset();
+
+    // While it decodes, from the inside.
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(), {QStringLiteral("--fake-decoder")});
+    const QString listed = host.decode("descriptors", QSize(8, 8), quickLimits()).error();
+    const QMap<int, QString> working = descriptorMap(listed);
+    EXPECT_EQ(working.keys(), (QList<int>{0, 1, 2, 3, 4, 5})) << listed.toStdString();
+    EXPECT_EQ(working.values().count(QStringLiteral("/dev/null")), 3);
+    EXPECT_TRUE(working.value(3).startsWith(u"socket:")) << working.value(3).toStdString();
+    EXPECT_EQ(working.values().filter(u"memfd:orvane-heif-input"_qs).size(), 1);
+    EXPECT_EQ(working.values().filter(u"memfd:orvane-heif-pixels"_qs).size(), 1);
+    for (const QString &leak : leaks) {
+        EXPECT_FALSE(idle.values().contains(leak)) << leak.toStdString();
+        EXPECT_FALSE(working.values().contains(leak)) << leak.toStdString();
+    }
+    for (int fd : {leakyPipe[0], leakyPipe[1], leakyFile, leakySocket})
+        close(fd);
+}
+
+// In its sandbox a decoder reads files but cannot write, make, rename or remove one, open a
+// socket, start a process or a program, signal another process or raise its own limits; threads
+// it can start.
+TEST(HeifDecoderHost, ADecoderCanNeitherWriteFilesNorReachTheNetwork)
+{
+    QTemporaryDir dir;
+    QFile existing(dir.filePath(QStringLiteral("existing")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("kept");
+    existing.close();
+    const QString probed = fake("probe " + QFile::encodeName(dir.path())).error();
+    const QStringList expected{
+        QStringLiteral("read=allowed"),       QStringLiteral("write=denied"),        QStringLiteral("create=denied"),
+        QStringLiteral("truncate=denied"),    QStringLiteral("rename=denied"),       QStringLiteral("unlink=denied"),
+        QStringLiteral("mkdir=denied"),       QStringLiteral("inet-socket=denied"),  QStringLiteral("unix-socket=denied"),
+        QStringLiteral("fork=denied"),        QStringLiteral("signal-parent=denied"), QStringLiteral("read-limit=allowed"),
+        QStringLiteral("raise-limit=denied"), QStringLiteral("thread=allowed"),      QStringLiteral("exec=denied"),
+    };
+    EXPECT_EQ(probed.split(u'\n', Qt::SkipEmptyParts), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"existing"_qs});
+    QFile kept(dir.filePath(QStringLiteral("existing")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+}
+
+// A well-formed picture whose decode really needs more memory than its decoder may have is
+// stopped by the kernel at the ceiling: one clear error, counted and logged as such, and with the
+// ceiling worked out as usual the same picture then decodes.
+TEST(HeifDecoderHost, ADecodeLargerThanItsCeilingIsStoppedThere)
+{
+    HeifDecoderHost host;
+    Shared<HeifDecoderHost>::replace(&host);
+    LogCapture log("orvane.decoder");
+    const QByteArray &picture = largeOneColourPicture();
+    ASSERT_FALSE(picture.isEmpty());
+    ASSERT_LT(picture.size(), 64 * 1024);
+
+    // 2048 x 2048 pixels take about 40 MiB to decode; the ceiling lowered for the test is 24.
+    HeifDecoderLimits::setCeilingForTests(24 * 1024 * 1024);
+    QString why;
+    EXPECT_TRUE(HeifCodec::decode(picture, QSize(64, 64), &why).isNull());
+    HeifDecoderLimits::setCeilingForTests(0);
+    EXPECT_EQ(why, QStringLiteral("the decoder stopped at its memory ceiling (24 MiB)"));
+    EXPECT_EQ(host.counts().stoppedAtCeiling, 1u);
+    EXPECT_EQ(LogCapture::starting(QStringLiteral("HEIF picture could not be read: the decoder stopped at its memory ceiling")).size(), 1);
+
+    const QImage decoded = HeifCodec::decode(picture, QSize(64, 64), &why);
+    EXPECT_EQ(decoded.size(), QSize(64, 64)) << why.toStdString();
+    EXPECT_EQ(host.counts().decoded, 1u);
+    Shared<HeifDecoderHost>::reset();
+}
+
+// Decoders in flight hold their ceilings from the memory budget: with room for one ceiling,
+// pictures decoded from several threads wait their turn and run one at a time; with the budget
+// all taken, none starts at all.
+TEST(HeifDecoderHost, TheMemoryBudgetBoundsTheDecodersInFlight)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    const QByteArray picture = HeifCodec::encode(image, 50, nullptr, 1);
+    const qint64 ceiling = HeifDecoderLimits::forPicture(640 * 480, picture.size(), DecoderProtocol::pixelBytesFor(64, 48))
+                               .memoryCeiling;
+    HeifDecoderBudget budget(ceiling + ceiling / 2);
+    HeifDecoderHost host;
+    Shared<HeifDecoderBudget>::replace(&budget);
+    Shared<HeifDecoderHost>::replace(&host);
+
+    std::optional<DecodeBudget::Ticket> all(budget.acquire(0));
+    std::atomic<int> decoded{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] { decoded += HeifCodec::decode(picture, QSize(64, 64)).size() == QSize(64, 48); });
+    EXPECT_TRUE(waitUntil([&] { return budget.waiting() == 4; }));
+    EXPECT_EQ(host.counts().started, 0u);
+    all.reset();
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(decoded, 4);
+    EXPECT_EQ(host.counts().started, 4u);
+    EXPECT_EQ(host.peakInFlight(), 1);
+    EXPECT_EQ(budget.inUse(), 0);
+    Shared<HeifDecoderHost>::reset();
+    Shared<HeifDecoderBudget>::reset();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--fake-decoder") == 0)
+        return DecoderWorker::serve(3, fakeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
+    return runTestProgram(argc, argv);
+}
