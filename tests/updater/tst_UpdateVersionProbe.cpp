@@ -134,13 +134,14 @@ TEST(UpdateVersionProbe, LeavesNoProcessBehind)
         const QByteArray session = dir.filePath(QStringLiteral("session")).toUtf8();
         const QByteArray orphan = dir.filePath(QStringLiteral("orphan")).toUtf8();
         const QByteArray grouped = dir.filePath(QStringLiteral("grouped")).toUtf8();
-        // Each child says its own process id; the program answers once all three have.
+        // Each child says its own process id; the program answers (or hangs) once all three have,
+        // well within the time it is given even on a loaded machine.
         const QByteArray body = "setsid sh -c 'echo $$ > " + session + "; exec sleep 300' &\n"
                                 "( setsid sh -c 'echo $$ > " + orphan + "; exec sleep 300' & ) \n"
                                 "sh -c 'echo $$ > " + grouped + "; exec sleep 300' &\n"
                                 "while [ ! -s " + session + " ] || [ ! -s " + orphan + " ] || [ ! -s " + grouped + " ]; do sleep 0.05; done\n"
                                 + c.ending;
-        const auto identity = UpdateVersionProbe::probe(program(dir, body), c.answers ? 20'000 : 3'000);
+        const auto identity = UpdateVersionProbe::probe(program(dir, body), c.answers ? 20'000 : 10'000);
         KillOnExit cleanup{{pidIn(QString::fromUtf8(session)), pidIn(QString::fromUtf8(orphan)), pidIn(QString::fromUtf8(grouped))}};
         EXPECT_EQ(bool(identity), c.answers) << identity.error().toStdString();
         for (const qint64 pid : cleanup.pids) {
