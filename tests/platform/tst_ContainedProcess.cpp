@@ -58,7 +58,8 @@ TEST(ContainedProcess, SaysHowTheProgramEnded)
         request.environment.insert(QStringLiteral("OURS"), QString::number(ours[1]));
         request.environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
         request.workingDirectory = dir.filePath(QStringLiteral("work"));
-        request.timeoutMs = 1500;
+        // Only the program that must be given up on gets a short time; the others may be slow to start.
+        request.timeoutMs = c.end == End::TimedOut ? 1500 : 20'000;
         request.maxOutputBytes = 64;
         const ContainedProcess::Outcome outcome = ContainedProcess::run(request);
         EXPECT_EQ(int(outcome.end), int(c.end)) << outcome.error.toStdString();
