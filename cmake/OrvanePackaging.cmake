@@ -10,7 +10,9 @@ set(CPACK_PACKAGE_DESCRIPTION "Orvane lives in the system tray. Its popover show
 can become the desktop picture of one screen or of all screens. It keeps a
 local picture library, can change the picture by itself at an interval, and
 imports pictures dropped into its folder.")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+# The version the program says of itself: the updater hands a package over only when its own
+# "Version" is above the running program's.
+set(CPACK_PACKAGE_VERSION "${ORVANE_VERSION}")
 if(ORVANE_SITE_URL)
     set(CPACK_PACKAGE_HOMEPAGE_URL "${ORVANE_SITE_URL}/go/home")
 endif()

@@ -5,6 +5,7 @@
 #include "Logging.h"
 #include "Preferences.h"
 #include "ServiceAddress.h"
+#include "ServiceCookieJar.h"
 #include "Shared.h"
 
 #include <QNetworkAccessManager>
@@ -25,7 +26,9 @@ Network *Network::shared()
 Network::Network(QObject *parent)
     : QObject(parent)
     , m_http(new QNetworkAccessManager(this))
+    , m_cookies(new ServiceCookieJar(m_http))
 {
+    m_http->setCookieJar(m_cookies);
 }
 
 Network::~Network() = default;

@@ -21,6 +21,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class ServiceCookieJar;
 
 // The one holder of the GraphQL client through which every service operation runs, of the two
 // service addresses the service may move at launch (the GraphQL endpoint, "api.endpoint", and the
@@ -62,7 +63,7 @@ public:
     // handled later, on the GUI thread, and then endpointFetched() is emitted.
     void fetchEndpoint();
 
-    // The shared HTTP client: one connection manager with one cookie jar.
+    // The shared HTTP client: one connection manager with one cookie jar (a ServiceCookieJar).
     QNetworkAccessManager *http() const { return m_http; }
 
     // Sends an operation through the client current at this moment.
@@ -107,8 +108,9 @@ public:
 
     // Puts a session cookie of these four properties into the shared HTTP client's cookie jar,
     // replacing one of the same name, domain and path. Only for the service's hosts
-    // (ServiceAddress::cookieHosts()), marked Secure when the service is https, so that the
-    // device token travels nowhere else and never in clear; a cookie that cannot be made (empty
+    // (ServiceAddress::cookieHosts()), marked Secure when the service is https, and sent to the
+    // service's origin only (not to another port of its host), so that the device token travels
+    // nowhere else and never in clear; a cookie that cannot be made (empty
     // name, characters a cookie cannot hold) or that is meant for another host is dropped with a
     // log line (the value is never logged).
     static void setSessionCookie(const QString &domain, const QString &path, const QString &name,
@@ -148,4 +150,5 @@ private:
 
     QList<GraphQLClient *> m_clients;
     QNetworkAccessManager *m_http;
+    ServiceCookieJar *m_cookies; // owned by m_http
 };

@@ -9,6 +9,7 @@
 #include "Preference.h"
 #include "Preferences.h"
 #include "ServiceAddress.h"
+#include "ServiceCookieJar.h"
 #include "UpdateDeviceMutation.h"
 
 #include <QLocale>
@@ -129,5 +130,5 @@ void Network::setSessionCookie(const QString &domain, const QString &path, const
     cookie.setDomain(domain);
     cookie.setPath(path);
     cookie.setSecure(ServiceAddress::isSecure());
-    shared()->http()->cookieJar()->insertCookie(cookie);
+    shared()->m_cookies->setServiceCookie(cookie);
 }

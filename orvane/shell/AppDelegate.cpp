@@ -91,6 +91,7 @@ void AppDelegate::applicationDidFinishLaunching()
                                      [this](const QRect &icon) { return popoverPosition(icon); }, this);
     connect(m_statusItem, &StatusItem::leftClicked, this, &AppDelegate::statusItemLeftClicked);
     connect(m_statusItem, &StatusItem::rightClicked, this, &AppDelegate::statusItemRightClicked);
+    connect(m_menuActions, &MenuActions::popoverRequested, this, &AppDelegate::openPopover);
 
     addObservers();
     configureServices();
@@ -279,6 +280,13 @@ void AppDelegate::togglePopover(std::optional<QPoint> topLeft)
     m_isPopoverFirstShown = true;
     popover()->showAt(topLeft ? *topLeft : popoverPosition(popoverAnchor()));
     m_services->freshenCurrentList();
+}
+
+void AppDelegate::openPopover()
+{
+    if (m_popover && m_popover->isShown())
+        return;
+    togglePopover();
 }
 
 void AppDelegate::popoverShouldShow()

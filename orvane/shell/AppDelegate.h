@@ -60,6 +60,8 @@ public:
     void statusItemRightClicked();
     // Shows the popover (at `topLeft`, else next to the tray icon) or closes it when shown.
     void togglePopover(std::optional<QPoint> topLeft = std::nullopt);
+    // Shows the popover as a click on the icon would; nothing when it is shown.
+    void openPopover();
     void popoverShouldShow();
     void popoverShouldClose();
     void showPopoverAtFirstLaunch();

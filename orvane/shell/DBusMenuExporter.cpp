@@ -118,6 +118,8 @@ DBusMenuLayoutItem DBusMenuExporter::item(int id, const QStringList &names) cons
 
 uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames, DBusMenuLayoutItem &layout)
 {
+    if (refuseOversized({}, propertyNames))
+        return m_revision;
     layout = item(parentId, propertyNames);
     if (parentId == 0 && recursionDepth != 0) {
         for (int id = 1; id <= m_rows.size(); ++id) {
@@ -128,10 +130,12 @@ uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QString
     return m_revision;
 }
 
-DBusMenuItemPropertiesList DBusMenuExporter::GetGroupProperties(const QList<int> &ids, const QStringList &propertyNames)
+DBusMenuItemPropertiesList DBusMenuExporter::GetGroupProperties(const DBusMenuIds &ids, const QStringList &propertyNames)
 {
     DBusMenuItemPropertiesList out;
-    for (const int id : ids) {
+    if (refuseOversized(ids, propertyNames))
+        return out;
+    for (const int id : ids.ids) {
         if (id == 0 || action(id))
             out << DBusMenuItemProperties{id, only(properties(id), propertyNames)};
     }
@@ -140,11 +144,60 @@ DBusMenuItemPropertiesList DBusMenuExporter::GetGroupProperties(const QList<int>
 
 QDBusVariant DBusMenuExporter::GetProperty(int id, const QString &name)
 {
-    return QDBusVariant(properties(id).value(name));
+    // An empty variant cannot be sent: the caller would wait for an answer that never comes.
+    if (id != 0 && !action(id)) {
+        refuse(QDBusError::InvalidArgs, QStringLiteral("the menu has no item %1").arg(id));
+        return QDBusVariant(QString());
+    }
+    const QVariantMap &defaults = defaultProperties();
+    if (!defaults.contains(name)) {
+        refuse(QDBusError::InvalidArgs, QStringLiteral("menu items have no property \"%1\"").arg(name.left(64)));
+        return QDBusVariant(QString());
+    }
+    return QDBusVariant(properties(id).value(name, defaults.value(name)));
+}
+
+const QVariantMap &DBusMenuExporter::defaultProperties()
+{
+    static const QVariantMap defaults{
+        {QStringLiteral("type"), QStringLiteral("standard")},
+        {QStringLiteral("label"), QString()},
+        {QStringLiteral("enabled"), true},
+        {QStringLiteral("visible"), true},
+        {QStringLiteral("icon-name"), QString()},
+        {QStringLiteral("icon-data"), QByteArray()},
+        {QStringLiteral("shortcut"), QVariant::fromValue(QList<QStringList>())},
+        {QStringLiteral("toggle-type"), QString()},
+        {QStringLiteral("toggle-state"), -1},
+        {QStringLiteral("children-display"), QString()},
+        {QStringLiteral("accessible-desc"), QString()},
+        {QStringLiteral("disposition"), QStringLiteral("normal")},
+    };
+    return defaults;
+}
+
+bool DBusMenuExporter::refuse(QDBusError::ErrorType type, const QString &why) const
+{
+    if (calledFromDBus())
+        sendErrorReply(type, why);
+    return true;
+}
+
+bool DBusMenuExporter::refuseOversized(const DBusMenuIds &ids, const QStringList &propertyNames) const
+{
+    if (ids.tooLong)
+        return refuse(QDBusError::LimitsExceeded, QStringLiteral("more than %1 ids in one call").arg(DBusMenuIds::maxCount));
+    if (propertyNames.size() > maxPropertyNames)
+        return refuse(QDBusError::LimitsExceeded, QStringLiteral("more than %1 property names in one call").arg(maxPropertyNames));
+    return false;
 }
 
 void DBusMenuExporter::Event(int id, const QString &eventId, const QDBusVariant &, uint)
 {
+    if (id == 0 && eventId == u"opened") {
+        emit opened();
+        return;
+    }
     QAction *row = action(id);
     if (!row || eventId != u"clicked" || !row->isEnabled() || !row->isVisible())
         return;
@@ -157,10 +210,12 @@ bool DBusMenuExporter::AboutToShow(int)
     return false; // the layout the host has is current: changes are announced as they happen
 }
 
-QList<int> DBusMenuExporter::AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors)
+QList<int> DBusMenuExporter::AboutToShowGroup(const DBusMenuIds &ids, QList<int> &idErrors)
 {
     idErrors.clear();
-    for (const int id : ids) {
+    if (refuseOversized(ids, {}))
+        return {};
+    for (const int id : ids.ids) {
         if (id != 0 && !action(id))
             idErrors << id;
     }

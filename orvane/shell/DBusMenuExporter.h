@@ -3,6 +3,8 @@
 #include "StatusNotifierTypes.h"
 
 #include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusError>
 #include <QDBusVariant>
 #include <QObject>
 #include <QPointer>
@@ -14,7 +16,9 @@ class QMenu;
 // (GNOME Shell's AppIndicator extension, Plasma): each row of the menu with its text, its own
 // symbol ("icon-data", a PNG), and whether it shows; a click in the host's menu triggers the row.
 // Flat: the menu has no submenus. The rows are those the menu has when this is made.
-class DBusMenuExporter : public QObject
+// A request is answered within bounds whatever it asks: at most DBusMenuIds::maxCount ids (each
+// answered once) and maxPropertyNames property names per call, or an error at once.
+class DBusMenuExporter : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "com.canonical.dbusmenu")
@@ -24,6 +28,8 @@ class DBusMenuExporter : public QObject
     Q_PROPERTY(QStringList IconThemePath READ iconThemePath)
 public:
     static constexpr char objectPath[] = "/MenuBar";
+    static constexpr qsizetype maxIdsPerCall = DBusMenuIds::maxCount;
+    static constexpr qsizetype maxPropertyNames = 64;
 
     DBusMenuExporter(QMenu *menu, QDBusConnection bus, QObject *parent = nullptr);
     ~DBusMenuExporter() override;
@@ -35,19 +41,25 @@ public:
     QString status() const { return QStringLiteral("normal"); }
     QStringList iconThemePath() const { return {}; }
 
-    // The properties of the item `id` (0 is the menu itself), as the host sees them.
+    // The properties of the item `id` (0 is the menu itself), as the host sees them: those that
+    // differ from the property's default.
     QVariantMap properties(int id) const;
+    // Every property a dbusmenu item has, with its default value.
+    static const QVariantMap &defaultProperties();
 
 public slots:
     Q_SCRIPTABLE uint GetLayout(int parentId, int recursionDepth, const QStringList &propertyNames,
                                 DBusMenuLayoutItem &layout);
-    Q_SCRIPTABLE DBusMenuItemPropertiesList GetGroupProperties(const QList<int> &ids, const QStringList &propertyNames);
+    Q_SCRIPTABLE DBusMenuItemPropertiesList GetGroupProperties(const DBusMenuIds &ids, const QStringList &propertyNames);
     Q_SCRIPTABLE QDBusVariant GetProperty(int id, const QString &name);
     Q_SCRIPTABLE void Event(int id, const QString &eventId, const QDBusVariant &data, uint timestamp);
     Q_SCRIPTABLE bool AboutToShow(int id);
-    Q_SCRIPTABLE QList<int> AboutToShowGroup(const QList<int> &ids, QList<int> &idErrors);
+    Q_SCRIPTABLE QList<int> AboutToShowGroup(const DBusMenuIds &ids, QList<int> &idErrors);
 
 signals:
+    // The host shows the menu (its "opened" event for the menu itself).
+    void opened();
+
     Q_SCRIPTABLE void LayoutUpdated(uint revision, int parent);
     Q_SCRIPTABLE void ItemActivationRequested(int id, uint timestamp);
 
@@ -55,6 +67,9 @@ private:
     QAction *action(int id) const;
     DBusMenuLayoutItem item(int id, const QStringList &names) const;
     void scheduleLayoutUpdate();
+    // Answers the call in progress with an error instead of its result; true when it did.
+    bool refuse(QDBusError::ErrorType type, const QString &why) const;
+    bool refuseOversized(const DBusMenuIds &ids, const QStringList &propertyNames) const;
 
     QPointer<QMenu> m_menu;
     QList<QPointer<QAction>> m_rows; // id N is m_rows[N - 1]

@@ -37,6 +37,11 @@ QUrl MenuActions::shareAppLink()
     return ServiceAddress::siteLink(QStringLiteral("shareapp"), query);
 }
 
+void MenuActions::openPopover()
+{
+    emit popoverRequested();
+}
+
 void MenuActions::openHome()
 {
     openLink(ServiceAddress::siteLink(QStringLiteral("home")), QStringLiteral("open_home_from_right_menu"));

@@ -59,6 +59,7 @@ void StatusItem::makeStatusNotifierItem(QMenu *menu)
     m_menuExporter = exporter.release();
     m_item = item.release();
     m_item->setToolTip(QStringLiteral("Orvane"));
+    connect(m_menuExporter, &DBusMenuExporter::opened, this, &StatusItem::rightClicked);
     // The host's place of the click is where the icon is: the popover goes there, not where the
     // pointer was last seen (under Wayland XWayland never sees it over the panel).
     const auto placeOf = [](const QPoint &hostPoint) {

@@ -15,7 +15,8 @@ class StatusNotifierItem;
 
 // The tray icon: the monochrome "statusBarIcon", a left click (or a double click) reported as
 // leftClicked, a right click as rightClicked; the tray shows the status menu itself on a right
-// click. Where a StatusNotifierWatcher runs, the icon is a StatusNotifierItem of our own with the
+// click. A StatusNotifierItem host that draws the menu itself tells only that it shows it: that is
+// reported as rightClicked, whichever button opened it. Where a StatusNotifierWatcher runs, the icon is a StatusNotifierItem of our own with the
 // menu exported as dbusmenu, so that the place the host gives with a click is kept
 // (clickPlace()); elsewhere it is Qt's XEmbed tray icon, whose place the X server tells. Its ink
 // follows the panel: a mask for hosts that tint masks themselves, and otherwise light or dark by

@@ -34,6 +34,8 @@ StatusMenu::StatusMenu(MenuActions *actions, bool customRows, QWidget *parent)
         addAction(row);
         title = row;
     } else {
+        connect(addRow(this, "openPopover", Localize::text(QStringLiteral("ui.open_popover")), nullptr), &QAction::triggered,
+                actions, &MenuActions::openPopover);
         title = addAction(Localize::text(QStringLiteral("Orvane")));
     }
     title->setObjectName(QStringLiteral("title"));

@@ -2,6 +2,7 @@
 
 #include <QDBusMetaType>
 #include <QIcon>
+#include <QSet>
 #include <QImage>
 #include <QPixmap>
 #include <QtEndian>
@@ -15,6 +16,8 @@ void StatusNotifierTypes::registerTypes()
         qDBusRegisterMetaType<DBusMenuLayoutItem>();
         qDBusRegisterMetaType<DBusMenuItemProperties>();
         qDBusRegisterMetaType<DBusMenuItemPropertiesList>();
+        qDBusRegisterMetaType<DBusMenuIds>();
+        qDBusRegisterMetaType<QList<QStringList>>(); // "shortcut" (aas)
         return true;
     }();
     Q_UNUSED(registered);
@@ -116,5 +119,38 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuItemPrope
     argument.beginStructure();
     argument >> item.id >> item.properties;
     argument.endStructure();
+    return argument;
+}
+
+QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuIds &ids)
+{
+    argument.beginArray(QMetaType::fromType<int>());
+    for (const int id : ids.ids)
+        argument << id;
+    argument.endArray();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuIds &ids)
+{
+    ids = {};
+    QSet<int> seen;
+    qsizetype read = 0;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        if (read++ == DBusMenuIds::maxCount) {
+            ids.tooLong = true;
+            break; // the rest is never read
+        }
+        int id = 0;
+        argument >> id;
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids.ids << id;
+        }
+    }
+    argument.endArray();
+    if (ids.tooLong)
+        ids.ids.clear();
     return argument;
 }

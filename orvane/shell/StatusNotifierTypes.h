@@ -51,6 +51,17 @@ struct DBusMenuItemProperties
 };
 using DBusMenuItemPropertiesList = QList<DBusMenuItemProperties>;
 
+// The item ids a host asks about, (ai), each kept once in the order first asked. A list longer than
+// `maxCount` is not read beyond that: it is marked too long and left empty, so that no list of the
+// size a caller chose is ever made (the bus carries arrays of sixteen million ids).
+struct DBusMenuIds
+{
+    static constexpr qsizetype maxCount = 1024;
+
+    QList<int> ids;
+    bool tooLong = false;
+};
+
 QDBusArgument &operator<<(QDBusArgument &argument, const SniImage &image);
 const QDBusArgument &operator>>(const QDBusArgument &argument, SniImage &image);
 QDBusArgument &operator<<(QDBusArgument &argument, const SniToolTip &tip);
@@ -59,8 +70,11 @@ QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuLayoutItem &ite
 const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuLayoutItem &item);
 QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuItemProperties &item);
 const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuItemProperties &item);
+QDBusArgument &operator<<(QDBusArgument &argument, const DBusMenuIds &ids);
+const QDBusArgument &operator>>(const QDBusArgument &argument, DBusMenuIds &ids);
 
 Q_DECLARE_METATYPE(SniImage)
 Q_DECLARE_METATYPE(SniToolTip)
 Q_DECLARE_METATYPE(DBusMenuLayoutItem)
 Q_DECLARE_METATYPE(DBusMenuItemProperties)
+Q_DECLARE_METATYPE(DBusMenuIds)

@@ -311,8 +311,8 @@ void UpdateEngine::onDownloaded(const AppcastItem &item, const QString &path, co
     }
     const QByteArray key = m_settings.publicKey();
     const QString floor = m_settings.buildFloor();
-    // A file that is to replace the program must say itself that it is newer; one handed to the
-    // user is installed by the user.
+    // Whether it replaces the program or is handed to the user, the file itself must say that it
+    // is newer: the feed's word is no proof.
     const bool replaces = !UpdateInstaller::runningAppImage().isEmpty();
     QPointer<UpdateEngine> self(this);
     Dispatch::global([self, item, path, key, floor, replaces, generation] {
@@ -321,10 +321,12 @@ void UpdateEngine::onDownloaded(const AppcastItem &item, const QString &path, co
         if (verdict != UpdateVerifier::Verdict::Valid) {
             verified.refusal = QStringLiteral("the download failed verification: %1")
                                    .arg(QLatin1String(UpdateVerifier::describe(verdict)));
-        } else if (replaces) {
-            // Run only now that the bytes are known to be signed.
-            if (const Result<BuildIdentity> identity = UpdateInstaller::checkFileVersion(path, floor); !identity) {
-                verified.refusal = identity.error();
+        } else {
+            // Read (or run) only now that the bytes are known to be signed.
+            const QString refusal = replaces ? UpdateInstaller::checkFileVersion(path, floor).error()
+                                             : UpdateInstaller::checkHandOverVersion(path, floor).error();
+            if (!refusal.isEmpty()) {
+                verified.refusal = refusal;
                 verified.notNewer = true;
             }
         }

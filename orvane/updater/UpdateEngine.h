@@ -35,7 +35,9 @@ class UpdateDownloader;
 // started always asks before installing, also when it joins a silent download or finds a staged
 // update. A failed installation is dropped, not repeated.
 // An AppImage ($APPIMAGE) is replaced atomically and relaunched; any other installation gets the
-// verified file in the user's downloads folder, shown in the file manager, and is left untouched.
+// verified file in the user's downloads folder, shown in the file manager, and is left untouched:
+// only a file that says itself that it is newer (a Debian package by its control data, any other
+// file asked with `--version`).
 class UpdateEngine final : public UpdateController
 {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "UpdateInstaller.h"
 
 #include "Appcast.h"
+#include "DebianPackage.h"
+#include "DebianVersion.h"
 #include "UpdateVerifier.h"
 #include "UpdateVersionProbe.h"
 
@@ -59,6 +61,27 @@ Result<BuildIdentity> checkFileVersion(const QString &path, const QString &floor
         return Failure{QStringLiteral("the update file is build %1, older than build %2 installed before")
                            .arg(identity->build, floor)};
     return identity;
+}
+
+Result<QString> checkHandOverVersion(const QString &path, const QString &floor)
+{
+    if (!DebianPackage::isPackage(path)) {
+        const Result<BuildIdentity> identity = checkFileVersion(path, floor);
+        if (!identity)
+            return Failure{identity.error()};
+        return QStringLiteral("%1 (build %2)").arg(identity->version, identity->build);
+    }
+    const Result<DebianPackage::Control> control = DebianPackage::control(path);
+    if (!control)
+        return Failure{control.error()};
+    if (control->package != u"orvane")
+        return Failure{QStringLiteral("the update file is a package of %1, not of orvane").arg(control->package.left(64))};
+    if (!DebianVersion::isValid(control->version))
+        return Failure{QStringLiteral("the update package's version is not a package version")};
+    const QString running = BuildIdentity::running().version;
+    if (DebianVersion::compare(control->version, running) <= 0)
+        return Failure{QStringLiteral("the update package is version %1, not newer than the running %2").arg(control->version, running)};
+    return control->version;
 }
 
 QString runningAppImage()

@@ -20,6 +20,13 @@ bool isNewerThanRunning(const BuildIdentity &candidate);
 // an old signed release offered as "build 999999" says its own, older build and stays out.
 Result<BuildIdentity> checkFileVersion(const QString &path, const QString &floor);
 
+// What the verified update file at `path`, which is to be handed to the user, says it is (its
+// version, for the log), when it is newer than the running application: a Debian package by its
+// own control data (package "orvane" of a version above the running one, in the package manager's
+// order: one that apt would take as an upgrade); any other file by asking it (checkFileVersion,
+// with `floor`), so that a file that cannot say which release it is is not handed over either.
+Result<QString> checkHandOverVersion(const QString &path, const QString &floor);
+
 // The AppImage this process runs from ($APPIMAGE, as an absolute path to an existing file), or an
 // empty string when it was installed otherwise.
 QString runningAppImage();

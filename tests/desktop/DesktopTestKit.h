@@ -44,6 +44,7 @@ public:
     Program(const QString &program, const QStringList &args,
             const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
         : m_log(QDir(TestSandbox::home()).filePath(QFileInfo(program).fileName() + u".log"))
+        , m_start(QFileInfo(m_log).size()) // an earlier run of the same program wrote before
     {
         m_process.setProgram(program);
         m_process.setArguments(args);
@@ -73,17 +74,14 @@ public:
     QByteArray output() const
     {
         QFile f(m_log);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return f.open(QIODevice::ReadOnly) && f.seek(m_start) ? f.readAll() : QByteArray();
     }
     // What the program printed so far, for failure messages.
-    std::string log() const
-    {
-        QFile f(m_log);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().right(4000).toStdString() : std::string();
-    }
+    std::string log() const { return output().right(4000).toStdString(); }
 
 private:
     QString m_log;
+    qint64 m_start;
     QProcess m_process;
 };
 
@@ -201,7 +199,7 @@ inline std::unique_ptr<Program> startOrvane(QProcessEnvironment env, bool launch
     QDir().mkpath(config);
     Preferences(config + u"/orvane.conf").setIsLaunchSilently(launchSilently);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvane.shell.debug=true"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orvane.shell.debug=true\norvane.analytics.debug=true"));
     return std::make_unique<Program>(qEnvironmentVariable("ORVANE_BUILD_DIR") + u"/bin/orvane", QStringList{}, env);
 }
 

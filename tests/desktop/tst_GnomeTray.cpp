@@ -31,8 +31,10 @@ public:
         const QString extensions = qEnvironmentVariable("XDG_DATA_HOME") + u"/gnome-shell/extensions/" + helperUuid;
         QDir().mkpath(extensions);
         const QString source = qEnvironmentVariable("ORVANE_SOURCE_DIR") + u"/tests/desktop/gnome-shell-test-helper/";
-        for (const char *file : {"metadata.json", "extension.js"})
+        for (const char *file : {"metadata.json", "extension.js"}) {
+            QFile::remove(extensions + u'/' + QLatin1String(file)); // a shell of an earlier test put it there
             EXPECT_TRUE(QFile::copy(source + QLatin1String(file), extensions + u'/' + QLatin1String(file))) << file;
+        }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("dconf"));
         const QString enabled = QStringLiteral("['%1', '%2']").arg(appIndicatorUuid, helperUuid);
@@ -69,7 +71,8 @@ public:
     static QString xAuthority()
     {
         const QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
-        const QStringList files = runtime.entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden);
+        // The newest: a shell of an earlier test may have left its own.
+        const QStringList files = runtime.entryList({QStringLiteral(".mutter-Xwaylandauth.*")}, QDir::Files | QDir::Hidden, QDir::Time);
         return files.isEmpty() ? QString() : runtime.filePath(files.first());
     }
 
@@ -93,6 +96,11 @@ public:
     // Where the top bar shows the item of that id (in the compositor's layout), once it does.
     static QRect itemRect(const QString &id) { return rectFrom(helper(QStringLiteral("ItemRect"), {id})); }
     static QRect panelRect() { return rectFrom(helper(QStringLiteral("PanelRect"))); }
+    // Where the item's open menu shows the row of that label, once it does.
+    static QRect menuRowRect(const QString &id, const QString &label)
+    {
+        return rectFrom(helper(QStringLiteral("MenuRowRect"), {id, label}));
+    }
     static bool click(const QPoint &at, int count = 1)
     {
         return helper(QStringLiteral("Click"), {at.x(), at.y(), 1, count}).type() == QDBusMessage::ReplyMessage;
@@ -101,50 +109,85 @@ public:
     std::unique_ptr<Program> shell;
 };
 
+// GNOME Shell with the tray, and Orvane on it, its item shown in the top bar and its windows
+// seen on XWayland's display.
+class GnomeTray : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(gnome.xDisplay().isEmpty()) << gnome.shell->log();
+        // The top bar answers once the shell has finished starting, which on a busy machine can
+        // take long after its extensions are on the bus.
+        ASSERT_TRUE(waitUntil([&] { return !(panel = GnomeShellWithTray::panelRect()).isEmpty(); }, desktopStartMs))
+            << GnomeShellWithTray::helper(QStringLiteral("PanelRect")).errorMessage().toStdString() << gnome.shell->log();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(GnomeShellWithTray::waylandDisplay));
+        env.insert(QStringLiteral("DISPLAY"), gnome.xDisplay());
+        env.insert(QStringLiteral("XAUTHORITY"), GnomeShellWithTray::xAuthority());
+        env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+        env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
+        orvane = startOrvane(env);
+        ASSERT_TRUE(waitUntil([&] { return !(item = GnomeShellWithTray::itemRect(QStringLiteral("orvane"))).isEmpty(); }, desktopStartMs))
+            << "the top bar shows Orvane's item; " << orvane->log() << gnome.shell->log();
+
+        qputenv("DISPLAY", gnome.xDisplay().toLocal8Bit());
+        qputenv("XAUTHORITY", GnomeShellWithTray::xAuthority().toLocal8Bit());
+        x = std::make_unique<XcbConnection>();
+        ASSERT_TRUE(x->isValid());
+    }
+
+    bool logged(const char *text) const { return orvane->output().contains(text); }
+
+    GnomeShellWithTray gnome;
+    QRect panel;
+    std::unique_ptr<Program> orvane;
+    QRect item;
+    std::unique_ptr<XcbConnection> x;
+};
+
 } // namespace
 
 // A click on Orvane's item at the top bar's right end opens the popover under the top bar, next
 // to the item: GNOME Shell says where the click was, and XWayland, which never sees the pointer
 // over the top bar, cannot.
-TEST(GnomeTray, ThePopoverOpensUnderTheItemInTheTopBar)
+TEST_F(GnomeTray, ThePopoverOpensUnderTheItemInTheTopBar)
 {
-    GnomeShellWithTray gnome;
-    ASSERT_FALSE(gnome.xDisplay().isEmpty()) << gnome.shell->log();
-    QRect panel;
-    // The top bar answers once the shell has finished starting, which on a busy machine can take
-    // long after its extensions are on the bus.
-    ASSERT_TRUE(waitUntil([&] { return !(panel = GnomeShellWithTray::panelRect()).isEmpty(); }, desktopStartMs))
-        << GnomeShellWithTray::helper(QStringLiteral("PanelRect")).errorMessage().toStdString() << gnome.shell->log();
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QString::fromLatin1(GnomeShellWithTray::waylandDisplay));
-    env.insert(QStringLiteral("DISPLAY"), gnome.xDisplay());
-    env.insert(QStringLiteral("XAUTHORITY"), GnomeShellWithTray::xAuthority());
-    env.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
-    env.insert(QStringLiteral("XDG_CURRENT_DESKTOP"), QStringLiteral("GNOME"));
-    const std::unique_ptr<Program> orvane = startOrvane(env);
-
-    QRect item;
-    ASSERT_TRUE(waitUntil([&] { return !(item = GnomeShellWithTray::itemRect(QStringLiteral("orvane"))).isEmpty(); }, desktopStartMs))
-        << "the top bar shows Orvane's item; " << orvane->log() << gnome.shell->log();
     EXPECT_GT(item.center().x(), panel.width() * 3 / 4) << "at the top bar's right end: " << qtDebugText(item);
-
-    // Orvane's windows, seen on XWayland's display.
-    qputenv("DISPLAY", gnome.xDisplay().toLocal8Bit());
-    qputenv("XAUTHORITY", GnomeShellWithTray::xAuthority().toLocal8Bit());
-    XcbConnection x;
-    ASSERT_TRUE(x.isValid());
 
     // The AppIndicator extension opens the item's menu on a click and activates the item on a
     // double click.
     ASSERT_TRUE(GnomeShellWithTray::click(item.center(), 2));
     std::optional<X11Window> popover;
-    ASSERT_TRUE((popover = settledPopover(x)).has_value())
+    ASSERT_TRUE((popover = settledPopover(*x)).has_value())
         << "a click on the item opens the popover; " << orvane->log();
     EXPECT_GE(popover->rect.top(), panel.bottom()) << qtDebugText(popover->rect) << " top bar " << qtDebugText(panel);
     EXPECT_LE(popover->rect.top(), panel.bottom() + 12) << "right under the top bar";
     EXPECT_TRUE(popover->rect.left() <= item.center().x() && item.center().x() <= popover->rect.right())
         << qtDebugText(popover->rect) << " item " << qtDebugText(item) << "\n" << orvane->log();
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(popover->rect));
+    EXPECT_TRUE(orvane->isRunning());
+}
+
+// A single click opens the item's menu, whose first row opens the popover under the top bar; the
+// menu's opening counts as the right click that opens the menu elsewhere.
+TEST_F(GnomeTray, TheMenusFirstRowOpensThePopover)
+{
+    ASSERT_TRUE(GnomeShellWithTray::click(item.center()));
+    QRect row;
+    ASSERT_TRUE(waitUntil([&] {
+        return !(row = GnomeShellWithTray::menuRowRect(QStringLiteral("orvane"), QStringLiteral("Open Orvane"))).isEmpty();
+    }, 20000)) << "a click on the item opens its menu, with the row; " << orvane->log();
+    EXPECT_TRUE(waitUntil([&] { return logged("statusbar_right_mouse_up"); }, 20000))
+        << "the menu's opening is logged as the right click; " << orvane->log();
+    EXPECT_FALSE(logged("statusbar_left_mouse_up")) << orvane->log();
+
+    ASSERT_TRUE(GnomeShellWithTray::click(row.center()));
+    std::optional<X11Window> popover;
+    ASSERT_TRUE((popover = settledPopover(*x)).has_value()) << "the row opens the popover; " << orvane->log();
+    EXPECT_GE(popover->rect.top(), panel.bottom()) << qtDebugText(popover->rect) << " top bar " << qtDebugText(panel);
+    EXPECT_LE(popover->rect.top(), panel.bottom() + 12) << "right under the top bar";
     EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(popover->rect));
     EXPECT_TRUE(orvane->isRunning());
 }

@@ -72,3 +72,27 @@ TEST(SessionCookie, IsSecureForAnHttpsService)
     EXPECT_TRUE(cookies.at(0).isSecure());
     EXPECT_EQ(cookies.at(0).value(), "tok-2");
 }
+
+// Cookies know hosts, not ports: the token goes to the service's origin only (its scheme, host and
+// port), not to another port of the same host, whatever is asked there through the shared client.
+TEST(SessionCookie, GoesToTheServiceOriginOnly)
+{
+    ServiceTestScope scope;
+    FixtureService otherPort;
+    ASSERT_TRUE(otherPort.start());
+    ASSERT_EQ(otherPort.baseUrl().host(), QUrl(scope.base()).host());
+    ASSERT_NE(otherPort.baseUrl().port(), QUrl(scope.base()).port());
+    Network::setSessionCookie(QUrl(scope.base()).host(), QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("tok-3"));
+
+    const auto cookieSentTo = [](FixtureService &service) {
+        QNetworkReply *reply = Network::shared()->http()->get(QNetworkRequest(service.url(QStringLiteral("/web/list-web"))));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        reply->deleteLater();
+        const auto requests = service.requests(QStringLiteral("/web/"));
+        return requests.isEmpty() ? QByteArray("(no request)") : requests.last().header("Cookie");
+    };
+    EXPECT_EQ(cookieSentTo(otherPort), QByteArray()) << "another port of the service's host";
+    EXPECT_EQ(cookieSentTo(scope.service), "token=tok-3") << "the service itself";
+    EXPECT_TRUE(cookiesFor(otherPort.baseUrl().toString() + u"/").isEmpty());
+    EXPECT_TRUE(cookiesFor(u"https://" + QUrl(scope.base()).host() + u"/").isEmpty()) << "another scheme";
+}

@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
@@ -177,4 +178,31 @@ TEST_F(StatusMenuTest, TheTitleRowIsInItsOwnFontFromLaunch)
     ASSERT_TRUE(label);
     EXPECT_EQ(QFontInfo(label->font()).family(), QStringLiteral("Lexend"));
     EXPECT_FALSE(scope.engineMade) << "without the QML engine";
+}
+
+// A tray that draws the menu itself (StatusNotifierItem) gets a first row that opens the popover,
+// in the interface language; the menu of our own drawing, opened by a right click only, has none.
+TEST_F(StatusMenuTest, ATrayThatDrawsTheMenuGetsARowThatOpensThePopover)
+{
+    const struct
+    {
+        const char *language, *text;
+    } cases[] = {{"en", "Open Orvane"}, {"de", "Orvane öffnen"}};
+    for (const auto &c : cases) {
+        ShellTestScope scope;
+        scope.prefs->setCurrentLanguage(QString::fromLatin1(c.language));
+        MenuActions actions(&scope.services);
+        QSignalSpy requested(&actions, &MenuActions::popoverRequested);
+        StatusMenu plain(&actions, false);
+        ASSERT_FALSE(plain.actions().isEmpty());
+        QAction *row = plain.actions().first();
+        EXPECT_EQ(row, plain.row(QStringLiteral("openPopover")));
+        EXPECT_EQ(row->text(), QString::fromUtf8(c.text)) << c.language;
+        row->trigger();
+        EXPECT_EQ(requested.count(), 1);
+        EXPECT_TRUE(scope.analytics.events.isEmpty()) << "the popover's own opening logs what it logs";
+
+        StatusMenu custom(&actions, true);
+        EXPECT_FALSE(custom.row(QStringLiteral("openPopover")));
+    }
 }

@@ -119,13 +119,14 @@ TEST_F(StatusNotifierItemTest, TheMenuIsExportedWithItsSymbols)
             text += QStringLiteral(" [symbol]");
         rows << text;
     }
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("Orvane"), QStringLiteral("-"), QStringLiteral("Review And Praise😍 [symbol]"),
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Open Orvane"), QStringLiteral("Orvane"), QStringLiteral("-"),
+                                 QStringLiteral("Review And Praise😍 [symbol]"),
                                  QStringLiteral("Copy Share Link [symbol]"), QStringLiteral("Contact Us [symbol]"),
                                  QStringLiteral("Hide Taskbar Entry (hidden)"), QStringLiteral("Check for Updates… [symbol]"),
                                  QStringLiteral("-"), QStringLiteral("Quit Orvane")}));
 
     // The symbol is the menu's own drawing.
-    const DBusMenuLayoutItem review = root.children.value(2);
+    const DBusMenuLayoutItem review = root.children.value(3);
     QImage symbol;
     ASSERT_TRUE(symbol.loadFromData(review.properties.value(QStringLiteral("icon-data")).toByteArray(), "PNG"));
     EXPECT_EQ(symbol.convertToFormat(QImage::Format_ARGB32_Premultiplied),
@@ -145,7 +146,7 @@ TEST_F(StatusNotifierItemTest, TheMenuIsExportedWithItsSymbols)
     ASSERT_TRUE(waitUntil([&] { return updates.count() == 1; }, 5000));
     const DBusMenuLayoutItem again = layoutOf(watcher.call(QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"),
                                                            {0, -1, QStringList()}, QStringLiteral("/MenuBar")));
-    EXPECT_FALSE(again.children.value(5).properties.contains(QStringLiteral("visible")));
+    EXPECT_FALSE(again.children.value(6).properties.contains(QStringLiteral("visible")));
 }
 
 // A click on the icon in the host opens the popover where the host says the icon was clicked,
@@ -173,4 +174,46 @@ TEST_F(StatusNotifierItemTest, ThePopoverOpensWhereTheHostSaysTheIconWasClicked)
     ASSERT_EQ(activate(QPoint(0, 0)).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(waitUntil([&] { return delegate.popover()->isShown(); }, 10000));
     EXPECT_EQ(delegate.popover()->position(), QPoint(1000, 5)) << "no place given: the end of the panel";
+}
+
+// A host that draws the menu itself (GNOME's AppIndicator extension opens it on a left click,
+// Plasma on a right click) tells us only that it shows it: that counts as the right click, once
+// per showing. The menu's first row opens the popover, which such a host otherwise gives only to a
+// double click.
+TEST_F(StatusNotifierItemTest, TheHostsMenuCountsAsTheRightClickAndOpensThePopover)
+{
+    ShellTestScope scope;
+    scope.prefs->setIsLaunchSilently(true);
+    AppDelegate &delegate = scope.launch();
+    ASSERT_TRUE(waitForItem());
+    const auto menuCall = [&](const QString &method, const QVariantList &arguments) {
+        return watcher.call(QStringLiteral("com.canonical.dbusmenu"), method, arguments, QStringLiteral("/MenuBar"));
+    };
+    const auto event = [&](int id, const char *name) {
+        return menuCall(QStringLiteral("Event"), {id, QString::fromLatin1(name), QVariant::fromValue(QDBusVariant(0)), 0u});
+    };
+    // As GNOME's extension reads the menu when the item appears, and then opens it.
+    ASSERT_EQ(menuCall(QStringLiteral("AboutToShow"), {0}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("statusbar_right_mouse_up")), 0);
+    ASSERT_EQ(event(0, "opened").type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(menuCall(QStringLiteral("AboutToShow"), {0}).type(), QDBusMessage::ReplyMessage);
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("statusbar_right_mouse_up")), 1);
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("statusbar_left_mouse_up")), 0);
+
+    const DBusMenuLayoutItem root = layoutOf(menuCall(QStringLiteral("GetLayout"), {0, -1, QStringList()}));
+    ASSERT_FALSE(root.children.isEmpty());
+    EXPECT_EQ(root.children.first().properties.value(QStringLiteral("label")), QStringLiteral("Open Orvane"));
+    ASSERT_EQ(event(root.children.first().id, "clicked").type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(event(0, "closed").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(waitUntil([&] { return delegate.hasPopoverWindow() && delegate.popover()->isShown(); }, 10000));
+    EXPECT_EQ(delegate.popover()->position(), QPoint(1000, 5)) << "no place given: the end of the panel";
+    EXPECT_EQ(scope.services.take().count(QStringLiteral("freshenCurrentList")), 1) << "as a click on the icon does";
+
+    // Again while it is shown: it stays.
+    QSignalSpy triggered(delegate.menu()->row(QStringLiteral("openPopover")), &QAction::triggered);
+    ASSERT_EQ(event(0, "opened").type(), QDBusMessage::ReplyMessage);
+    ASSERT_EQ(event(root.children.first().id, "clicked").type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(waitUntil([&] { return triggered.count() == 1; }, 10000));
+    EXPECT_EQ(scope.analytics.count(QStringLiteral("statusbar_right_mouse_up")), 2);
+    EXPECT_TRUE(delegate.popover()->isShown());
 }

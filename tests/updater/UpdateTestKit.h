@@ -3,8 +3,11 @@
 #include "AppcastItem.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -82,4 +85,25 @@ inline QByteArray programBytes(const QString &version, const QString &build, int
     b += "exit 0\n#";
     b += QByteArray(std::max<qsizetype>(1, size - b.size() - 1), 'n') + '\n';
     return b;
+}
+
+// A Debian package of `package` at `version`, made by dpkg-deb as a release's would be; `extra`
+// is added to its control data. Empty when it could not be made.
+inline QByteArray debianPackageBytes(const QString &package, const QString &version, const QByteArray &extra = {})
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("root"));
+    QDir().mkpath(root + QStringLiteral("/DEBIAN"));
+    QDir().mkpath(root + QStringLiteral("/usr/bin"));
+    const QByteArray control = "Package: " + package.toUtf8() + "\nVersion: " + version.toUtf8()
+        + "\nArchitecture: all\nMaintainer: Test <test@example.invalid>\nDescription: a test package\n" + extra;
+    if (!writeFile(root + QStringLiteral("/DEBIAN/control"), control)
+        || !writeFile(root + QStringLiteral("/usr/bin/orvane"), "#!/bin/sh\nexit 0\n", QFileDevice::ReadOwner | QFileDevice::ExeOwner))
+        return {};
+    const QString out = dir.filePath(QStringLiteral("package.deb"));
+    QProcess build;
+    build.start(QStringLiteral("dpkg-deb"), {QStringLiteral("--root-owner-group"), QStringLiteral("--build"), root, out});
+    if (!build.waitForFinished(60'000) || build.exitStatus() != QProcess::NormalExit || build.exitCode() != 0)
+        return {};
+    return readFile(out);
 }

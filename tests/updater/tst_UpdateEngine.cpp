@@ -476,6 +476,49 @@ TEST_F(UpdateEngineTest, OtherInstallationsGetTheVerifiedFileHandedOver)
     EXPECT_TRUE(actions->relaunched.isEmpty());
 }
 
+// A file handed to the user is judged by what it says itself, not by the feed: a Debian package by
+// its control data (a package of orvane, of a version above the running one, as apt would take
+// it), any other file by asking it. Whatever the feed announced, nothing else reaches the
+// downloads folder.
+TEST_F(UpdateEngineTest, OnlyANewerFileIsHandedOver)
+{
+    const QByteArray running = QByteArrayLiteral(ORVANE_VERSION);
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        bool handedOver;
+    } cases[] = {
+        {"a newer package", debianPackageBytes(QStringLiteral("orvane"), QStringLiteral("99.0-1")), true},
+        {"a newer package, with an epoch", debianPackageBytes(QStringLiteral("orvane"), QStringLiteral("1:0.1")), true},
+        {"the running version's package", debianPackageBytes(QStringLiteral("orvane"), QString::fromLatin1(running)), false},
+        {"a pre-release of the running version", debianPackageBytes(QStringLiteral("orvane"), QString::fromLatin1(running + "~rc1")), false},
+        {"an older package", debianPackageBytes(QStringLiteral("orvane"), QStringLiteral("0.1")), false},
+        {"a package of another program", debianPackageBytes(QStringLiteral("orvane-tools"), QStringLiteral("99.0")), false},
+        {"a newer program", update, true},
+        {"an older program", programBytes(QStringLiteral("0.1"), olderBuild, 500'000), false},
+        {"a file that does not say what it is", QByteArray(200'000, 'z'), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.isEmpty());
+        makeManager();
+        QDir(downloads()).removeRecursively();
+        feed.clear();
+        feed.offer(release(newerBuild, c.file));
+
+        manager->checkForUpdates();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(dialogs->log.value(0), u"ask " + newerBuild + u" download");
+        const QString handed = downloads() + u"/Orvane-" + newerBuild + u".AppImage";
+        EXPECT_EQ(readFile(handed) == c.file, c.handedOver);
+        EXPECT_EQ(filesIn(downloads()).size(), c.handedOver ? 1 : 0);
+        EXPECT_EQ(actions->opened, c.handedOver ? QStringList{downloads()} : QStringList());
+        EXPECT_EQ(dialogs->errors, c.handedOver ? QList<Error>{} : QList<Error>{Error::VerificationFailed});
+        EXPECT_TRUE(filesIn(cacheFolder()).isEmpty());
+    }
+}
+
 TEST_F(UpdateEngineTest, HttpFeedIsRefused)
 {
     const QString image = installAppImage();

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace {
 
 // A signed update is run with `--version` only: `body` is its shell code.
@@ -28,6 +30,26 @@ bool isGone(qint64 pid)
     const QByteArray text = stat.readAll();
     return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
 }
+
+// The process id written to `path` (once it is there), or 0.
+qint64 pidIn(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
+}
+
+// Ends what a failing test would otherwise leave running.
+struct KillOnExit
+{
+    QList<qint64> pids;
+    ~KillOnExit()
+    {
+        for (const qint64 pid : pids) {
+            if (pid > 0 && !isGone(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        }
+    }
+};
 
 } // namespace
 
@@ -90,4 +112,41 @@ TEST(UpdateVersionProbe, GivesUpOnAProgramThatDoesNotAnswer)
 
     QTemporaryDir other;
     EXPECT_FALSE(UpdateVersionProbe::probe(program(other, "yes 'orvane 2.0 (build 7)'\n"), 30'000));
+}
+
+// Nothing the program starts outlives the question, also not a process in a session of its own
+// (setsid), which a process group does not reach, nor one whose parent has gone already: whether
+// the program answers and ends, or hangs and is given up on.
+TEST(UpdateVersionProbe, LeavesNoProcessBehind)
+{
+    const struct
+    {
+        const char *name;
+        const char *ending; // after its children are started
+        bool answers;
+    } cases[] = {
+        {"answers", "echo 'orvane 2.0 (build 7)'\n", true},
+        {"hangs", "exec sleep 300\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QByteArray session = dir.filePath(QStringLiteral("session")).toUtf8();
+        const QByteArray orphan = dir.filePath(QStringLiteral("orphan")).toUtf8();
+        const QByteArray grouped = dir.filePath(QStringLiteral("grouped")).toUtf8();
+        // Each child says its own process id; the program answers (or hangs) once all three have,
+        // well within the time it is given even on a loaded machine.
+        const QByteArray body = "setsid sh -c 'echo $$ > " + session + "; exec sleep 300' &\n"
+                                "( setsid sh -c 'echo $$ > " + orphan + "; exec sleep 300' & ) \n"
+                                "sh -c 'echo $$ > " + grouped + "; exec sleep 300' &\n"
+                                "while [ ! -s " + session + " ] || [ ! -s " + orphan + " ] || [ ! -s " + grouped + " ]; do sleep 0.05; done\n"
+                                + c.ending;
+        const auto identity = UpdateVersionProbe::probe(program(dir, body), c.answers ? 20'000 : 10'000);
+        KillOnExit cleanup{{pidIn(QString::fromUtf8(session)), pidIn(QString::fromUtf8(orphan)), pidIn(QString::fromUtf8(grouped))}};
+        EXPECT_EQ(bool(identity), c.answers) << identity.error().toStdString();
+        for (const qint64 pid : cleanup.pids) {
+            ASSERT_GT(pid, 0);
+            EXPECT_TRUE(isGone(pid)) << "process " << pid << " outlived the question";
+        }
+    }
 }

@@ -22,6 +22,13 @@ const iface = `
       <arg type="i" direction="in" name="x"/>
       <arg type="i" direction="in" name="y"/>
     </method>
+    <!-- The rectangle of the row with that label in the item's open menu once it takes clicks,
+         else an empty one. -->
+    <method name="MenuRowRect">
+      <arg type="s" direction="in" name="id"/>
+      <arg type="s" direction="in" name="label"/>
+      <arg type="(iiii)" direction="out" name="rect"/>
+    </method>
     <method name="PanelRect">
       <arg type="(iiii)" direction="out" name="rect"/>
     </method>
@@ -52,6 +59,25 @@ class Helper {
                 const [x, y] = actor.get_transformed_position();
                 const [w, h] = actor.get_transformed_size();
                 return [Math.round(x), Math.round(y), Math.round(w), Math.round(h)];
+            }
+        }
+        return [0, 0, 0, 0];
+    }
+
+    MenuRowRect(id, label) {
+        for (const actor of Object.values(Main.panel.statusArea)) {
+            if (!actor._indicator || actor._indicator.id !== id || !actor.menu || !actor.menu.isOpen)
+                continue;
+            // The menu ignores clicks until it has slid in.
+            const box = actor.menu._boxPointer;
+            if (box && (box._muteInput || box.opacity !== 255 || box.translation_x !== 0 || box.translation_y !== 0))
+                return [0, 0, 0, 0];
+            for (const row of actor.menu._getMenuItems()) {
+                if (row.label && row.label.text === label && row.mapped && row.reactive) {
+                    const [x, y] = row.get_transformed_position();
+                    const [w, h] = row.get_transformed_size();
+                    return [Math.round(x), Math.round(y), Math.round(w), Math.round(h)];
+                }
             }
         }
         return [0, 0, 0, 0];
