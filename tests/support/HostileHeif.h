@@ -6,6 +6,8 @@
 #include <QList>
 #include <QSize>
 
+#include <ostream>
+
 // HEIF files an attacker would serve or drop into the picture folder: a few hundred bytes each,
 // whose primary picture declares 64 x 64 and passes a reading of the container apart from
 // libheif's, while libheif (1.15) decodes a part of `hidden` pixels. Each is read one way by a
@@ -115,6 +117,12 @@ struct Fixture
     const char *name;
     QByteArray (*make)(const QSize &hidden);
 };
+
+// For GoogleTest's messages about a parameter.
+inline void PrintTo(const Fixture &fixture, std::ostream *out)
+{
+    *out << fixture.name;
+}
 
 // The four, by name.
 inline const QList<Fixture> &all()
