@@ -1,0 +1,24 @@
+#include "DecoderRecord.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace DecoderRecord {
+
+bool write(int fd, DecoderProtocol::Record record, const char *text, size_t textBytes)
+{
+    char buffer[sizeof(DecoderProtocol::Record) + DecoderProtocol::maxTextBytes];
+    record.textBytes = uint32_t(text ? (textBytes < DecoderProtocol::maxTextBytes ? textBytes : DecoderProtocol::maxTextBytes) : 0);
+    memcpy(buffer, &record, sizeof record);
+    if (record.textBytes)
+        memcpy(buffer + sizeof record, text, record.textBytes);
+    const size_t total = sizeof record + record.textBytes;
+    ssize_t written;
+    do {
+        written = ::write(fd, buffer, total); // below PIPE_BUF: all or nothing
+    } while (written < 0 && errno == EINTR);
+    return written == ssize_t(total);
+}
+
+} // namespace DecoderRecord
