@@ -31,22 +31,20 @@ const QByteArray &HeifImageHandler::data() const
 }
 
 // Decoding goes through HeifCodec, which refuses a declared size above the picture limit or
-// Qt's reader allocation limit before libheif allocates anything.
-bool HeifImageHandler::load() const
+// Qt's reader allocation limit at once and decodes the rest in its bounded decoder process.
+// Decoded once; a reader that reads again gets the same picture.
+bool HeifImageHandler::read(QImage *image)
 {
-    if (!m_loaded) {
-        m_loaded = true;
+    if (!canRead())
+        return false;
+    if (!m_decoded) {
+        m_decoded = true;
         QString error;
-        m_image = HeifCodec::decode(data(), &error);
+        m_image = HeifCodec::decode(data(), m_scaledSize, &error);
         if (m_image.isNull())
             qCWarning(lcPlatform) << "HEIF picture unreadable:" << error;
     }
-    return !m_image.isNull();
-}
-
-bool HeifImageHandler::read(QImage *image)
-{
-    if (!canRead() || !load())
+    if (m_image.isNull())
         return false;
     *image = m_image;
     return true;
@@ -54,16 +52,22 @@ bool HeifImageHandler::read(QImage *image)
 
 bool HeifImageHandler::supportsOption(ImageOption option) const
 {
-    return option == Size;
+    return option == Size || option == ScaledSize;
 }
 
 // From the container alone: a view asks for the size before it decides to decode.
 QVariant HeifImageHandler::option(ImageOption option) const
 {
+    if (option == ScaledSize)
+        return m_scaledSize;
     if (option != Size)
         return {};
-    if (m_loaded)
-        return m_image.isNull() ? QVariant() : QVariant(m_image.size());
     const std::optional<QSize> size = HeifCodec::sizeOfData(data());
     return size ? QVariant(*size) : QVariant();
+}
+
+void HeifImageHandler::setOption(ImageOption option, const QVariant &value)
+{
+    if (option == ScaledSize)
+        m_scaledSize = value.toSize();
 }

@@ -5,7 +5,7 @@
 #include <utility>
 
 namespace {
-// The budget this thread already holds pixels of: a nested decode takes nothing more (waiting
+// The budget this thread already holds a share of: a nested decode takes nothing more (waiting
 // for itself would never end).
 thread_local const DecodeBudget *held = nullptr;
 } // namespace
@@ -21,11 +21,11 @@ DecodeBudget *DecodeBudget::shared()
     return Shared<DecodeBudget>::exists() ? Shared<DecodeBudget>::instance() : &processWide;
 }
 
-DecodeBudget::Ticket DecodeBudget::acquire(qint64 pixels)
+DecodeBudget::Ticket DecodeBudget::acquire(qint64 amount)
 {
     if (held == this)
         return {};
-    const qint64 wanted = pixels <= 0 ? m_capacity : qMin(pixels, m_capacity);
+    const qint64 wanted = amount <= 0 ? m_capacity : qMin(amount, m_capacity);
     QMutexLocker lock(&m_mutex);
     const quint64 turn = m_nextTurn++;
     while (turn != m_serving || m_inUse + wanted > m_capacity)
@@ -48,23 +48,23 @@ int DecodeBudget::waiting() const
     return int(m_nextTurn - m_serving);
 }
 
-void DecodeBudget::release(qint64 pixels)
+void DecodeBudget::release(qint64 amount)
 {
     QMutexLocker lock(&m_mutex);
-    m_inUse -= pixels;
+    m_inUse -= amount;
     m_changed.wakeAll();
 }
 
-DecodeBudget::Ticket::Ticket(DecodeBudget *budget, qint64 pixels)
+DecodeBudget::Ticket::Ticket(DecodeBudget *budget, qint64 amount)
     : m_budget(budget)
-    , m_pixels(pixels)
+    , m_amount(amount)
 {
     held = budget;
 }
 
 DecodeBudget::Ticket::Ticket(Ticket &&other) noexcept
     : m_budget(std::exchange(other.m_budget, nullptr))
-    , m_pixels(std::exchange(other.m_pixels, 0))
+    , m_amount(std::exchange(other.m_amount, 0))
 {
 }
 
@@ -73,7 +73,7 @@ DecodeBudget::Ticket &DecodeBudget::Ticket::operator=(Ticket &&other) noexcept
     if (this != &other) {
         release();
         m_budget = std::exchange(other.m_budget, nullptr);
-        m_pixels = std::exchange(other.m_pixels, 0);
+        m_amount = std::exchange(other.m_amount, 0);
     }
     return *this;
 }
@@ -89,7 +89,7 @@ void DecodeBudget::Ticket::release()
         return;
     if (held == m_budget)
         held = nullptr;
-    m_budget->release(m_pixels);
+    m_budget->release(m_amount);
     m_budget = nullptr;
-    m_pixels = 0;
+    m_amount = 0;
 }

@@ -6,10 +6,12 @@
 #include <QWaitCondition>
 #include <QtGlobal>
 
-// How many pixels the whole process decodes at once. A picture within the size limit can still
-// cost over a gigabyte while it decodes, and imports decode one picture per core: every decode
-// first takes its declared pixels from this budget and waits, in turn, until they are free. A
-// picture larger than the whole budget runs alone. Safe on any thread.
+// How much the whole process decodes at once. A picture within the size limit can still cost over
+// a gigabyte while it decodes, and imports decode one picture per core: every decode first takes
+// its share from a budget and waits, in turn, until it is free. A share larger than the whole
+// budget runs alone. This one counts the declared pixels of Qt's readers (JPEG, PNG, WebP...) in
+// this process; HeifDecoderBudget counts the memory ceilings of the HEIF decoder processes.
+// Safe on any thread.
 class DecodeBudget
 {
 public:
@@ -21,7 +23,7 @@ public:
     // The process-wide budget (a test may put another in its place through Shared).
     static DecodeBudget *shared();
 
-    // Pixels held until it is destroyed. A decode nested in another on the same thread (a
+    // A share held until it is destroyed. A decode nested in another on the same thread (a
     // reader that calls another reader) holds nothing more.
     class Ticket
     {
@@ -33,20 +35,20 @@ public:
         Ticket &operator=(const Ticket &) = delete;
         ~Ticket();
 
-        qint64 pixels() const { return m_pixels; }
+        qint64 amount() const { return m_amount; }
 
     private:
         friend class DecodeBudget;
-        Ticket(DecodeBudget *budget, qint64 pixels);
+        Ticket(DecodeBudget *budget, qint64 amount);
         void release();
 
         DecodeBudget *m_budget = nullptr;
-        qint64 m_pixels = 0;
+        qint64 m_amount = 0;
     };
 
-    // Waits until `pixels` (at most the whole budget) are free and it is this caller's turn;
-    // callers are served in the order they came. Unknown sizes (0 or less) take the whole budget.
-    [[nodiscard]] Ticket acquire(qint64 pixels);
+    // Waits until `amount` (at most the whole budget) is free and it is this caller's turn;
+    // callers are served in the order they came. Unknown amounts (0 or less) take the whole budget.
+    [[nodiscard]] Ticket acquire(qint64 amount);
 
     qint64 capacity() const { return m_capacity; }
     qint64 inUse() const;
@@ -54,7 +56,7 @@ public:
     int waiting() const;
 
 private:
-    void release(qint64 pixels);
+    void release(qint64 amount);
 
     const qint64 m_capacity;
     mutable QMutex m_mutex;

@@ -1,7 +1,11 @@
 #include "HeifCodec.h"
 
-#include "DecodeBudget.h"
+#include "DecoderProtocol.h"
+#include "FittedSize.h"
 #include "HeifDecodeCheck.h"
+#include "HeifDecoderBudget.h"
+#include "HeifDecoderHost.h"
+#include "HeifDecoderLimits.h"
 #include "HeifLibrary.h"
 #include "PictureSizeLimit.h"
 
@@ -165,7 +169,7 @@ std::optional<QSize> sizeOfData(const QByteArray &data)
     return checkedSize(data);
 }
 
-QImage decode(const QByteArray &data, QString *error)
+QImage decode(const QByteArray &data, const QSize &fitIn, QString *error)
 {
     if (!HeifLibrary::api(error))
         return {};
@@ -173,8 +177,9 @@ QImage decode(const QByteArray &data, QString *error)
     const Handle handle = primaryImageOf(data, context, error);
     if (!handle)
         return {};
-    // Refused here, before libheif allocates its planes: a declared size above the limit, and a
-    // picture whose grid, overlay canvas or coded frames are larger than it declares.
+    // The first refusals, with a clear reason and no process: a declared size above the limit, and
+    // a picture whose grid, overlay canvas or coded frames are larger than it declares. What the
+    // decode may cost is bounded by the decoder process's limits, not by these.
     const QSize declared = sizeOf(handle.get());
     if (!PictureSizeLimit::allows(declared, error))
         return {};
@@ -183,27 +188,21 @@ QImage decode(const QByteArray &data, QString *error)
             *error = checked.error();
         return {};
     }
-    const DecodeBudget::Ticket ticket = DecodeBudget::shared()->acquire(qint64(declared.width()) * declared.height());
-    const bool alpha = heif().image_handle_has_alpha_channel(handle.get());
-    heif_image *raw = nullptr;
-    if (!ok(heif().decode_image(handle.get(), &raw, heif_colorspace_RGB,
-                              alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, nullptr),
-            error))
-        return {};
-    const Image decoded(raw);
-    const int width = heif().image_get_width(decoded.get(), heif_channel_interleaved);
-    const int height = heif().image_get_height(decoded.get(), heif_channel_interleaved);
-    int stride = 0;
-    const uint8_t *plane = heif().image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    if (!plane || width <= 0 || height <= 0) {
+    // Coded before cropping: the larger of the two sizes is what decoding allocates.
+    const qint64 coded = qMax(qint64(heif().image_handle_get_ispe_width(handle.get()))
+                                  * heif().image_handle_get_ispe_height(handle.get()),
+                              qint64(declared.width()) * declared.height());
+    const QSize size = fittedSize(declared, fitIn);
+    const HeifDecoderLimits limits =
+        HeifDecoderLimits::forPicture(coded, data.size(), qint64(DecoderProtocol::pixelBytesFor(size.width(), size.height())));
+    const DecodeBudget::Ticket ticket = HeifDecoderBudget::shared()->acquire(limits.memoryCeiling);
+    Result<QImage> decoded = HeifDecoderHost::shared()->decode(data, size, limits);
+    if (!decoded) {
         if (error)
-            *error = QStringLiteral("the picture has no pixels");
+            *error = decoded.error();
         return {};
     }
-    // Copy: the plane belongs to the libheif image.
-    QImage image = QImage(plane, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888).copy();
-    image.setColorSpace(QColorSpace::SRgb);
-    return image;
+    return std::move(decoded).value();
 }
 
 QByteArray encode(const QImage &source, int quality, QString *error, int threads)

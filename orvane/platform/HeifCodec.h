@@ -23,9 +23,11 @@ bool canDecodeAvif();
 std::optional<QSize> sizeOfFile(const QString &path);
 std::optional<QSize> sizeOfData(const QByteArray &data);
 
-// Decodes the primary image. A picture whose declared size the picture limit refuses is not
-// decoded at all (see PictureSizeLimit).
-QImage decode(const QByteArray &data, QString *error = nullptr);
+// Decodes the primary image, fitted into `fitIn` when given (aspect kept, never enlarged), in a
+// decoder process of its own whose memory, time and system calls are bounded (HeifDecoderHost).
+// A picture whose declared size the picture limit refuses, or whose structure promises more than
+// it declares, is refused here at once, without a process (see PictureSizeLimit, HeifDecodeCheck).
+QImage decode(const QByteArray &data, const QSize &fitIn = QSize(), QString *error = nullptr);
 
 // How many threads one encode may use. Left alone, x265 starts a worker pool as wide as the
 // machine for every encode: that pays for one large picture encoded alone, but for a small picture

@@ -26,6 +26,8 @@ public:
     F(image_handle_release)                                                                                            \
     F(image_handle_get_width)                                                                                          \
     F(image_handle_get_height)                                                                                         \
+    F(image_handle_get_ispe_width)                                                                                     \
+    F(image_handle_get_ispe_height)                                                                                    \
     F(image_handle_has_alpha_channel)                                                                                  \
     F(decode_image)                                                                                                    \
     F(image_create)                                                                                                    \

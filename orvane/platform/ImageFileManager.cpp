@@ -1,6 +1,7 @@
 #include "ImageFileManager.h"
 
 #include "DecodeBudget.h"
+#include "FittedSize.h"
 #include "HeifCodec.h"
 #include "Logging.h"
 #include "PictureSizeLimit.h"
@@ -22,13 +23,6 @@ void setError(QString *error, const QString &text)
 {
     if (error)
         *error = text;
-}
-
-QSize fitted(const QSize &size, const QSize &box)
-{
-    if (!box.isValid() || (size.width() <= box.width() && size.height() <= box.height()))
-        return size;
-    return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 } // namespace
 
@@ -84,20 +78,9 @@ QImage ImageFileManager::readImage(const QString &path, const QSize &fitIn, QStr
 
 QImage ImageFileManager::readImage(QIODevice *device, const QSize &fitIn, QString *error)
 {
-    if (HeifCodec::isHeif(device->peek(sniffBytes))) {
-        const QByteArray bytes = device->readAll();
-        // The whole picture stays in memory until it is fitted: its pixels are held for both. A
-        // picture the decoder refuses at once waits for nothing.
-        const std::optional<QSize> declared = HeifCodec::sizeOfData(bytes);
-        DecodeBudget::Ticket ticket;
-        if (declared && PictureSizeLimit::allows(*declared))
-            ticket = DecodeBudget::shared()->acquire(qint64(declared->width()) * declared->height());
-        QImage image = HeifCodec::decode(bytes, error);
-        const QSize target = fitted(image.size(), fitIn);
-        if (!image.isNull() && target != image.size())
-            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); // already fitted
-        return image;
-    }
+    // Fitted in the decoder's process: a thumbnail never comes here at full size.
+    if (HeifCodec::isHeif(device->peek(sniffBytes)))
+        return HeifCodec::decode(device->readAll(), fitIn, error);
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
@@ -111,7 +94,7 @@ QImage ImageFileManager::readImage(QIODevice *device, const QSize &fitIn, QStrin
         // Fit the upright picture; the reader scales before it turns the picture.
         const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
         const QSize upright = turned ? stored.transposed() : stored;
-        const QSize target = fitted(upright, fitIn);
+        const QSize target = fittedSize(upright, fitIn);
         if (target != upright)
             reader.setScaledSize(turned ? target.transposed() : target);
     }

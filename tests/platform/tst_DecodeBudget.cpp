@@ -2,6 +2,8 @@
 
 #include "DecodeBudget.h"
 #include "HeifCodec.h"
+#include "HeifDecoderBudget.h"
+#include "HeifDecoderLimits.h"
 #include "ImageFileManager.h"
 #include "Shared.h"
 #include "TestUtil.h"
@@ -103,9 +105,9 @@ TEST(DecodeBudget, UnknownSizesTakeAllAndNestedDecodesNothing)
     DecodeBudget budget(100);
     {
         const DecodeBudget::Ticket unknown = budget.acquire(0);
-        EXPECT_EQ(unknown.pixels(), 100);
+        EXPECT_EQ(unknown.amount(), 100);
         const DecodeBudget::Ticket nested = budget.acquire(50);
-        EXPECT_EQ(nested.pixels(), 0);
+        EXPECT_EQ(nested.amount(), 0);
         EXPECT_EQ(budget.inUse(), 100);
     }
     EXPECT_EQ(budget.inUse(), 0);
@@ -116,12 +118,15 @@ TEST(DecodeBudget, UnknownSizesTakeAllAndNestedDecodesNothing)
     EXPECT_EQ(budget.inUse(), 0);
 }
 
-// Every decode goes through the process's budget: with it all taken, a JPEG read and a HEIF
-// decode (the views' plugin calls it) wait, each for its declared pixels, and go on once freed.
-TEST(DecodeBudget, EveryDecodeTakesItsDeclaredPixels)
+// Every decode goes through a budget: with it all taken, a JPEG read waits for its declared
+// pixels, and a HEIF decode (also the views' plugin's) for its decoder's memory ceiling; each
+// goes on once freed.
+TEST(DecodeBudget, EveryDecodeTakesItsShare)
 {
-    DecodeBudget budget(64 * 48);
-    Shared<DecodeBudget>::replace(&budget);
+    DecodeBudget pixels(64 * 48);
+    HeifDecoderBudget ceilings(HeifDecoderLimits::largestCeiling(0));
+    Shared<DecodeBudget>::replace(&pixels);
+    Shared<HeifDecoderBudget>::replace(&ceilings);
     QImage picture(64, 48, QImage::Format_RGB32);
     picture.fill(Qt::darkGreen);
     QByteArray jpeg;
@@ -131,35 +136,36 @@ TEST(DecodeBudget, EveryDecodeTakesItsDeclaredPixels)
     const QByteArray heif = HeifCodec::encode(picture, 50);
     ASSERT_FALSE(heif.isEmpty());
 
-    const std::function<QSize()> decodes[] = {
-        [&] {
-            QBuffer in;
-            in.setData(jpeg);
-            in.open(QIODevice::ReadOnly);
-            return ImageFileManager::readImage(&in, {32, 32}).size();
-        },
-        [&] {
-            QBuffer in;
-            in.setData(heif);
-            in.open(QIODevice::ReadOnly);
-            return ImageFileManager::readImage(&in, {32, 32}).size();
-        },
-        [&] { return HeifCodec::decode(heif).size(); },
+    const auto read = [](const QByteArray &bytes) {
+        QBuffer in;
+        in.setData(bytes);
+        in.open(QIODevice::ReadOnly);
+        return ImageFileManager::readImage(&in, {32, 32}).size();
     };
-    for (const auto &decode : decodes) {
-        std::optional<DecodeBudget::Ticket> all(budget.acquire(0));
+    const struct
+    {
+        std::function<QSize()> decode;
+        DecodeBudget *budget;
+    } cases[] = {
+        {[&] { return read(jpeg); }, &pixels},
+        {[&] { return read(heif); }, &ceilings},
+        {[&] { return HeifCodec::decode(heif).size(); }, &ceilings},
+    };
+    for (const auto &c : cases) {
+        std::optional<DecodeBudget::Ticket> all(c.budget->acquire(0));
         std::atomic<bool> done{false};
         QSize size;
         std::thread worker([&] {
-            size = decode();
+            size = c.decode();
             done = true;
         });
-        EXPECT_TRUE(waitFor([&] { return budget.waiting() == 1; }));
+        EXPECT_TRUE(waitFor([&] { return c.budget->waiting() == 1; }));
         EXPECT_FALSE(done);
         all.reset();
         worker.join();
         EXPECT_FALSE(size.isEmpty());
-        EXPECT_EQ(budget.inUse(), 0);
+        EXPECT_EQ(c.budget->inUse(), 0);
     }
     Shared<DecodeBudget>::reset();
+    Shared<HeifDecoderBudget>::reset();
 }

@@ -185,7 +185,7 @@ TEST(HeifDecodeCheck, HonestPicturesPassAndDecodeToTheirSize)
             EXPECT_EQ(*checked, c.size);
         }
         QString why;
-        const QImage decoded = HeifCodec::decode(c.bytes, &why);
+        const QImage decoded = HeifCodec::decode(c.bytes, QSize(), &why);
         EXPECT_EQ(decoded.size(), *checked) << why.toStdString();
         EXPECT_EQ(HeifCodec::sizeOfData(c.bytes), std::optional<QSize>(*checked));
     }
@@ -203,7 +203,7 @@ TEST(HeifDecodeCheck, PicturesThatDecodeToMoreThanTheyDeclareAreRefused)
         ASSERT_FALSE(checked.ok());
         EXPECT_TRUE(checked.error().contains(QString::fromUtf8(c.why))) << checked.error().toStdString();
         QString why;
-        EXPECT_TRUE(HeifCodec::decode(c.bytes, &why).isNull());
+        EXPECT_TRUE(HeifCodec::decode(c.bytes, QSize(), &why).isNull());
         EXPECT_FALSE(why.isEmpty());
         const std::optional<QSize> size = HeifCodec::sizeOfData(c.bytes);
         EXPECT_TRUE(!size || !PictureSizeLimit::allows(*size)) << size->width() << "x" << size->height();

@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "HeifDecoderHost.h"
 #include "QmlPlugins.h"
 #include "TestSandbox.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     AppPaths::configureApplication();
+    HeifDecoderHost::setExecutable(QStringLiteral(ORVANE_HEIF_DECODER_PATH));
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtGlobal>
+
+// The bounds one picture's decoder process runs under, set by the kernel before it decodes. The
+// address-space ceiling is worked out from the size the picture declares (its coded size, before
+// cropping and turning), never above the ceiling of the largest picture PictureSizeLimit lets
+// through: a file that declares little and decodes much meets its small ceiling at once.
+struct HeifDecoderLimits
+{
+    // Address space the decode may add to what the decoder process maps (its code and libraries).
+    qint64 memoryCeiling = 0;
+    int cpuSeconds = 0;
+    int deadlineMs = 0;
+    int threads = 0;
+
+    // libheif decodes a tiled picture's tiles side by side; the AV1 decoder takes as many threads
+    // as the processors it may run on, which the decoder process limits to the same number.
+    static constexpr int decodingThreads = 4;
+    // What decoding takes beside the pixels: the codecs' state, thread stacks, the C library.
+    static constexpr qint64 codecMargin = 128LL * 1024 * 1024;
+    // Bytes a coded pixel takes while it decodes: the coded planes, the alpha plane, the colour
+    // conversion. Measured at most 18 (10-bit HEVC with alpha); the rest is headroom.
+    static constexpr qint64 bytesPerCodedPixel = 20;
+    static constexpr int cpuSecondsAllowed = 90;
+    static constexpr int deadlineMsAllowed = 60'000;
+
+    // For a picture coded at `codedPixels`, read from `inputBytes` and handed back in
+    // `pixelBytes`.
+    static HeifDecoderLimits forPicture(qint64 codedPixels, qint64 inputBytes, qint64 pixelBytes);
+
+    // The ceiling of the largest picture the limit lets through, read from `inputBytes` and
+    // handed back whole.
+    static qint64 largestCeiling(qint64 inputBytes);
+
+    // Tests: every ceiling at most `bytes` (0: as worked out). The environment variable
+    // ORVANE_HEIF_DECODER_CEILING_MIB does the same for a program run whole; neither raises one.
+    static void setCeilingForTests(qint64 bytes);
+    // Tests: every deadline at most `ms` (0: as worked out).
+    static void setDeadlineForTests(int ms);
+};

@@ -1,0 +1,438 @@
+// test-options: own-main libs=orvane_heif_decoder_core,orvane_heif_decoder_path
+//
+// The HEIF decoder process as the program uses it. Run with "--fake-decoder", this program is a
+// decoder process itself: the real server and child (limits, sandbox, descriptors), with a job
+// that does what the picture's first word says (crash, hang, report its descriptors...), so that
+// what the program makes of each ending is shown without a picture that really crashes libheif.
+#include "QtPrinters.h"
+
+#include "AppPaths.h"
+#include "DecoderRecord.h"
+#include "DecoderServer.h"
+#include "HeifCodec.h"
+#include "HeifDecoderBudget.h"
+#include "HeifDecoderHost.h"
+#include "HeifDecoderLimits.h"
+#include "ImageFileManager.h"
+#include "LogCapture.h"
+#include "Shared.h"
+#include "TestSandbox.h"
+#include "TestUtil.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using DecoderProtocol::Record;
+using DecoderProtocol::RecordKind;
+
+// --- The fake decoder's side (runs in its children) ---------------------------------------------
+
+void answer(int report, RecordKind kind, const std::string &text = {})
+{
+    Record record;
+    record.kind = kind;
+    DecoderRecord::write(report, record, text.data(), text.size());
+}
+
+// "N=target" for every open descriptor of a process but the one that lists them.
+std::string descriptorsOf(const std::string &process)
+{
+    std::string out;
+    const std::string folder = "/proc/" + process + "/fd";
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return "unreadable";
+    while (const dirent *entry = readdir(dir)) {
+        if (entry->d_name[0] == '.' || (process == "self" && atoi(entry->d_name) == dirfd(dir)))
+            continue;
+        char target[256] = {};
+        readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+        out += std::string(entry->d_name) + "=" + target + "\n";
+    }
+    closedir(dir);
+    return out;
+}
+
+std::string outcome(bool succeeded)
+{
+    return succeeded ? "allowed" : errno == EPERM ? "denied" : "failed:" + std::to_string(errno);
+}
+
+// What the sandbox lets a child do, in a folder that holds the file "existing".
+std::string probe(const std::string &folder)
+{
+    std::string out;
+    const auto note = [&](const char *what, bool succeeded) { out += std::string(what) + "=" + outcome(succeeded) + "\n"; };
+    const std::string existing = folder + "/existing";
+    int fd = open(existing.c_str(), O_RDONLY | O_CLOEXEC);
+    note("read", fd >= 0);
+    close(fd);
+    fd = open(existing.c_str(), O_RDWR | O_CLOEXEC);
+    note("write", fd >= 0);
+    close(fd);
+    fd = open((folder + "/new").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    note("create", fd >= 0);
+    close(fd);
+    fd = open(existing.c_str(), O_RDONLY | O_TRUNC | O_CLOEXEC);
+    note("truncate", fd >= 0);
+    close(fd);
+    note("rename", rename(existing.c_str(), (folder + "/moved").c_str()) == 0);
+    note("unlink", unlink(existing.c_str()) == 0);
+    note("mkdir", mkdir((folder + "/sub").c_str(), 0700) == 0);
+    fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    note("inet-socket", fd >= 0);
+    close(fd);
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    note("unix-socket", fd >= 0);
+    close(fd);
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    note("fork", child > 0);
+    note("signal-parent", kill(getppid(), 0) == 0);
+    bool ran = false;
+    std::thread([&] { ran = true; }).join();
+    note("thread", ran);
+    char *const argv[] = {const_cast<char *>("/bin/true"), nullptr};
+    note("exec", execv("/bin/true", argv) == 0);
+    return out;
+}
+
+void fakeJob(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
+{
+    const int report = descriptors[DecoderProtocol::Report];
+    char text[256] = {};
+    pread(descriptors[DecoderProtocol::Input], text, qMin<size_t>(sizeof text - 1, request.inputBytes), 0);
+    const std::string word(text, strcspn(text, " "));
+    const std::string rest = word.size() < strlen(text) ? std::string(text + word.size() + 1) : std::string();
+    if (word == "crash") {
+        raise(SIGSEGV);
+    } else if (word == "hang") {
+        for (;;)
+            pause();
+    } else if (word == "silent") {
+        _exit(3);
+    } else if (word == "descriptors") {
+        answer(report, RecordKind::Failure,
+               descriptorsOf("self") + "--\n" + descriptorsOf(std::to_string(getppid())));
+    } else if (word == "parent") {
+        answer(report, RecordKind::Failure, std::to_string(getppid()));
+    } else if (word == "probe") {
+        answer(report, RecordKind::Failure, probe(rest));
+    } else if (word == "picture") {
+        // A grey picture of the size asked for.
+        const size_t stride = DecoderProtocol::strideFor(request.width, 3);
+        void *pixels = mmap(nullptr, request.pixelBytes, PROT_WRITE, MAP_SHARED, descriptors[DecoderProtocol::Pixels], 0);
+        memset(pixels, 0x80, stride * size_t(request.height));
+        Record record;
+        record.kind = RecordKind::Picture;
+        record.width = request.width;
+        record.height = request.height;
+        record.stride = stride;
+        record.format = uint32_t(DecoderProtocol::PixelFormat::Rgb888);
+        DecoderRecord::write(report, record);
+    }
+}
+
+// --- The program's side ---------------------------------------------------------------------------
+
+HeifDecoderHost *fakeHost()
+{
+    static HeifDecoderHost host(QCoreApplication::applicationFilePath(), {QStringLiteral("--fake-decoder")});
+    return &host;
+}
+
+HeifDecoderLimits quickLimits()
+{
+    HeifDecoderLimits limits = HeifDecoderLimits::forPicture(64 * 64, 64, 64 * 64 * 4);
+    limits.deadlineMs = 500;
+    return limits;
+}
+
+Result<QImage> fake(const QByteArray &word, HeifDecoderLimits limits = quickLimits())
+{
+    return fakeHost()->decode(word, QSize(64, 64), limits);
+}
+
+// "N=target" lines as a map from descriptor to what it leads to.
+QMap<int, QString> descriptorMap(const QString &lines)
+{
+    QMap<int, QString> map;
+    for (const QString &line : lines.split(u'\n', Qt::SkipEmptyParts)) {
+        const qsizetype eq = line.indexOf(u'=');
+        map.insert(line.left(eq).toInt(), line.mid(eq + 1));
+    }
+    return map;
+}
+
+// What a /proc descriptor link says ("pipe:[123]", "/dev/null"...), as it says it.
+QString linkTarget(const QString &link)
+{
+    char target[512] = {};
+    const ssize_t length = readlink(QFile::encodeName(link).constData(), target, sizeof target - 1);
+    return length > 0 ? QString::fromLocal8Bit(target, length) : QString();
+}
+
+QString linkOf(int fd)
+{
+    return linkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+}
+
+bool isZombie(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+// The decoder processes this test started (children of this process running the built decoder).
+QList<pid_t> decoderProcesses()
+{
+    QList<pid_t> found;
+    const QString decoder = QFileInfo(QStringLiteral(ORVANE_HEIF_DECODER_PATH)).canonicalFilePath();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (comm) state ppid ...: the name may hold spaces, the last ')' ends it.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toInt() == getpid()
+            && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == decoder)
+            found << pid;
+    }
+    return found;
+}
+
+// A well-formed picture that is small as a file and large to decode: one colour.
+const QByteArray &largeOneColourPicture()
+{
+    static const QByteArray bytes = [] {
+        QImage image(2048, 2048, QImage::Format_RGB32);
+        image.fill(QColor(20, 140, 90));
+        return HeifCodec::encode(image, 50, nullptr, 1);
+    }();
+    return bytes;
+}
+
+// A child that crashes, hangs past its deadline or ends without a word is one clear error for
+// that picture, counted by its kind and logged once; the decoder process goes on, and the next
+// picture is decoded.
+TEST(HeifDecoderHost, AChildThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
+{
+    LogCapture log("orvane.decoder");
+    const struct
+    {
+        const char *word;
+        const char *reason;
+        quint64 HeifDecoderHost::Counts::*kind;
+    } cases[] = {
+        {"crash", "the decoder died (signal 11)", &HeifDecoderHost::Counts::died},
+        {"hang", "the decoder took longer than 0.5 s", &HeifDecoderHost::Counts::pastDeadline},
+        {"silent", "the decoder ended without an answer", &HeifDecoderHost::Counts::died},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        const HeifDecoderHost::Counts before = fakeHost()->counts();
+        LogCapture::lines().clear();
+        const Result<QImage> failed = fake(c.word);
+        ASSERT_FALSE(failed.ok());
+        EXPECT_EQ(failed.error(), QString::fromUtf8(c.reason));
+        const HeifDecoderHost::Counts after = fakeHost()->counts();
+        EXPECT_EQ(after.*c.kind, before.*c.kind + 1);
+        EXPECT_EQ(after.failed, before.failed + 1);
+        EXPECT_EQ(LogCapture::starting(QStringLiteral("HEIF picture")),
+                  QStringList{u"HEIF picture could not be read: " + QString::fromUtf8(c.reason)});
+
+        const Result<QImage> next = fake("picture");
+        ASSERT_TRUE(next.ok()) << next.error().toStdString();
+        EXPECT_EQ(next->size(), QSize(64, 64));
+        EXPECT_EQ(next->pixelColor(10, 10), QColor(0x80, 0x80, 0x80));
+    }
+    EXPECT_EQ(fakeHost()->inFlight(), 0);
+}
+
+// A decoder process that went is started anew for the next picture.
+TEST(HeifDecoderHost, ADecoderProcessThatWentIsStartedAgain)
+{
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(), {QStringLiteral("--fake-decoder")});
+    const pid_t server = host.decode("parent", QSize(8, 8), quickLimits()).error().toInt();
+    ASSERT_GT(server, 0);
+    ASSERT_EQ(kill(server, SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return isZombie(server); }));
+    const Result<QImage> again = host.decode("picture", QSize(8, 8), quickLimits());
+    EXPECT_TRUE(again.ok()) << again.error().toStdString();
+    EXPECT_NE(host.decode("parent", QSize(8, 8), quickLimits()).error().toInt(), server);
+}
+
+// The decoder process and each child hold no descriptor of the program but their own: a pipe, a
+// file and a socket the program left open without close-on-exec do not reach them. The decoder
+// process holds its standard streams on /dev/null, its socket and its child-ending signal; a
+// child its standard streams, its input, its pixel memory and its answer pipe.
+TEST(HeifDecoderHost, NoDescriptorOfTheProgramReachesTheDecoder)
+{
+    QTemporaryDir dir;
+    int leakyPipe[2];
+    ASSERT_EQ(pipe(leakyPipe), 0);
+    const int leakyFile = open(QFile::encodeName(dir.filePath(QStringLiteral("leak"))).constData(), O_WRONLY | O_CREAT, 0600);
+    const int leakySocket = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(leakyFile, 0);
+    ASSERT_GE(leakySocket, 0);
+    const QStringList leaks{linkOf(leakyPipe[0]), linkOf(leakyPipe[1]), linkOf(leakyFile), linkOf(leakySocket)};
+
+    // The real decoder process, started here, beside the leaks.
+    HeifDecoderHost real;
+    Shared<HeifDecoderHost>::replace(&real);
+    QImage picture(32, 32, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    EXPECT_EQ(HeifCodec::decode(HeifCodec::encode(picture, 50)).size(), QSize(32, 32));
+    const QList<pid_t> servers = decoderProcesses();
+    ASSERT_EQ(servers.size(), 1);
+    QMap<int, QString> server;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/%1/fd").arg(servers.first())).entryInfoList(QDir::System))
+        server.insert(fd.fileName().toInt(), linkTarget(fd.filePath()));
+    EXPECT_EQ(server.keys(), (QList<int>{0, 1, 2, 3, 4}));
+    for (int fd : {0, 1, 2})
+        EXPECT_EQ(server.value(fd), QStringLiteral("/dev/null"));
+    EXPECT_TRUE(server.value(3).startsWith(u"socket:")) << server.value(3).toStdString();
+    EXPECT_TRUE(server.value(4).contains(u"signalfd")) << server.value(4).toStdString();
+    Shared<HeifDecoderHost>::reset();
+
+    // A child (and its decoder process while the child runs), from the inside.
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(), {QStringLiteral("--fake-decoder")});
+    const QStringList lists = host.decode("descriptors", QSize(8, 8), quickLimits()).error().split(u"--\n"_qs);
+    ASSERT_EQ(lists.size(), 2);
+    const QMap<int, QString> child = descriptorMap(lists.at(0));
+    EXPECT_EQ(child.size(), 6) << lists.at(0).toStdString();
+    EXPECT_EQ(child.values().count(QStringLiteral("/dev/null")), 3);
+    EXPECT_EQ(child.values().filter(u"memfd:orvane-heif-input"_qs).size(), 1);
+    EXPECT_EQ(child.values().filter(u"memfd:orvane-heif-pixels"_qs).size(), 1);
+    EXPECT_EQ(child.values().filter(u"pipe:"_qs).size(), 1);
+    const QMap<int, QString> parent = descriptorMap(lists.at(1));
+    for (const QString &leak : leaks) {
+        EXPECT_FALSE(child.values().contains(leak)) << leak.toStdString();
+        EXPECT_FALSE(parent.values().contains(leak)) << leak.toStdString();
+        EXPECT_FALSE(server.values().contains(leak)) << leak.toStdString();
+    }
+    for (int fd : {leakyPipe[0], leakyPipe[1], leakyFile, leakySocket})
+        close(fd);
+}
+
+// Inside its sandbox a child reads files but cannot write, make, rename or remove one, open a
+// socket, start a process or a program, or signal another process; threads it can start.
+TEST(HeifDecoderHost, AChildCanNeitherWriteFilesNorReachTheNetwork)
+{
+    QTemporaryDir dir;
+    QFile existing(dir.filePath(QStringLiteral("existing")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("kept");
+    existing.close();
+    const QString probed = fake("probe " + QFile::encodeName(dir.path())).error();
+    const QStringList expected{
+        QStringLiteral("read=allowed"),        QStringLiteral("write=denied"),       QStringLiteral("create=denied"),
+        QStringLiteral("truncate=denied"),     QStringLiteral("rename=denied"),      QStringLiteral("unlink=denied"),
+        QStringLiteral("mkdir=denied"),        QStringLiteral("inet-socket=denied"), QStringLiteral("unix-socket=denied"),
+        QStringLiteral("fork=denied"),         QStringLiteral("signal-parent=denied"), QStringLiteral("thread=allowed"),
+        QStringLiteral("exec=denied"),
+    };
+    EXPECT_EQ(probed.split(u'\n', Qt::SkipEmptyParts), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"existing"_qs});
+    QFile kept(dir.filePath(QStringLiteral("existing")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "kept");
+}
+
+// A well-formed picture whose decode really needs more memory than its decoder may have is
+// stopped by the kernel at the ceiling: one clear error, counted and logged as such, and with the
+// ceiling worked out as usual the same picture then decodes.
+TEST(HeifDecoderHost, ADecodeLargerThanItsCeilingIsStoppedThere)
+{
+    HeifDecoderHost host;
+    Shared<HeifDecoderHost>::replace(&host);
+    LogCapture log("orvane.decoder");
+    const QByteArray &picture = largeOneColourPicture();
+    ASSERT_FALSE(picture.isEmpty());
+    ASSERT_LT(picture.size(), 64 * 1024);
+
+    // 2048 x 2048 pixels take about 40 MiB to decode; the ceiling lowered for the test is 24.
+    HeifDecoderLimits::setCeilingForTests(24 * 1024 * 1024);
+    QString why;
+    EXPECT_TRUE(HeifCodec::decode(picture, QSize(64, 64), &why).isNull());
+    HeifDecoderLimits::setCeilingForTests(0);
+    EXPECT_EQ(why, QStringLiteral("the decoder stopped at its memory ceiling (24 MiB)"));
+    EXPECT_EQ(host.counts().stoppedAtCeiling, 1u);
+    EXPECT_EQ(LogCapture::starting(QStringLiteral("HEIF picture could not be read: the decoder stopped at its memory ceiling")).size(), 1);
+
+    const QImage decoded = HeifCodec::decode(picture, QSize(64, 64), &why);
+    EXPECT_EQ(decoded.size(), QSize(64, 64)) << why.toStdString();
+    EXPECT_EQ(host.counts().decoded, 1u);
+    Shared<HeifDecoderHost>::reset();
+}
+
+// Decoders in flight hold their ceilings from the memory budget: with room for one ceiling,
+// pictures decoded from several threads wait their turn and run one at a time; with the budget
+// all taken, none starts at all.
+TEST(HeifDecoderHost, TheMemoryBudgetBoundsTheDecodersInFlight)
+{
+    QImage image(640, 480, QImage::Format_RGB32);
+    image.fill(QColor(200, 30, 30));
+    const QByteArray picture = HeifCodec::encode(image, 50, nullptr, 1);
+    const qint64 ceiling = HeifDecoderLimits::forPicture(640 * 480, picture.size(), DecoderProtocol::pixelBytesFor(64, 48))
+                               .memoryCeiling;
+    HeifDecoderBudget budget(ceiling + ceiling / 2);
+    HeifDecoderHost host;
+    Shared<HeifDecoderBudget>::replace(&budget);
+    Shared<HeifDecoderHost>::replace(&host);
+
+    std::optional<DecodeBudget::Ticket> all(budget.acquire(0));
+    std::atomic<int> decoded{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&] { decoded += HeifCodec::decode(picture, QSize(64, 64)).size() == QSize(64, 48); });
+    EXPECT_TRUE(waitUntil([&] { return budget.waiting() == 4; }));
+    EXPECT_EQ(host.counts().started, 0u);
+    all.reset();
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(decoded, 4);
+    EXPECT_EQ(host.counts().started, 4u);
+    EXPECT_EQ(host.peakInFlight(), 1);
+    EXPECT_EQ(budget.inUse(), 0);
+    Shared<HeifDecoderHost>::reset();
+    Shared<HeifDecoderBudget>::reset();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--fake-decoder") == 0)
+        return DecoderServer::serve(3, fakeJob, nullptr);
+    TestSandbox::ensure();
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication app(argc, argv);
+    AppPaths::configureApplication();
+    HeifDecoderHost::setExecutable(QStringLiteral(ORVANE_HEIF_DECODER_PATH));
+    return RUN_ALL_TESTS();
+}
