@@ -1,11 +1,17 @@
 // test-options: timeout=300
-// Small HEIF files whose real decode takes gigabytes, on every road a picture takes into the
-// program: each is refused, the program's own memory stays where it was, and the picture folder
-// keeps the file, untouched and out of the library.
+// HEIF files whose real decode takes gigabytes, on every road a picture takes into the program:
+// each is refused, its decoder process stopped at its memory ceiling, the program's own memory
+// stays where it was, and the picture folder keeps the file, untouched and out of the library.
+// Decodes in flight hold their whole ceiling from the memory budget, whatever the picture shows.
 #include "QtPrinters.h"
 #include "WallpaperTestKit.h"
 
 #include "DesktopFileCopies.h"
+#include "HeifCodec.h"
+#include "HeifDecodeCheck.h"
+#include "HeifDecoderBudget.h"
+#include "HeifDecoderHost.h"
+#include "HeifDecoderLimits.h"
 #include "HostileHeif.h"
 #include "ImageFileManager.h"
 #include "Library.h"
@@ -14,8 +20,12 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <sys/resource.h>
+
+#include <thread>
 
 namespace {
 
@@ -120,21 +130,48 @@ QList<Road> roads()
     };
 }
 
+// A decoder host of the test's own, counting from zero.
+struct ScopedHost
+{
+    HeifDecoderHost host;
+    ScopedHost() { Shared<HeifDecoderHost>::replace(&host); }
+    ~ScopedHost() { Shared<HeifDecoderHost>::reset(); }
+};
+
+// Every decoder's ceiling lowered to `bytes` for a test (the real one is far above the pictures
+// decoded here).
+struct ScopedCeiling
+{
+    explicit ScopedCeiling(qint64 bytes) { HeifDecoderLimits::setCeilingForTests(bytes); }
+    ~ScopedCeiling() { HeifDecoderLimits::setCeilingForTests(0); }
+};
+
+constexpr qint64 mib = 1024 * 1024;
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() ? path : QString();
+}
+
 // Runs every road with `bytes` as a file outside the picture folder.
 void expectRefusedEverywhere(const QByteArray &bytes)
 {
     EngineScope scope;
-    const QString file = QDir(scope.realm.dir()).filePath(QStringLiteral("hostile.heic"));
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
-    out.close();
+    ScopedHost decoders;
+    const QString file = writeFile(QDir(scope.realm.dir()).filePath(QStringLiteral("hostile.heic")), bytes);
+    ASSERT_FALSE(file.isEmpty());
     for (const Road &road : roads()) {
         SCOPED_TRACE(road.name);
         const long before = peakKiB();
+        const quint64 stopped = decoders.host.counts().stoppedAtCeiling;
         EXPECT_TRUE(road.refuses(scope, file));
         EXPECT_LT(peakKiB() - before, refusalCostKiB) << "the program grew by " << (peakKiB() - before) / 1024 << " MiB";
+        EXPECT_GT(decoders.host.counts().stoppedAtCeiling, stopped) << "its decoder met its memory ceiling";
         EXPECT_EQ(contents(file), bytes);
     }
+    EXPECT_EQ(decoders.host.counts().decoded, 0u);
+    EXPECT_EQ(decoders.host.counts().died, 0u);
 }
 
 class HostileHeifPaths : public testing::TestWithParam<HostileHeif::Fixture>
@@ -158,3 +195,66 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HostileHeifPaths, testing::ValuesIn(HostileHe
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// An honest picture at the size limit (16384 x 8192) is what the structure check lets through:
+// its decode is large, and its decoder's ceiling, not the check, is what stops it. (The ceiling
+// is lowered for the test below what the picture needs; the real one lets it decode.)
+TEST(HostileHeifPaths, AWellFormedPictureWhoseDecodeIsLargeStopsAtItsCeiling)
+{
+    const QSize size(16384, 8192);
+    const QByteArray bytes = HostileHeif::honestGrid(size, 512);
+    ASSERT_LT(bytes.size(), 4096);
+    const Result<QSize> checked = HeifDecodeCheck::check(bytes);
+    ASSERT_TRUE(checked.ok()) << checked.error().toStdString();
+    EXPECT_EQ(*checked, size);
+    EXPECT_GT(HeifDecoderLimits::forPicture(qint64(size.width()) * size.height(), bytes.size(), 64 * 64 * 4).memoryCeiling,
+              2 * 1024 * mib)
+        << "the real ceiling lets it decode";
+    const ScopedCeiling ceiling(160 * mib);
+    expectRefusedEverywhere(bytes);
+}
+
+// A 16384 x 8192 picture that shows one pixel through its clean aperture decodes the whole grid:
+// its decode holds its whole ceiling from the budget, not what one pixel would take. With room
+// for less than that beside what is held already, it waits; pictures like it decode one at a time
+// in a budget that has room for one ceiling.
+TEST(HostileHeifPaths, APictureCroppedToOnePixelHoldsItsWholeCeiling)
+{
+    QTemporaryDir dir;
+    ScopedHost decoders;
+    const ScopedCeiling ceiling(160 * mib);
+    HeifDecoderBudget budget(300 * mib);
+    Shared<HeifDecoderBudget>::replace(&budget);
+    const auto restore = qScopeGuard([] { Shared<HeifDecoderBudget>::reset(); });
+    const QByteArray bytes = HostileHeif::honestGrid({16384, 8192}, 512, {1, 1});
+    const QString file = writeFile(dir.filePath(QStringLiteral("cropped.heic")), bytes);
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_EQ(HeifCodec::sizeOfData(bytes), std::optional<QSize>(QSize(1, 1)));
+    const qint64 onePixel = HeifDecoderLimits::forPicture(1, QFileInfo(file).size(), 4).memoryCeiling;
+    ASSERT_LT(onePixel, 150 * mib);
+
+    {
+        // 150 MiB free: room for what one pixel takes, not for the picture's ceiling.
+        std::optional<DecodeBudget::Ticket> held = budget.acquire(150 * mib);
+        std::atomic<bool> done = false;
+        std::thread reader([&] {
+            EXPECT_TRUE(ImageFileManager::readImage(file, {64, 64}).isNull());
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return budget.waiting() == 1; }));
+        EXPECT_EQ(decoders.host.counts().started, 0u);
+        held.reset();
+        EXPECT_TRUE(waitUntil([&] { return done.load(); }, 60000));
+        reader.join();
+    }
+    EXPECT_EQ(decoders.host.counts().stoppedAtCeiling, 1u);
+
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 8; ++i)
+        readers.emplace_back([&] { EXPECT_TRUE(ImageFileManager::readImage(file, {64, 64}).isNull()); });
+    for (std::thread &r : readers)
+        r.join();
+    EXPECT_EQ(decoders.host.counts().stoppedAtCeiling, 9u);
+    EXPECT_EQ(decoders.host.peakInFlight(), 1);
+    EXPECT_EQ(budget.inUse(), 0);
+}
