@@ -3,15 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 
-// What the program and the decoder process say to each other. The program sends one Request per
-// picture over the socket it started the process with, together with three descriptors (its
-// input, the memory for its pixels, the pipe for its answer). The process forks a child for it;
-// the child writes at most one Picture or Failure record to the pipe (and a Dying record if it
-// is killed by a fault), and the process adds an Ended record once the child is gone. The pipe
-// reaches its end after that: the child no longer exists, its pixels are final.
+// What the program and a decoder process say to each other over the socket the program started
+// it with (descriptor 3, SOCK_SEQPACKET: one message each). The process says Ready once it is set
+// up (its libraries loaded, its sandbox entered). The program then sends one Request per picture,
+// with two descriptors (its input and the memory for its pixels); the process answers with one
+// Picture or Failure record. A process killed by a fault first sends a Dying record. The program
+// sets the process's limits from outside before each request (prlimit), and ends it at the
+// picture's deadline.
 namespace DecoderProtocol {
 
-constexpr uint32_t version = 1;
+constexpr uint32_t version = 2;
 
 // How the pixels are laid out: 8 bits a channel, in this order.
 enum class PixelFormat : uint32_t {
@@ -34,7 +35,7 @@ constexpr uint64_t pixelBytesFor(int width, int height)
 }
 
 // The descriptors sent with a request, in this order.
-enum Descriptor : int { Input = 0, Pixels = 1, Report = 2, DescriptorCount = 3 };
+enum Descriptor : int { Input = 0, Pixels = 1, DescriptorCount = 2 };
 
 struct Request
 {
@@ -42,24 +43,22 @@ struct Request
     int32_t width = 0;  // the size to hand back; both 0: the size it decodes to
     int32_t height = 0;
     int32_t threads = 1;
-    uint64_t inputBytes = 0;    // of the input, a sealed memfd
-    uint64_t pixelBytes = 0;    // of the pixel memfd, sealed against shrinking and growing
-    uint64_t memoryCeiling = 0; // address space the child may add to what the process maps
-    uint32_t cpuSeconds = 0;
-    uint32_t deadlineMs = 0;
+    uint64_t inputBytes = 0; // of the input, a sealed memfd
+    uint64_t pixelBytes = 0; // of the pixel memfd, sealed against shrinking and growing
 };
 
 enum class RecordKind : uint32_t {
     Picture = 1, // width, height, stride, format: the pixels are in the pixel memfd
     Failure = 2, // the text says why
-    Dying = 3,   // value: the signal that ends the child
-    Ended = 4,   // value: the child's wait status (from the process, not the child)
+    Dying = 3,   // value: the signal that ends the process
+    Ready = 4,   // set up: the program may limit it and send pictures
 };
 
 struct Record
 {
     RecordKind kind = RecordKind::Failure;
-    uint32_t allocationRefused = 0; // the child was refused memory: it met its ceiling
+    uint32_t allocationRefused = 0; // the process was refused memory: it met its ceiling
+    uint32_t retiring = 0;          // the process ends after this answer
     int32_t width = 0;
     int32_t height = 0;
     uint64_t stride = 0;
@@ -69,7 +68,6 @@ struct Record
 };
 
 constexpr uint32_t maxTextBytes = 512;
-// Everything a child and the process can write for one picture.
-constexpr uint32_t maxReportBytes = 3 * sizeof(Record) + maxTextBytes;
+constexpr size_t maxMessageBytes = sizeof(Record) + maxTextBytes;
 
 } // namespace DecoderProtocol

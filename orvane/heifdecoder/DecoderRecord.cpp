@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
+#include <sys/socket.h>
 
 namespace DecoderRecord {
 
@@ -16,7 +16,7 @@ bool write(int fd, DecoderProtocol::Record record, const char *text, size_t text
     const size_t total = sizeof record + record.textBytes;
     ssize_t written;
     do {
-        written = ::write(fd, buffer, total); // below PIPE_BUF: all or nothing
+        written = ::send(fd, buffer, total, MSG_NOSIGNAL); // one message
     } while (written < 0 && errno == EINTR);
     return written == ssize_t(total);
 }

@@ -32,6 +32,8 @@ const char *const denied[] = {
     // other processes
     "ptrace", "process_vm_readv", "process_vm_writev", "kill", "tkill", "rt_sigqueueinfo", "pidfd_open",
     "pidfd_send_signal", "pidfd_getfd", "bpf", "perf_event_open",
+    // its limits
+    "setrlimit",
 };
 
 scmp_arg_cmp argument(unsigned index, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0)
@@ -85,6 +87,10 @@ bool enter(std::string *error)
     // Signals to its own threads only (abort() raises through tgkill).
     const scmp_arg_cmp otherProcess = argument(0, SCMP_CMP_NE, scmp_datum_t(getpid()));
     ok = ok && rule(ctx, refuse, "tgkill", 1, &otherProcess) && rule(ctx, refuse, "rt_tgsigqueueinfo", 1, &otherProcess);
+
+    // getrlimit() is prlimit64 without a new limit.
+    const scmp_arg_cmp newLimit = argument(2, SCMP_CMP_NE, 0);
+    ok = ok && rule(ctx, refuse, "prlimit64", 1, &newLimit);
 
     if (!ok)
         return fail("the system call filter cannot be made");

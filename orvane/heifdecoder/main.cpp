@@ -1,20 +1,20 @@
-// orvane-heif-decoder: decodes HEIF and AVIF pictures for Orvane, each in a process of its own
-// with its memory, time and system calls bounded (DecoderServer, DecoderChild). Orvane starts it
-// with its socket as descriptor 3; it is not meant to be run by hand.
+// orvane-heif-decoder: decodes HEIF and AVIF pictures for Orvane in a process of its own, its
+// memory, time and system calls bounded (DecoderWorker, DecoderSandbox). Orvane starts it with
+// its socket as descriptor 3; it is not meant to be run by hand.
 #include "AllocationWatch.h"
 #include "DecodeJob.h"
-#include "DecoderServer.h"
+#include "DecoderWorker.h"
 #include "HeifPictureDecoder.h"
 
 #include <cstdio>
 
-int main()
+int main(int argc, char **argv)
 {
-    constexpr int control = 3;
-    if (!DecoderServer::isControlSocket(control)) {
+    constexpr int socket = 3;
+    if (!DecoderWorker::isControlSocket(socket)) {
         fputs("orvane-heif-decoder decodes pictures for orvane, which starts it; it is not run by hand.\n", stderr);
         return 2;
     }
     HeifPictureDecoder::prepare();
-    return DecoderServer::serve(control, DecodeJob::run, AllocationWatch::refused);
+    return DecoderWorker::serve(socket, DecodeJob::run, AllocationWatch::refused, DecoderWorker::settingsFrom(argc, argv));
 }

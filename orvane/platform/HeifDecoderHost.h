@@ -1,8 +1,8 @@
 #pragma once
 
 #include "HeifDecoderLimits.h"
+#include "HeifDecoderProcess.h"
 #include "Result.h"
-#include "UniqueFd.h"
 
 #include <QByteArrayView>
 #include <QImage>
@@ -10,22 +10,24 @@
 #include <QSize>
 #include <QStringList>
 
-#include <sys/types.h>
-
 #include <atomic>
+#include <memory>
+#include <vector>
 
-// The program's side of the HEIF decoder process (orvane-heif-decoder, next to the program or in
-// its libexec folder): started at the first picture, it decodes each picture in a child process
-// of its own under the limits given here, so that what a picture costs to decode is bounded by the
-// kernel, not by what the file says. A child that fails, meets a limit or dies is one clear error
-// for that picture, logged once with the reason; the next picture gets a fresh child (and a fresh
-// decoder process if that one went). Safe on any thread; each call waits for its own picture.
+// The program's side of the HEIF decoder processes (orvane-heif-decoder, next to the program or
+// in its libexec folder): every HEIF or AVIF picture is decoded in one of them, under the limits
+// given here, set by the kernel before it decodes, so that what a picture costs to decode is
+// bounded by the system, not by what the file says. A process that fails, meets a limit or dies
+// is one clear error for that picture, logged once with the reason, and is not used again; the
+// next picture gets another. Processes that decoded well are kept for the next pictures (a new
+// process would pay again for every page of memory it touches) until they have been idle a while.
+// Safe on any thread; each call waits for its own picture.
 class HeifDecoderHost
 {
 public:
     // The decoder `executable` with `arguments`; none: the one executable() finds.
     explicit HeifDecoderHost(const QString &executable = QString(), const QStringList &arguments = QStringList());
-    // Closes the decoder process's socket and ends it; its children end with it.
+    // Ends the decoder processes kept for the next pictures.
     ~HeifDecoderHost();
     HeifDecoderHost(const HeifDecoderHost &) = delete;
     HeifDecoderHost &operator=(const HeifDecoderHost &) = delete;
@@ -39,7 +41,8 @@ public:
 
     struct Counts
     {
-        quint64 started = 0; // children asked for
+        quint64 started = 0;   // pictures handed to a decoder process
+        quint64 processes = 0; // decoder processes started
         quint64 decoded = 0;
         quint64 failed = 0; // every failure, of whichever kind below or none of them
         quint64 stoppedAtCeiling = 0;
@@ -55,23 +58,23 @@ public:
     // The decoder's executable: the one set here, else next to the running program, else in the
     // libexec folder beside its bin folder; empty when none is found.
     static QString executable();
-    // Tests: another executable (and its arguments) for the decoder processes of hosts made
-    // without one, from their next start on.
+    // Tests: another executable (and its arguments) for the decoder processes that hosts made
+    // without one start from now on.
     static void setExecutable(const QString &path, const QStringList &arguments = {});
 
 private:
-    Result<void> send(const void *request, size_t size, const int descriptors[], int count);
-    Result<void> start();
-    void stop();
+    // A process ready for a picture (kept, else new: then `fresh`), with its limits set; or why
+    // there is none.
+    Result<std::unique_ptr<HeifDecoderProcess>> process(const HeifDecoderLimits &limits, bool *fresh);
+    void keep(std::unique_ptr<HeifDecoderProcess> process);
     void count(std::atomic<quint64> HeifDecoderHost::*counter) { ++(this->*counter); }
 
     const QString m_executable;
     const QStringList m_arguments;
-    QMutex m_mutex; // the decoder process and its socket
-    UniqueFd m_control;
-    pid_t m_pid = 0;
+    QMutex m_mutex; // the processes kept
+    std::vector<std::unique_ptr<HeifDecoderProcess>> m_idle;
 
-    std::atomic<quint64> m_started{0}, m_decoded{0}, m_failed{0}, m_stoppedAtCeiling{0}, m_outOfCpuTime{0},
+    std::atomic<quint64> m_started{0}, m_processes{0}, m_decoded{0}, m_failed{0}, m_stoppedAtCeiling{0}, m_outOfCpuTime{0},
         m_pastDeadline{0}, m_died{0};
     std::atomic<int> m_inFlight{0}, m_peakInFlight{0};
 };

@@ -34,7 +34,6 @@ qint64 lowered(qint64 bytes)
 HeifDecoderLimits HeifDecoderLimits::forPicture(qint64 codedPixels, qint64 inputBytes, qint64 pixelBytes)
 {
     HeifDecoderLimits limits;
-    // Handed back never larger than the picture: the largest picture's whole pixels at most.
     limits.memoryCeiling = lowered(qMin(ceiling(codedPixels, inputBytes, pixelBytes), largestCeiling(inputBytes)));
     limits.cpuSeconds = cpuSecondsAllowed;
     const int deadline = deadlineForTests.load();

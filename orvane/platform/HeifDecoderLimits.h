@@ -8,16 +8,17 @@
 // through: a file that declares little and decodes much meets its small ceiling at once.
 struct HeifDecoderLimits
 {
-    // Address space the decode may add to what the decoder process maps (its code and libraries).
+    // Address space the decode may add to what the decoder process maps already (its code and
+    // libraries, and what it keeps from the pictures before).
     qint64 memoryCeiling = 0;
     int cpuSeconds = 0;
     int deadlineMs = 0;
     int threads = 0;
 
-    // libheif decodes a tiled picture's tiles side by side; the AV1 decoder takes as many threads
-    // as the processors it may run on, which the decoder process limits to the same number.
+    // libheif decodes a tiled picture's tiles side by side, on at most this many threads.
     static constexpr int decodingThreads = 4;
-    // What decoding takes beside the pixels: the codecs' state, thread stacks, the C library.
+    // What decoding takes beside the pixels: the codecs' state, the stacks of their threads (four
+    // of libheif's, eight of the AV1 decoder's at most), the C library.
     static constexpr qint64 codecMargin = 128LL * 1024 * 1024;
     // Bytes a coded pixel takes while it decodes: the coded planes, the alpha plane, the colour
     // conversion. Measured at most 18 (10-bit HEVC with alpha); the rest is headroom.

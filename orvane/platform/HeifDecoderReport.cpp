@@ -31,54 +31,43 @@ bool keepsTo(const Record &picture, const QSize &size, quint64 pixelBytes)
 }
 } // namespace
 
-HeifDecoderReport HeifDecoderReport::parse(QByteArrayView answer, const QSize &size, quint64 pixelBytes)
+HeifDecoderReport HeifDecoderReport::parse(const QList<QByteArray> &messages, std::optional<int> endedStatus,
+                                           const QSize &size, quint64 pixelBytes)
 {
-    std::optional<Record> picture, failure, dying, ended;
-    QString failureText;
-    qsizetype at = 0;
-    while (answer.size() - at >= qsizetype(sizeof(Record))) {
+    std::optional<Record> answer, dying;
+    QString text;
+    for (const QByteArray &message : messages) {
         Record record;
-        memcpy(&record, answer.data() + at, sizeof record);
-        at += qsizetype(sizeof record);
-        if (record.textBytes > DecoderProtocol::maxTextBytes || answer.size() - at < qsizetype(record.textBytes))
-            break;
-        const QByteArrayView text = answer.sliced(at, record.textBytes);
-        at += record.textBytes;
-        switch (record.kind) {
-        case RecordKind::Picture:
-            picture = record;
-            break;
-        case RecordKind::Failure:
-            failure = record;
-            failureText = QString::fromUtf8(text);
-            break;
-        case RecordKind::Dying:
+        if (message.size() < qsizetype(sizeof record))
+            continue;
+        memcpy(&record, message.constData(), sizeof record);
+        if (record.textBytes > DecoderProtocol::maxTextBytes || message.size() != qsizetype(sizeof record + record.textBytes))
+            continue;
+        if (record.kind == RecordKind::Dying) {
             dying = record;
-            break;
-        case RecordKind::Ended:
-            ended = record;
-            break;
+        } else if (record.kind == RecordKind::Picture || record.kind == RecordKind::Failure) {
+            answer = record;
+            text = QString::fromUtf8(message.sliced(sizeof record));
         }
     }
 
     HeifDecoderReport report;
-    const int status = ended ? ended->value : 0;
-    const bool exitedWell = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (exitedWell && picture && !failure && keepsTo(*picture, size, pixelBytes)) {
+    const int status = endedStatus.value_or(0);
+    const bool killed = endedStatus && WIFSIGNALED(status);
+    if (answer && answer->kind == RecordKind::Picture && !killed && keepsTo(*answer, size, pixelBytes)) {
         report.m_outcome = Outcome::Decoded;
-        report.m_picture = *picture;
+        report.m_picture = *answer;
+        report.m_goesOn = !answer->retiring && !endedStatus;
         return report;
     }
-    if ((failure && failure->allocationRefused) || (dying && dying->allocationRefused)) {
+    if ((answer && answer->allocationRefused) || (dying && dying->allocationRefused)) {
         report.m_outcome = Outcome::StoppedAtCeiling;
-    } else if (ended && WIFSIGNALED(status)) {
+    } else if (killed) {
         report.m_signal = WTERMSIG(status);
-        report.m_outcome = report.m_signal == SIGXCPU ? Outcome::OutOfCpuTime
-                           : report.m_signal == SIGALRM ? Outcome::PastDeadline
-                                                        : Outcome::Died;
-    } else if (failure) {
+        report.m_outcome = report.m_signal == SIGXCPU ? Outcome::OutOfCpuTime : Outcome::Died;
+    } else if (answer && answer->kind == RecordKind::Failure) {
         report.m_outcome = Outcome::Unreadable;
-        report.m_text = failureText;
+        report.m_text = text;
     }
     return report;
 }

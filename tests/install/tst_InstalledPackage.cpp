@@ -6,6 +6,8 @@
 // installed program, and removing the package leaves the user's settings, database and pictures.
 #include "../e2e/OrvaneSession.h"
 #include "FixtureService.h"
+#include "ImageFileManager.h"
+#include "TestUtil.h"
 
 #include <QDirIterator>
 #include <QRegularExpression>
@@ -78,13 +80,15 @@ TEST(InstalledPackage, BuildsValidatesInstallsRunsAndLeavesUserDataOnRemoval)
     EXPECT_TRUE(fields.output.contains(u"libqt6quick6")) << "shared libraries found by shlibdeps: " << fields.output.toStdString();
     EXPECT_TRUE(fields.output.contains(u"qml6-module-qtwebengine")) << "QML modules named: " << fields.output.toStdString();
     EXPECT_TRUE(fields.output.contains(u"libheif1")) << "libraries loaded at run time named: " << fields.output.toStdString();
+    EXPECT_TRUE(fields.output.contains(u"libseccomp2")) << "the HEIF decoder's sandbox: " << fields.output.toStdString();
 
     // Its files, unpacked into a clean root: the program, menu entry, icons and metainfo.
     const QString root = work.filePath(QStringLiteral("root"));
     ASSERT_EQ(run(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root}).status, 0);
     const QString desktopFile = QStringLiteral("/usr/share/applications/%1.desktop").arg(applicationId);
     const QString metainfoFile = QStringLiteral("/usr/share/metainfo/%1.metainfo.xml").arg(applicationId);
-    for (const QString &file : {QStringLiteral("/usr/bin/orvane"), desktopFile, metainfoFile,
+    for (const QString &file : {QStringLiteral("/usr/bin/orvane"), QStringLiteral("/usr/libexec/orvane/orvane-heif-decoder"),
+                                desktopFile, metainfoFile,
                                 QStringLiteral("/usr/share/icons/hicolor/scalable/apps/%1.svg").arg(applicationId),
                                 QStringLiteral("/usr/share/icons/hicolor/48x48/apps/%1.png").arg(applicationId),
                                 QStringLiteral("/usr/share/doc/orvane/copyright"), QStringLiteral("/usr/share/doc/orvane/changelog.gz"),
@@ -156,6 +160,14 @@ TEST(InstalledPackage, BuildsValidatesInstallsRunsAndLeavesUserDataOnRemoval)
     session.settings()->setIsLaunchAtLogin(true);
     session.start();
     ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
+    // A HEIF picture put into the folder gets its thumbnail: the installed program found its
+    // decoder in libexec.
+    QImage picture(1200, 800, QImage::Format_RGB32);
+    picture.fill(QColor(30, 120, 160));
+    ASSERT_TRUE(ImageFileManager::writeHEIF(picture, session.pictureFolder() + u"/dropped.heic"));
+    const auto thumbnails = [&] { return QDir(session.pictureFolder() + u"/.thumb").entryList(QDir::Files); };
+    EXPECT_TRUE(waitUntil([&] { return !thumbnails().isEmpty(); }, 30000)) << session.output().toStdString();
+    EXPECT_FALSE(session.output().contains("could not be read")) << session.output().toStdString();
     ASSERT_TRUE(session.quit()) << session.output().toStdString();
 
     // Launch at login names the installed program.

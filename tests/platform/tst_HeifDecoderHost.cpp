@@ -1,14 +1,15 @@
 // test-options: own-main libs=orvane_heif_decoder_core,orvane_heif_decoder_path
 //
-// The HEIF decoder process as the program uses it. Run with "--fake-decoder", this program is a
-// decoder process itself: the real server and child (limits, sandbox, descriptors), with a job
-// that does what the picture's first word says (crash, hang, report its descriptors...), so that
-// what the program makes of each ending is shown without a picture that really crashes libheif.
+// The HEIF decoder processes as the program uses them. Run with "--fake-decoder", this program
+// is a decoder process itself: the real process (its limits, sandbox, descriptors, how it keeps
+// going or ends), with a job that does what the picture's first word says (crash, hang, report
+// its descriptors...), so that what the program makes of each ending is shown without a picture
+// that really crashes libheif.
 #include "QtPrinters.h"
 
 #include "AppPaths.h"
 #include "DecoderRecord.h"
-#include "DecoderServer.h"
+#include "DecoderWorker.h"
 #include "HeifCodec.h"
 #include "HeifDecoderBudget.h"
 #include "HeifDecoderHost.h"
@@ -31,6 +32,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,11 +44,12 @@ using DecoderProtocol::RecordKind;
 
 // --- The fake decoder's side (runs in its children) ---------------------------------------------
 
-void answer(int report, RecordKind kind, const std::string &text = {})
+DecoderWorker::Answer failure(const std::string &text)
 {
-    Record record;
-    record.kind = kind;
-    DecoderRecord::write(report, record, text.data(), text.size());
+    DecoderWorker::Answer answer;
+    answer.record.kind = RecordKind::Failure;
+    answer.text = text;
+    return answer;
 }
 
 // "N=target" for every open descriptor of a process but the one that lists them.
@@ -105,6 +108,10 @@ std::string probe(const std::string &folder)
         _exit(0);
     note("fork", child > 0);
     note("signal-parent", kill(getppid(), 0) == 0);
+    rlimit limits{};
+    note("read-limit", getrlimit(RLIMIT_AS, &limits) == 0);
+    limits.rlim_cur = limits.rlim_max;
+    note("raise-limit", setrlimit(RLIMIT_AS, &limits) == 0);
     bool ran = false;
     std::thread([&] { ran = true; }).join();
     note("thread", ran);
@@ -113,40 +120,36 @@ std::string probe(const std::string &folder)
     return out;
 }
 
-void fakeJob(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
+DecoderWorker::Answer fakeJob(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
 {
-    const int report = descriptors[DecoderProtocol::Report];
     char text[256] = {};
     pread(descriptors[DecoderProtocol::Input], text, qMin<size_t>(sizeof text - 1, request.inputBytes), 0);
     const std::string word(text, strcspn(text, " "));
     const std::string rest = word.size() < strlen(text) ? std::string(text + word.size() + 1) : std::string();
-    if (word == "crash") {
+    if (word == "crash")
         raise(SIGSEGV);
-    } else if (word == "hang") {
+    if (word == "hang") {
         for (;;)
             pause();
-    } else if (word == "silent") {
-        _exit(3);
-    } else if (word == "descriptors") {
-        answer(report, RecordKind::Failure,
-               descriptorsOf("self") + "--\n" + descriptorsOf(std::to_string(getppid())));
-    } else if (word == "parent") {
-        answer(report, RecordKind::Failure, std::to_string(getppid()));
-    } else if (word == "probe") {
-        answer(report, RecordKind::Failure, probe(rest));
-    } else if (word == "picture") {
-        // A grey picture of the size asked for.
-        const size_t stride = DecoderProtocol::strideFor(request.width, 3);
-        void *pixels = mmap(nullptr, request.pixelBytes, PROT_WRITE, MAP_SHARED, descriptors[DecoderProtocol::Pixels], 0);
-        memset(pixels, 0x80, stride * size_t(request.height));
-        Record record;
-        record.kind = RecordKind::Picture;
-        record.width = request.width;
-        record.height = request.height;
-        record.stride = stride;
-        record.format = uint32_t(DecoderProtocol::PixelFormat::Rgb888);
-        DecoderRecord::write(report, record);
     }
+    if (word == "silent")
+        _exit(3);
+    if (word == "descriptors")
+        return failure(descriptorsOf("self"));
+    if (word == "probe")
+        return failure(probe(rest));
+    // A grey picture of the size asked for.
+    const size_t stride = DecoderProtocol::strideFor(request.width, 3);
+    void *pixels = mmap(nullptr, request.pixelBytes, PROT_WRITE, MAP_SHARED, descriptors[DecoderProtocol::Pixels], 0);
+    memset(pixels, 0x80, stride * size_t(request.height));
+    munmap(pixels, request.pixelBytes);
+    DecoderWorker::Answer answer;
+    answer.record.kind = RecordKind::Picture;
+    answer.record.width = request.width;
+    answer.record.height = request.height;
+    answer.record.stride = stride;
+    answer.record.format = uint32_t(DecoderProtocol::PixelFormat::Rgb888);
+    return answer;
 }
 
 // --- The program's side ---------------------------------------------------------------------------
@@ -202,24 +205,22 @@ bool isZombie(pid_t pid)
     return line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
 }
 
-// The decoder processes this test started (children of this process running the built decoder).
-QList<pid_t> decoderProcesses()
+// The processes this test started whose command line holds `argument`.
+QList<pid_t> childrenWith(const QByteArray &argument)
 {
     QList<pid_t> found;
-    const QString decoder = QFileInfo(QStringLiteral(ORVANE_HEIF_DECODER_PATH)).canonicalFilePath();
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const pid_t pid = entry.toInt(&number);
-        if (!number)
-            continue;
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!number || !stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
             continue;
         const QByteArray line = stat.readAll();
         // pid (comm) state ppid ...: the name may hold spaces, the last ')' ends it.
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == getpid()
-            && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == decoder)
+        if (fields.size() > 1 && fields.at(1).toInt() == getpid() && !isZombie(pid)
+            && commandLine.readAll().split('\0').contains(argument))
             found << pid;
     }
     return found;
@@ -236,10 +237,10 @@ const QByteArray &largeOneColourPicture()
     return bytes;
 }
 
-// A child that crashes, hangs past its deadline or ends without a word is one clear error for
-// that picture, counted by its kind and logged once; the decoder process goes on, and the next
-// picture is decoded.
-TEST(HeifDecoderHost, AChildThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
+// A decoder that crashes, hangs past its deadline or ends without a word is one clear error for
+// that picture, counted by its kind and logged once; the next picture is decoded (by another
+// process: one that failed is not used again).
+TEST(HeifDecoderHost, ADecoderThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
 {
     LogCapture log("orvane.decoder");
     const struct
@@ -269,27 +270,40 @@ TEST(HeifDecoderHost, AChildThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
         ASSERT_TRUE(next.ok()) << next.error().toStdString();
         EXPECT_EQ(next->size(), QSize(64, 64));
         EXPECT_EQ(next->pixelColor(10, 10), QColor(0x80, 0x80, 0x80));
+        EXPECT_EQ(fakeHost()->counts().processes, after.processes + 1);
     }
     EXPECT_EQ(fakeHost()->inFlight(), 0);
 }
 
-// A decoder process that went is started anew for the next picture.
-TEST(HeifDecoderHost, ADecoderProcessThatWentIsStartedAgain)
+// A process that decoded well takes the next pictures too; one that went meanwhile (killed, or
+// gone after a while without pictures) is replaced by a new one for the next picture.
+TEST(HeifDecoderHost, AProcessIsKeptForTheNextPicturesUntilItGoes)
 {
-    HeifDecoderHost host(QCoreApplication::applicationFilePath(), {QStringLiteral("--fake-decoder")});
-    const pid_t server = host.decode("parent", QSize(8, 8), quickLimits()).error().toInt();
-    ASSERT_GT(server, 0);
-    ASSERT_EQ(kill(server, SIGKILL), 0);
-    ASSERT_TRUE(waitUntil([&] { return isZombie(server); }));
-    const Result<QImage> again = host.decode("picture", QSize(8, 8), quickLimits());
-    EXPECT_TRUE(again.ok()) << again.error().toStdString();
-    EXPECT_NE(host.decode("parent", QSize(8, 8), quickLimits()).error().toInt(), server);
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("300")});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
+    EXPECT_EQ(host.counts().processes, 1u);
+    QList<pid_t> kept = childrenWith("300");
+    ASSERT_EQ(kept.size(), 1);
+
+    ASSERT_EQ(kill(kept.first(), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return isZombie(kept.first()); }));
+    ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
+    EXPECT_EQ(host.counts().processes, 2u);
+
+    kept = childrenWith("300");
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return isZombie(kept.first()); })); // idle for 300 ms: gone
+    ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
+    EXPECT_EQ(host.counts().processes, 3u);
+    EXPECT_EQ(host.counts().decoded, 5u);
+    EXPECT_EQ(host.counts().failed, 0u);
 }
 
-// The decoder process and each child hold no descriptor of the program but their own: a pipe, a
-// file and a socket the program left open without close-on-exec do not reach them. The decoder
-// process holds its standard streams on /dev/null, its socket and its child-ending signal; a
-// child its standard streams, its input, its pixel memory and its answer pipe.
+// A decoder process holds no descriptor of the program but its own: a pipe, a file and a socket
+// the program left open without close-on-exec do not reach it. It holds its standard streams on
+// /dev/null and its socket, and while it decodes, the picture's input and pixel memory.
 TEST(HeifDecoderHost, NoDescriptorOfTheProgramReachesTheDecoder)
 {
     QTemporaryDir dir;
@@ -301,47 +315,44 @@ TEST(HeifDecoderHost, NoDescriptorOfTheProgramReachesTheDecoder)
     ASSERT_GE(leakySocket, 0);
     const QStringList leaks{linkOf(leakyPipe[0]), linkOf(leakyPipe[1]), linkOf(leakyFile), linkOf(leakySocket)};
 
-    // The real decoder process, started here, beside the leaks.
+    // The real decoder, started here beside the leaks and kept after its picture.
     HeifDecoderHost real;
     Shared<HeifDecoderHost>::replace(&real);
     QImage picture(32, 32, QImage::Format_RGB32);
     picture.fill(Qt::red);
     EXPECT_EQ(HeifCodec::decode(HeifCodec::encode(picture, 50)).size(), QSize(32, 32));
-    const QList<pid_t> servers = decoderProcesses();
-    ASSERT_EQ(servers.size(), 1);
-    QMap<int, QString> server;
-    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/%1/fd").arg(servers.first())).entryInfoList(QDir::System))
-        server.insert(fd.fileName().toInt(), linkTarget(fd.filePath()));
-    EXPECT_EQ(server.keys(), (QList<int>{0, 1, 2, 3, 4}));
+    const QList<pid_t> kept = childrenWith(QFile::encodeName(QStringLiteral(ORVANE_HEIF_DECODER_PATH)));
+    ASSERT_EQ(kept.size(), 1);
+    QMap<int, QString> idle;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/%1/fd").arg(kept.first())).entryInfoList(QDir::System))
+        idle.insert(fd.fileName().toInt(), linkTarget(fd.filePath()));
+    EXPECT_EQ(idle.keys(), (QList<int>{0, 1, 2, 3}));
     for (int fd : {0, 1, 2})
-        EXPECT_EQ(server.value(fd), QStringLiteral("/dev/null"));
-    EXPECT_TRUE(server.value(3).startsWith(u"socket:")) << server.value(3).toStdString();
-    EXPECT_TRUE(server.value(4).contains(u"signalfd")) << server.value(4).toStdString();
+        EXPECT_EQ(idle.value(fd), QStringLiteral("/dev/null"));
+    EXPECT_TRUE(idle.value(3).startsWith(u"socket:")) << idle.value(3).toStdString();
     Shared<HeifDecoderHost>::reset();
 
-    // A child (and its decoder process while the child runs), from the inside.
+    // While it decodes, from the inside.
     HeifDecoderHost host(QCoreApplication::applicationFilePath(), {QStringLiteral("--fake-decoder")});
-    const QStringList lists = host.decode("descriptors", QSize(8, 8), quickLimits()).error().split(u"--\n"_qs);
-    ASSERT_EQ(lists.size(), 2);
-    const QMap<int, QString> child = descriptorMap(lists.at(0));
-    EXPECT_EQ(child.size(), 6) << lists.at(0).toStdString();
-    EXPECT_EQ(child.values().count(QStringLiteral("/dev/null")), 3);
-    EXPECT_EQ(child.values().filter(u"memfd:orvane-heif-input"_qs).size(), 1);
-    EXPECT_EQ(child.values().filter(u"memfd:orvane-heif-pixels"_qs).size(), 1);
-    EXPECT_EQ(child.values().filter(u"pipe:"_qs).size(), 1);
-    const QMap<int, QString> parent = descriptorMap(lists.at(1));
+    const QString listed = host.decode("descriptors", QSize(8, 8), quickLimits()).error();
+    const QMap<int, QString> working = descriptorMap(listed);
+    EXPECT_EQ(working.keys(), (QList<int>{0, 1, 2, 3, 4, 5})) << listed.toStdString();
+    EXPECT_EQ(working.values().count(QStringLiteral("/dev/null")), 3);
+    EXPECT_TRUE(working.value(3).startsWith(u"socket:")) << working.value(3).toStdString();
+    EXPECT_EQ(working.values().filter(u"memfd:orvane-heif-input"_qs).size(), 1);
+    EXPECT_EQ(working.values().filter(u"memfd:orvane-heif-pixels"_qs).size(), 1);
     for (const QString &leak : leaks) {
-        EXPECT_FALSE(child.values().contains(leak)) << leak.toStdString();
-        EXPECT_FALSE(parent.values().contains(leak)) << leak.toStdString();
-        EXPECT_FALSE(server.values().contains(leak)) << leak.toStdString();
+        EXPECT_FALSE(idle.values().contains(leak)) << leak.toStdString();
+        EXPECT_FALSE(working.values().contains(leak)) << leak.toStdString();
     }
     for (int fd : {leakyPipe[0], leakyPipe[1], leakyFile, leakySocket})
         close(fd);
 }
 
-// Inside its sandbox a child reads files but cannot write, make, rename or remove one, open a
-// socket, start a process or a program, or signal another process; threads it can start.
-TEST(HeifDecoderHost, AChildCanNeitherWriteFilesNorReachTheNetwork)
+// In its sandbox a decoder reads files but cannot write, make, rename or remove one, open a
+// socket, start a process or a program, signal another process or raise its own limits; threads
+// it can start.
+TEST(HeifDecoderHost, ADecoderCanNeitherWriteFilesNorReachTheNetwork)
 {
     QTemporaryDir dir;
     QFile existing(dir.filePath(QStringLiteral("existing")));
@@ -350,11 +361,11 @@ TEST(HeifDecoderHost, AChildCanNeitherWriteFilesNorReachTheNetwork)
     existing.close();
     const QString probed = fake("probe " + QFile::encodeName(dir.path())).error();
     const QStringList expected{
-        QStringLiteral("read=allowed"),        QStringLiteral("write=denied"),       QStringLiteral("create=denied"),
-        QStringLiteral("truncate=denied"),     QStringLiteral("rename=denied"),      QStringLiteral("unlink=denied"),
-        QStringLiteral("mkdir=denied"),        QStringLiteral("inet-socket=denied"), QStringLiteral("unix-socket=denied"),
-        QStringLiteral("fork=denied"),         QStringLiteral("signal-parent=denied"), QStringLiteral("thread=allowed"),
-        QStringLiteral("exec=denied"),
+        QStringLiteral("read=allowed"),       QStringLiteral("write=denied"),        QStringLiteral("create=denied"),
+        QStringLiteral("truncate=denied"),    QStringLiteral("rename=denied"),       QStringLiteral("unlink=denied"),
+        QStringLiteral("mkdir=denied"),       QStringLiteral("inet-socket=denied"),  QStringLiteral("unix-socket=denied"),
+        QStringLiteral("fork=denied"),        QStringLiteral("signal-parent=denied"), QStringLiteral("read-limit=allowed"),
+        QStringLiteral("raise-limit=denied"), QStringLiteral("thread=allowed"),      QStringLiteral("exec=denied"),
     };
     EXPECT_EQ(probed.split(u'\n', Qt::SkipEmptyParts), expected);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"existing"_qs});
@@ -428,7 +439,7 @@ TEST(HeifDecoderHost, TheMemoryBudgetBoundsTheDecodersInFlight)
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--fake-decoder") == 0)
-        return DecoderServer::serve(3, fakeJob, nullptr);
+        return DecoderWorker::serve(3, fakeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
     TestSandbox::ensure();
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);

@@ -1,0 +1,238 @@
+#include "DecoderWorker.h"
+
+#include "DecoderRecord.h"
+#include "DecoderSandbox.h"
+#include "UniqueFd.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <malloc.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace DecoderWorker {
+namespace {
+
+using DecoderProtocol::DescriptorCount;
+
+int answerSocket = -1;
+RefusalProbe refusalProbe = nullptr;
+// A fault from a stack overflow needs a stack of its own to be reported on.
+alignas(16) char faultStack[64 * 1024];
+
+void reportFault(int signal)
+{
+    DecoderProtocol::Record record;
+    record.kind = DecoderProtocol::RecordKind::Dying;
+    record.value = signal;
+    record.retiring = 1;
+    record.allocationRefused = refusalProbe && refusalProbe() ? 1 : 0;
+    DecoderRecord::write(answerSocket, record);
+    // The handler was reset: raised again, the signal ends the process as it would have.
+    raise(signal);
+}
+
+void reportFaults()
+{
+    stack_t stack{};
+    stack.ss_sp = faultStack;
+    stack.ss_size = sizeof faultStack;
+    sigaltstack(&stack, nullptr);
+    struct sigaction fault{};
+    fault.sa_handler = reportFault;
+    fault.sa_flags = int(SA_RESETHAND | SA_ONSTACK);
+    sigemptyset(&fault.sa_mask);
+    for (const int signal : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS})
+        sigaction(signal, &fault, nullptr);
+}
+
+// The AV1 decoder starts a thread for every processor it may run on, each with its own memory:
+// at most `most` of them, so that the ceiling's margin holds on a machine of many processors.
+// Processes started one after another take different ones.
+void runOnAtMost(int most)
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) <= most)
+        return;
+    int cpus[CPU_SETSIZE];
+    int count = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed))
+            cpus[count++] = cpu;
+    }
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    const int first = int(getpid() % count);
+    for (int i = 0; i < most; ++i)
+        CPU_SET(cpus[(first + i) % count], &chosen);
+    sched_setaffinity(0, sizeof chosen, &chosen);
+}
+
+void limit(int resource, rlim_t value)
+{
+    const rlimit both{value, value};
+    setrlimit(resource, &both);
+}
+
+// The address space mapped now, in bytes.
+uint64_t addressSpace()
+{
+    FILE *statm = fopen("/proc/self/statm", "re");
+    unsigned long pages = 0;
+    if (statm) {
+        if (fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        fclose(statm);
+    }
+    return uint64_t(pages) * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+struct Received
+{
+    DecoderProtocol::Request request;
+    UniqueFd descriptors[DescriptorCount];
+    bool complete = false;
+};
+
+// One request and its descriptors; `end` when the program closed the socket or it failed.
+Received receive(int socket, bool *end)
+{
+    Received received;
+    iovec data{&received.request, sizeof received.request};
+    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int) * (DescriptorCount + 1))];
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = space;
+    message.msg_controllen = sizeof space;
+    ssize_t got;
+    do {
+        got = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    } while (got < 0 && errno == EINTR);
+    *end = got <= 0;
+    int count = 0;
+    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < n; ++i, ++count) {
+            int fd;
+            memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
+            if (count < DescriptorCount)
+                received.descriptors[count].reset(fd);
+            else
+                close(fd);
+        }
+    }
+    received.complete = got == ssize_t(sizeof received.request) && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC))
+                        && count == DescriptorCount && received.request.version == DecoderProtocol::version;
+    return received;
+}
+
+void fail(int socket, const char *why)
+{
+    DecoderProtocol::Record record;
+    record.kind = DecoderProtocol::RecordKind::Failure;
+    record.retiring = 1;
+    DecoderRecord::write(socket, record, why, strlen(why));
+}
+
+} // namespace
+
+bool isControlSocket(int fd)
+{
+    struct stat info;
+    int type = 0;
+    socklen_t length = sizeof type;
+    return fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode)
+           && getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) == 0 && type == SOCK_SEQPACKET;
+}
+
+Settings settingsFrom(int argc, char **argv)
+{
+    Settings settings;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (strcmp(argv[i], "--idle-ms") == 0)
+            settings.idleMs = atoi(argv[i + 1]);
+    }
+    return settings;
+}
+
+int serve(int socket, Job job, RefusalProbe refused, const Settings &settings)
+{
+    answerSocket = socket;
+    refusalProbe = refused;
+    signal(SIGPIPE, SIG_IGN); // a program that stopped waiting for an answer is no fault here
+    // Every thread would have an arena of its own (64 MiB of address space each), and a thread
+    // stack takes what the stack limit says (unbounded: 32 MiB): both fixed, so that the ceiling's
+    // margin for threads holds. Blocks up to 32 MiB come from the heap and stay there for the
+    // next picture.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, int(settings.retainBytes));
+    pthread_attr_t threads;
+    if (pthread_attr_init(&threads) == 0) {
+        pthread_attr_setstacksize(&threads, 8 * 1024 * 1024);
+        pthread_setattr_default_np(&threads);
+        pthread_attr_destroy(&threads);
+    }
+    runOnAtMost(settings.processors);
+    limit(RLIMIT_CORE, 0);
+    limit(RLIMIT_FSIZE, 0);
+    reportFaults();
+    std::string why;
+    if (!DecoderSandbox::enter(&why)) {
+        fail(socket, why.c_str());
+        return 1;
+    }
+
+    const uint64_t started = addressSpace();
+    DecoderProtocol::Record ready;
+    ready.kind = DecoderProtocol::RecordKind::Ready;
+    if (!DecoderRecord::write(socket, ready))
+        return 1;
+    for (bool last = false; !last;) {
+        pollfd readable{socket, POLLIN, 0};
+        const int ready = poll(&readable, 1, settings.idleMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            // Idle: the program can send nothing more from now on (it gets EPIPE and starts
+            // another process); a picture it sent just before is still served.
+            shutdown(socket, SHUT_RD);
+            last = true;
+        }
+        bool end = false;
+        Received received = receive(socket, &end);
+        if (end)
+            return 0;
+        if (!received.complete) {
+            fail(socket, "the decoder was asked in a way it does not know");
+            return 1;
+        }
+        int descriptors[DescriptorCount];
+        for (int i = 0; i < DescriptorCount; ++i)
+            descriptors[i] = received.descriptors[i].get();
+        Answer answer = job(received.request, descriptors);
+        for (UniqueFd &fd : received.descriptors)
+            fd.reset();
+        if (refusalProbe && refusalProbe())
+            answer.record.allocationRefused = 1;
+        last = last || answer.record.kind != DecoderProtocol::RecordKind::Picture || answer.record.allocationRefused
+               || addressSpace() > started + settings.retainBytes;
+        answer.record.retiring = last ? 1 : 0;
+        DecoderRecord::write(socket, answer.record, answer.text.data(), answer.text.size());
+    }
+    return 0;
+}
+
+} // namespace DecoderWorker
