@@ -74,7 +74,7 @@ Handle primaryImage(heif_context *context, QString *error)
 }
 
 // A context that refuses, while reading the container, any image larger than the picture limit
-// (as far as the loaded libheif checks: the program's own check before decoding is what holds).
+// (as far as the loaded libheif checks; what a decode may cost is bounded by its decoder process).
 Context limitedContext()
 {
     Context context(heif().context_alloc());

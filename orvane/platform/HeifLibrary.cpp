@@ -63,7 +63,7 @@ HeifLibrary::SizeLimitCall HeifLibrary::sizeLimitCall(quint32 versionNumber, boo
     if (versionNumber < securityLimitsVersion)
         return SizeLimitCall::SideLimit;
     // A later library without them would be an odd build; its size-limit call means no side
-    // bound we want, and the program's own check before decoding still holds.
+    // bound we want, and the program's own size check and the decoder process's limits still hold.
     return hasSecurityLimits ? SizeLimitCall::SecurityLimits : SizeLimitCall::None;
 }
 

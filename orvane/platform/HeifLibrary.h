@@ -4,9 +4,10 @@
 
 #include <libheif/heif.h>
 
-// libheif, loaded when a picture first needs it rather than with the program: it brings x265,
-// libde265, dav1d and aom, whose loading and start-up work would otherwise delay every launch,
-// though most launches never read or write a HEIF picture. Safe on any thread.
+// libheif in the program, loaded when a picture first needs it rather than with the program: it
+// brings x265, libde265, dav1d and aom, whose loading and start-up work would otherwise delay
+// every launch, though most launches never read or write a HEIF picture. The program reads HEIF
+// headers and writes HEIF with it; it decodes nothing with it (HeifDecoderHost). Safe on any thread.
 class HeifLibrary
 {
 public:
@@ -28,15 +29,10 @@ public:
     F(image_handle_get_height)                                                                                         \
     F(image_handle_get_ispe_width)                                                                                     \
     F(image_handle_get_ispe_height)                                                                                    \
-    F(image_handle_has_alpha_channel)                                                                                  \
-    F(decode_image)                                                                                                    \
     F(image_create)                                                                                                    \
     F(image_add_plane)                                                                                                 \
     F(image_release)                                                                                                   \
-    F(image_get_width)                                                                                                 \
-    F(image_get_height)                                                                                                \
     F(image_get_plane)                                                                                                 \
-    F(image_get_plane_readonly)                                                                                        \
     F(encoder_release)                                                                                                 \
     F(encoder_set_lossy_quality)                                                                                       \
     F(encoder_set_parameter_string)
