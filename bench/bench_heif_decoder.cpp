@@ -12,6 +12,8 @@
 // Beside them the decodes alone (the 5K picture at the covering size, and the 300 at the
 // thumbnails' sizes), and the engine's own full import of the 300 through the decoder process.
 // Prints each figure and the decoder process / in process ratios. Works in a temporary folder.
+#include "BenchPictures.h"
+#include "BenchProfile.h"
 #include "BenchSandbox.h"
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
@@ -34,8 +36,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -57,48 +57,11 @@ constexpr int distinctPictures = 24;
 const QList<QSize> sizes{{3840, 2160}, {2560, 1440}, {1920, 1080}, {1280, 800},
                          {1080, 1350}, {3000, 2000}, {2160, 3840}, {800, 600}};
 
-ScreenInfo makeScreen(const char *id, QRectF frame, QRectF visible, bool builtIn)
-{
-    ScreenInfo s;
-    s.id = QString::fromLatin1(id);
-    s.frame = frame;
-    s.visibleFrame = visible;
-    s.backingScale = 2;
-    s.pixelSize = (frame.size() * 2).toSize();
-    s.isBuiltIn = builtIn;
-    s.isMain = builtIn;
-    return s;
-}
-
-// A photograph-like picture: a gradient, a few soft shapes and a little grain, so that the
-// encoder and the decoder have real work.
+// A photograph with grain: the decoder has real work.
 QImage makePicture(const QSize &size, QRandomGenerator &random)
 {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    const auto colour = [&] { return QColor::fromHsv(int(random.bounded(360)), 120 + int(random.bounded(100)), 200); };
-    QLinearGradient sky(0, 0, size.width(), size.height());
-    sky.setColorAt(0, colour());
-    sky.setColorAt(1, colour());
-    painter.fillRect(image.rect(), sky);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 12; ++i) {
-        QColor c = colour();
-        c.setAlpha(90);
-        painter.setBrush(c);
-        painter.setPen(Qt::NoPen);
-        const int w = int(random.bounded(size.width() / 2)) + 20;
-        painter.drawEllipse(int(random.bounded(size.width())) - w / 2, int(random.bounded(size.height())) - w / 2, w, w);
-    }
-    painter.end();
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(random.bounded(5)) - 2;
-            const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255), std::clamp(qBlue(c) + n, 0, 255));
-        }
-    }
+    QImage image = BenchPictures::photograph(size, random);
+    BenchPictures::addGrain(image, random);
     return image;
 }
 
@@ -140,12 +103,6 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
 // Runs `work(i)` for i in [0, count) on `threads` threads at once; the milliseconds it took.
 double onThreads(int threads, qsizetype count, const std::function<void(qsizetype)> &work)
 {
@@ -173,15 +130,12 @@ int main(int argc, char *argv[])
     HeifDecoderHost::setExecutable(QStringLiteral(ORVANE_HEIF_DECODER_PATH));
     HeifPictureDecoder::prepare();
 
-    Preferences preferences(sandbox.filePath(QStringLiteral("orvane.conf")));
-    preferences.setDesktopImageDirectory(sandbox.filePath(QStringLiteral("Orvane")));
-    Shared<Preferences>::replace(&preferences);
-    RealmManager::OpenResult opened = RealmManager::open(sandbox.filePath(QStringLiteral("default.realm")));
-    if (!opened) {
-        out << "cannot open the database: " << opened.error() << '\n';
+    BenchProfile profile(sandbox);
+    if (!profile.ok()) {
+        out << "cannot open the database: " << profile.error << '\n';
         return 1;
     }
-    Shared<RealmManager>::replace(opened.value().get());
+    Preferences &preferences = profile.preferences;
     const QDir folder(preferences.desktopImageDirectory());
     QDir().mkpath(folder.path());
 
@@ -213,10 +167,7 @@ int main(int argc, char *argv[])
     }
 
     // --- 5K set: the picture read once for both screens, then a variant per screen.
-    const QList<ScreenInfo> screens{
-        makeScreen("eDP-1", {0, 0, 1512, 982}, {0, 0, 1512, 945}, true),
-        makeScreen("HDMI-1", {1512, -98, 1920, 1080}, {1512, -98, 1920, 1055}, false),
-    };
+    const QList<ScreenInfo> screens = BenchPictures::laptopAndDisplay();
     const QSize covering = NotchImage::readFor(big, screens).size(); // what the engine decodes
     const QString variants = sandbox.filePath(QStringLiteral("variants"));
     QDir().mkpath(variants);
@@ -300,7 +251,8 @@ int main(int argc, char *argv[])
     const HeifDecoderHost::Counts counts = HeifDecoderHost::shared()->counts();
     const auto best = [](const QList<double> &v) { return *std::min_element(v.begin(), v.end()); };
     const auto ratio = [](double a, double b) { return QString::number(a / b, 'f', 2); };
-    const double sp = median(setProcess), sh = median(setHere), dp = median(decodeProcess), dh = median(decodeHereMs);
+    const double sp = BenchPictures::median(setProcess), sh = BenchPictures::median(setHere);
+    const double dp = BenchPictures::median(decodeProcess), dh = BenchPictures::median(decodeHereMs);
     const double ip = best(importProcess), ih = best(importHere);
     out << "set 5120x2880 HEIF on two screens with notch-free variants, decoder process: " << qRound(sp)
         << " ms (median of " << setRuns << ")\n";

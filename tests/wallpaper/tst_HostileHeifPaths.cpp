@@ -23,19 +23,10 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
 
 #include <thread>
 
 namespace {
-
-// The most this process has ever held, in KiB (only grows).
-long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // What a refused picture may cost the program: reading its container, loading libheif. Each file
 // here would take gigabytes decoded.
@@ -45,17 +36,6 @@ QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-ScreenInfo panel()
-{
-    ScreenInfo s;
-    s.id = QStringLiteral("eDP-1");
-    s.frame = QRectF(0, 0, 320, 200);
-    s.visibleFrame = QRectF(0, 0, 320, 180);
-    s.pixelSize = QSize(320, 200);
-    s.isBuiltIn = s.isMain = true;
-    return s;
 }
 
 // One road a picture takes; true when the picture was refused there and left nothing behind.
@@ -114,7 +94,7 @@ QList<Road> roads()
          }},
         {"a notch-free variant", [](EngineScope &scope, const QString &file) {
              const QString to = scope.notch(QStringLiteral("n.heic"));
-             return !NotchImage::write(file, panel(), to).ok() && !QFileInfo::exists(to);
+             return !NotchImage::write(file, smallBuiltInPanel(), to).ok() && !QFileInfo::exists(to);
          }},
         {"a composed desktop", [](EngineScope &, const QString &file) {
              return PictureComposer::load(file, {1920, 1080}, nullptr).isNull();
@@ -163,10 +143,10 @@ void expectRefusedEverywhere(const QByteArray &bytes)
     ASSERT_FALSE(file.isEmpty());
     for (const Road &road : roads()) {
         SCOPED_TRACE(road.name);
-        const long before = peakKiB();
+        const long before = peakResidentKiB();
         const quint64 stopped = decoders.host.counts().stoppedAtCeiling;
         EXPECT_TRUE(road.refuses(scope, file));
-        EXPECT_LT(peakKiB() - before, refusalCostKiB) << "the program grew by " << (peakKiB() - before) / 1024 << " MiB";
+        EXPECT_LT(peakResidentKiB() - before, refusalCostKiB) << "the program grew by " << (peakResidentKiB() - before) / 1024 << " MiB";
         EXPECT_GT(decoders.host.counts().stoppedAtCeiling, stopped) << "its decoder met its memory ceiling";
         EXPECT_EQ(contents(file), bytes);
     }
