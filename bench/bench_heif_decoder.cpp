@@ -119,14 +119,44 @@ double onThreads(int threads, qsizetype count, const std::function<void(qsizetyp
     }
     return msSince(timer);
 }
+
+// The pictures: made in `folder` unless they are there from an earlier run.
+bool writePictures(const QDir &folder, QTextStream &out)
+{
+    QRandomGenerator random(11);
+    if (!folder.exists(QStringLiteral("big.heic"))) {
+        out << "writing the pictures...\n";
+        out.flush();
+        QDir().mkpath(folder.path());
+        if (!ImageFileManager::writeHEIF(makePicture({5120, 2880}, random), folder.filePath(QStringLiteral("big.heic"))))
+            return false;
+    }
+    for (int i = 0; i < distinctPictures; ++i) {
+        const QString path = folder.filePath(QStringLiteral("distinct-%1.heic").arg(i));
+        if (!QFileInfo::exists(path)
+            && !ImageFileManager::writeHEIF(makePicture(sizes.at(i % sizes.size()), random), path))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
+// bench_heif_decoder [--pictures DIR] [--only set-process|set-here|import-process|import-here]
+// DIR keeps the generated pictures for the next run; --only runs that one workload once and
+// prints its time (to time whole runs of each from outside).
 int main(int argc, char *argv[])
 {
     QTemporaryDir sandbox;
     useThrowawayHome(sandbox, true);
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
+    const QStringList arguments = app.arguments();
+    const auto option = [&](const char *name) {
+        const qsizetype at = arguments.indexOf(QLatin1String(name));
+        return at > 0 ? arguments.value(at + 1) : QString();
+    };
+    const QString only = option("--only");
+    const QDir pictures(option("--pictures").isEmpty() ? sandbox.filePath(QStringLiteral("pictures")) : option("--pictures"));
     HeifDecoderHost::setExecutable(QStringLiteral(ORVANE_HEIF_DECODER_PATH));
     HeifPictureDecoder::prepare();
 
@@ -138,29 +168,22 @@ int main(int argc, char *argv[])
     Preferences &preferences = profile.preferences;
     const QDir folder(preferences.desktopImageDirectory());
     QDir().mkpath(folder.path());
-
-    out << "writing the pictures...\n";
-    out.flush();
-    QRandomGenerator random(11);
-    const QString big = sandbox.filePath(QStringLiteral("big.heic"));
-    if (!ImageFileManager::writeHEIF(makePicture({5120, 2880}, random), big)) {
-        out << "cannot write the 5K picture\n";
+    if (!writePictures(pictures, out)) {
+        out << "cannot write the pictures\n";
         return 1;
     }
-    QList<QByteArray> distinct;
-    for (int i = 0; i < distinctPictures; ++i)
-        distinct << HeifCodec::encode(makePicture(sizes.at(i % sizes.size()), random), ImageFileManager::heifQuality);
+    const QString big = pictures.filePath(QStringLiteral("big.heic"));
     QStringList files;
     QList<QSize> boxes; // the thumbnails' sizes in pixels
     for (int i = 0; i < pictureCount; ++i) {
         const QString path = folder.filePath(QStringLiteral("picture-%1.heic").arg(i, 3, 10, QLatin1Char('0')));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(distinct.at(i % distinctPictures)) <= 0) {
+        const QString from = pictures.filePath(QStringLiteral("distinct-%1.heic").arg(i % distinctPictures));
+        if (!QFile::copy(from, path)) {
             out << "cannot write " << path << '\n';
             return 1;
         }
         files << path;
-        const std::optional<QSizeF> pixels = ImageFileManager::pixelSize(path);
+        const std::optional<QSize> pixels = HeifCodec::sizeOfData(contents(path));
         const PhotoPtr photo = Photo::make({.id = QStringLiteral("x"), .width = qint64(pixels->width()),
                                             .height = qint64(pixels->height())});
         boxes << (*photo->cardSize() * 2.0).toSize();
@@ -168,7 +191,8 @@ int main(int argc, char *argv[])
 
     // --- 5K set: the picture read once for both screens, then a variant per screen.
     const QList<ScreenInfo> screens = BenchPictures::laptopAndDisplay();
-    const QSize covering = NotchImage::readFor(big, screens).size(); // what the engine decodes
+    const QSize bigSize = HeifCodec::sizeOfData(contents(big)).value_or(QSize());
+    const QSize covering = fittedSize(bigSize, NotchImage::decodeBox(bigSize, screens)); // what the engine decodes
     const QString variants = sandbox.filePath(QStringLiteral("variants"));
     QDir().mkpath(variants);
     const auto writeVariants = [&](const QImage &picture) {
@@ -177,6 +201,36 @@ int main(int argc, char *argv[])
             ok = ok && NotchImage::writeFrom(picture, screen, variants + u'/' + screen.id + u".heic").ok();
         return ok;
     };
+    // --- 300 thumbnails, as many at once as there are cores, the two ways in turn.
+    const int cores = std::max(1, QThread::idealThreadCount());
+    QTemporaryDir thumbs;
+    std::atomic<bool> failed = false;
+    const auto viaProcess = [&](qsizetype i) {
+        if (!ImageFileManager::makeThumbnail(files.at(i), thumbs.filePath(QString::number(i)), QSizeF(boxes.at(i)) / 2.0, 2.0))
+            failed = true;
+    };
+    const auto inProcess = [&](qsizetype i) {
+        const QImage thumbnail = decodeHere(files.at(i), boxes.at(i));
+        if (thumbnail.isNull()
+            || !ImageFileManager::writeHEIF(thumbnail, thumbs.filePath(QString::number(i)), ImageFileManager::heifQuality, 1))
+            failed = true;
+    };
+    if (!only.isEmpty()) {
+        QElapsedTimer timer;
+        timer.start();
+        bool ok = false;
+        if (only == u"set-process")
+            ok = writeVariants(NotchImage::readFor(big, screens));
+        else if (only == u"set-here")
+            ok = writeVariants(decodeHere(big, covering));
+        else if (only == u"import-process")
+            ok = (onThreads(cores, files.size(), viaProcess), !failed);
+        else if (only == u"import-here")
+            ok = (onThreads(cores, files.size(), inProcess), !failed);
+        out << only << ": " << qRound(msSince(timer)) << " ms" << (ok ? "" : " (failed)") << '\n';
+        return ok ? 0 : 1;
+    }
+
     QList<double> setProcess, setHere, decodeProcess, decodeHereMs;
     QElapsedTimer timer;
     for (int run = 0; run < setRuns; ++run) {
@@ -197,20 +251,6 @@ int main(int argc, char *argv[])
         }
     }
 
-    // --- 300 thumbnails, as many at once as there are cores, the two ways in turn.
-    const int cores = std::max(1, QThread::idealThreadCount());
-    QTemporaryDir thumbs;
-    std::atomic<bool> failed = false;
-    const auto viaProcess = [&](qsizetype i) {
-        if (!ImageFileManager::makeThumbnail(files.at(i), thumbs.filePath(QString::number(i)), QSizeF(boxes.at(i)) / 2.0, 2.0))
-            failed = true;
-    };
-    const auto inProcess = [&](qsizetype i) {
-        const QImage thumbnail = decodeHere(files.at(i), boxes.at(i));
-        if (thumbnail.isNull()
-            || !ImageFileManager::writeHEIF(thumbnail, thumbs.filePath(QString::number(i)), ImageFileManager::heifQuality, 1))
-            failed = true;
-    };
     QList<double> importProcess, importHere;
     for (int run = 0; run < importRuns; ++run) {
         importProcess << onThreads(cores, files.size(), viaProcess);
