@@ -72,5 +72,8 @@ void DownloadedPicture::setFile(const QString &file, const std::optional<FileIde
 bool DownloadedPicture::holds(const QString &path) const
 {
     const std::optional<FileIdentity> recorded = identity();
-    return recorded && !path.isEmpty() && QDir::cleanPath(path) == file() && FileIdentity::of(path) == recorded;
+    if (!recorded || path.isEmpty() || QDir::cleanPath(path) != file())
+        return false;
+    const std::optional<FileIdentity> now = FileIdentity::of(path);
+    return now && recorded->isStill(*now);
 }

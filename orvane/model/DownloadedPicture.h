@@ -35,7 +35,8 @@ public:
     void setFile(const QString &file, const std::optional<FileIdentity> &identity);
 
     // Whether the file at `path` is the one this download stored: the recorded path, and still
-    // the same file there (not written again, not replaced).
+    // the same file there (not written again, not replaced; a copy of it put back by a restore
+    // or a sync is still it, see FileIdentity::isStill).
     bool holds(const QString &path) const;
 
 private:

@@ -25,7 +25,8 @@ Env::Env()
     , appBuildNumber(parseBuildNumber(QStringLiteral(ORVANE_BUILD_NUMBER)))
     , deviceModel(HardwareInfo().model())
     , deviceName(QSysInfo::machineHostName())
-    , osVer(kernelVersion(QSysInfo::kernelVersion()))
+    , operatingSystemVersion(OperatingSystemVersion::current())
+    , osVer(operatingSystemVersion.text())
     , bundle(QStringLiteral(ORVANE_APP_ID))
     , cwd(QDir::currentPath())
     , executablePath(FileManager::executablePath())
@@ -56,16 +57,6 @@ double Env::parseBuildNumber(const QString &text)
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok ? value : -1;
-}
-
-QString Env::kernelVersion(const QString &release)
-{
-    static const QRegularExpression parts(QStringLiteral(R"(\A(\d+)(?:\.(\d+))?(?:\.(\d+))?)"));
-    const QRegularExpressionMatch m = parts.match(release);
-    const auto part = [&](int i) { return QString::number(m.captured(i).toULongLong()); };
-    if (!m.hasMatch())
-        return QStringLiteral("0.0.0");
-    return part(1) + u'.' + part(2) + u'.' + part(3);
 }
 
 QString Env::frameText(const QRectF &frame)

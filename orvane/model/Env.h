@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "BuildConfiguration.h"
+#include "Distr.h"
+#include "OperatingSystemVersion.h"
 #include "ScreenInfo.h"
 
 
@@ -17,17 +20,18 @@ public:
 
     Env(); // describes the running program
 
-    QString buildConfiguration = QStringLiteral("debug");
+    static constexpr BuildConfiguration buildConfiguration = BuildConfiguration::Debug;
     QString appVersion;
     double appBuildNumber = -1; // the build number, -1 when it is not a number
     QString deviceModel;        // hardware model, empty when unknown
     QString deviceName;         // host name
+    OperatingSystemVersion operatingSystemVersion; // the kernel's
     QString osName = QStringLiteral("Linux");
-    QString osVer;              // kernel major.minor.patch
+    QString osVer;              // operatingSystemVersion as "major.minor.patch"
     QString bundle;             // the application id
     QString cwd;
     QString executablePath;
-    qint64 distr = 1;           // distribution channel: 1 directly, 2 app store
+    qint64 distr = rawValue(Distr::Directly); // the distribution channel's number
     QStringList screens;        // "x,y,width,height" of each screen, the primary first
 
     // A double in its shortest text that reads back to the same value, always with a fractional
@@ -37,9 +41,6 @@ public:
     // A build number text read as a double: the whole text must be a decimal number (sign,
     // fraction and exponent allowed, no blanks); anything else gives -1.
     static double parseBuildNumber(const QString &text);
-
-    // "6.1.0-18-amd64" -> "6.1.0"; missing parts count as 0 ("6.1" -> "6.1.0").
-    static QString kernelVersion(const QString &release);
 
     // A screen frame as the service expects it: x, y, width and height with the origin at the
     // primary screen's bottom-left corner and y growing upwards.

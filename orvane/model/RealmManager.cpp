@@ -14,6 +14,7 @@
 #include "SqlStatement.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QThread>
 
 #include <cstdio>
@@ -57,20 +58,25 @@ RealmManager *RealmManager::shared()
         }
         // Once start-up is over: the read competes with it for the disk.
         std::unique_ptr<RealmManager> realm = std::move(opened).value();
-        Dispatch::after(damageCheckDelayMs, realm.get(), [path = realm->path()] { checkForDamage(path); });
+        RealmManager *checked = realm.get();
+        Dispatch::after(damageCheckDelayMs, checked, [checked] { checked->checkForDamage(); });
         return realm;
     });
 }
 
-void RealmManager::checkForDamage(const QString &path, std::function<void(const QString &)> whenDamaged)
+void RealmManager::checkForDamage(std::function<void(const QString &)> whenDamaged)
 {
     // Reading the whole file takes time that grows with it: start-up does not wait. Damage found
-    // ends the application as a file that cannot be opened does, leaving the file as it is.
-    Dispatch::background([path, whenDamaged = std::move(whenDamaged)] {
+    // ends the application as a file that cannot be opened does, leaving the file as it is: the
+    // handle takes no write from then on, whatever still runs while the user is told.
+    QPointer<RealmManager> self(this);
+    Dispatch::background([self, path = m_path, whenDamaged = std::move(whenDamaged)] {
         const QString reason = DatabaseFile::damage(path);
         if (reason.isEmpty())
             return;
-        Dispatch::main([message = openFailureMessage(path, reason), whenDamaged] {
+        Dispatch::main([self, reason, message = openFailureMessage(path, reason), whenDamaged] {
+            if (self)
+                self->makeReadOnly(reason);
             if (whenDamaged) {
                 whenDamaged(message);
             } else {
@@ -119,6 +125,10 @@ bool RealmManager::write(const std::function<void()> &block)
 {
     if (!onGuiThread("write"))
         return false;
+    if (isReadOnly()) {
+        qCWarning(lcDb).noquote() << "DB: write refused:" << m_readOnlyBecause;
+        return false;
+    }
     if (m_tx) {
         qCWarning(lcDb) << "DB: write transactions do not nest; the inner one was refused";
         failWrite(QStringLiteral("a nested write transaction"));
@@ -141,6 +151,22 @@ bool RealmManager::write(const std::function<void()> &block)
     }
     finishWrite(committed);
     return committed;
+}
+
+void RealmManager::makeReadOnly(const QString &why)
+{
+    if (!onGuiThread("making read-only") || isReadOnly())
+        return;
+    m_readOnlyBecause = why.isNull() ? QStringLiteral("") : why;
+    qCWarning(lcDb).noquote() << "DB: no more writes:" << why;
+    // SQLite itself refuses changes too, whoever holds the connection; and the last connection to
+    // close would otherwise copy the write-ahead log into the file.
+    QString error;
+    if (!execute(m_db, "PRAGMA query_only = ON", &error))
+        qCWarning(lcDb) << "DB: the connection could not be made read-only:" << error;
+    if (sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr) != SQLITE_OK)
+        qCWarning(lcDb) << "DB: closing could not be kept from writing the log into the file";
+    failWrite(why); // a write under way is rolled back
 }
 
 bool RealmManager::onGuiThread(const char *what) const

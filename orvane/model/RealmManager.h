@@ -52,9 +52,10 @@ public:
     // cannot work: the message goes to stderr and the process stops with exit status 1.
     static RealmManager *shared();
     static QString openFailureMessage(const QString &path, const QString &reason);
-    // Reads the file for deeper damage off the GUI thread; damage found is told (by default the
-    // message goes to stderr) and ends the application with status 1.
-    static void checkForDamage(const QString &path, std::function<void(const QString &message)> whenDamaged = {});
+    // Reads the file for deeper damage off the GUI thread. Damage found makes this handle read-only
+    // at once, then is told (by default the message goes to stderr) and ends the application with
+    // status 1.
+    void checkForDamage(std::function<void(const QString &message)> whenDamaged = {});
 
     // Compaction rule applied at open: more than 1 MiB and less than half of it in use.
     static bool shouldCompact(qint64 totalBytes, qint64 usedBytes);
@@ -65,6 +66,12 @@ public:
 
     // Runs `block` as one write transaction; true when it committed. Writes do not nest.
     bool write(const std::function<void()> &block);
+
+    // From now on every write is refused (logged with `why`, answered false) and closing the handle
+    // leaves the file and its write-ahead log exactly as they are: nothing is written into a file
+    // found damaged. Reads go on. For good.
+    void makeReadOnly(const QString &why);
+    bool isReadOnly() const { return !m_readOnlyBecause.isNull(); }
     bool isInWriteTransaction() const { return m_tx != nullptr; }
 
     // The stored record with this primary key, or null.
@@ -188,6 +195,7 @@ private:
 
     sqlite3 *m_db;
     QString m_path;
+    QString m_readOnlyBecause; // null while writes are taken
     std::unique_ptr<Transaction> m_tx;
     RecordReader m_reader;
 

@@ -60,9 +60,8 @@ QString StoragePreferencesViewModel::folderError() const
 QString StoragePreferencesViewModel::libraryFolderFor(const QString &chosen)
 {
     const QString folder = QDir::cleanPath(chosen);
-    // The name must be the whole last component: "MyOrvane" is an ordinary folder to put the
-    // library in, not the library folder itself.
-    if (QFileInfo(folder).fileName() == QLatin1String(folderName))
+    // A plain test on the end of the path's text: "MyOrvane" is taken as it is too.
+    if (folder.endsWith(QLatin1String(folderName)))
         return folder;
     return QDir::cleanPath(folder + u'/' + QLatin1String(folderName));
 }
@@ -72,8 +71,9 @@ void StoragePreferencesViewModel::chooseFolder()
     const QString current = directory();
     const std::optional<QUrl> start = current.isEmpty() ? std::nullopt : std::optional(QUrl::fromLocalFile(current));
     QPointer<StoragePreferencesViewModel> self(this);
-    // The prompt follows the language the user chose, not the system's.
-    const QString prompt = Localize::text(QStringLiteral("ui.select"));
+    // The chooser belongs to the system: its prompt is in the system's language, not in the
+    // interface language chosen in the settings.
+    const QString prompt = Localize::text(QStringLiteral("ui.select"), Localize::currentLanguage());
     AccessFileManager::shared()->chooseFolder(start, prompt, [self](const std::optional<QUrl> &folder) {
         if (!folder || !folder->isLocalFile())
             return;

@@ -35,8 +35,8 @@ public:
     // The import switch was switched: on starts a full import of the folder.
     Q_INVOKABLE void switchImport(bool on);
 
-    // The library folder for a chosen folder: the folder itself when its last path component is
-    // "Orvane", else its subfolder "Orvane".
+    // The library folder for a chosen folder: the folder itself when its path ends with "Orvane"
+    // ("MyOrvane" too), else its subfolder "Orvane".
     static QString libraryFolderFor(const QString &chosen);
     // " 12.35 MB" for 12.345 megabytes in English, " 12,35 MB" in German.
     static QString formatSize(double megabytes, const QString &language);

@@ -24,7 +24,7 @@ public:
 
     // Shows the folder chooser without blocking (one folder, folder creation allowed), starting in
     // `current` when given, with the accept button labelled `prompt` (the caller's "ui.select" in
-    // the interface language). On accept the folder is remembered and `completion` gets it on the
+    // the system's language). On accept the folder is remembered and `completion` gets it on the
     // GUI thread; on cancel nothing happens.
     void chooseFolder(const std::optional<QUrl> &current, const QString &prompt, Completion completion);
 

@@ -14,3 +14,17 @@ std::optional<FileIdentity> FileIdentity::of(const QString &path)
     return FileIdentity{quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
                         qint64(st.st_mtim.tv_sec) * 1'000'000'000 + qint64(st.st_mtim.tv_nsec)};
 }
+
+qint64 FileIdentity::modifiedSecond() const
+{
+    constexpr qint64 nsPerSecond = 1'000'000'000;
+    // Rounded down for times before the epoch too (division alone rounds towards zero).
+    return modifiedNs / nsPerSecond - (modifiedNs % nsPerSecond < 0 ? 1 : 0);
+}
+
+bool FileIdentity::isStill(const FileIdentity &now) const
+{
+    if (now.device == device && now.inode == inode)
+        return now == *this;
+    return now.size == size && now.modifiedSecond() == modifiedSecond();
+}

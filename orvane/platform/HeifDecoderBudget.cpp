@@ -12,7 +12,8 @@ HeifDecoderBudget::HeifDecoderBudget(qint64 capacity)
 
 HeifDecoderBudget *HeifDecoderBudget::shared()
 {
-    return Shared<HeifDecoderBudget>::instance();
+    static HeifDecoderBudget processWide; // made once, thread-safe
+    return Shared<HeifDecoderBudget>::exists() ? Shared<HeifDecoderBudget>::instance() : &processWide;
 }
 
 qint64 HeifDecoderBudget::machineCapacity()

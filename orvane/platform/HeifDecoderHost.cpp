@@ -112,7 +112,8 @@ HeifDecoderHost::~HeifDecoderHost() = default;
 
 HeifDecoderHost *HeifDecoderHost::shared()
 {
-    return Shared<HeifDecoderHost>::instance();
+    static HeifDecoderHost processWide; // made once, thread-safe: pictures are decoded on many threads
+    return Shared<HeifDecoderHost>::exists() ? Shared<HeifDecoderHost>::instance() : &processWide;
 }
 
 QString HeifDecoderHost::executable()

@@ -96,6 +96,16 @@ void AppDelegate::applicationDidFinishLaunching()
     showPopoverAtFirstLaunch();
 }
 
+void AppDelegate::stopWriters()
+{
+    m_heartbeat->stop();
+    if (m_randomStart) {
+        Scheduler::shared()->cancel(m_randomStart);
+        m_randomStart = 0;
+    }
+    m_services->stopWriters();
+}
+
 LaunchWindow *AppDelegate::window() const
 {
     if (!m_window && m_windowsBuilt) {
@@ -164,7 +174,8 @@ void AppDelegate::configureServices()
         m_services->importDesktopImageDirectory();
     // Read once: turning the auto-change on later does not schedule this start.
     if (m_prefs->isRandomWallpaper()) {
-        Dispatch::after(randomStartDelayMs, this, [this] {
+        m_randomStart = Dispatch::after(randomStartDelayMs, this, [this] {
+            m_randomStart = 0;
             if (m_services->isRandomProgress())
                 return;
             m_services->setIsRandomProgress(true);

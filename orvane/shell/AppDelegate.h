@@ -49,6 +49,10 @@ public:
     static AppDelegate *shared();
 
     void applicationDidFinishLaunching();
+    // Everything that writes the database or the picture folder stops for good (the heartbeat,
+    // the auto-change's pending start, the services' writers): the program is about to end
+    // without its database, and the dialog that says so runs an event loop meanwhile.
+    void stopWriters();
 
     // Status item and popover.
     void statusItemLeftClicked();
@@ -119,6 +123,7 @@ private:
     bool m_observing = false;
     bool m_isPopoverFirstShown = false;
     int m_firstShowAttempts = 0;
+    quint64 m_randomStart = 0; // the auto-change's pending start, a scheduler task
     QRect m_lastFirstShowIcon;
     bool m_isActive = false;
     std::optional<qint64> m_resignActiveAt;

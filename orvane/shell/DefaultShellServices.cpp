@@ -81,6 +81,11 @@ void DefaultShellServices::syncMainScreenAfterSpaceChange()
     DesktopImageManager::shared()->syncMainScreenAfterSpaceChange();
 }
 
+void DefaultShellServices::stopWriters()
+{
+    DesktopImageManager::shared()->stopWriters();
+}
+
 void DefaultShellServices::freshenCurrentList()
 {
     ListsManager::shared()->freshenCurrentList();

@@ -22,6 +22,7 @@ public:
     void pickRandomPhotos() override;
     void postponeOverdueRandomChange() override;
     void syncMainScreenAfterSpaceChange() override;
+    void stopWriters() override;
     void freshenCurrentList() override;
     void checkForUpdates() override;
     void enqueueNotification(const QVariantMap &payload) override;

@@ -23,13 +23,24 @@ bool Heartbeat::isRunning() const
     return m_timer->isActive();
 }
 
+void Heartbeat::stop()
+{
+    m_isStopped = true;
+    m_timer->stop();
+}
+
 void Heartbeat::tick()
 {
-    // Three blocks of their own, so other main-queue work may run between them.
-    ShellServices *services = m_services;
-    Dispatch::main(this, [services] { services->refreshApp(); });
-    Dispatch::main(this, [services] { services->refreshDesktopImage(); });
-    Dispatch::main(this, [services] { services->refreshLists(); });
+    // Three blocks of their own, so other main-queue work may run between them (a stop too).
+    const auto step = [this](void (ShellServices::*refresh)()) {
+        Dispatch::main(this, [this, refresh] {
+            if (!m_isStopped)
+                (m_services->*refresh)();
+        });
+    };
+    step(&ShellServices::refreshApp);
+    step(&ShellServices::refreshDesktopImage);
+    step(&ShellServices::refreshLists);
 }
 
 void Heartbeat::handleWillSleep()
@@ -40,6 +51,11 @@ void Heartbeat::handleWillSleep()
 
 void Heartbeat::handleDidWake()
 {
+    if (m_isStopped)
+        return;
     m_services->postponeOverdueRandomChange();
-    Dispatch::after(restartAfterWakeMs, this, [this] { start(); });
+    Dispatch::after(restartAfterWakeMs, this, [this] {
+        if (!m_isStopped)
+            start();
+    });
 }

@@ -19,6 +19,9 @@ public:
 
     // Starts ticking; a running heartbeat is replaced, so at most one runs.
     void start();
+    // Stops for good, the program being about to end: the steps of a tick not yet run are dropped
+    // and a wake does not start it again.
+    void stop();
     void tick();
     void handleWillSleep();
     void handleDidWake();
@@ -30,4 +33,5 @@ private:
     ShellServices *m_services;
     SchedulerTimer *m_timer;
     bool m_isSleeping = false;
+    bool m_isStopped = false;
 };

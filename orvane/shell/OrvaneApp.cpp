@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QTextStream>
 
@@ -34,24 +35,32 @@ int fail(int code, const QString &message)
 }
 
 // Opens the database as the shared handle. Without its records the program cannot work: the
-// user is told which file, why and what to do (the file stays as it is), and false is returned.
-bool openDatabase()
+// user is told which file, why and what to do (the file stays as it is), and null is returned.
+RealmManager *openDatabase()
 {
     RealmManager::OpenResult opened = RealmManager::open(RealmManager::defaultPath());
     if (!opened) {
         fail(1, opened.error());
         DatabaseFailureDialog::show(opened.error());
-        return false;
+        return nullptr;
     }
-    RealmManager *realm = Shared<RealmManager>::instance([&] { return std::move(opened).value(); });
-    // Damage deeper in the file is looked for once start-up is over: a whole-file read.
-    Dispatch::after(RealmManager::damageCheckDelayMs, realm, [path = realm->path()] {
-        RealmManager::checkForDamage(path, [](const QString &message) {
+    return Shared<RealmManager>::instance([&] { return std::move(opened).value(); });
+}
+
+// Damage deeper in the file is looked for once start-up is over: a whole-file read. Once it is
+// found the database takes no more writes, and the writers stop before the dialog shows: its
+// event loop runs their timers and queued steps while the user reads.
+void checkDatabaseLater(RealmManager *realm, AppDelegate *delegate)
+{
+    QPointer<AppDelegate> running(delegate);
+    Dispatch::after(RealmManager::damageCheckDelayMs, realm, [realm, running] {
+        realm->checkForDamage([running](const QString &message) {
+            if (running)
+                running->stopWriters();
             fail(1, message);
             DatabaseFailureDialog::show(message);
         });
     });
-    return true;
 }
 
 QStringList argumentList(int argc, char *argv[])
@@ -116,7 +125,8 @@ int OrvaneApp::run(int argc, char *argv[])
 
     // The tray icon does not wait for the keyring; the service requests wait for the token.
     Preferences::shared()->start(2000, Preferences::TokenWait::Requests);
-    if (!openDatabase())
+    RealmManager *realm = openDatabase();
+    if (!realm)
         return 1;
     // Made for the first view (the shipped fonts are registered at launch, for the menu too).
     std::unique_ptr<QQmlEngine> engine;
@@ -135,6 +145,7 @@ int OrvaneApp::run(int argc, char *argv[])
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate, &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&instance, &SingleInstance::pushReceived, &push, &LocalPushProvider::deliver);
     delegate.applicationDidFinishLaunching();
+    checkDatabaseLater(realm, &delegate);
     instance.startDelivering(); // what came while starting, then everything as it comes
     const int status = app.exec();
     Shared<PagesServices>::replace(nullptr);

@@ -34,6 +34,9 @@ public:
     virtual void pickRandomPhotos() = 0;
     virtual void postponeOverdueRandomChange() = 0;
     virtual void syncMainScreenAfterSpaceChange() = 0;
+    // For good, the program being about to end without its database: the picture folder's watch
+    // and import, the auto-changing change and the picture downloads stop writing.
+    virtual void stopWriters() = 0;
 
     // Refetches the current list's first page when it is an hour old.
     virtual void freshenCurrentList() = 0;

@@ -471,6 +471,14 @@ void DesktopImageManager::addPickedPhotoToLibrary(const PhotoPtr &photo)
     Network::createReaction(0, photo, ReactionType::Pick, std::nullopt, [](const std::optional<Reaction> &) {});
 }
 
+void DesktopImageManager::stopWriters()
+{
+    m_writersStopped = true;
+    m_folderImport->stop();
+    m_cycle->stop();
+    PictureDownload::cancelAll(Network::shared()->http());
+}
+
 // --- Downloads -----------------------------------------------------------------------------------
 
 QPointer<PictureDownload> DesktopImageManager::downloadImage(const QUrl &url, const QString &destination,
@@ -478,6 +486,10 @@ QPointer<PictureDownload> DesktopImageManager::downloadImage(const QUrl &url, co
                                                              PictureDownload::Completion completion,
                                                              const QString &photoId)
 {
+    if (m_writersStopped) {
+        Dispatch::main(this, [completion] { completion(Failure{QStringLiteral("downloads have stopped")}); });
+        return {};
+    }
     return PictureDownload::start(Network::shared()->http(), url, destination, std::move(progress),
                                   std::move(completion), recordDownloads({{destination, photoId}}));
 }
@@ -485,6 +497,12 @@ QPointer<PictureDownload> DesktopImageManager::downloadImage(const QUrl &url, co
 void DesktopImageManager::downloadAll(const QList<QUrl> &urls, const QStringList &destinations,
                                       BatchCompletion completion, const QStringList &photoIds)
 {
+    if (m_writersStopped) {
+        Dispatch::main(this, [completion, count = std::min(urls.size(), destinations.size())] {
+            completion(QList<Result<QString>>(count, Failure{QStringLiteral("downloads have stopped")}));
+        });
+        return;
+    }
     QHash<QString, QString> photoIdByFile;
     for (qsizetype i = 0; i < std::min(destinations.size(), photoIds.size()); ++i)
         photoIdByFile.insert(destinations.at(i), photoIds.at(i));
@@ -493,8 +511,9 @@ void DesktopImageManager::downloadAll(const QList<QUrl> &urls, const QStringList
 }
 
 // Marks the photos' downloads as begun, and records each file stored as its photo's own. A file
-// that comes after its photo left the library (its set ended) goes again.
-PictureDownload::Stored DesktopImageManager::recordDownloads(const QHash<QString, QString> &photoIdByFile)
+// that comes after its photo left the library (its set ended) goes again. A file that another
+// download of the same photo stored while this one ran is the photo's picture all the same.
+PictureDownload::Ownership DesktopImageManager::recordDownloads(const QHash<QString, QString> &photoIdByFile)
 {
     QHash<QString, QString> recorded;
     for (auto it = photoIdByFile.cbegin(); it != photoIdByFile.cend(); ++it) {
@@ -506,13 +525,19 @@ PictureDownload::Stored DesktopImageManager::recordDownloads(const QHash<QString
     if (recorded.isEmpty())
         return {};
     QPointer<DesktopImageManager> self(this);
-    return [self, recorded](const QString &file, const FileIdentity &identity) {
-        const QString photoId = recorded.value(file);
-        if (photoId.isEmpty())
-            return;
-        OwnDownloads::stored(photoId, file, identity);
-        if (self && !RealmManager::shared()->object<Photo>(photoId))
-            self->removeStrandedPicture(photoId);
+    return {
+        [self, recorded](const QString &file, const FileIdentity &identity) {
+            const QString photoId = recorded.value(file);
+            if (photoId.isEmpty())
+                return;
+            OwnDownloads::stored(photoId, file, identity);
+            if (self && !RealmManager::shared()->object<Photo>(photoId))
+                self->removeStrandedPicture(photoId);
+        },
+        [recorded](const QString &file) {
+            const QString photoId = recorded.value(file);
+            return !photoId.isEmpty() && OwnDownloads::of(photoId, file) == OwnDownloads::Verdict::Ours;
+        },
     };
 }
 

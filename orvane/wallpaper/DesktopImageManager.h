@@ -129,10 +129,17 @@ public:
     // active one and is reported with a "PICK" reaction without screens.
     void addPickedPhotoToLibrary(const PhotoPtr &photo);
 
+    // For good, the program being about to end without its database: the picture folder's watch
+    // and import stop, the auto-changing cycle starts no change and takes one under way no
+    // further, running downloads are cancelled and later ones fail at once, so that no file comes
+    // into the picture folder that its record does not tell about.
+    void stopWriters();
+
     // --- Downloads ---------------------------------------------------------------------------
     // One download with progress (see PictureDownload); the handle is the caller's to cancel.
     // With a photo id, the download is recorded as that photo's (OwnDownloads): from its start
-    // no other file under the photo's name counts as its own, and the file it stores does.
+    // no other file under the photo's name counts as its own, and the file it stores does; one
+    // that another download of the photo stored meanwhile is its result too.
     QPointer<PictureDownload> downloadImage(const QUrl &url, const QString &destination,
                                             std::function<void(qint64, qint64)> progress,
                                             PictureDownload::Completion completion, const QString &photoId = {});
@@ -233,7 +240,7 @@ private:
     // nothing is queued behind.
     void endRunningSet(bool closing = false);
     void dropAddedPhoto(const RunningSet &set, bool closing = false);
-    PictureDownload::Stored recordDownloads(const QHash<QString, QString> &photoIdByFile);
+    PictureDownload::Ownership recordDownloads(const QHash<QString, QString> &photoIdByFile);
     void removeStrandedPicture(const QString &photoId);
     void setIsProgress(bool value);
     void setFractionCompleted(double value);
@@ -250,6 +257,7 @@ private:
     double m_fractionCompleted = 0.0;
     bool m_isProgress = false;
     bool m_leftoversRemoved = false;
+    bool m_writersStopped = false;
     PhotoPtr m_photo;
     std::unique_ptr<RandomWallpaperCycle> m_cycle;
     std::unique_ptr<PictureFolderImport> m_folderImport;

@@ -13,7 +13,7 @@ class OwnDownloads
 {
 public:
     enum class Verdict {
-        Ours,       // the file a download of this photo stored, unchanged since
+        Ours,       // the file a download of this photo stored, unchanged since (or put back as it was)
         NotOurs,    // the photo's downloads are recorded, and this is not a file one of them stored
         Unrecorded, // nothing is recorded for the photo (downloaded before records were kept)
     };

@@ -52,10 +52,10 @@ QByteArray PictureDownload::acceptHeader()
 
 QPointer<PictureDownload> PictureDownload::start(QNetworkAccessManager *http, const QUrl &url,
                                                  const QString &destination, Progress progress, Completion completion,
-                                                 Stored stored)
+                                                 Ownership ownership)
 {
     QPointer<PictureDownload> download(
-        new PictureDownload(url, destination, std::move(progress), std::move(completion), std::move(stored)));
+        new PictureDownload(url, destination, std::move(progress), std::move(completion), std::move(ownership)));
     download->setParent(http); // gone with the connection manager at the latest
     if (!ServiceAddress::isAcceptableFromService(url)) {
         Dispatch::main(download.data(), [download] {
@@ -73,7 +73,7 @@ QPointer<PictureDownload> PictureDownload::start(QNetworkAccessManager *http, co
 }
 
 void PictureDownload::startAll(QNetworkAccessManager *http, const QList<QUrl> &urls, const QStringList &destinations,
-                               BatchCompletion completion, Stored stored)
+                               BatchCompletion completion, Ownership ownership)
 {
     const qsizetype count = std::min(urls.size(), destinations.size());
     if (count == 0) {
@@ -89,8 +89,14 @@ void PictureDownload::startAll(QNetworkAccessManager *http, const QList<QUrl> &u
                 if (results->size() == count)
                     completion(*results);
             },
-            stored);
+            ownership);
     }
+}
+
+void PictureDownload::cancelAll(QNetworkAccessManager *http)
+{
+    for (PictureDownload *download : http->findChildren<PictureDownload *>(Qt::FindDirectChildrenOnly))
+        download->cancel();
 }
 
 int PictureDownload::removeLeftovers(const QString &folder)
@@ -113,12 +119,12 @@ int PictureDownload::removeLeftovers(const QString &folder)
 }
 
 PictureDownload::PictureDownload(const QUrl &url, const QString &destination, Progress progress,
-                                 Completion completion, Stored stored)
+                                 Completion completion, Ownership ownership)
     : m_url(url)
     , m_destination(destination)
     , m_progress(std::move(progress))
     , m_completion(std::move(completion))
-    , m_stored(std::move(stored))
+    , m_ownership(std::move(ownership))
     , m_cancelled(std::make_shared<std::atomic_bool>(false))
 {
 }
@@ -255,25 +261,28 @@ void PictureDownload::check()
     m_temporary.reset();
     QPointer<PictureDownload> self(this);
     Dispatch::global([self, temporary, destination = m_destination, replaces = m_replaces, cancelled = m_cancelled,
-                      told = m_stored] {
+                      ownership = m_ownership] {
         QString why;
         // The file's identity is kept by the move.
         const std::optional<FileIdentity> identity = FileIdentity::of(temporary);
         const bool isPicture = !ImageFileManager::readImage(temporary, checkSize, &why).isNull();
         if (!isPicture)
             why = QStringLiteral("the answer is not a picture (%1)").arg(why);
-        Dispatch::main([self, temporary, destination, replaces, cancelled, told, identity, isPicture, why] {
+        Dispatch::main([self, temporary, destination, replaces, cancelled, ownership, identity, isPicture, why] {
             const StoreOutcome outcome = isPicture && !*cancelled ? store(temporary, destination, replaces)
-                                                                  : StoreOutcome{false, false, why};
+                                                                  : StoreOutcome{false, false, false, why};
             if (!outcome.stored)
                 QFile::remove(temporary);
-            else if (identity && told)
-                told(destination, *identity); // the file is in place even when nobody waits for it
+            else if (identity && ownership.stored)
+                ownership.stored(destination, *identity); // the file is in place even when nobody waits for it
+            // Two downloads of one picture (a set of a photo that the auto-change fetches too):
+            // the one that comes second finds the first one's file, which is as good as its own.
+            const bool samePicture = outcome.nameTaken && ownership.isSamePicture && ownership.isSamePicture(destination);
             if (!self)
                 return;
             if (*cancelled)
                 self->fail({}, false);
-            else if (outcome.stored)
+            else if (outcome.stored || samePicture)
                 self->finish(destination);
             else
                 self->fail(outcome.why, outcome.failed);
@@ -290,15 +299,15 @@ PictureDownload::StoreOutcome PictureDownload::store(const QString &temporary, c
         std::error_code error;
         std::filesystem::rename(temporary.toStdString(), destination.toStdString(), error);
         if (error)
-            return {false, true, QStringLiteral("cannot store the download: ") + QString::fromStdString(error.message())};
-        return {true, false, {}};
+            return {false, true, false, QStringLiteral("cannot store the download: ") + QString::fromStdString(error.message())};
+        return {true, false, false, {}};
     }
     FileError error;
     if (FileManager::moveWithoutReplacing(temporary, destination, &error))
-        return {true, false, {}};
+        return {true, false, false, {}};
     if (error.code == EEXIST)
-        return {false, false, QStringLiteral("a file of that name came into the folder meanwhile; it stays")};
-    return {false, true, QStringLiteral("cannot store the download: ") + error.message};
+        return {false, false, true, QStringLiteral("a file of that name came into the folder meanwhile; it stays")};
+    return {false, true, false, QStringLiteral("cannot store the download: ") + error.message};
 }
 
 void PictureDownload::fail(const QString &why, bool logEvent)

@@ -22,8 +22,8 @@ class SchedulerTimer;
 // replace the destination only when the answer has status 200 and the bytes decode as a picture
 // (checked on a worker thread); any failure leaves a file that was there untouched. Only a file
 // that was there when the download began is replaced: one that appears meanwhile stays, and the
-// download fails. Missing
-// folders on the way are made. Transport and storage failures log "img_fail_download"; a cancel,
+// download fails, unless its owner knows that file as the same picture (another download of the
+// same photo stored it first): that file is then the result. Missing folders on the way are made. Transport and storage failures log "img_fail_download"; a cancel,
 // another status or bytes that are no picture do not. The completion runs exactly once, on the
 // GUI thread, with the saved file or why there is none; the download then deletes itself.
 // Bounded: an answer that sends no bytes for `stallTimeoutMs`, that is not complete within
@@ -37,11 +37,19 @@ class PictureDownload : public QObject
 public:
     using Progress = std::function<void(qint64 received, qint64 total)>; // total -1 when unknown
     using Completion = std::function<void(const Result<QString> &file)>;
-    // Told on the GUI thread, in the step that moved the file into place and before the
-    // completion, of that file and what identified it just before the move (so it is the file this
-    // download wrote, whatever comes later under its name): nothing on the GUI thread sees the file
-    // in place before this is told.
-    using Stored = std::function<void(const QString &file, const FileIdentity &identity)>;
+    // Whose the downloaded files are: told of each file a download stores, and asked about a file
+    // that took the destination's name while the download ran. Both on the GUI thread.
+    struct Ownership
+    {
+        // Told in the step that moved the file into place and before the completion, of that file
+        // and what identified it just before the move (so it is the file this download wrote,
+        // whatever comes later under its name): nothing on the GUI thread sees the file in place
+        // before this is told.
+        std::function<void(const QString &file, const FileIdentity &identity)> stored;
+        // Whether the file that came under this name meanwhile is the picture this download
+        // fetches, stored by another download of it: the download then ends with that file.
+        std::function<bool(const QString &file)> isSamePicture;
+    };
 
     struct Limits
     {
@@ -58,13 +66,16 @@ public:
 
     // Starts a GET of `url` through `http` (GUI thread). The download lives until it has answered.
     static QPointer<PictureDownload> start(QNetworkAccessManager *http, const QUrl &url, const QString &destination,
-                                           Progress progress, Completion completion, Stored stored = {});
+                                           Progress progress, Completion completion, Ownership ownership = {});
 
     // Downloads every address to the destination at the same position, all at once, without
     // progress; one completion with the results in the order the answers came (GUI thread).
     using BatchCompletion = std::function<void(const QList<Result<QString>> &files)>;
     static void startAll(QNetworkAccessManager *http, const QList<QUrl> &urls, const QStringList &destinations,
-                         BatchCompletion completion, Stored stored = {});
+                         BatchCompletion completion, Ownership ownership = {});
+
+    // Cancels every download running through `http`: none of them stores its file after this.
+    static void cancelAll(QNetworkAccessManager *http);
 
     // Removes the temporary files that downloads of an earlier run left in `folder` when that run
     // was killed mid-download. Only before any download of this run has started: it cannot tell
@@ -81,7 +92,7 @@ public:
 
 private:
     PictureDownload(const QUrl &url, const QString &destination, Progress progress, Completion completion,
-                    Stored stored);
+                    Ownership ownership);
     Result<void> prepare();
     void begin(QNetworkAccessManager *http);
     void onReadyRead();
@@ -92,7 +103,8 @@ private:
     struct StoreOutcome
     {
         bool stored = false;
-        bool failed = false; // a storage failure, not a file that came meanwhile
+        bool failed = false;    // a storage failure, not a file that came meanwhile
+        bool nameTaken = false; // a file came under the destination's name meanwhile
         QString why;
     };
     static StoreOutcome store(const QString &temporary, const QString &destination, bool replaces);
@@ -103,7 +115,7 @@ private:
     QString m_destination;
     Progress m_progress;
     Completion m_completion;
-    Stored m_stored;
+    Ownership m_ownership;
     QNetworkReply *m_reply = nullptr;
     std::unique_ptr<QTemporaryFile> m_temporary;
     std::shared_ptr<std::atomic_bool> m_cancelled;

@@ -105,7 +105,7 @@ void PictureFolderImport::updateSizeOfImages()
 void PictureFolderImport::startWatching()
 {
     const QString folder = pictureFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || m_stopped)
         return;
     const bool importing = Preferences::shared()->isImportImageFromDesktopImageDirectory();
     updateSizeOfImages();
@@ -126,6 +126,13 @@ void PictureFolderImport::stopWatching()
     m_watcher.unwatch(*m_watcherId);
     for (const QString &name : m_settling.keys())
         stopSettling(name);
+}
+
+void PictureFolderImport::stop()
+{
+    m_stopped = true;
+    stopWatching();
+    m_importQueue.clear();
 }
 
 void PictureFolderImport::scheduleDirectoryEvents(const QList<FileSystemWatcher::Event> &events, bool importing)
@@ -151,6 +158,8 @@ void PictureFolderImport::remakeSubfoldersWhenBack(const QList<FileSystemWatcher
 void PictureFolderImport::handleDesktopImageDirectoryEvents(const QList<FileSystemWatcher::Event> &events,
                                                             bool importing)
 {
+    if (m_stopped)
+        return;
     updateSizeOfImages();
     const QString folder = pictureFolder();
     if (folder.isEmpty())
@@ -237,7 +246,7 @@ void PictureFolderImport::stopSettling(const QString &name)
 void PictureFolderImport::refreshDesktopImage(const QString &name)
 {
     const QString folder = pictureFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || m_stopped)
         return;
     RealmManager *realm = RealmManager::shared();
     const PhotoPtr stored = realm->object<Photo>(UID::md5Hex(name));
@@ -282,7 +291,7 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
 void PictureFolderImport::removeGonePictures(const QStringList &names)
 {
     const QString folder = pictureFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || m_stopped)
         return;
     QStringList ids;
     for (const QString &name : names) {
@@ -295,7 +304,7 @@ void PictureFolderImport::removeGonePictures(const QStringList &names)
 void PictureFolderImport::importAddedFile(const QString &name)
 {
     const QString folder = pictureFolder();
-    if (folder.isEmpty())
+    if (folder.isEmpty() || m_stopped)
         return;
     const QFileInfo file(QDir(folder).filePath(name));
     if (!file.isFile())
@@ -363,14 +372,14 @@ int PictureFolderImport::maxThumbnailsAtOnce()
 // being made while the library grows.
 void PictureFolderImport::importNextDesktopImage()
 {
-    if (m_importTurnQueued || m_importsRunning >= maxThumbnailsAtOnce() || m_importQueue.isEmpty())
+    if (m_stopped || m_importTurnQueued || m_importsRunning >= maxThumbnailsAtOnce() || m_importQueue.isEmpty())
         return;
     // Queued, not called: a long run of skipped pictures must not nest one call per picture.
     m_importTurnQueued = true;
     Dispatch::main(this, [this] {
         m_importTurnQueued = false;
         const QString folder = pictureFolder();
-        if (folder.isEmpty()) {
+        if (folder.isEmpty() || m_stopped) {
             m_importQueue.clear();
             return;
         }

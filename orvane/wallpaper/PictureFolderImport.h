@@ -55,6 +55,9 @@ public:
     // import setting at this moment, for the life of the watch.
     void startWatching();
     void stopWatching();
+    // For good: the watch stops, and neither the events and imports still queued nor any later
+    // call import or remove a picture.
+    void stop();
 
     // Imports every picture of the folder: listed off the GUI thread, sorted by name, stored on
     // the GUI thread one after another from the end of the list, their thumbnails made on workers
@@ -105,5 +108,6 @@ private:
     QStringList m_importQueue; // names still to import, taken from the end
     int m_importsRunning = 0;  // stored, their thumbnails not answered yet
     bool m_importTurnQueued = false;
+    bool m_stopped = false;
     QHash<QString, Settling> m_settling; // names still being written, by name
 };

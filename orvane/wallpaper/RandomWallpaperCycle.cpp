@@ -80,7 +80,7 @@ void RandomWallpaperCycle::setIsRandomProgress(bool value)
 void RandomWallpaperCycle::refresh()
 {
     Preferences *prefs = Preferences::shared();
-    if (!prefs->isRandomWallpaper() || m_isRandomProgress)
+    if (!prefs->isRandomWallpaper() || m_isRandomProgress || m_stopped)
         return;
     const Clock *clock = Clock::shared();
     if (!clock->hasElapsedStrictly(prefs->lastRandomSetAt(), qint64(randomWallpaperInterval())))
@@ -104,8 +104,15 @@ void RandomWallpaperCycle::postponeOverdueRandomChange()
 
 // --- One change --------------------------------------------------------------------------------------
 
+void RandomWallpaperCycle::stop()
+{
+    m_stopped = true;
+}
+
 void RandomWallpaperCycle::pickRandomPhotos()
 {
+    if (m_stopped)
+        return;
     const Preferences *prefs = Preferences::shared();
     const QList<ScreenInfo> screens = DesktopImageManager::targetScreens(true);
     const qint64 count = prefs->isSetWallpaperForScreens() ? 1 : screens.size();
@@ -116,7 +123,7 @@ void RandomWallpaperCycle::pickRandomPhotos()
     QPointer<RandomWallpaperCycle> self(this);
     Network::fetchRandomPhotos(0, m_latestRandomPhotoIds, count, Env::screenFrames(screens),
                                [self](const std::optional<QList<PhotoPtr>> &photos) {
-                                   if (self)
+                                   if (goesOn(self))
                                        self->mergeRandomResults(photos);
                                });
 }
@@ -178,7 +185,7 @@ void RandomWallpaperCycle::downloadRandomPhotos(const QList<PhotoPtr> &photos, c
     }
     QPointer<RandomWallpaperCycle> self(this);
     downloadMissingPhotos(missing, [self, photos, previousIds] {
-        if (self)
+        if (goesOn(self))
             self->finishRandomChange(photos, previousIds);
     });
 }
@@ -240,7 +247,7 @@ void RandomWallpaperCycle::finishRandomChange(const QList<PhotoPtr> &photos, con
     QPointer<RandomWallpaperCycle> self(this);
     m_engine->setDesktopImages(files, DesktopImageManager::targetScreens(true),
                                [self, photos, previousIds](bool, const QString &) {
-                                   if (!self)
+                                   if (!goesOn(self))
                                        return;
                                    self->activatePendingPhotos(photos);
                                    self->retirePreviousSet(previousIds);
@@ -275,7 +282,7 @@ void RandomWallpaperCycle::retirePreviousSet(const QStringList &previousIds)
                 shown << *file;
         }
         Dispatch::main([self, previousIds, shown] {
-            if (self)
+            if (goesOn(self))
                 self->deleteUnshownPhotos(previousIds, shown);
         });
     });

@@ -3,6 +3,7 @@
 #include "Photo.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -49,6 +50,9 @@ public:
     // One change; the caller has set isRandomProgress, which the change clears when the files
     // have been handed to the desktop (or at once when no photo was found).
     void pickRandomPhotos();
+    // For good: no change starts, and one under way goes no further than the step it is in (its
+    // answer, downloads and hand-over to the desktop are dropped as they come back).
+    void stop();
 
 signals:
     void isRandomProgressChanged();
@@ -57,6 +61,9 @@ signals:
 
 private:
     using Continuation = std::function<void()>;
+
+    // Whether a step coming back to `cycle` goes on.
+    static bool goesOn(const QPointer<RandomWallpaperCycle> &cycle) { return cycle && !cycle->m_stopped; }
 
     void mergeRandomResults(const std::optional<QList<PhotoPtr>> &photos);
     void applyRandomPhotos(const QList<PhotoPtr> &photos);
@@ -70,6 +77,7 @@ private:
     DesktopImageManager *m_engine;
     DesktopPicture *m_desktop;
     bool m_isRandomProgress = false;
+    bool m_stopped = false;
     QStringList m_latestRandomPhotoIds;
     QList<PhotoPtr> m_randomPhotos;
 };

@@ -5,6 +5,7 @@
 #include "FixturePictures.h"
 #include "FixtureService.h"
 #include "GraphQLClient.h"
+#include "DamagedDatabase.h"
 #include "LIST.h"
 #include "OrvaneSession.h"
 #include "ProfileFiles.h"
@@ -23,6 +24,39 @@ void writeFile(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// A file's size and digest, to compare files without printing them.
+QString fingerprint(const QString &path)
+{
+    const QByteArray bytes = fileBytes(path);
+    if (!QFileInfo::exists(path))
+        return QStringLiteral("(no file)");
+    return QStringLiteral("%1 bytes, SHA-256 %2")
+        .arg(bytes.size())
+        .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+}
+
+// The dialog that tells the database cannot be used, once it shows; none when the program ended
+// or nothing showed within `limitMs`.
+std::optional<X11Window> waitForFailureDialog(OrvaneSession &session, int limitMs)
+{
+    std::optional<X11Window> dialog;
+    waitUntil(
+        [&] {
+            dialog = session.window([](const X11Window &w) { return w.viewable && w.rect.width() > 200 && w.rect.height() > 80; });
+            return dialog.has_value() || !session.isRunning();
+        },
+        limitMs);
+    return dialog;
+}
+
+// Presses Return in the dialog, as the user who has read it.
+bool dismiss(const X11Window &dialog)
+{
+    const QPoint inside = dialog.rect.center();
+    return OrvaneWindows::xdotool({QStringLiteral("mousemove"), QString::number(inside.x()), QString::number(inside.y()),
+                                   QStringLiteral("key"), QStringLiteral("Return")});
 }
 
 // Two lists stored by an earlier run, the first current.
@@ -92,13 +126,7 @@ TEST_F(LaunchFaults, DamagedDatabaseStopsWithAMessageAndIsKept)
         writeFile(session.databaseFile(), c.bytes);
         session.startWith(c.readOnly ? OrvaneSession::readOnlyMount(session.dataDir()) : QString());
         // The user is told in a dialog, and the program ends once it is dismissed.
-        std::optional<X11Window> dialog;
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                dialog = session.window([](const X11Window &w) { return w.viewable && w.rect.width() > 200 && w.rect.height() > 80; });
-                return dialog.has_value() || !session.isRunning();
-            },
-            30000));
+        const std::optional<X11Window> dialog = waitForFailureDialog(session, 30000);
         ASSERT_TRUE(dialog.has_value()) << session.output().toStdString();
         EXPECT_TRUE(session.isRunning()) << "it waits for the user";
         if (qstrcmp(c.name, "newer schema") == 0) {
@@ -107,9 +135,7 @@ TEST_F(LaunchFaults, DamagedDatabaseStopsWithAMessageAndIsKept)
                               {QStringLiteral("-window"), QStringLiteral("root"),
                                TestSandbox::artifactsDir() + u"/database-failure-dialog.png"});
         }
-        const QPoint inside = dialog->rect.center();
-        ASSERT_TRUE(OrvaneWindows::xdotool({QStringLiteral("mousemove"), QString::number(inside.x()),
-                                            QString::number(inside.y()), QStringLiteral("key"), QStringLiteral("Return")}));
+        ASSERT_TRUE(dismiss(*dialog));
         ASSERT_TRUE(session.waitForExit()) << "the program stops once the dialog is dismissed";
         EXPECT_EQ(session.exitCode(), 1);
         const QByteArray said = session.output();
@@ -122,6 +148,51 @@ TEST_F(LaunchFaults, DamagedDatabaseStopsWithAMessageAndIsKept)
             << "no new database beside it";
     }
     EXPECT_TRUE(m_service.requests().isEmpty()) << "nothing was sent before stopping";
+}
+
+// Damage deep inside the file is found only by the whole-file read a few seconds after start,
+// while the program is busy: a lists answer comes and a picture is dropped into the folder while
+// the dialog waits for the user. From the moment the damage is found nothing is written: after
+// the dialog and the quit the file and its write-ahead log are what they were.
+TEST_F(LaunchFaults, DamageFoundAfterStartStopsEveryWriterAndKeepsTheFile)
+{
+    OrvaneSession session(m_x, m_service.baseUrl());
+    session.seedImportingFolder();
+    seedLists(session);
+    DamagedDatabase::fill(*session.database());
+    DamagedDatabase::damageMiddlePage(session.databaseFile());
+    const QString damaged = fingerprint(session.databaseFile());
+    const QString log = session.databaseFile() + u"-wal";
+    m_service.script(QStringLiteral("Lists"), FixtureFault::hold());
+    session.start();
+
+    const std::optional<X11Window> dialog = waitForFailureDialog(session, 60000);
+    ASSERT_TRUE(dialog.has_value()) << session.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m_service.heldCount(QStringLiteral("Lists")) == 1; }, 20000))
+        << "the lists were asked for at the first heartbeat\n" << session.output().toStdString();
+    const QString logWhenFound = fingerprint(log);
+    EXPECT_EQ(fingerprint(session.databaseFile()), damaged) << "opened and run without a write into the file itself";
+
+    // Writers due while the dialog waits.
+    const QString dropped = session.pictureFolder() + u"/Dropped.jpg";
+    writeFile(dropped, FixturePictures::jpeg(QStringLiteral("dropped"), QSize(1600, 1000)));
+    m_service.clearScripts();
+    ASSERT_TRUE(m_service.releaseNext(QStringLiteral("Lists")));
+    EXPECT_TRUE(waitUntil([&] { return session.output().contains("fetched lists were not stored"); }, 20000))
+        << "the lists answer came and its write was refused\n"
+        << session.output().toStdString();
+    EXPECT_TRUE(session.isRunning()) << "it waits for the user";
+
+    ASSERT_TRUE(dismiss(*dialog));
+    ASSERT_TRUE(session.waitForExit()) << "the program stops once the dialog is dismissed";
+    EXPECT_EQ(session.exitCode(), 1);
+    const QByteArray said = session.output();
+    EXPECT_TRUE(said.contains("cannot open its database") && said.contains("damaged") && said.contains("left as it is"))
+        << said.toStdString();
+    EXPECT_EQ(fingerprint(session.databaseFile()), damaged) << "the file is kept byte for byte";
+    EXPECT_EQ(fingerprint(log), logWhenFound) << "and so is what was written into it before the damage was found";
+    EXPECT_TRUE(QFileInfo::exists(dropped)) << "the dropped picture stays in the folder";
+    EXPECT_EQ(filesUnder(session.pictureFolder() + u"/.thumb"), QStringList()) << "and was not imported";
 }
 
 TEST_F(LaunchFaults, ServiceDownAtLaunchIsReachedOnceItIsBack)

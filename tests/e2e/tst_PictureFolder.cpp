@@ -4,15 +4,18 @@
 // whose real decode takes gigabytes) is passed over and left where it is, and the program stays up
 // and small: such a decode stops at its decoder's memory ceiling, apart from the program.
 #include "CraftedPictures.h"
+#include "FileIdentity.h"
 #include "FixturePictures.h"
 #include "FixtureService.h"
 #include "HostileHeif.h"
 #include "Library.h"
 #include "OrvaneSession.h"
+#include "OwnDownloads.h"
 #include "ProfileFiles.h"
 #include "Photo.h"
 #include "QtPrinters.h"
 #include "Shared.h"
+#include "UID.h"
 
 #include <QDirIterator>
 
@@ -25,15 +28,24 @@ void writeFile(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
+class PictureFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_x.isValid());
+        ASSERT_TRUE(m_service.start());
+    }
+
+    XcbConnection m_x;
+    FixtureService m_service;
+};
+
 } // namespace
 
-TEST(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
+TEST_F(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
 {
-    XcbConnection x;
-    ASSERT_TRUE(x.isValid());
-    FixtureService service;
-    ASSERT_TRUE(service.start());
-    OrvaneSession session(x, service.baseUrl());
+    OrvaneSession session(m_x, m_service.baseUrl());
     session.seedImportingFolder();
     session.start();
     ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
@@ -87,4 +99,48 @@ TEST(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
         EXPECT_EQ(fileBytes(folder + u'/' + QLatin1String(d.name)), d.bytes) << d.name << ": left where it was";
         EXPECT_FALSE(files.contains(QLatin1String(d.name))) << d.name << ": not in the library";
     }
+}
+
+// A returning user whose home moved to another disk: the picture folder lies on another file
+// system (a tmpfs made for the program), every file copied over with its name, size and time.
+// The import at launch looks at the whole folder: a photo's downloaded picture is still the
+// photo's and does not join the library as the user's; the user's own picture does.
+TEST_F(PictureFolder, APhotosPictureOnAnotherDiskIsStillThePhotos)
+{
+    OrvaneSession session(m_x, m_service.baseUrl());
+    session.seedImportingFolder();
+    const QString folder = session.pictureFolder();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString picture = folder + u"/p1.heic";
+    writeFile(picture, FixturePictures::jpeg(QStringLiteral("p1"), QSize(1200, 800)));
+    writeFile(folder + u"/holiday.jpg", FixturePictures::jpeg(QStringLiteral("holiday"), QSize(1200, 800)));
+    {
+        std::unique_ptr<RealmManager> db = session.database();
+        Shared<RealmManager>::replace(db.get());
+        EXPECT_TRUE(Library::defaultLibrary()->addPhoto(
+            Photo::make({.id = QStringLiteral("p1"), .width = 1200, .height = 800})));
+        OwnDownloads::stored(QStringLiteral("p1"), picture, *FileIdentity::of(picture)); // as its download did
+        Shared<RealmManager>::reset();
+    }
+
+    session.startWith(OrvaneSession::tinyMount(folder, 16384, false));
+    ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
+    const QString seen = session.filesSeenByProgram(folder);
+    ASSERT_TRUE(waitUntil([&] { return FileIdentity::of(seen + u"/p1.heic").has_value(); }, 10000));
+    EXPECT_NE(FileIdentity::of(seen + u"/p1.heic")->device, FileIdentity::of(picture)->device) << "another disk";
+    // The import works from the end of the sorted names: p1.heic is judged before holiday.jpg.
+    const QString holidayThumbnail = seen + u"/.thumb/" + UID::md5Hex(QStringLiteral("holiday.jpg")) + u".heic";
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(holidayThumbnail); }, 30000))
+        << "the user's picture is imported; " << session.output().toStdString();
+    ASSERT_TRUE(session.quit()) << session.output().toStdString();
+
+    std::unique_ptr<RealmManager> db = session.database();
+    Shared<RealmManager>::replace(db.get());
+    QStringList imported;
+    for (const PhotoPtr &p : Photo::photosOfType(QStringLiteral("locally")))
+        imported << p->filename();
+    const bool kept = db->object<Photo>(QStringLiteral("p1")) != nullptr;
+    Shared<RealmManager>::reset();
+    EXPECT_EQ(imported, QStringList{QStringLiteral("holiday.jpg")});
+    EXPECT_TRUE(kept);
 }

@@ -4,9 +4,12 @@
 #include "QtPrinters.h"
 
 #include <QGuiApplication>
-#include <QRegularExpression>
 #include <QScreen>
+#include <QSet>
+#include <QSysInfo>
 #include <gtest/gtest.h>
+
+#include <limits>
 
 TEST(Env, FormatsDoublesShortestWithAFractionalPart)
 {
@@ -29,14 +32,63 @@ TEST(Env, ParsesBuildNumbersStrictly)
         EXPECT_EQ(Env::parseBuildNumber(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
-TEST(Env, KernelVersionHasThreeParts)
+TEST(Env, OperatingSystemVersionIsTheKernelReleasesLeadingNumbers)
 {
-    const struct { const char *release, *version; } cases[] = {
-        {"6.1.0-18-amd64", "6.1.0"}, {"5.15.167.4-microsoft-standard-WSL2", "5.15.167"},
-        {"6.8", "6.8.0"}, {"6.08.01", "6.8.1"}, {"weird", "0.0.0"},
+    const struct { const char *release; qint64 major, minor, patch; const char *text; } cases[] = {
+        {"6.1.0-13-amd64", 6, 1, 0, "6.1.0"},
+        {"5.15.167.4-microsoft-standard-WSL2", 5, 15, 167, "5.15.167"},
+        {"5.15", 5, 15, 0, "5.15.0"},
+        {"6.8.0+", 6, 8, 0, "6.8.0"},
+        {"6.1-rc7", 6, 1, 0, "6.1.0"},
+        {"6", 6, 0, 0, "6.0.0"},
+        {"6.08.01", 6, 8, 1, "6.8.1"},
+        {"6..1", 6, 0, 0, "6.0.0"},
+        {"9223372036854775807.1.2", 9223372036854775807, 1, 2, "9223372036854775807.1.2"},
+        {"9223372036854775808.1.2", 0, 0, 0, "0.0.0"}, // beyond a signed 64-bit number
+        {"6.99999999999999999999", 0, 0, 0, "0.0.0"},
+        {"weird", 0, 0, 0, "0.0.0"},
+        {"v6.1.0", 0, 0, 0, "0.0.0"},
+        {" 6.1.0", 0, 0, 0, "0.0.0"},
+        {"-6.1.0", 0, 0, 0, "0.0.0"},
+        {"", 0, 0, 0, "0.0.0"},
+    };
+    for (const auto &c : cases) {
+        const OperatingSystemVersion version = OperatingSystemVersion::fromKernelRelease(QString::fromLatin1(c.release));
+        EXPECT_EQ(version, (OperatingSystemVersion{c.major, c.minor, c.patch})) << c.release;
+        EXPECT_EQ(version.text(), QString::fromLatin1(c.text)) << c.release;
+    }
+}
+
+TEST(Env, BuildConfigurationIsMadeOnlyFromItsExactText)
+{
+    EXPECT_EQ(toText(BuildConfiguration::Debug), QStringLiteral("debug"));
+    EXPECT_EQ(toText(BuildConfiguration::Release), QStringLiteral("release"));
+    const struct { const char *text; std::optional<BuildConfiguration> value; } cases[] = {
+        {"debug", BuildConfiguration::Debug}, {"release", BuildConfiguration::Release},
+        {"Debug", std::nullopt}, {"RELEASE", std::nullopt}, {" debug", std::nullopt}, {"release ", std::nullopt},
+        {"", std::nullopt}, {"profile", std::nullopt},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Env::kernelVersion(QString::fromLatin1(c.release)), QString::fromLatin1(c.version)) << c.release;
+        EXPECT_EQ(enumFromText<BuildConfiguration>(QString::fromLatin1(c.text)), c.value) << c.text;
+    EXPECT_EQ(Env::buildConfiguration, BuildConfiguration::Debug);
+}
+
+TEST(Env, DistrIsMadeOnlyFromItsNumbers)
+{
+    EXPECT_EQ(rawValue(Distr::Directly), 1);
+    EXPECT_EQ(rawValue(Distr::Appstore), 2);
+    const struct { qint64 raw; std::optional<Distr> value; } cases[] = {
+        {1, Distr::Directly}, {2, Distr::Appstore}, {0, std::nullopt}, {3, std::nullopt}, {-1, std::nullopt},
+        {std::numeric_limits<qint64>::max(), std::nullopt}, {std::numeric_limits<qint64>::min(), std::nullopt},
+        {qint64(1) << 32 | 1, std::nullopt}, // not 1 in its low bits only
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(distrFromRawValue(c.raw), c.value) << c.raw;
+    // Equal values hash alike, so both can key a hash.
+    const QSet<Distr> channels{Distr::Directly, *distrFromRawValue(1), Distr::Appstore};
+    EXPECT_EQ(channels.size(), 2);
+    const QSet<BuildConfiguration> builds{BuildConfiguration::Debug, *enumFromText<BuildConfiguration>(u"debug")};
+    EXPECT_EQ(builds.size(), 1);
 }
 
 TEST(Env, ScreenFramesHaveTheirOriginAtThePrimaryBottomLeft)
@@ -59,7 +111,9 @@ TEST(Env, DescribesThisInstallation)
     EXPECT_EQ(env.appBuildNumber, Env::parseBuildNumber(QStringLiteral(ORVANE_BUILD_NUMBER)));
     EXPECT_EQ(env.bundle, QStringLiteral("com.marrowfen.Orvane"));
     EXPECT_EQ(env.osName, QStringLiteral("Linux"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(env.osVer).hasMatch());
+    EXPECT_EQ(env.operatingSystemVersion, OperatingSystemVersion::fromKernelRelease(QSysInfo::kernelVersion()));
+    EXPECT_GT(env.operatingSystemVersion.majorVersion, 0);
+    EXPECT_EQ(env.osVer, env.operatingSystemVersion.text());
     EXPECT_EQ(env.distr, 1);
     EXPECT_EQ(env.executablePath, QCoreApplication::applicationFilePath());
     ASSERT_EQ(env.screens.size(), QGuiApplication::screens().size());

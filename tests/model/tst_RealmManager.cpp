@@ -8,6 +8,7 @@
 #include "RealmManager.h"
 #include "ScopedRealm.h"
 #include "DatabaseFile.h"
+#include "DamagedDatabase.h"
 
 #include <QDir>
 #include <QFile>
@@ -406,22 +407,11 @@ TEST(RealmManager, TheWholeFileReadFindsDamageThatOpeningDoesNotSee)
     {
         RealmManager::OpenResult opened = RealmManager::open(path);
         ASSERT_TRUE(opened.ok());
-        RealmManager *realm = opened.value().get();
-        ASSERT_TRUE(realm->write([&] {
-            for (int i = 0; i < 2000; ++i)
-                realm->add(Photo::make({.id = QStringLiteral("photo-%1").arg(i), .heading = QString(200, u'h')}));
-        }));
-        sql(realm->handle(), "PRAGMA wal_checkpoint(TRUNCATE)");
+        DamagedDatabase::fill(*opened.value());
     }
     EXPECT_EQ(DatabaseFile::damage(path), QString());
 
-    // A page in the middle of the photo table overwritten.
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_GT(file.size(), 64 * 4096);
-    file.seek(file.size() / 2 / 4096 * 4096);
-    file.write(QByteArray(4096, '\x5a'));
-    file.close();
+    DamagedDatabase::damageMiddlePage(path);
     const QByteArray before = contents(path);
 
     const QString reason = DatabaseFile::damage(path);

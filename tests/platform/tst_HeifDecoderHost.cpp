@@ -7,7 +7,6 @@
 // that really crashes libheif.
 #include "QtPrinters.h"
 
-#include "AppPaths.h"
 #include "DecoderRecord.h"
 #include "DecoderWorker.h"
 #include "HeifCodec.h"
@@ -17,10 +16,10 @@
 #include "ImageFileManager.h"
 #include "LogCapture.h"
 #include "Shared.h"
-#include "TestSandbox.h"
+#include "TestProgram.h"
 #include "TestUtil.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -160,10 +159,11 @@ HeifDecoderHost *fakeHost()
     return &host;
 }
 
-HeifDecoderLimits quickLimits()
+// A deadline a loaded machine meets; the one case that must miss it has a short one.
+HeifDecoderLimits quickLimits(int deadlineMs = 20'000)
 {
     HeifDecoderLimits limits = HeifDecoderLimits::forPicture(64 * 64, 64, 64 * 64 * 4);
-    limits.deadlineMs = 500;
+    limits.deadlineMs = deadlineMs;
     return limits;
 }
 
@@ -246,18 +246,19 @@ TEST(HeifDecoderHost, ADecoderThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
     const struct
     {
         const char *word;
+        int deadlineMs;
         const char *reason;
         quint64 HeifDecoderHost::Counts::*kind;
     } cases[] = {
-        {"crash", "the decoder died (signal 11)", &HeifDecoderHost::Counts::died},
-        {"hang", "the decoder took longer than 0.5 s", &HeifDecoderHost::Counts::pastDeadline},
-        {"silent", "the decoder ended without an answer", &HeifDecoderHost::Counts::died},
+        {"crash", 20'000, "the decoder died (signal 11)", &HeifDecoderHost::Counts::died},
+        {"hang", 500, "the decoder took longer than 0.5 s", &HeifDecoderHost::Counts::pastDeadline},
+        {"silent", 20'000, "the decoder ended without an answer", &HeifDecoderHost::Counts::died},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.word);
         const HeifDecoderHost::Counts before = fakeHost()->counts();
         LogCapture::lines().clear();
-        const Result<QImage> failed = fake(c.word);
+        const Result<QImage> failed = fake(c.word, quickLimits(c.deadlineMs));
         ASSERT_FALSE(failed.ok());
         EXPECT_EQ(failed.error(), QString::fromUtf8(c.reason));
         const HeifDecoderHost::Counts after = fakeHost()->counts();
@@ -279,12 +280,13 @@ TEST(HeifDecoderHost, ADecoderThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
 // gone after a while without pictures) is replaced by a new one for the next picture.
 TEST(HeifDecoderHost, AProcessIsKeptForTheNextPicturesUntilItGoes)
 {
+    // Idle long enough that no stall of a loaded machine ends it between two pictures here.
     HeifDecoderHost host(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("300")});
+                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("3000")});
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
     EXPECT_EQ(host.counts().processes, 1u);
-    QList<pid_t> kept = childrenWith("300");
+    QList<pid_t> kept = childrenWith("3000");
     ASSERT_EQ(kept.size(), 1);
 
     ASSERT_EQ(kill(kept.first(), SIGKILL), 0);
@@ -292,9 +294,9 @@ TEST(HeifDecoderHost, AProcessIsKeptForTheNextPicturesUntilItGoes)
     ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
     EXPECT_EQ(host.counts().processes, 2u);
 
-    kept = childrenWith("300");
+    kept = childrenWith("3000");
     ASSERT_EQ(kept.size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return isZombie(kept.first()); })); // idle for 300 ms: gone
+    ASSERT_TRUE(waitUntil([&] { return isZombie(kept.first()); }, 30'000)); // idle for 3 s: gone
     ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
     EXPECT_EQ(host.counts().processes, 3u);
     EXPECT_EQ(host.counts().decoded, 5u);
@@ -440,10 +442,5 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--fake-decoder") == 0)
         return DecoderWorker::serve(3, fakeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
-    TestSandbox::ensure();
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    AppPaths::configureApplication();
-    HeifDecoderHost::setExecutable(QStringLiteral(ORVANE_HEIF_DECODER_PATH));
-    return RUN_ALL_TESTS();
+    return runTestProgram(argc, argv);
 }

@@ -1,8 +1,10 @@
 #include "QtPrinters.h"
 
 #include "HeifCodec.h"
+#include "HeifFileBuilder.h"
 #include "ImageFileManager.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QFile>
@@ -120,6 +122,23 @@ TEST(ImageFileManager, ThumbnailFitsItsBoxAndKeepsTheAspectRatio)
     EXPECT_FALSE(absent.ok());
     EXPECT_FALSE(absent.error().isEmpty());
     EXPECT_FALSE(QFile::exists(to));
+}
+
+// A HEIF picture the file says to turn comes back upright, fitted by its upright size (its
+// decoder fits it, not this process).
+TEST(ImageFileManager, TurnedHeifPicturesAreFittedUpright)
+{
+    const HeifFileBuilder::Coded coded = HeifFileBuilder::encoded(QSize(128, 64));
+    ASSERT_EQ(coded.size, QSize(128, 64));
+    HeifFileBuilder b;
+    b.setPrimary(b.addCoded(coded, coded.size, {HeifFileBuilder::box("irot", QByteArray(1, '\x01'))}));
+    QByteArray bytes = b.build();
+    QBuffer device(&bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    EXPECT_EQ(HeifCodec::sizeOfData(bytes), QSize(64, 128));
+    EXPECT_EQ(ImageFileManager::readImage(&device).size(), QSize(64, 128));
+    device.seek(0);
+    EXPECT_EQ(ImageFileManager::readImage(&device, QSize(40, 40)).size(), QSize(20, 40));
 }
 
 TEST(ImageFileManager, PixelSizeIsReadFromTheHeaderOfPicturesOnly)

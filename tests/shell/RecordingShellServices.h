@@ -46,6 +46,7 @@ public:
     void pickRandomPhotos() override { record(QStringLiteral("pickRandomPhotos")); }
     void postponeOverdueRandomChange() override { record(QStringLiteral("postponeOverdueRandomChange")); }
     void syncMainScreenAfterSpaceChange() override { record(QStringLiteral("syncMainScreenAfterSpaceChange")); }
+    void stopWriters() override { record(QStringLiteral("stopWriters")); }
     void freshenCurrentList() override { record(QStringLiteral("freshenCurrentList")); }
     void checkForUpdates() override { record(QStringLiteral("checkForUpdates")); }
     void enqueueNotification(const QVariantMap &payload) override

@@ -133,6 +133,26 @@ TEST(AppDelegateStartup, RandomStartSkipsAChangeAlreadyRunning)
     EXPECT_FALSE(scope.callsBesidesHeartbeat().contains(QStringLiteral("pickRandomPhotos")));
 }
 
+// The program is about to end without its database: the heartbeat and the auto-change's pending
+// start stop, and the services stop their writers; nothing of them comes later.
+TEST(AppDelegateStartup, StoppingTheWritersEndsTheHeartbeatAndThePendingRandomStart)
+{
+    ShellTestScope scope;
+    scope.prefs->setIsRandomWallpaper(true);
+    scope.launch();
+    scope.time.scheduler().advance(Heartbeat::intervalMs);
+    scope.services.take();
+
+    scope.delegate->stopWriters();
+    EXPECT_EQ(scope.services.take(), QStringList{QStringLiteral("stopWriters")});
+    EXPECT_FALSE(scope.delegate->heartbeat()->isRunning());
+    scope.time.scheduler().advance(AppDelegate::randomStartDelayMs + 10 * Heartbeat::intervalMs);
+    QCoreApplication::processEvents();
+    const QStringList later = scope.services.take();
+    EXPECT_FALSE(later.contains(QStringLiteral("pickRandomPhotos"))) << later.join(u' ').toStdString();
+    EXPECT_FALSE(later.contains(QStringLiteral("refreshLists"))) << later.join(u' ').toStdString();
+}
+
 TEST(AppDelegateStartup, SilentLaunchShowsNothingAndClearsTheFlagForTheNextLaunch)
 {
     ShellTestScope scope;

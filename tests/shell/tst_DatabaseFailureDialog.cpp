@@ -35,4 +35,7 @@ TEST(DatabaseFailureDialog, NamesTheFileAndWhatToDo)
     EXPECT_TRUE(informative.contains(u"left as it is")) << informative.toStdString();
     EXPECT_TRUE(informative.endsWith(DatabaseFailureDialog::advice())) << informative.toStdString();
     EXPECT_TRUE(DatabaseFailureDialog::advice().contains(u"newer version")) << DatabaseFailureDialog::advice().toStdString();
+    // The write-ahead log beside the file belongs to it: left behind, it would be read into a
+    // restored copy.
+    EXPECT_TRUE(DatabaseFailureDialog::advice().contains(u"\"-wal\"")) << DatabaseFailureDialog::advice().toStdString();
 }

@@ -101,3 +101,38 @@ TEST(Heartbeat, WakeWithoutSleepLeavesOneHeartbeat)
     scope.time.scheduler().advance(3 * Heartbeat::intervalMs);
     EXPECT_EQ(scope.services.take(), ticks(3));
 }
+
+// Stopped because the program is about to end: nothing ticks any more, whatever was under way
+// when the stop came (the steps of a tick still queued, a restart after a wake, a wake to come).
+TEST(Heartbeat, AStopHoldsWhateverWasUnderWay)
+{
+    const struct
+    {
+        const char *when;
+        std::function<void(Heartbeat *)> before, after;
+    } cases[] = {
+        {"between a tick and its steps", [](Heartbeat *h) { h->tick(); }, {}},
+        {"after a wake, before the restart", [](Heartbeat *h) { h->handleWillSleep(); h->handleDidWake(); }, {}},
+        {"asleep, then a wake", [](Heartbeat *h) { h->handleWillSleep(); }, [](Heartbeat *h) { h->handleDidWake(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        ShellTestScope scope;
+        scope.prefs->setIsLaunchSilently(true);
+        scope.launch();
+        Heartbeat *heartbeat = scope.delegate->heartbeat();
+        scope.time.scheduler().advance(Heartbeat::intervalMs);
+        scope.services.take();
+
+        c.before(heartbeat);
+        scope.services.take(); // what a wake did before the stop
+        heartbeat->stop();
+        if (c.after)
+            c.after(heartbeat);
+        QCoreApplication::processEvents();
+        scope.time.scheduler().advance(Heartbeat::restartAfterWakeMs + 10 * Heartbeat::intervalMs);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(heartbeat->isRunning());
+        EXPECT_EQ(scope.services.take(), QStringList());
+    }
+}

@@ -107,6 +107,24 @@ inline void settleEvents()
     QCoreApplication::processEvents();
 }
 
+// Runs what the workers and the GUI thread still have to do, a few hand-overs deep (an apply, then
+// its answer, then the desktop's read-back, then what follows from it).
+inline void drain()
+{
+    for (int i = 0; i < 4; ++i)
+        settleEvents();
+}
+
+// One timed change of the auto-changing wallpaper, run to its end.
+inline void runRandomChange(EngineScope &scope)
+{
+    scope.prefs().setIsRandomWallpaper(true);
+    scope.prefs().setLastRandomSetAt(0);
+    scope.engine->refresh();
+    ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
+    drain();
+}
+
 // Records what a completion receives.
 struct Answers
 {

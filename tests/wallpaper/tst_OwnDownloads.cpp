@@ -5,6 +5,7 @@
 #include "FileIdentity.h"
 #include "Library.h"
 #include "OwnDownloads.h"
+#include "RestoredFile.h"
 #include "UID.h"
 
 #include <QStandardPaths>
@@ -50,12 +51,6 @@ QStringList shown(EngineScope &scope, DesktopPicture &desktop)
     return out;
 }
 
-void drain()
-{
-    for (int i = 0; i < 4; ++i)
-        settleEvents();
-}
-
 // Waits until the folder's batches up to now have been handled: a marker dropped now has been
 // imported. `workersFree`: false while a worker is held (by the desktop), which is then not
 // waited for.
@@ -75,6 +70,17 @@ void handleFolderEvents(EngineScope &scope, bool workersFree = true)
             return imported();
         },
         30000));
+}
+
+// Sets the service photo `id` on every screen (its picture downloaded first) and lets its
+// finish pass: the first set of this scope.
+void setDownloaded(EngineScope &scope, const QString &id)
+{
+    Answers first;
+    scope.engine->setDesktopImage(servicePhoto(id), true, first.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
+    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+    ASSERT_EQ(first.received, QList<bool>{true});
 }
 
 } // namespace
@@ -220,11 +226,7 @@ TEST(OwnDownloads, ADownloadedFileIsThePhotosFromTheMomentItIsInPlace)
         EngineScope scope;
         const QString destination = scope.inFolder(QStringLiteral("p1.heic"));
         if (replaces) {
-            Answers first;
-            scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, first.completion());
-            ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
-            scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
-            ASSERT_EQ(first.received, QList<bool>{true});
+            ASSERT_NO_FATAL_FAILURE(setDownloaded(scope, QStringLiteral("p1")));
             ASSERT_EQ(OwnDownloads::of(QStringLiteral("p1"), destination), OwnDownloads::Verdict::Ours);
         }
         const std::optional<FileIdentity> before = FileIdentity::of(destination);
@@ -252,11 +254,7 @@ TEST(OwnDownloads, OnlyTheFileTheDownloadStoredIsThePhotos)
     EngineScope scope;
     scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
     scope.engine->startWatchingDesktopImageDirectory();
-    Answers first;
-    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, first.completion());
-    ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
-    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
-    ASSERT_EQ(first.received, QList<bool>{true});
+    ASSERT_NO_FATAL_FAILURE(setDownloaded(scope, QStringLiteral("p1")));
     handleFolderEvents(scope);
     EXPECT_FALSE(importedPicture(scope, QStringLiteral("p1.heic"))) << "its own download";
 
@@ -288,4 +286,49 @@ TEST(OwnDownloads, OnlyTheFileTheDownloadStoredIsThePhotos)
     EXPECT_TRUE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
                                   + QStringLiteral("/Trash/files/old.heic")));
     scope.engine->stopWatchingDesktopImageDirectory();
+}
+
+// A returning user's picture folder restored from a backup (or synced, or moved to another disk):
+// each file written again under its own name with its own size and modification time, but as a
+// new file. A photo's downloaded picture is still the photo's: the import does not take it as the
+// user's, and setting the photo again uses it without downloading it. A file put back with
+// another time is not proven the photo's: it stays as it is and joins the library as the user's.
+TEST(OwnDownloads, APictureRestoredUnderItsNameIsStillThePhotos)
+{
+    using RestoredFile::Time;
+    for (const Time time : {Time::Nanoseconds, Time::Seconds, Time::SecondLater}) {
+        SCOPED_TRACE(RestoredFile::name(time));
+        const bool still = time != Time::SecondLater;
+        EngineScope scope;
+        scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
+        scope.engine->startWatchingDesktopImageDirectory();
+        ASSERT_NO_FATAL_FAILURE(setDownloaded(scope, QStringLiteral("p1")));
+        const QString picture = scope.inFolder(QStringLiteral("p1.heic"));
+        const std::optional<FileIdentity> downloaded = FileIdentity::of(picture);
+        ASSERT_TRUE(downloaded);
+        const QByteArray bytes = bytesOf(picture);
+
+        RestoredFile::restore(picture, time);
+        ASSERT_NE(FileIdentity::of(picture)->inode, downloaded->inode);
+        handleFolderEvents(scope);
+        EXPECT_EQ(importedPicture(scope, QStringLiteral("p1.heic")) == nullptr, still);
+        EXPECT_EQ(OwnDownloads::of(QStringLiteral("p1"), picture),
+                  still ? OwnDownloads::Verdict::Ours : OwnDownloads::Verdict::NotOurs);
+
+        scope.service.clearRequests();
+        Answers again;
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, again.completion());
+        if (still) {
+            ASSERT_TRUE(waitUntil([&] { return scope.time.scheduler().scheduledDelays().count(DesktopImageManager::finishDelayMs) == 2; }, 60000));
+            scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+        }
+        ASSERT_TRUE(again.wait());
+        EXPECT_EQ(again.received, QList<bool>{still});
+        EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty()) << "nothing downloaded again";
+        drain();
+        EXPECT_EQ(shown(scope, scope.desktop), (QStringList{QStringLiteral("eDP-1=p1.heic"), QStringLiteral("HDMI-1=p1.heic")}));
+        EXPECT_EQ(scope.desktop.calls().size(), still ? 4 : 2);
+        EXPECT_TRUE(bytesOf(picture) == bytes) << "the picture is as it was";
+        scope.engine->stopWatchingDesktopImageDirectory();
+    }
 }

@@ -16,14 +16,6 @@
 
 namespace {
 
-void drain()
-{
-    for (int i = 0; i < 4; ++i) {
-        Dispatch::waitForWorkers();
-        QCoreApplication::processEvents();
-    }
-}
-
 void writeText(const QString &path)
 {
     QFile file(path);

@@ -13,26 +13,6 @@
 
 namespace {
 
-// Runs what the workers and the GUI thread still have to do, a few hand-overs deep (apply, then
-// its answer, then the desktop's read-back, then the retirement of the previous set).
-void drain()
-{
-    for (int i = 0; i < 4; ++i) {
-        Dispatch::waitForWorkers();
-        QCoreApplication::processEvents();
-    }
-}
-
-// One timed change, run to its end: the pictures applied and the set before it retired.
-void change(EngineScope &scope)
-{
-    scope.prefs().setIsRandomWallpaper(true);
-    scope.prefs().setLastRandomSetAt(0);
-    scope.engine->refresh();
-    ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
-    drain();
-}
-
 QStringList idsOf(const QList<PhotoPtr> &photos)
 {
     QStringList ids;
@@ -180,7 +160,7 @@ TEST(RandomWallpaperCycle, AServiceSetHasOnePhotoPerScreenOrOneForAll)
         SCOPED_TRACE(c.oneForAll);
         EngineScope scope;
         scope.prefs().setIsSetWallpaperForScreens(c.oneForAll);
-        change(scope);
+        runRandomChange(scope);
 
         const auto requests = scope.service.requests(QStringLiteral("RandomPhotos"));
         ASSERT_EQ(requests.size(), 1);
@@ -208,7 +188,7 @@ TEST(RandomWallpaperCycle, AServiceSetHasOnePhotoPerScreenOrOneForAll)
 TEST(RandomWallpaperCycle, TheNextSetReplacesThePreviousOnlyOnceApplied)
 {
     EngineScope scope;
-    change(scope);
+    runRandomChange(scope);
     ASSERT_EQ(storedRandomIds(), (QStringList{QStringLiteral("random-1"), QStringLiteral("random-2")}));
 
     scope.service.script(QStringLiteral("/img/wp/"), FixtureFault::hold());
@@ -242,11 +222,11 @@ TEST(RandomWallpaperCycle, TheNextSetReplacesThePreviousOnlyOnceApplied)
 TEST(RandomWallpaperCycle, AFailedDownloadKeepsTheOldPictureOnScreenAndOnDisk)
 {
     EngineScope scope;
-    change(scope);
+    runRandomChange(scope);
     ASSERT_EQ(shown(scope), (QStringList{QStringLiteral("eDP-1=Orvane/random-1.heic"), QStringLiteral("HDMI-1=Orvane/random-2.heic")}));
 
     scope.service.script(QStringLiteral("/img/wp/random-3"), FixtureFault::httpStatus(404));
-    change(scope);
+    runRandomChange(scope);
     EXPECT_EQ(shown(scope), (QStringList{QStringLiteral("eDP-1=Orvane/random-1.heic"), QStringLiteral("HDMI-1=Orvane/random-4.heic")}));
     EXPECT_TRUE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-1.heic"))));
     EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-2.heic"))));
@@ -256,7 +236,7 @@ TEST(RandomWallpaperCycle, AFailedDownloadKeepsTheOldPictureOnScreenAndOnDisk)
 
     // The service picks random-1 and random-2 now (3 and 4 are the latest).
     scope.service.clearScripts();
-    change(scope);
+    runRandomChange(scope);
     EXPECT_EQ(shown(scope), (QStringList{QStringLiteral("eDP-1=Orvane/random-1.heic"), QStringLiteral("HDMI-1=Orvane/random-2.heic")}));
     EXPECT_EQ(storedRandomIds(), (QStringList{QStringLiteral("random-1"), QStringLiteral("random-2")}));
     EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-4.heic"))));
@@ -271,7 +251,7 @@ TEST(RandomWallpaperCycle, AFailedDownloadKeepsTheOldPictureOnScreenAndOnDisk)
 TEST(RandomWallpaperCycle, AStalledDownloadEndsTheChangeSoTheNextOneRuns)
 {
     EngineScope scope;
-    change(scope);
+    runRandomChange(scope);
     const QStringList before = shown(scope);
 
     scope.service.script(QStringLiteral("/img/wp/"), FixtureFault::hold());
@@ -290,7 +270,7 @@ TEST(RandomWallpaperCycle, AStalledDownloadEndsTheChangeSoTheNextOneRuns)
 
     scope.service.clearScripts();
     const qsizetype asked = scope.service.requests(QStringLiteral("RandomPhotos")).size();
-    change(scope);
+    runRandomChange(scope);
     EXPECT_EQ(scope.service.requests(QStringLiteral("RandomPhotos")).size(), asked + 1);
     scope.service.release();
 }
@@ -304,13 +284,13 @@ TEST(RandomWallpaperCycle, APhotoTheUserKeptStaysKept)
     ASSERT_TRUE(Library::defaultLibrary()->addPhoto(Photo::make({.id = QStringLiteral("random-1"), .width = 1512, .height = 982})));
     writeHalves(scope.inFolder(QStringLiteral("random-1.heic")), {1512, 982});
 
-    change(scope);
+    runRandomChange(scope);
     EXPECT_EQ(shown(scope), (QStringList{QStringLiteral("eDP-1=Orvane/random-1.heic"), QStringLiteral("HDMI-1=Orvane/random-1.heic")}));
     EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty());
     EXPECT_TRUE(stored(scope, QStringLiteral("random-1"))->type().isNull());
     EXPECT_EQ(stored(scope, QStringLiteral("random-1"))->status(), QStringLiteral("active"));
 
-    change(scope);
+    runRandomChange(scope);
     EXPECT_EQ(scope.engine->latestRandomPhotoIds(), QStringList{QStringLiteral("random-2")});
     ASSERT_TRUE(stored(scope, QStringLiteral("random-1")));
     EXPECT_TRUE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-1.heic"))));
@@ -341,7 +321,7 @@ TEST(RandomWallpaperCycle, ALocalSetExcludesTheLatestIds)
         QStringList picked;
         for (int i = 0; i < 2; ++i) {
             const qsizetype before = scope.desktop.calls().size();
-            change(scope);
+            runRandomChange(scope);
             if (scope.desktop.calls().size() > before)
                 picked << scope.engine->latestRandomPhotoIds();
         }
@@ -387,7 +367,7 @@ TEST(RandomWallpaperCycle, OnlyWebAddressesAreFetched)
             scope.service.script(QStringLiteral("RandomPhotos"),
                                  FixtureFault::setField(QStringLiteral("data.randomPhotos.0.urls.wp"), QUrl::fromLocalFile(secret).toString()));
         }
-        change(scope);
+        runRandomChange(scope);
         EXPECT_TRUE(scope.desktop.calls().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(scope.inFolder(expected)));
         EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty());

@@ -63,19 +63,6 @@ PhotoPtr feedPhotoWithId(EngineScope &scope, const QString &id)
     return page && !page->isEmpty() ? page->first() : PhotoPtr();
 }
 
-// One timed change of the auto-changing wallpaper, run to its end.
-void change(EngineScope &scope)
-{
-    scope.prefs().setIsRandomWallpaper(true);
-    scope.prefs().setLastRandomSetAt(0);
-    scope.engine->refresh();
-    ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
-    for (int i = 0; i < 4; ++i) {
-        Dispatch::waitForWorkers();
-        QCoreApplication::processEvents();
-    }
-}
-
 } // namespace
 
 // A feed photo whose id names a picture of the user (by file name or by record id) is not set:
@@ -136,17 +123,17 @@ TEST(ServicePhotoClaim, TheAutoChangingCycleNeverTakesOrRetiresTheUsersPictures)
     const UserPictures before = placeUserPictures(scope);
     scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(QStringLiteral("data.randomPhotos.0.id"), QStringLiteral("IMG_0042")), 1);
     scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(QStringLiteral("data.randomPhotos.1.id"), UID::md5Hex(imported)), 1);
-    change(scope);
+    runRandomChange(scope);
     EXPECT_TRUE(scope.calls().isEmpty());
     EXPECT_TRUE(Photo::photosOfType(QStringLiteral("random")).isEmpty());
     expectUserPicturesIntact(scope, before);
 
     scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(QStringLiteral("data.randomPhotos.0.id"), QStringLiteral("IMG_0043")), 1);
-    change(scope);
+    runRandomChange(scope);
     EXPECT_EQ(scope.calls(), (QStringList{QStringLiteral("eDP-1=Orvane/random-2.heic"), QStringLiteral("HDMI-1=Orvane/random-2.heic")}));
     expectUserPicturesIntact(scope, before);
 
-    change(scope); // retires random-2
+    runRandomChange(scope); // retires random-2
     EXPECT_FALSE(QFileInfo::exists(scope.inFolder(QStringLiteral("random-2.heic"))));
     EXPECT_FALSE(scope.realm->object<Photo>(QStringLiteral("IMG_0043")));
     expectUserPicturesIntact(scope, before);

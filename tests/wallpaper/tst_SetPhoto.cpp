@@ -286,6 +286,76 @@ TEST(SetPhoto, APhotoOfTheAutoChangingSetIsKept)
     EXPECT_TRUE(reactions.first().variables().value(QStringLiteral("screens")).isNull());
 }
 
+// The user sets a photo whose picture the auto-changing wallpaper is downloading at that moment.
+// Both downloads run; whichever stores the picture first, the other finds that file in place as
+// the photo's own download and ends with it: the set applies it and answers true once, and the
+// change shows it too. A cancel of the set answers false once and leaves the change's download
+// to store and show the picture.
+TEST(SetPhoto, APhotoTheAutoChangeIsDownloadingIsSetWhenItsPictureArrives)
+{
+    enum class Order { ChangeFirst, SetFirst, SetCancelled };
+    for (const Order order : {Order::ChangeFirst, Order::SetFirst, Order::SetCancelled}) {
+        SCOPED_TRACE(order == Order::ChangeFirst ? "the change's download stores first"
+                     : order == Order::SetFirst  ? "the set's download stores first"
+                                                 : "the set is cancelled");
+        EngineScope scope;
+        scope.prefs().setIsSetWallpaperForScreens(true); // one picture for all screens
+        scope.prefs().setIsRandomWallpaper(true);
+        scope.prefs().setLastRandomSetAt(0);
+        // The set's download is held too, except when it is to store first.
+        scope.service.script(QStringLiteral("/img/wp/"), FixtureFault::hold(), order == Order::SetFirst ? 1 : -1);
+        scope.engine->refresh();
+        ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }, 60000));
+        ASSERT_EQ(scope.engine->randomPhotos().size(), 1);
+        const PhotoPtr photo = scope.engine->randomPhotos().first();
+        const QString id = photo->id();
+        const QString downloads = u"/img/wp/" + id;
+        const QString picture = scope.inFolder(id + u".heic");
+        ASSERT_EQ(scope.service.heldCount(downloads), 1);
+
+        Answers set;
+        scope.engine->setDesktopImage(photo, std::nullopt, set.completion());
+        switch (order) {
+        case Order::ChangeFirst:
+            ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount(downloads) == 2; }, 60000));
+            ASSERT_TRUE(scope.service.releaseNext(downloads)); // the oldest: the change's
+            ASSERT_TRUE(waitUntil([&] { return OwnDownloads::of(id, picture) == OwnDownloads::Verdict::Ours; }, 60000));
+            ASSERT_TRUE(scope.service.releaseNext(downloads));
+            finish(scope);
+            break;
+        case Order::SetFirst:
+            finish(scope);
+            EXPECT_EQ(set.received, QList<bool>{true});
+            ASSERT_TRUE(scope.service.releaseNext(downloads));
+            break;
+        case Order::SetCancelled:
+            ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount(downloads) == 2; }, 60000));
+            scope.engine->cancelSetDesktopImage();
+            EXPECT_EQ(set.received, QList<bool>{false});
+            scope.service.clearScripts();
+            scope.service.release();
+            break;
+        }
+        ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
+        settle(scope);
+        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+        settle(scope);
+
+        EXPECT_EQ(set.received, QList<bool>{order != Order::SetCancelled});
+        EXPECT_FALSE(scope.engine->isProgress());
+        EXPECT_EQ(OwnDownloads::of(id, picture), OwnDownloads::Verdict::Ours);
+        EXPECT_EQ(QDir(scope.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{id + u".heic"})
+            << "one picture, nothing partial";
+        const QStringList calls = scope.calls();
+        ASSERT_GE(calls.size(), 2);
+        EXPECT_EQ(calls.mid(calls.size() - 2), (QStringList{u"eDP-1=Orvane/" + id + u".heic", u"HDMI-1=Orvane/" + id + u".heic"}));
+        const PhotoPtr stored = scope.realm->object<Photo>(id);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->status(), QStringLiteral("active"));
+        EXPECT_TRUE(libraryIds().contains(id));
+    }
+}
+
 // The views reach the shared engine (not an instance of their own) and follow its progress.
 TEST(SetPhoto, TheViewsSeeTheSharedEngine)
 {

@@ -1,0 +1,102 @@
+#include "FileIdentity.h"
+#include "RestoredFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A file with a modification time that has a fraction of a second, as a download's has.
+QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("p1.heic"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    EXPECT_TRUE(RestoredFile::setModified(path, {1'700'000'000, 987'654'321}));
+    return path;
+}
+
+} // namespace
+
+// A copy put back under the file's name by a restore or a sync is still the file when it keeps
+// the size and the whole second; the user's own file of another size, or written at another
+// second, is not. On the very inode recorded, the strict rule holds: a file written in place is
+// another file even within the same second.
+TEST(FileIdentity, ACopyPutBackIsStillTheFileAnotherFileIsNot)
+{
+    using RestoredFile::Time;
+    const struct {
+        const char *what;
+        Time time;
+        std::optional<QByteArray> bytes;
+        bool still;
+    } cases[] = {
+        {"restored, nanoseconds kept", Time::Nanoseconds, std::nullopt, true},
+        {"restored, whole seconds kept", Time::Seconds, std::nullopt, true},
+        {"restored a second later", Time::SecondLater, std::nullopt, false},
+        {"another size at the same time", Time::Nanoseconds, QByteArray(1001, 'u'), false},
+        {"other bytes of the same size at the same time", Time::Nanoseconds, QByteArray(1000, 'u'), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, QByteArray(1000, 'd'));
+        const std::optional<FileIdentity> recorded = FileIdentity::of(path);
+        ASSERT_TRUE(recorded);
+        RestoredFile::restore(path, c.time, c.bytes);
+        const std::optional<FileIdentity> now = FileIdentity::of(path);
+        ASSERT_TRUE(now);
+        ASSERT_NE(now->inode, recorded->inode) << "a new file";
+        EXPECT_EQ(recorded->isStill(*now), c.still);
+    }
+}
+
+TEST(FileIdentity, OnTheSameInodeOnlyTheUnchangedFileIsStillIt)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QByteArray(1000, 'd'));
+    const FileIdentity recorded = *FileIdentity::of(path);
+    EXPECT_TRUE(recorded.isStill(*FileIdentity::of(path)));
+
+    // Renamed away and back: the same file.
+    ASSERT_TRUE(QFile::rename(path, path + u".away"));
+    ASSERT_TRUE(QFile::rename(path + u".away", path));
+    EXPECT_TRUE(recorded.isStill(*FileIdentity::of(path)));
+
+    // Written again in place with as many bytes, within the same second.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write(QByteArray(1000, 'u'));
+    file.close();
+    ASSERT_TRUE(RestoredFile::setModified(path, {1'700'000'000, 123'456'789}));
+    const FileIdentity now = *FileIdentity::of(path);
+    ASSERT_EQ(now.inode, recorded.inode);
+    EXPECT_FALSE(recorded.isStill(now));
+}
+
+// The same size and second on another device (a home moved to another disk) is still the file;
+// the whole second is taken rounded down, before the epoch too.
+TEST(FileIdentity, AnotherDeviceIsJudgedBySizeAndWholeSecond)
+{
+    const FileIdentity recorded{7, 1000, 4096, 1'700'000'000'999'999'999};
+    const struct {
+        const char *what;
+        FileIdentity now;
+        bool still;
+    } cases[] = {
+        {"another device, same inode number", {8, 1000, 4096, 1'700'000'000'000'000'000}, true},
+        {"another device and inode", {8, 2000, 4096, 1'700'000'000'500'000'000}, true},
+        {"another device, the next second", {8, 2000, 4096, 1'700'000'001'000'000'000}, false},
+        {"another device, another size", {8, 2000, 4095, 1'700'000'000'999'999'999}, false},
+        {"the same device and inode, the fraction changed", {7, 1000, 4096, 1'700'000'000'000'000'000}, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(recorded.isStill(c.now), c.still) << c.what;
+
+    EXPECT_EQ((FileIdentity{0, 0, 0, -1}).modifiedSecond(), -1);
+    EXPECT_EQ((FileIdentity{0, 0, 0, -1'000'000'000}).modifiedSecond(), -1);
+    EXPECT_EQ((FileIdentity{0, 0, 0, 1'999'999'999}).modifiedSecond(), 1);
+}
