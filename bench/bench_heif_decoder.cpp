@@ -175,7 +175,8 @@ int main(int argc, char *argv[])
     const QString big = pictures.filePath(QStringLiteral("big.heic"));
     QStringList files;
     QList<QSize> boxes; // the thumbnails' sizes in pixels
-    for (int i = 0; i < pictureCount; ++i) {
+    const int imported = only.startsWith(u"set") ? 0 : pictureCount; // none when only the set runs
+    for (int i = 0; i < imported; ++i) {
         const QString path = folder.filePath(QStringLiteral("picture-%1.heic").arg(i, 3, 10, QLatin1Char('0')));
         const QString from = pictures.filePath(QStringLiteral("distinct-%1.heic").arg(i % distinctPictures));
         if (!QFile::copy(from, path)) {

@@ -1,7 +1,7 @@
 // test-options: timeout=300
 // HEIF files whose real decode takes gigabytes, on every road a picture takes into the program:
 // each is refused, its decoder process stopped at its memory ceiling, the program's own memory
-// stays where it was, and the picture folder keeps the file, untouched and out of the library.
+// stays where it was, and the picture folder keeps the file untouched, with no thumbnail.
 // Decodes in flight hold their whole ceiling from the memory budget, whatever the picture shows.
 #include "QtPrinters.h"
 #include "WallpaperTestKit.h"
@@ -17,6 +17,7 @@
 #include "Library.h"
 #include "NotchImage.h"
 #include "PictureComposer.h"
+#include "PictureSizeLimit.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -39,12 +40,30 @@ QByteArray contents(const QString &path)
 }
 
 // One road a picture takes; true when the picture was refused there and left nothing behind.
+// Whatever a road decodes is stopped at its decoder's ceiling. A road that only reads the
+// container's header decodes nothing and must not pass on more than the size limit allows; the
+// import makes a thumbnail only of a picture at least as wide as a card.
 struct Road
 {
+    enum Decodes { Always, Never, WhenWideEnough };
     const char *name;
     std::function<bool(EngineScope &scope, const QString &file)> refuses;
+    Decodes decodes = Always;
 };
 
+quint64 decodesEnded()
+{
+    const HeifDecoderHost::Counts counts = HeifDecoderHost::shared()->counts();
+    return counts.decoded + counts.failed;
+}
+
+PhotoPtr inLibrary(const QString &fileName)
+{
+    for (const PhotoPtr &p : Library::defaultLibrary()->photos())
+        if (p->filename() == fileName)
+            return p;
+    return {};
+}
 QList<Road> roads()
 {
     return {
@@ -63,16 +82,22 @@ QList<Road> roads()
              if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
                  return false;
              out.close();
+             // The user's own file is listed by the size it declares; its thumbnail, when it has
+             // one, is refused. Done once it is listed and its decode (if any) has ended.
+             const quint64 ended = decodesEnded();
              scope.engine->importDesktopImageDirectory();
-             for (int i = 0; i < 8; ++i)
-                 settleEvents();
-             bool inLibrary = false;
-             for (const PhotoPtr &p : Library::defaultLibrary()->photos())
-                 inLibrary = inLibrary || p->filename() == u"dropped.heic";
-             const bool refused = !inLibrary && contents(dropped) == bytes;
+             PhotoPtr photo;
+             const bool answered = waitUntil([&] {
+                 Dispatch::waitForWorkers();
+                 photo = inLibrary(QStringLiteral("dropped.heic"));
+                 return photo && (!photo->cardSize() || decodesEnded() > ended);
+             }, 60000);
+             drain();
+             const bool refused = answered && !QFileInfo::exists(photo->localThumbFileURL().toLocalFile())
+                                  && contents(dropped) == bytes;
              QFile::remove(dropped);
              return refused;
-         }},
+         }, Road::WhenWideEnough},
         {"a thumbnail", [](EngineScope &scope, const QString &file) {
              const QString to = QDir(scope.prefs().desktopImageThumbDirectory()).filePath(QStringLiteral("t.heic"));
              return !ImageFileManager::makeThumbnail(file, to, {280, 187}, 2.0) && !QFileInfo::exists(to);
@@ -87,7 +112,10 @@ QList<Road> roads()
         {"readImage fitted to 64 x 64", [](EngineScope &, const QString &file) {
              return ImageFileManager::readImage(file, {64, 64}).isNull();
          }},
-        {"pixelSize", [](EngineScope &, const QString &file) { return !ImageFileManager::pixelSize(file); }},
+        {"pixelSize", [](EngineScope &, const QString &file) {
+             const std::optional<QSizeF> size = ImageFileManager::pixelSize(file);
+             return !size || PictureSizeLimit::allows(size->toSize());
+         }, Road::Never},
         {"the views' image plugin", [](EngineScope &, const QString &file) {
              QImageReader reader(file);
              return reader.read().isNull();
@@ -144,10 +172,16 @@ void expectRefusedEverywhere(const QByteArray &bytes)
     for (const Road &road : roads()) {
         SCOPED_TRACE(road.name);
         const long before = peakResidentKiB();
-        const quint64 stopped = decoders.host.counts().stoppedAtCeiling;
+        const HeifDecoderHost::Counts was = decoders.host.counts();
         EXPECT_TRUE(road.refuses(scope, file));
         EXPECT_LT(peakResidentKiB() - before, refusalCostKiB) << "the program grew by " << (peakResidentKiB() - before) / 1024 << " MiB";
-        EXPECT_GT(decoders.host.counts().stoppedAtCeiling, stopped) << "its decoder met its memory ceiling";
+        const HeifDecoderHost::Counts now = decoders.host.counts();
+        EXPECT_EQ(now.stoppedAtCeiling - was.stoppedAtCeiling, now.started - was.started)
+            << "every decode met its decoder's memory ceiling";
+        if (road.decodes == Road::Always)
+            EXPECT_GT(now.started, was.started) << "it was decoded";
+        if (road.decodes == Road::Never)
+            EXPECT_EQ(now.started, was.started) << "a header read decodes nothing";
         EXPECT_EQ(contents(file), bytes);
     }
     EXPECT_EQ(decoders.host.counts().decoded, 0u);
