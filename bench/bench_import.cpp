@@ -3,6 +3,8 @@
 // compares it with the bare thumbnail pipeline on the same pictures in the same run: decode at the
 // reduced size, then HEIF-encode, one picture after another on one thread (and, beside it, the same
 // on every core at once). Prints pictures per second for each and the engine / one-thread ratio. Works in a temporary folder; nothing of the user's is touched.
+#include "BenchPictures.h"
+#include "BenchProfile.h"
 #include "BenchSandbox.h"
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
@@ -18,8 +20,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -36,27 +36,6 @@ constexpr int pictureCount = 300;
 const QList<QSize> sizes{{3840, 2160}, {2560, 1440}, {1920, 1080}, {1280, 800},
                          {1080, 1350}, {3000, 2000}, {2160, 3840}, {800, 600}};
 
-// A photograph-like picture: a gradient with a few soft shapes, so the encoders have real work.
-QImage makePicture(const QSize &size, QRandomGenerator &random)
-{
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    const auto colour = [&] { return QColor::fromHsv(int(random.bounded(360)), 120 + int(random.bounded(100)), 200); };
-    QLinearGradient sky(0, 0, size.width(), size.height());
-    sky.setColorAt(0, colour());
-    sky.setColorAt(1, colour());
-    painter.fillRect(image.rect(), sky);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int i = 0; i < 12; ++i) {
-        QColor c = colour();
-        c.setAlpha(90);
-        painter.setBrush(c);
-        painter.setPen(Qt::NoPen);
-        const int w = int(random.bounded(size.width() / 2)) + 20;
-        painter.drawEllipse(int(random.bounded(size.width())) - w / 2, int(random.bounded(size.height())) - w / 2, w, w);
-    }
-    return image;
-}
 } // namespace
 
 int main(int argc, char *argv[])
@@ -66,15 +45,12 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
 
-    Preferences preferences(sandbox.filePath(QStringLiteral("orvane.conf")));
-    preferences.setDesktopImageDirectory(sandbox.filePath(QStringLiteral("Orvane")));
-    Shared<Preferences>::replace(&preferences);
-    RealmManager::OpenResult opened = RealmManager::open(sandbox.filePath(QStringLiteral("default.realm")));
-    if (!opened) {
-        out << "cannot open the database: " << opened.error() << '\n';
+    BenchProfile profile(sandbox);
+    if (!profile.ok()) {
+        out << "cannot open the database: " << profile.error << '\n';
         return 1;
     }
-    Shared<RealmManager>::replace(opened.value().get());
+    Preferences &preferences = profile.preferences;
 
     out << "writing " << pictureCount << " pictures...\n";
     out.flush();
@@ -83,7 +59,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < pictureCount; ++i) {
         const QSize size = sizes.at(i % sizes.size());
         const QString path = QDir(preferences.desktopImageDirectory()).filePath(QStringLiteral("picture-%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
-        if (!makePicture(size, random).save(path, "JPG", 90)) {
+        if (!BenchPictures::photograph(size, random).save(path, "JPG", 90)) {
             out << "cannot write " << path << '\n';
             return 1;
         }

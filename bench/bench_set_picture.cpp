@@ -3,6 +3,7 @@
 // engine and a recording desktop, and compares it with the bare pipeline on the same machine in
 // the same run: decode once, then per screen scale to cover, crop and HEIF-encode. Prints both
 // medians and their ratio. Works in a temporary folder; nothing of the user's is touched.
+#include "BenchPictures.h"
 #include "BenchSandbox.h"
 #include "DesktopImageManager.h"
 #include "HeifCodec.h"
@@ -22,23 +23,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <algorithm>
-
 namespace {
 constexpr int runs = 3;
-
-ScreenInfo makeScreen(const char *id, QRectF frame, QRectF visible, bool builtIn)
-{
-    ScreenInfo s;
-    s.id = QString::fromLatin1(id);
-    s.frame = frame;
-    s.visibleFrame = visible;
-    s.backingScale = 2;
-    s.pixelSize = (frame.size() * 2).toSize();
-    s.isBuiltIn = builtIn;
-    s.isMain = builtIn;
-    return s;
-}
 
 // A photograph-like picture: gradients with a little grain, so the encoder has real work.
 QImage makePicture()
@@ -52,22 +38,8 @@ QImage makePicture()
     painter.fillRect(image.rect(), sky);
     painter.end();
     QRandomGenerator random(7);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int n = int(random.bounded(5)) - 2;
-            const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                           std::clamp(qBlue(c) + n, 0, 255));
-        }
-    }
+    BenchPictures::addGrain(image, random);
     return image;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
 }
 } // namespace
 
@@ -89,10 +61,7 @@ int main(int argc, char *argv[])
         out << "cannot write the test picture\n";
         return 1;
     }
-    const QList<ScreenInfo> screens{
-        makeScreen("eDP-1", {0, 0, 1512, 982}, {0, 0, 1512, 945}, true),
-        makeScreen("HDMI-1", {1512, -98, 1920, 1080}, {1512, -98, 1920, 1055}, false),
-    };
+    const QList<ScreenInfo> screens = BenchPictures::laptopAndDisplay();
 
     RecordingDesktopPicture desktop;
     DesktopImageManager engine(&desktop);
@@ -126,7 +95,7 @@ int main(int argc, char *argv[])
         bareMs << double(timer.nsecsElapsed()) / 1e6;
     }
 
-    const double e = median(engineMs), b = median(bareMs);
+    const double e = BenchPictures::median(engineMs), b = BenchPictures::median(bareMs);
     out << "set 5120x2880 on two screens with notch-free variants: " << qRound(e) << " ms (median of " << runs
         << ")\n";
     out << "bare pipeline (decode + scale + HEIF encode, same screens): " << qRound(b) << " ms\n";

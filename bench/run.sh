@@ -16,6 +16,9 @@
 #   - importing pictures from the picture folder with thumbnails: the importer's rate against the
 #     bare thumbnail pipeline's rate on one thread times the number of cores (bench_import); beside
 #     it the bare pipeline run on every core at once, which shows what a busy machine gives;
+#   - HEIF pictures decoded in the decoder process (orvane-heif-decoder) against the same decodes
+#     in process (bench_heif_decoder): a 5K HEIF set on two screens with notch-free variants, and
+#     300 HEIF pictures imported with thumbnails, as many at once as there are cores;
 #   - the popover's first feed page: ListsManager + PhotosManager against the fixture service's
 #     own answer time for the same two requests (bench_first_page);
 #   - the library page with 10,000 pictures made and drawn, against 300 ms, and scrolled, against
@@ -191,6 +194,10 @@ placeholder_out=""
 if [ -x "$build/bench/bench_placeholder" ]; then placeholder_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_placeholder")"; fi
 import_out=""
 if [ -x "$build/bench/bench_import" ]; then import_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_import" | grep -v '^writing')"; fi
+heif_out=""
+if [ -x "$build/bench/bench_heif_decoder" ]; then
+    heif_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_heif_decoder" 2>/dev/null | grep -v '^writing')"
+fi
 
 row() { printf '%-52s %14s %14s %8s\n' "$@"; }
 echo "machine: $(nproc) cores, $(uname -m), $(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)"
@@ -224,6 +231,22 @@ if [ -n "$import_out" ]; then
         "$(ratio "$all_rate" "$cores_rate")"
 else
     row "import from the picture folder" "not built" "" ""
+fi
+if [ -n "$heif_out" ]; then
+    heif_ms() { grep -F "$1" <<<"$heif_out" | grep -oE '[0-9]+ ms' | sed -n "${2:-1}p" | cut -d' ' -f1; }
+    heif_ratio() { grep -F "ratio decoder process / in process ($1)" <<<"$heif_out" | grep -oE '[0-9.]+$'; }
+    row "set a 5K HEIF: decoder process vs in process" "$(heif_ms 'notch-free variants, decoder process') ms" \
+        "$(heif_ms 'decode in process') ms" "$(heif_ratio '5K set')"
+    row "  its decode alone" "$(heif_ms 'the decode alone') ms" \
+        "$(heif_ms 'the decode alone' 2) ms" \
+        "$(ratio "$(heif_ms 'the decode alone')" "$(heif_ms 'the decode alone' 2)")"
+    row "import 300 HEIF: decoder process vs in process" "$(heif_ms 'thumbnails, ') ms" \
+        "$(heif_ms 'decodes in process') ms" "$(heif_ratio 'import')"
+    row "  their decodes alone" "$(heif_ms 'the decodes alone') ms" \
+        "$(heif_ms 'the decodes alone' 2) ms" \
+        "$(ratio "$(heif_ms 'the decodes alone')" "$(heif_ms 'the decodes alone' 2)")"
+else
+    row "HEIF decoder process vs in process" "not built" "" ""
 fi
 scale_line() { grep -F "$2" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? ms' | sed -n "${3:-1}p" | cut -d' ' -f1; }
 row "library page of 10,000 pictures, made and drawn" "$(scale_line "$scale_out" 'page of 10000') ms" "300 ms" \

@@ -78,20 +78,23 @@ QImage NotchImage::readFor(const QString &source, const QList<ScreenInfo> &scree
             *error = QStringLiteral("the screen has no pixels");
         return {};
     }
+    const std::optional<QSizeF> stored = ImageFileManager::pixelSize(source);
+    return ImageFileManager::readImage(source, stored ? decodeBox(stored->toSize(), screens) : QSize(), error);
+}
+
+QSize NotchImage::decodeBox(const QSize &stored, const QList<ScreenInfo> &screens)
+{
     // The header gives the stored size, which an orientation tag may turn, so the box covers
     // every screen in both orientations; the decoder never enlarges.
-    QSize decodeSize;
-    if (const auto stored = ImageFileManager::pixelSize(source)) {
-        const QSize size = stored->toSize();
-        for (const ScreenInfo &screen : screens) {
-            const QSize pixels = pixelSize(screen);
-            if (pixels.isEmpty())
-                continue;
-            decodeSize = decodeSize.expandedTo(ImageFileManager::coveringSize(size, pixels))
-                             .expandedTo(ImageFileManager::coveringSize(size.transposed(), pixels));
-        }
+    QSize box;
+    for (const ScreenInfo &screen : screens) {
+        const QSize pixels = pixelSize(screen);
+        if (pixels.isEmpty())
+            continue;
+        box = box.expandedTo(ImageFileManager::coveringSize(stored, pixels))
+                  .expandedTo(ImageFileManager::coveringSize(stored.transposed(), pixels));
     }
-    return ImageFileManager::readImage(source, decodeSize, error);
+    return box;
 }
 
 Result<void> NotchImage::writeFrom(const QImage &picture, const ScreenInfo &screen, const QString &destination)

@@ -41,6 +41,8 @@ public:
     // about the size that covers the largest of them (a 5K picture need not be decoded whole).
     // Null, with the reason, when it cannot be read.
     static QImage readFor(const QString &source, const QList<ScreenInfo> &screens, QString *error = nullptr);
+    // The box readFor() decodes a picture stored at `stored` into for `screens`.
+    static QSize decodeBox(const QSize &stored, const QList<ScreenInfo> &screens);
     // Composes the variant for `screen` from a decoded picture and writes it as write() does.
     static Result<void> writeFrom(const QImage &picture, const ScreenInfo &screen, const QString &destination);
 };

@@ -136,6 +136,19 @@ public:
         return QStringLiteral("/proc/%1/root%2").arg(m_app.processId()).arg(path);
     }
     bool isRunning() const { return m_app.state() != QProcess::NotRunning; }
+    // The most the running program has held resident so far, in KiB (its VmHWM); none once it
+    // has ended.
+    std::optional<qint64> peakResidentKiB() const
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(m_app.processId()));
+        if (!isRunning() || !status.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+        return std::nullopt;
+    }
     // Runs the program a second time in this profile (`--push FILE`, a reopen) and returns its
     // exit code once it ends.
     int runAlongside(const QStringList &arguments)

@@ -1,11 +1,13 @@
 // test-options: xvfb tray monitors=eDP-1:1280x800+0+0,HDMI-1:640x480+1280+0 timeout=240 serial
 // Pictures put into the picture folder while the real program runs: a good one joins the library
-// with a thumbnail, a damaged one (or one declaring a picture too large to decode) is passed over
-// and left where it is, and the program stays up.
+// with a thumbnail, a damaged one (or one declaring a picture too large to decode, or a small one
+// whose real decode takes gigabytes) is passed over and left where it is, and the program stays up
+// and small: such a decode stops at its decoder's memory ceiling, apart from the program.
 #include "CraftedPictures.h"
 #include "FileIdentity.h"
 #include "FixturePictures.h"
 #include "FixtureService.h"
+#include "HostileHeif.h"
 #include "Library.h"
 #include "OrvaneSession.h"
 #include "OwnDownloads.h"
@@ -63,7 +65,12 @@ TEST_F(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
         {"huge-overlay.heic", CraftedPictures::bytes(CraftedPictures::Format::HeifOverlay, {32000, 32000})},
         {"huge.png", CraftedPictures::bytes(CraftedPictures::Format::Png, {30000, 30000})},
         {"huge.jpg", CraftedPictures::bytes(CraftedPictures::Format::Jpeg, {30000, 30000})},
+        {"item-entry-v4.heic", HostileHeif::itemEntryVersion4()},
+        {"iloc-v1-index.heic", HostileHeif::locationIndexVersion1()},
+        {"reference-inside.heic", HostileHeif::referenceInsideAnother()},
+        {"tile-alpha.heic", HostileHeif::alphaOfATile()},
     };
+    const qint64 peakBefore = session.peakResidentKiB().value_or(0);
     for (const auto &d : damaged)
         writeFile(folder + u'/' + QLatin1String(d.name), d.bytes);
     writeFile(folder + u"/dropped.jpg", good);
@@ -71,7 +78,13 @@ TEST_F(PictureFolder, DroppedPicturesJoinTheLibraryAndDamagedOnesAreLeftAlone)
     const auto thumbnails = [&] { return QDir(folder + u"/.thumb").entryList(QDir::Files); };
     ASSERT_TRUE(waitUntil([&] { return !thumbnails().isEmpty(); }, 30000))
         << "the good picture gets its thumbnail; " << session.output().toStdString();
+    const auto ceilings = [&] { return session.output().count("stopped at its memory ceiling"); };
+    EXPECT_TRUE(waitUntil([&] { return ceilings() >= 4; }, 60000)) << session.output().toStdString();
     EXPECT_TRUE(session.isRunning());
+    // Decoding any of the four small HEIF files would have taken the program past a gigabyte.
+    const std::optional<qint64> peak = session.peakResidentKiB();
+    ASSERT_TRUE(peak.has_value());
+    EXPECT_LT(*peak - peakBefore, 128 * 1024) << "the program grew by " << (*peak - peakBefore) / 1024 << " MiB";
     ASSERT_TRUE(session.quit()) << session.output().toStdString();
 
     std::unique_ptr<RealmManager> db = session.database();

@@ -12,8 +12,29 @@
 #include <QStringList>
 
 #include <atomic>
+#include <sys/resource.h>
 #include <functional>
 #include <gtest/gtest.h>
+
+// The most this process has held resident so far, in KiB (it only grows): what a decode cost it.
+inline long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A small built-in panel, 320 x 200 pixels with a top bar of 20, for notch-free variants.
+inline ScreenInfo smallBuiltInPanel()
+{
+    ScreenInfo s;
+    s.id = QStringLiteral("eDP-1");
+    s.frame = QRectF(0, 0, 320, 200);
+    s.visibleFrame = QRectF(0, 0, 320, 180);
+    s.pixelSize = QSize(320, 200);
+    s.isBuiltIn = s.isMain = true;
+    return s;
+}
 
 // File names that would turn into code if a path were pasted into a command or a script.
 inline QStringList hostileFileNames()

@@ -10,6 +10,7 @@
 #include "NotchImage.h"
 #include "PictureComposer.h"
 #include "PictureSizeLimit.h"
+#include "PlatformTestUtil.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -29,14 +29,6 @@ const B::Coded &tile()
     return coded;
 }
 
-// The most this process has ever held, in KiB (only grows).
-long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
 // Decoding any of these pictures in full would take at least this much more than the process holds.
 constexpr long decodeWouldTakeKiB = 64 * 1024;
 
@@ -44,17 +36,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-ScreenInfo panel()
-{
-    ScreenInfo s;
-    s.id = QStringLiteral("eDP-1");
-    s.frame = QRectF(0, 0, 320, 200);
-    s.visibleFrame = QRectF(0, 0, 320, 180);
-    s.pixelSize = QSize(320, 200);
-    s.isBuiltIn = s.isMain = true;
-    return s;
 }
 
 struct Crafted
@@ -198,7 +179,7 @@ TEST(HeifDecodeCheck, PicturesThatDecodeToMoreThanTheyDeclareAreRefused)
     for (const Crafted &c : craftedFiles()) {
         SCOPED_TRACE(c.name);
         ASSERT_LT(c.bytes.size(), 4096);
-        const long before = peakKiB();
+        const long before = peakResidentKiB();
         const Result<QSize> checked = HeifDecodeCheck::check(c.bytes);
         ASSERT_FALSE(checked.ok());
         EXPECT_TRUE(checked.error().contains(QString::fromUtf8(c.why))) << checked.error().toStdString();
@@ -207,7 +188,7 @@ TEST(HeifDecodeCheck, PicturesThatDecodeToMoreThanTheyDeclareAreRefused)
         EXPECT_FALSE(why.isEmpty());
         const std::optional<QSize> size = HeifCodec::sizeOfData(c.bytes);
         EXPECT_TRUE(!size || !PictureSizeLimit::allows(*size)) << size->width() << "x" << size->height();
-        EXPECT_LT(peakKiB() - before, decodeWouldTakeKiB);
+        EXPECT_LT(peakResidentKiB() - before, decodeWouldTakeKiB);
     }
 }
 
@@ -248,7 +229,7 @@ TEST(HeifDecodeCheck, EveryDecodePathRefusesAHugeRealSizeAtOnce)
          }},
         {"notch-free variant", [&](const QString &f) {
              const QString to = dir.filePath(QStringLiteral("notch.heic"));
-             return !NotchImage::write(f, panel(), to).ok() && !QFileInfo::exists(to);
+             return !NotchImage::write(f, smallBuiltInPanel(), to).ok() && !QFileInfo::exists(to);
          }},
         {"composed desktop", [](const QString &f) { return PictureComposer::load(f, {1920, 1080}, nullptr).isNull(); }},
         {"the views' image plugin", [](const QString &f) {
@@ -272,9 +253,9 @@ TEST(HeifDecodeCheck, EveryDecodePathRefusesAHugeRealSizeAtOnce)
         ASSERT_LT(QFileInfo(path).size(), 1024);
         for (const auto &p : paths) {
             SCOPED_TRACE(testing::Message() << file.name << " through " << p.name);
-            const long before = peakKiB();
+            const long before = peakResidentKiB();
             EXPECT_TRUE(p.refuses(path));
-            EXPECT_LT(peakKiB() - before, decodeWouldTakeKiB);
+            EXPECT_LT(peakResidentKiB() - before, decodeWouldTakeKiB);
         }
     }
 }
@@ -344,9 +325,9 @@ TEST(HeifDecodeCheck, ExtentsThatTakeNoRoomAreRefused)
                                            + B::fullBox("pitm", 0, 0, B::be16(1)) + B::fullBox("iinf", 0, 0, B::be16(0)) + iloc);
     const QByteArray file = B::box("ftyp", QByteArray("heic") + B::be32(0) + "mif1heic") + meta;
     ASSERT_LT(file.size(), 8192);
-    const long before = peakKiB();
+    const long before = peakResidentKiB();
     const Result<QSize> checked = HeifDecodeCheck::check(file);
     ASSERT_FALSE(checked.ok());
     EXPECT_TRUE(checked.error().contains(u"iloc")) << checked.error().toStdString();
-    EXPECT_LT(peakKiB() - before, 64 * 1024);
+    EXPECT_LT(peakResidentKiB() - before, 64 * 1024);
 }

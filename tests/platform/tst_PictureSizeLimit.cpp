@@ -5,6 +5,7 @@
 #include "NotchImage.h"
 #include "PictureComposer.h"
 #include "PictureSizeLimit.h"
+#include "PlatformTestUtil.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -15,17 +16,6 @@ using CraftedPictures::Format;
 
 namespace {
 constexpr Format formats[] = {Format::Heif, Format::Png, Format::Jpeg};
-
-ScreenInfo panel()
-{
-    ScreenInfo s;
-    s.id = QStringLiteral("eDP-1");
-    s.frame = QRectF(0, 0, 320, 200);
-    s.visibleFrame = QRectF(0, 0, 320, 180);
-    s.pixelSize = QSize(320, 200);
-    s.isBuiltIn = s.isMain = true;
-    return s;
-}
 
 // Restores Qt's reader allocation limit that a test lowers.
 struct AllocationLimit
@@ -84,7 +74,7 @@ TEST(PictureSizeLimit, CraftedFilesAreRefusedOnEveryDecodePath)
         EXPECT_FALSE(ImageFileManager::makeThumbnail(path, thumbnail, {280, 280}, 2.0));
         EXPECT_FALSE(QFileInfo::exists(thumbnail));
         const QString variant = dir.filePath(QStringLiteral("notch.heic"));
-        EXPECT_FALSE(NotchImage::write(path, panel(), variant).ok());
+        EXPECT_FALSE(NotchImage::write(path, smallBuiltInPanel(), variant).ok());
         EXPECT_FALSE(QFileInfo::exists(variant));
 
         // Qt's own readers and the HEIF plugin, as the views use them.

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QSize>
@@ -96,10 +97,16 @@ public:
     void setPrimary(quint32 id) { m_primary = id; }
     void reference(const char *referenceType, quint32 from, const QList<quint32> &to)
     {
-        m_references.append({type(referenceType), from, to});
+        m_references.append({type(referenceType), from, to, {}});
     }
+    // A reference entry written as it is, in its place among the others.
+    void referenceEntry(const QByteArray &entry) { m_references.append({0, 0, {}, entry}); }
+    // An "infe" box written as it is, before the entries of the items added.
+    void prependItemEntry(const QByteArray &infe) { m_firstEntries.append(infe); }
     // Extra boxes written into "meta" as they are (to make a file that reads two ways).
     void addMetaBox(const QByteArray &box) { m_extraMeta += box; }
+    // Writes `box` in place of the box of that type the builder makes in "meta" ("iloc", "idat").
+    void replaceMetaBox(const char *boxType, const QByteArray &box) { m_replaced.insert(type(boxType), box); }
 
     QByteArray build() const
     {
@@ -144,6 +151,28 @@ public:
     }
     static QByteArray hvcC(const QByteArray &body) { return box("hvcC", body); }
     static QByteArray auxC(const char *urn) { return fullBox("auxC", 0, 0, QByteArray(urn) + '\0'); }
+    static QByteArray alphaC() { return auxC("urn:mpeg:hevc:2015:auxid:1"); }
+    // A clean aperture of `size` in the middle of the picture (each value a fraction over 1).
+    static QByteArray clap(const QSize &size)
+    {
+        return box("clap", be32(quint32(size.width())) + be32(1) + be32(quint32(size.height())) + be32(1) + be32(0)
+                               + be32(1) + be32(0) + be32(1));
+    }
+    // An item entry: 16-bit item IDs up to version 2, 32-bit after.
+    static QByteArray itemEntry(int version, quint32 id, quint32 itemType)
+    {
+        return fullBox("infe", quint8(version), 0, (version > 2 ? be32(id) : be16(quint16(id))) + be16(0) + be32(itemType) + '\0');
+    }
+    // One reference entry ("dimg", "auxl", "cdsc"...) with 16-bit item IDs; `trailing` is written
+    // inside it after its fields.
+    static QByteArray referenceEntry(const char *referenceType, quint32 from, const QList<quint32> &to,
+                                     const QByteArray &trailing = {})
+    {
+        QByteArray body = be16(quint16(from)) + be16(quint16(to.size()));
+        for (const quint32 t : to)
+            body += be16(quint16(t));
+        return box(referenceType, body + trailing);
+    }
     static QByteArray field(quint32 value, bool wide) { return wide ? be32(value) : be16(quint16(value)); }
     // ImageGrid: version, flags (bit 0: 32-bit sizes), rows - 1, columns - 1, output size.
     static QByteArray gridData(int rows, int columns, const QSize &output)
@@ -281,22 +310,23 @@ private:
         quint32 type;
         quint32 from;
         QList<quint32> to;
+        QByteArray raw; // written as it is when not empty
     };
 
     QByteArray metaBox(quint32 mdatStart) const
     {
         const QByteArray hdlr = fullBox("hdlr", 0, 0, be32(0) + "pict" + QByteArray(12, 0) + '\0');
         const QByteArray pitm = fullBox("pitm", 0, 0, be16(quint16(m_primary)));
-        QByteArray infe;
+        QByteArray infe = m_firstEntries.join();
         for (const Item &i : m_items)
-            infe += fullBox("infe", 2, 0, be16(quint16(i.id)) + be16(0) + be32(i.type) + '\0');
-        const QByteArray iinf = fullBox("iinf", 0, 0, be16(quint16(m_items.size())) + infe);
+            infe += itemEntry(2, i.id, i.type);
+        const QByteArray iinf = fullBox("iinf", 0, 0, be16(quint16(m_firstEntries.size() + m_items.size())) + infe);
         QByteArray refs;
         for (const Reference &r : m_references) {
             QByteArray body = be16(quint16(r.from)) + be16(quint16(r.to.size()));
             for (const quint32 to : r.to)
                 body += be16(quint16(to));
-            refs += be32(quint32(body.size() + 8)) + be32(r.type) + body;
+            refs += r.raw.isEmpty() ? be32(quint32(body.size() + 8)) + be32(r.type) + body : r.raw;
         }
         const QByteArray iref = m_references.isEmpty() ? QByteArray() : fullBox("iref", 0, 0, refs);
         QByteArray ipco;
@@ -322,14 +352,19 @@ private:
             else
                 inMdat += quint32(i.data.size());
         }
+        const auto replaced = [this](const char *boxType, const QByteArray &made) {
+            return m_replaced.value(type(boxType), made);
+        };
         return fullBox("meta", 0, 0,
-                       hdlr + pitm + iinf + iref + iprp + fullBox("iloc", 1, 0, iloc)
-                           + (idat.isEmpty() ? QByteArray() : box("idat", idat)) + m_extraMeta);
+                       hdlr + pitm + iinf + iref + iprp + replaced("iloc", fullBox("iloc", 1, 0, iloc))
+                           + replaced("idat", idat.isEmpty() ? QByteArray() : box("idat", idat)) + m_extraMeta);
     }
 
     QList<Item> m_items;
     QList<QByteArray> m_properties;
     QList<Reference> m_references;
     QByteArray m_extraMeta;
+    QList<QByteArray> m_firstEntries;
+    QHash<quint32, QByteArray> m_replaced;
     quint32 m_primary = 1;
 };
