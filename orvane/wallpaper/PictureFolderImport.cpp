@@ -425,10 +425,27 @@ void PictureFolderImport::importDesktopImage(const QString &baseName, const QStr
         return;
     }
     const PhotoPtr photo = Photo::fromLocalUrl(url);
-    Library::defaultLibrary()->addPhoto(photo);
-    if (!photo->cardSize()) {
-        completion({}); // narrower than a card: no thumbnail, and the import goes on
+    if (photo->cardSize()) {
+        Library::defaultLibrary()->addPhoto(photo);
+        m_engine->makeThumbnail(photo, std::move(completion));
         return;
     }
-    m_engine->makeThumbnail(photo, std::move(completion));
+    // Narrower than a card, it gets no thumbnail, so nothing else would decode it before it is
+    // listed: the size its header declares does not say that it decodes. One that does not
+    // would be a blank card that cannot be set. Decoded to a small box off the main thread.
+    QPointer<PictureFolderImport> self(this);
+    Dispatch::global([self, photo, fileName, path = url.toLocalFile(), completion = std::move(completion)]() mutable {
+        QString error;
+        const bool decodes = !ImageFileManager::readImage(path, QSize(32, 32), &error).isNull();
+        // The record goes back whole: it is let go on the main thread, as it was made there.
+        Dispatch::main([self, photo = std::move(photo), fileName, decodes, error, completion = std::move(completion)] {
+            if (self && !self->m_stopped) {
+                if (decodes)
+                    Library::defaultLibrary()->addPhoto(photo);
+                else
+                    qCInfo(lcWallpaper).noquote() << "not a readable picture, not imported:" << fileName << "-" << error;
+            }
+            completion({});
+        });
+    });
 }

@@ -41,11 +41,10 @@ QByteArray contents(const QString &path)
 
 // One road a picture takes; true when the picture was refused there and left nothing behind.
 // Whatever a road decodes is stopped at its decoder's ceiling. A road that only reads the
-// container's header decodes nothing and must not pass on more than the size limit allows; the
-// import makes a thumbnail only of a picture at least as wide as a card.
+// container's header decodes nothing and must not pass on more than the size limit allows.
 struct Road
 {
-    enum Decodes { Always, Never, WhenWideEnough };
+    enum Decodes { Always, Never };
     const char *name;
     std::function<bool(EngineScope &scope, const QString &file)> refuses;
     Decodes decodes = Always;
@@ -82,22 +81,23 @@ QList<Road> roads()
              if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
                  return false;
              out.close();
-             // The user's own file is listed by the size it declares; its thumbnail, when it has
-             // one, is refused. Done once it is listed and its decode (if any) has ended.
+             // Refused once its decode has ended: no thumbnail, the file untouched, and not
+             // listed at all when nothing but that decode could tell it is broken (narrower than
+             // a card, so it would get no thumbnail).
              const quint64 ended = decodesEnded();
              scope.engine->importDesktopImageDirectory();
-             PhotoPtr photo;
              const bool answered = waitUntil([&] {
                  Dispatch::waitForWorkers();
-                 photo = inLibrary(QStringLiteral("dropped.heic"));
-                 return photo && (!photo->cardSize() || decodesEnded() > ended);
+                 return decodesEnded() > ended;
              }, 60000);
              drain();
-             const bool refused = answered && !QFileInfo::exists(photo->localThumbFileURL().toLocalFile())
+             const PhotoPtr photo = inLibrary(QStringLiteral("dropped.heic"));
+             const bool refused = answered && (!photo || photo->cardSize())
+                                  && (!photo || !QFileInfo::exists(photo->localThumbFileURL().toLocalFile()))
                                   && contents(dropped) == bytes;
              QFile::remove(dropped);
              return refused;
-         }, Road::WhenWideEnough},
+         }},
         {"a thumbnail", [](EngineScope &scope, const QString &file) {
              const QString to = QDir(scope.prefs().desktopImageThumbDirectory()).filePath(QStringLiteral("t.heic"));
              return !ImageFileManager::makeThumbnail(file, to, {280, 187}, 2.0) && !QFileInfo::exists(to);
