@@ -178,10 +178,11 @@ void expectRefusedEverywhere(const QByteArray &bytes)
         const HeifDecoderHost::Counts now = decoders.host.counts();
         EXPECT_EQ(now.stoppedAtCeiling - was.stoppedAtCeiling, now.started - was.started)
             << "every decode met its decoder's memory ceiling";
-        if (road.decodes == Road::Always)
+        if (road.decodes == Road::Always) {
             EXPECT_GT(now.started, was.started) << "it was decoded";
-        if (road.decodes == Road::Never)
+        } else {
             EXPECT_EQ(now.started, was.started) << "a header read decodes nothing";
+        }
         EXPECT_EQ(contents(file), bytes);
     }
     EXPECT_EQ(decoders.host.counts().decoded, 0u);
