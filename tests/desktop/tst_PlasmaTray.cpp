@@ -86,6 +86,22 @@ public:
     std::unique_ptr<Program> shell;
 };
 
+// Whether Plasma has drawn into the panel: its background is not black, and it shows more than
+// its background (the launchers, the clock).
+bool isDrawn(const QImage &panel)
+{
+    if (panel.isNull())
+        return false;
+    const QRgb background = panel.pixel(0, 0);
+    if (qGray(background) < 16)
+        return false;
+    for (int y = 0; y < panel.height(); ++y)
+        for (int x = 0; x < panel.width(); ++x)
+            if (panel.pixel(x, y) != background)
+                return true;
+    return false;
+}
+
 // Where the panel changed between two pictures of it: the leftmost run of changed columns (the
 // item that came in; the clock at the far right may have turned meanwhile), in screen coordinates.
 QRect newItem(const QImage &before, const QImage &after, const QRect &panel)
@@ -122,7 +138,11 @@ TEST(PlasmaTray, ThePopoverOpensAboveTheBottomPanelNextToTheItem)
     PlasmaWithTray plasma;
     const QRect panel = PlasmaWithTray::panel();
     ASSERT_FALSE(panel.isEmpty()) << plasma.shell->log();
-    QImage before = PlasmaWithTray::settledPanel(panel);
+    // The panel's window is there before Plasma has drawn into it: a busy machine shows it black
+    // for seconds, and a look taken then would make the whole panel look new next to the item.
+    QImage before;
+    ASSERT_TRUE(waitUntil([&] { return isDrawn(before = PlasmaWithTray::settledPanel(panel)); }, 60000))
+        << "Plasma draws its panel; " << plasma.shell->log();
 
     const std::unique_ptr<Program> orvane = startOrvane(QProcessEnvironment::systemEnvironment());
     // The panel is looked at again until the watcher lists Orvane's item: a busy machine may still
