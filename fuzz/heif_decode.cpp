@@ -13,6 +13,7 @@
 // Other formats: ImageFileManager::readImage fitted into a thumbnail's box.
 #include "FuzzInput.h"
 
+#include "AddressSpace.h"
 #include "FittedSize.h"
 #include "HeifCodec.h"
 #include "HeifDecodeCheck.h"
@@ -51,19 +52,6 @@ qint64 pixels(const QSize &size)
     return qint64(size.width()) * size.height();
 }
 
-// The address space mapped now, in bytes.
-rlim_t addressSpace()
-{
-    FILE *statm = fopen("/proc/self/statm", "re");
-    unsigned long pages = 0;
-    if (statm) {
-        if (fscanf(statm, "%lu", &pages) != 1)
-            pages = 0;
-        fclose(statm);
-    }
-    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
-}
-
 struct Asked
 {
     QSize target;
@@ -90,7 +78,7 @@ bool decodesWithinLimits(const QByteArray &bytes, const Asked &asked)
     std::vector<uint8_t> room(size_t(DecoderProtocol::pixelBytesFor(asked.target.width(), asked.target.height())));
     const pid_t child = fork();
     if (child == 0) {
-        const rlim_t ceiling = addressSpace() + rlim_t(asked.limits.memoryCeiling);
+        const rlim_t ceiling = mappedAddressSpace() + rlim_t(asked.limits.memoryCeiling);
         const rlimit limit{ceiling, ceiling};
         setrlimit(RLIMIT_AS, &limit);
         std::set_terminate([] { _exit(refused ? Refused : 1); });

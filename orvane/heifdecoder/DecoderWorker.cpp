@@ -1,5 +1,6 @@
 #include "DecoderWorker.h"
 
+#include "AddressSpace.h"
 #include "DecoderRecord.h"
 #include "DecoderSandbox.h"
 #include "UniqueFd.h"
@@ -81,19 +82,6 @@ void limit(int resource, rlim_t value)
 {
     const rlimit both{value, value};
     setrlimit(resource, &both);
-}
-
-// The address space mapped now, in bytes.
-uint64_t addressSpace()
-{
-    FILE *statm = fopen("/proc/self/statm", "re");
-    unsigned long pages = 0;
-    if (statm) {
-        if (fscanf(statm, "%lu", &pages) != 1)
-            pages = 0;
-        fclose(statm);
-    }
-    return uint64_t(pages) * uint64_t(sysconf(_SC_PAGESIZE));
 }
 
 struct Received
@@ -195,7 +183,7 @@ int serve(int socket, Job job, RefusalProbe refused, const Settings &settings)
         return 1;
     }
 
-    const uint64_t started = addressSpace();
+    const uint64_t started = mappedAddressSpace();
     DecoderProtocol::Record ready;
     ready.kind = DecoderProtocol::RecordKind::Ready;
     if (!DecoderRecord::write(socket, ready))
@@ -228,7 +216,7 @@ int serve(int socket, Job job, RefusalProbe refused, const Settings &settings)
         if (refusalProbe && refusalProbe())
             answer.record.allocationRefused = 1;
         last = last || answer.record.kind != DecoderProtocol::RecordKind::Picture || answer.record.allocationRefused
-               || addressSpace() > started + settings.retainBytes;
+               || mappedAddressSpace() > started + settings.retainBytes;
         answer.record.retiring = last ? 1 : 0;
         DecoderRecord::write(socket, answer.record, answer.text.data(), answer.text.size());
     }
