@@ -144,6 +144,44 @@ TEST(FirstPopover, FollowsTheIconUntilTheUserTouchesIt)
     }
 }
 
+// The popover stops asking the X server where the icon is once the icon has stayed in one place
+// on the panel for a while, or, should the tray keep moving it, after a bound: a move after that
+// is not followed.
+TEST(FirstPopover, StopsFollowingOnceTheIconHasSettled)
+{
+    const struct {
+        const char *what;
+        qint64 moveEveryMs; // 0: the icon stays where it is
+    } cases[] = {
+        {"an icon that stays put", 0},
+        {"an icon the tray keeps moving", PopoverFollower::settledAfterMs / 2},
+    };
+    for (const auto &c : cases) {
+        LateTray tray(300, LateTray::Embedding::AtOnce);
+        ShellTestScope scope;
+        ASSERT_TRUE(waitUntil([&] { return workAreaIsKnown(tray); })) << c.what;
+        AppDelegate &delegate = scope.launch();
+        ASSERT_TRUE(waitWithFakeTime(scope, [&] { return delegate.hasPopoverWindow() && delegate.popover()->isShown(); }))
+            << c.what;
+        PopoverWindow *popover = delegate.popover();
+        ASSERT_EQ(serverPosition(popover), popoverFor(tray.iconPlace())) << c.what;
+
+        if (c.moveEveryMs) {
+            for (qint64 t = 0, step = 0; t < PopoverFollower::followAtMostMs; t += c.moveEveryMs) {
+                tray.moveIconBy(++step % 2 ? -40 : 40);
+                scope.time.scheduler().advance(c.moveEveryMs);
+            }
+        } else {
+            scope.time.scheduler().advance(PopoverFollower::settledAfterMs + PopoverFollower::intervalMs);
+        }
+        ASSERT_TRUE(popover->isShown()) << c.what;
+        const QPoint settled = serverPosition(popover);
+        tray.moveIconBy(-200);
+        scope.time.scheduler().advance(10 * PopoverFollower::intervalMs);
+        EXPECT_EQ(serverPosition(popover), settled) << c.what << ": no longer followed";
+    }
+}
+
 // Whether the tray is a StatusNotifierItem host is asked of the bus once at start-up.
 TEST(FirstPopover, TheTrayKindIsAskedOfTheBusOnce)
 {
