@@ -390,7 +390,6 @@ TEST(SetPhoto, APhotoTheAutoChangeStoredMeanwhileStaysWhenTheSetEndsEarly)
         ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
         ASSERT_EQ(scope.engine->latestRandomPhotoIds(), QStringList{id});
         ASSERT_TRUE(waitUntil([&] { return scope.calls().contains(u"eDP-1=Orvane/" + id + u".heic"); }, 60000));
-        settle(scope);
 
         if (replaced) {
             setBefore(scope, QStringLiteral("b"));
