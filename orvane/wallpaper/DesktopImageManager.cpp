@@ -47,6 +47,19 @@ QVariantMap valuesOf(const PhotoPtr &photo)
     return values;
 }
 
+// Both callers hear the one outcome, the earlier first.
+DesktopImageManager::Completion joined(DesktopImageManager::Completion first, DesktopImageManager::Completion then)
+{
+    if (!first)
+        return then;
+    if (!then)
+        return first;
+    return [first = std::move(first), then = std::move(then)](bool ok) {
+        first(ok);
+        then(ok);
+    };
+}
+
 void logErrors(const char *what, const QStringList &errors)
 {
     for (const QString &error : errors)
@@ -265,8 +278,9 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
     }
     if (m_running) {
         if (m_photo && m_photo->id() == work->id()) {
-            qCDebug(lcWallpaper) << "photo" << work->id() << "is being set already";
-            answer(false);
+            // The caller's card shows the set running until it ends, and then how it ended.
+            qCDebug(lcWallpaper) << "photo" << work->id() << "is being set already; its outcome answers this call too";
+            m_running->completion = joined(std::move(m_running->completion), std::move(completion));
             return;
         }
         endRunningSet();
@@ -413,6 +427,14 @@ void DesktopImageManager::dropAddedPhoto(const RunningSet &set, bool closing)
 {
     if (set.addedPhotoId.isEmpty() || set.applied)
         return;
+    if (set.addedPhotoClaimed) {
+        // The auto-changing set holds the photo now: it stays, with the picture that change
+        // downloads, as a photo of that set (retired with it), not as one the user kept.
+        RealmManager *realm = RealmManager::shared();
+        if (const PhotoPtr stored = realm->object<Photo>(set.addedPhotoId); stored && stored->photoType() != PhotoType::Random)
+            realm->write([&] { stored->setType(toText(PhotoType::Random)); });
+        return;
+    }
     if (!Library::defaultLibrary()->removePhoto(set.addedPhotoId)) {
         qCWarning(lcWallpaper) << "the photo of a set that ended early stays in the library:" << set.addedPhotoId;
         return;
@@ -469,6 +491,12 @@ void DesktopImageManager::addPickedPhotoToLibrary(const PhotoPtr &photo)
         });
     }
     Network::createReaction(0, photo, ReactionType::Pick, std::nullopt, [](const std::optional<Reaction> &) {});
+}
+
+void DesktopImageManager::photosStoredByRandomChange(const QStringList &ids)
+{
+    if (m_running && !m_running->addedPhotoId.isEmpty() && ids.contains(m_running->addedPhotoId))
+        m_running->addedPhotoClaimed = true;
 }
 
 void DesktopImageManager::stopWriters()

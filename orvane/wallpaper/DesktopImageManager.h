@@ -39,11 +39,13 @@ class QJSEngine;
 //
 // One set of a photo runs at a time. Its completion is called exactly once: true when the picture
 // was applied to every chosen screen, false on failure, cancel, or when another photo's set
-// replaces it; a call for the photo being set answers false at once and leaves that set running.
+// replaces it; a call for the photo being set leaves that set running, and its completion is
+// called with that set's outcome.
 // A replaced or cancelled set stops at its next stage (it never applies its picture and never ends
 // the newer set's progress). A set that ends without its picture applied (failed, cancelled or
 // replaced) takes out of the library the photo it put there, so that no entry without a picture
-// is left, and the picture its download stored goes too (unless a screen shows it).
+// is left, and the picture its download stored goes too (unless a screen shows it); a photo that
+// an auto-changing change has stored meanwhile is that change's and stays.
 //
 // Which files of the picture folder are a service photo's own is recorded, not guessed from
 // names: see ServicePhotoClaim and OwnDownloads.
@@ -167,6 +169,9 @@ public:
     void pickRandomPhotos();
     // On wake: an overdue change is moved to 180 s from now.
     void postponeOverdueRandomChange();
+    // The auto-changing cycle has stored these (service) photos as photos of its new set: a running
+    // set that put one of them into the library no longer takes it out when it ends early.
+    void photosStoredByRandomChange(const QStringList &ids);
     // Seconds between two changes for the interval code in the settings.
     Q_INVOKABLE double randomWallpaperInterval() const;
 
@@ -201,6 +206,7 @@ private:
         // The photo this set stored in the library (it was no record before): taken out again
         // when the set ends without its picture applied.
         QString addedPhotoId;
+        bool addedPhotoClaimed = false; // stored since by an auto-changing change as its own
         bool applied = false; // the picture is on the screens (the finish is showing)
     };
     // Written by the applying workers, read on the GUI thread.

@@ -133,6 +133,7 @@ void RandomWallpaperCycle::pickRandomPhotos()
 void RandomWallpaperCycle::mergeRandomResults(const std::optional<QList<PhotoPtr>> &photos)
 {
     QList<PhotoPtr> merged;
+    QStringList overwritten;
     RealmManager *realm = RealmManager::shared();
     for (const PhotoPtr &photo : photos.value_or(QList<PhotoPtr>())) {
         if (!photo || photo->id().isEmpty())
@@ -141,12 +142,15 @@ void RandomWallpaperCycle::mergeRandomResults(const std::optional<QList<PhotoPtr
             qCWarning(lcWallpaper).noquote() << "random photo skipped:" << *why;
             continue;
         }
-        if (const PhotoPtr stored = realm->object<Photo>(photo->id()))
+        if (const PhotoPtr stored = realm->object<Photo>(photo->id())) {
             photo->setType(stored->type());
-        else
+            overwritten << photo->id();
+        } else {
             photo->setStatus(PhotoStatus::Pending);
+        }
         merged << photo;
     }
+    m_engine->photosStoredByRandomChange(overwritten);
     applyRandomPhotos(merged);
 }
 
