@@ -200,7 +200,7 @@ struct Victim
 
 // Inside the filter, every way out a decoder taken over by a picture would try is refused, each
 // as the call it needs, and named so in the answer; what the decoding needs (threads, reading its
-// own limits) works. Nothing outside changed: the folder, the other process, shared memory.
+// own limits) works. Nothing outside changed: neither the folder nor the other process.
 TEST(DecoderSandbox, EveryWayOutIsRefusedInsideTheFilter)
 {
     QTemporaryDir dir;
