@@ -1,4 +1,4 @@
-// test-options: own-main timeout=600 libs=orvane_heif_decoder_core,orvane_heif_decoder_path
+// test-options: own-main timeout=300 libs=orvane_heif_decoder_core,orvane_heif_decoder_path
 //
 // The HEIF decoder's sandbox. Run with "--escape-worker", this program is a decoder process
 // itself (the real loop and sandbox) whose job tries the way out that the picture's words name,
