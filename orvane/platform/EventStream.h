@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -21,6 +22,14 @@ class EventStream : public QObject
 {
     Q_OBJECT
 public:
+    // An item's metadata as last seen, to tell what an attribute change changed.
+    struct ItemStat
+    {
+        quint32 mode = 0, owner = 0, group = 0;
+        quint64 links = 0;
+        qint64 modifiedNs = 0;
+    };
+
     EventStream(const QStringList &paths, quint32 creationFlags, double latency, FileSystemWatcher::Handler handler,
                 QObject *parent);
     ~EventStream() override;
@@ -40,6 +49,7 @@ private:
     void rootGone(int wd);
     void watchMissingRoots();
     void note(const QString &path, quint32 flags);
+    std::optional<ItemStat> look(const QString &path);
     void batchReady();
     void endOfLatency();
     void deliver();
@@ -55,6 +65,7 @@ private:
     QHash<int, QString> m_roots;
     QStringList m_missingRoots;  // roots gone, waited for
     QHash<int, QString> m_parents; // watch descriptor -> folder above a missing root
+    QHash<QString, ItemStat> m_items; // every item of the watched folders, as last seen
     QList<FileSystemEvent> m_pending;
     QHash<QString, qsizetype> m_pendingIndex;
     Scheduler::TaskId m_timer = 0;

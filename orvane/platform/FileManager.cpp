@@ -1,7 +1,10 @@
 #include "FileManager.h"
 
+#include "OwnFileChanges.h"
+
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -124,6 +127,7 @@ bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withInterm
         for (const QString &part : parts) {
             current += u'/' + part;
             const QByteArray p = QFile::encodeName(current);
+            OwnFileChanges::Scope own({current});
             if (mkdir(p.constData(), 0777) == 0)
                 continue;
             int err = errno;
@@ -146,6 +150,7 @@ bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withInterm
         }
         return true;
     }
+    OwnFileChanges::Scope own({folder});
     if (mkdir(path.constData(), 0777) != 0) {
         report(error, errnoError(errno, folder));
         return false;
@@ -166,8 +171,13 @@ QString FileManager::realHomeDirectory()
 
 bool FileManager::isWritableDirectory(const QString &folder, FileError *error)
 {
-    QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".orvane-write-test-XXXXXX")));
-    const int fd = mkstemp(probe.data());
+    // A name chosen here, written down as ours before the file exists (a watch of the folder
+    // then knows the probe's events for the program's own).
+    const QString probeName =
+        QDir(folder).filePath(QStringLiteral(".orvane-write-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    OwnFileChanges::Scope own({probeName});
+    const QByteArray probe = QFile::encodeName(probeName);
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         report(error, errnoError(errno, folder));
         return false;
