@@ -109,6 +109,22 @@ std::optional<quint64> FileManager::allocatedSizeOfDirectory(const QString &fold
     return total;
 }
 
+namespace {
+// mkdir, written down as the program's own change when it made the folder; errno as mkdir left it.
+int makeFolder(const QString &folder)
+{
+    OwnFileChanges::begin(folder);
+    const int result = mkdir(QFile::encodeName(folder).constData(), 0777);
+    const int error = errno;
+    if (result == 0)
+        OwnFileChanges::done(folder);
+    else
+        OwnFileChanges::abandon(folder);
+    errno = error;
+    return result;
+}
+} // namespace
+
 bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withIntermediateDirectories, FileError *error)
 {
     const QByteArray path = QFile::encodeName(folder);
@@ -127,8 +143,7 @@ bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withInterm
         for (const QString &part : parts) {
             current += u'/' + part;
             const QByteArray p = QFile::encodeName(current);
-            OwnFileChanges::Scope own({current});
-            if (mkdir(p.constData(), 0777) == 0)
+            if (makeFolder(current) == 0)
                 continue;
             int err = errno;
             struct stat existing {};
@@ -150,8 +165,7 @@ bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withInterm
         }
         return true;
     }
-    OwnFileChanges::Scope own({folder});
-    if (mkdir(path.constData(), 0777) != 0) {
+    if (makeFolder(folder) != 0) {
         report(error, errnoError(errno, folder));
         return false;
     }

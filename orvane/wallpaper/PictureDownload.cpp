@@ -143,14 +143,28 @@ PictureDownload::~PictureDownload()
     dropTemporary();
 }
 
-// The partial file goes; from then on it is no longer being written.
+// The partial file's name, written down as the program's own. A temporary file may have no name
+// until it is asked for one: it is named then, on the GUI thread, before any event of it can be
+// read.
+QString PictureDownload::ownTemporary()
+{
+    const QString name = m_temporary->fileName();
+    if (!m_temporaryIsOwn) {
+        OwnFileChanges::begin(name);
+        m_temporaryIsOwn = true;
+    }
+    return name;
+}
+
+// The partial file goes (one that never had a name leaves no trace).
 void PictureDownload::dropTemporary()
 {
     if (!m_temporary)
         return;
-    const QString temporary = m_temporary->fileName();
+    const QString temporary = m_temporaryIsOwn ? m_temporary->fileName() : QString();
     m_temporary.reset();
-    OwnFileChanges::done(temporary);
+    if (m_temporaryIsOwn)
+        OwnFileChanges::done(temporary);
 }
 
 Result<void> PictureDownload::prepare()
@@ -165,8 +179,8 @@ Result<void> PictureDownload::prepare()
         QDir(destination.absolutePath()).filePath(u'.' + destination.fileName() + QStringLiteral(".XXXXXX.part")));
     if (!m_temporary->open())
         return Failure{m_temporary->errorString()};
-    // Named now, on the GUI thread, before any event of it can be read: our own until it goes.
-    OwnFileChanges::begin(m_temporary->fileName());
+    if (m_temporary->exists())
+        ownTemporary(); // it has a name already
     return {};
 }
 
@@ -279,7 +293,7 @@ void PictureDownload::onFinished()
 // The answer finds the download by a guarded pointer, which is only read on the GUI thread.
 void PictureDownload::check()
 {
-    const QString temporary = m_temporary->fileName();
+    const QString temporary = ownTemporary();
     m_temporary->close();
     m_temporary->setAutoRemove(false);
     m_temporary.reset();

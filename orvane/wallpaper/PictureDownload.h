@@ -113,6 +113,7 @@ private:
     };
     static StoreOutcome store(const QString &temporary, const QString &destination, bool replaces);
     void fail(const QString &why, bool logEvent);
+    QString ownTemporary();
     void dropTemporary();
     void finish(const Result<QString> &file);
 
@@ -130,6 +131,7 @@ private:
     qint64 m_received = 0;
     QString m_stopped; // why a stalled download was cut short
     bool m_replaces = false; // the destination was there when the download began
+    bool m_temporaryIsOwn = false; // its name is written down as the program's own change
     bool m_writeFailed = false;
     bool m_done = false;
 };
