@@ -9,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,12 +101,24 @@ bool EventStream::start()
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &EventStream::readEvents);
+    // inotify has no event for a mount below a folder; the mount table says when it changes.
+    m_mountsFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (m_mountsFd >= 0) {
+        m_mounts = mountsBelowRoots();
+        m_mountsNotifier = std::make_unique<QSocketNotifier>(m_mountsFd, QSocketNotifier::Exception);
+        connect(m_mountsNotifier.get(), &QSocketNotifier::activated, this, &EventStream::readMounts);
+    }
     return true;
 }
 
 void EventStream::stop()
 {
     m_notifier.reset();
+    m_mountsNotifier.reset();
+    if (m_mountsFd >= 0)
+        close(m_mountsFd);
+    m_mountsFd = -1;
+    m_mounts.clear();
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
@@ -291,6 +304,49 @@ void EventStream::readEvents()
         batchReady();
 }
 
+// The mount points the table names below a root: any depth, or directly inside it with
+// `directItemsOnly`.
+QSet<QString> EventStream::mountsBelowRoots()
+{
+    QByteArray table;
+    char buffer[16 * 1024];
+    if (lseek(m_mountsFd, 0, SEEK_SET) != 0)
+        return m_mounts;
+    for (ssize_t n; (n = read(m_mountsFd, buffer, sizeof buffer)) > 0;)
+        table.append(buffer, n);
+    const bool directOnly = m_flags & FileSystemWatcher::directItemsOnly;
+    QSet<QString> mounts;
+    for (const QByteArray &line : table.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        // Blanks, tabs, newlines and backslashes in the path are written as octal escapes.
+        QByteArray path = fields.at(4);
+        for (qsizetype at = path.indexOf('\\'); at >= 0 && at + 3 < path.size(); at = path.indexOf('\\', at + 1))
+            path.replace(at, 4, QByteArray(1, char(path.mid(at + 1, 3).toInt(nullptr, 8))));
+        const QString point = QFile::decodeName(path);
+        for (const QString &root : std::as_const(m_paths)) {
+            const QString clean = QDir::cleanPath(root);
+            if (point.startsWith(clean + u'/') && (!directOnly || parentOf(point) == clean))
+                mounts.insert(point);
+        }
+    }
+    return mounts;
+}
+
+void EventStream::readMounts()
+{
+    const QSet<QString> now = mountsBelowRoots();
+    if (now == m_mounts)
+        return;
+    for (const QString &point : now - m_mounts)
+        note(point, FileEventFlags::Mount | FileEventFlags::ItemIsDir);
+    for (const QString &point : m_mounts - now)
+        note(point, FileEventFlags::Unmount | FileEventFlags::ItemIsDir);
+    m_mounts = now;
+    batchReady();
+}
+
 std::optional<EventStream::ItemStat> EventStream::look(const QString &path)
 {
     const std::optional<ItemStat> now = statOf(path);
@@ -310,7 +366,8 @@ void EventStream::note(const QString &path, quint32 flags)
     // Without per-file events, only the folder that changed is named, with no flags but whose
     // change it was.
     if (!(m_flags & FileSystemWatcher::fileEvents)
-        && !(flags & (FileEventFlags::MustScanSubDirs | FileEventFlags::RootChanged | FileEventFlags::Unmount))) {
+        && !(flags & (FileEventFlags::MustScanSubDirs | FileEventFlags::RootChanged | FileEventFlags::Mount
+                      | FileEventFlags::Unmount))) {
         target = parentOf(path);
         flags &= FileEventFlags::OwnEvent;
     }

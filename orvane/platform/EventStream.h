@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QUuid>
 
@@ -44,6 +45,8 @@ public:
 
 private:
     void readEvents();
+    void readMounts();
+    QSet<QString> mountsBelowRoots();
     bool addTree(const QString &dir, bool isRoot, bool reportContents);
     void dropTree(const QString &dir);
     void rootGone(int wd);
@@ -61,6 +64,9 @@ private:
     FileSystemWatcher::Handler m_handler;
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_mountsFd = -1; // the process's mount table, which tells when it changes
+    std::unique_ptr<QSocketNotifier> m_mountsNotifier;
+    QSet<QString> m_mounts; // mount points below the roots
     QHash<int, QString> m_dirs; // watch descriptor -> folder
     QHash<int, QString> m_roots;
     QStringList m_missingRoots;  // roots gone, waited for

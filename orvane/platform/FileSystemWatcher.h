@@ -25,12 +25,15 @@ class EventStream;
 // An attribute change is told apart by looking at the item before and after: an owner or group
 // change is "ItemChangeOwner", a mode, link count or time change "ItemInodeMetaMod", and a
 // change that moved none of these (an extended attribute) "ItemXattrMod". A file with more than
-// one name is "ItemIsHardLink". The file system of a watched folder being unmounted is "Unmount".
+// one name is "ItemIsHardLink". The file system of a watched folder being unmounted is "Unmount";
+// a file system mounted on a folder below a watched one (directly inside it with
+// `directItemsOnly`) is "Mount", and "Unmount" when it goes: inotify has no event for a mount,
+// the process's mount table tells.
 //
 // What inotify cannot tell is not made up:
-//  - mounts below a watched folder, Finder information, clones (a clone reads as a new file) and
-//    which hard link is a file's last (a link count change is told only to a watch of the file
-//    itself) are not reported, nor are event ids or a history;
+//  - Finder information, clones (a clone reads as a new file) and which hard link is a file's
+//    last (a link count change is told only to a watch of the file itself) are not reported,
+//    nor are event ids or a history;
 //  - watches follow paths, not folders: a watched folder that is deleted or moved away is
 //    watched again when a folder of that path appears (what it then holds is reported as
 //    created); with `watchRoot` the handler hears of both as "RootChanged"; a move of a folder

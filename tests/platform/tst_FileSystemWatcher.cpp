@@ -603,21 +603,30 @@ TEST(FileSystemWatcher, AttributeChangesAndHardLinksAreTold)
     }
 }
 
-// The file system of a watched folder going away (unmounted) is told as "Unmount".
-TEST(FileSystemWatcher, AnUnmountedFolderIsTold)
+// A file system mounted on a folder inside a watched one is told as "Mount", and as "Unmount"
+// when it goes; so is the file system of a watched folder itself going (its watch then ends, and
+// the folder below the mount is watched again).
+TEST(FileSystemWatcher, MountsAreTold)
 {
     QTemporaryDir dir;
-    const QString root = dir.filePath(QStringLiteral("volume"));
-    ASSERT_TRUE(QDir().mkdir(root));
-    const QByteArray rootPath = QFile::encodeName(root);
-    ASSERT_EQ(::mount("orvane-test", rootPath.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    const QString volume = dir.filePath(QStringLiteral("volume"));
+    ASSERT_TRUE(QDir().mkdir(volume));
+    const QByteArray volumePath = QFile::encodeName(volume);
     FileSystemWatcher watcher;
-    Batches got;
-    ASSERT_TRUE(watchFolderAlone(watcher, root, got));
-    ASSERT_EQ(::umount2(rootPath.constData(), 0), 0) << std::strerror(errno);
-    ASSERT_TRUE(waitUntil([&] { return got.has(root, F::Unmount); }));
-    const QList<Event> events = got.all();
-    const auto unmount = std::find_if(events.cbegin(), events.cend(), [](const Event &e) { return e.flags.contains(F::Unmount); });
-    // The folder's watch ended with it: the folder below the mount is watched again.
-    EXPECT_EQ(descriptions(unmount->eventTypes()), (QStringList{QStringLiteral(".rootChanged"), QStringLiteral(".unmounted")}));
+    Batches outer, inner;
+    ASSERT_TRUE(watchFolderAlone(watcher, dir.path(), outer));
+    ASSERT_EQ(::mount("orvane-test", volumePath.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    ASSERT_TRUE(waitUntil([&] { return outer.has(volume, F::Mount | F::ItemIsDir); }));
+    ASSERT_TRUE(watchFolderAlone(watcher, volume, inner));
+    ASSERT_EQ(::umount2(volumePath.constData(), 0), 0) << std::strerror(errno);
+    ASSERT_TRUE(waitUntil([&] { return outer.has(volume, F::Unmount) && inner.has(volume, F::Unmount); }));
+    QList<QStringList> toldOutside, toldInside;
+    for (const Event &e : outer.all())
+        toldOutside << descriptions(e.eventTypes());
+    for (const Event &e : inner.all()) {
+        if (e.flags.contains(F::Unmount))
+            toldInside << descriptions(e.eventTypes());
+    }
+    EXPECT_EQ(toldOutside, (QList<QStringList>{{QStringLiteral(".mounted")}, {QStringLiteral(".unmounted")}}));
+    EXPECT_EQ(toldInside, QList<QStringList>{(QStringList{QStringLiteral(".rootChanged"), QStringLiteral(".unmounted")})});
 }
