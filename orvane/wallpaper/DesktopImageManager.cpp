@@ -158,6 +158,14 @@ void DesktopImageManager::setFractionCompleted(double value)
     emit fractionCompletedChanged();
 }
 
+void DesktopImageManager::setProgress(const UnitProgress &value)
+{
+    if (m_progress == value)
+        return;
+    m_progress = value;
+    emit progressChanged();
+}
+
 void DesktopImageManager::setPhoto(const PhotoPtr &photo)
 {
     m_photo = photo;
@@ -293,6 +301,7 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
     if (!wasStored)
         m_running->addedPhotoId = work->id();
     setIsProgress(true);
+    setProgress({m_progress.totalUnitCount, 0});
     setFractionCompleted(0.0);
 
     m_running->screens = targetScreens(forScreens.value_or(Preferences::shared()->isSetWallpaperForScreens()));
@@ -354,7 +363,10 @@ void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::opt
 
 void DesktopImageManager::reportDownloadProgress(quint64 generation, qint64 received, qint64 total)
 {
-    if (isCurrent(generation) && total > 0)
+    if (!isCurrent(generation))
+        return;
+    setProgress({total, received});
+    if (total > 0)
         setFractionCompleted(std::clamp(double(received) / double(total), 0.0, 1.0));
 }
 
@@ -383,6 +395,7 @@ void DesktopImageManager::finishSetDesktopImage(quint64 generation, bool ok)
     if (!isCurrent(generation))
         return;
     m_running->applied = m_running->applied || ok;
+    setProgress({m_progress.totalUnitCount, m_progress.totalUnitCount});
     setFractionCompleted(1.0);
     Dispatch::after(finishDelayMs, this, [this, generation, ok] {
         if (!isCurrent(generation))

@@ -8,6 +8,7 @@
 #include "Refreshable.h"
 #include "ScreenInfo.h"
 #include "SerialQueue.h"
+#include "UnitProgress.h"
 
 #include <QMutex>
 #include <QObject>
@@ -63,6 +64,10 @@ class DesktopImageManager : public QObject, public Refreshable, public PictureFo
     QML_SINGLETON
     Q_PROPERTY(QStringList imageExtensions READ imageExtensions CONSTANT)
     Q_PROPERTY(double fractionCompleted READ fractionCompleted NOTIFY fractionCompletedChanged)
+    // The unit counts of the running set's download beside its share done; 100 units before the
+    // first download reports. A set starts at none done, a download gives its own counts, and a
+    // finish makes every unit done. They stay after the set ends.
+    Q_PROPERTY(UnitProgress progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool isProgress READ isProgress NOTIFY isProgressChanged)
     Q_PROPERTY(bool isRandomProgress READ isRandomProgress WRITE setIsRandomProgress NOTIFY isRandomProgressChanged)
     Q_PROPERTY(double sizeOfImages READ sizeOfImages NOTIFY sizeOfImagesChanged)
@@ -89,6 +94,7 @@ public:
 
     QStringList imageExtensions() const;
     double fractionCompleted() const { return m_fractionCompleted; }
+    UnitProgress progress() const { return m_progress; }
     bool isProgress() const { return m_isProgress; }
     bool isRandomProgress() const;
     void setIsRandomProgress(bool value);
@@ -187,6 +193,7 @@ public:
 
 signals:
     void fractionCompletedChanged();
+    void progressChanged();
     void isProgressChanged();
     void isRandomProgressChanged();
     void sizeOfImagesChanged();
@@ -250,6 +257,7 @@ private:
     void removeStrandedPicture(const QString &photoId);
     void setIsProgress(bool value);
     void setFractionCompleted(double value);
+    void setProgress(const UnitProgress &value);
     void setPhoto(const PhotoPtr &photo);
 
     DesktopPicture *m_desktop;
@@ -261,6 +269,7 @@ private:
     std::optional<RunningSet> m_running;
     quint64 m_generation = 0;
     double m_fractionCompleted = 0.0;
+    UnitProgress m_progress;
     bool m_isProgress = false;
     bool m_leftoversRemoved = false;
     bool m_writersStopped = false;

@@ -210,8 +210,10 @@ void RandomWallpaperCycle::downloadMissingPhotos(const QList<PhotoPtr> &missing,
         if (destination.isEmpty())
             continue;
         if (photo->photoType() == PhotoType::Locally) {
-            // The user's own picture has gone from the folder: there is nothing to fetch it from.
+            // The user's own picture has gone from the folder: its only source is that very file,
+            // so it fails as a download does (nothing is copied into the folder).
             qCInfo(lcWallpaper).noquote() << "imported photo" << photo->id() << "has no picture file; skipped";
+            PictureDownload::logFailedDownload(QUrl::fromLocalFile(destination));
             continue;
         }
         // Only a web address: a service answer must not make us copy a local file into the folder.

@@ -11,6 +11,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+void PrintTo(const UnitProgress &p, std::ostream *os)
+{
+    *os << p.completedUnitCount << " of " << p.totalUnitCount;
+}
+
 namespace {
 PhotoPtr servicePhoto(const QString &id)
 {
@@ -98,11 +103,16 @@ TEST(SetPhoto, APresentFileIsAppliedWithoutAReaction)
 }
 
 // A photo whose file is missing: one "PICK" reaction with one frame per chosen screen, the
-// download of the picture it names (with progress), then the apply.
+// download of the picture it names (with progress: its share and its unit counts, the bytes of
+// the download), then the apply. The next set starts at none done of the units counted last.
 TEST(SetPhoto, AMissingFileIsDownloadedFromTheReactionsAddress)
 {
     EngineScope scope;
     scope.prefs().setIsSetWallpaperForScreens(true);
+    EXPECT_EQ(scope.engine->progress(), (UnitProgress{100, 0}));
+    QList<UnitProgress> units;
+    QObject::connect(scope.engine.get(), &DesktopImageManager::progressChanged,
+                     [&] { units << scope.engine->progress(); });
     QList<double> fractions;
     QObject::connect(scope.engine.get(), &DesktopImageManager::fractionCompletedChanged,
                      [&] { fractions << scope.engine->fractionCompleted(); });
@@ -128,6 +138,15 @@ TEST(SetPhoto, AMissingFileIsDownloadedFromTheReactionsAddress)
     ASSERT_FALSE(fractions.isEmpty());
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
     EXPECT_EQ(fractions.constLast(), 1.0);
+    const qint64 bytes = QFileInfo(scope.inFolder(QStringLiteral("p2.heic"))).size();
+    ASSERT_FALSE(units.isEmpty());
+    EXPECT_EQ(units.constLast(), (UnitProgress{bytes, bytes}));
+
+    setBefore(scope, QStringLiteral("p3"));
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, answers.completion());
+    EXPECT_EQ(scope.engine->progress(), (UnitProgress{bytes, 0}));
+    finish(scope);
+    EXPECT_EQ(scope.engine->progress(), (UnitProgress{bytes, bytes}));
 }
 
 // A second call for the photo being set joins that set: its caller sees the set running until it
