@@ -5,6 +5,7 @@
 #include "Logging.h"
 #include "PopoverPlacement.h"
 #include "StatusNotifierItem.h"
+#include "MutterDisplayLayout.h"
 #include "TrayClickPlace.h"
 #include "TrayIconInk.h"
 #include "X11RootPosition.h"
@@ -62,8 +63,11 @@ void StatusItem::makeStatusNotifierItem(QMenu *menu)
     connect(m_menuExporter, &DBusMenuExporter::opened, this, &StatusItem::rightClicked);
     // The host's place of the click is where the icon is: the popover goes there, not where the
     // pointer was last seen (under Wayland XWayland never sees it over the panel).
-    const auto placeOf = [](const QPoint &hostPoint) {
-        const std::optional<QPoint> place = TrayClickPlace::toGlobal(hostPoint, TrayClickPlace::currentScreens());
+    if (TrayClickPlace::hostHasOwnLayout())
+        m_hostLayout = new MutterDisplayLayout(bus, this);
+    const auto placeOf = [this](const QPoint &hostPoint) {
+        const MonitorLayout hostLayout = m_hostLayout ? m_hostLayout->layout().valueOr(MonitorLayout{}) : MonitorLayout{};
+        const std::optional<QPoint> place = TrayClickPlace::toGlobal(hostPoint, TrayClickPlace::currentScreens(hostLayout));
         if (place)
             qCDebug(lcShell) << "the tray says the icon was clicked at" << hostPoint << "on our screens" << *place;
         else

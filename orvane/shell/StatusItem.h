@@ -8,6 +8,7 @@
 #include <optional>
 
 class DBusMenuExporter;
+class MutterDisplayLayout;
 class QMenu;
 class QSystemTrayIcon;
 class QWindow;
@@ -76,6 +77,7 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     StatusNotifierItem *m_item = nullptr;
     DBusMenuExporter *m_menuExporter = nullptr;
+    MutterDisplayLayout *m_hostLayout = nullptr; // kept, so that a click never waits for the compositor
     std::optional<QPoint> m_clickPlace;
     QColor m_ink;
     SchedulerTimer m_panelProbe;
