@@ -26,16 +26,6 @@ QString script(const QTemporaryDir &dir, const QByteArray &body)
     return path;
 }
 
-// Whether process `pid` is gone (or only waits to be reaped).
-bool isGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-}
-
 } // namespace
 
 // How a program ended, as the caller needs to tell it apart; its output and its place, and that
@@ -131,8 +121,8 @@ TEST(ContainedProcess, LeavesNothingWhereTheKeeperCannotSweep)
         if (c.readableProcessList) {
             ASSERT_GT(pid, 0);
             // Ended at once, gone as soon as its parent (init, once the keeper is gone) reaps it.
-            EXPECT_TRUE(waitUntil([&] { return isGone(pid); }, 5000)) << "process " << pid << " outlived the run";
-            if (!isGone(pid))
+            EXPECT_TRUE(waitUntil([&] { return isProcessGone(pid); }, 5000)) << "process " << pid << " outlived the run";
+            if (!isProcessGone(pid))
                 ::kill(pid_t(pid), SIGKILL);
         } else {
             EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ran")))) << "the program ran";
