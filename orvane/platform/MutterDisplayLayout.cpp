@@ -34,9 +34,9 @@ void MutterDisplayLayout::follow(const QString &owner)
     if (owner == m_owner)
         return;
     if (!owner.isEmpty()) {
-        qCInfo(lcPlatform).noquote() << QString::fromLatin1(MutterDisplayConfig::service) << "is now owned by" << owner
-                                     << "(was" << (m_owner.isEmpty() ? QStringLiteral("no one") : m_owner)
-                                     << "); its monitor layout is used once it answers";
+        qCInfo(lcPlatform).noquote() << QStringLiteral("%1 is now owned by %2 (was %3); its monitor layout is used once it answers")
+                                            .arg(QString::fromLatin1(MutterDisplayConfig::service), owner,
+                                                 m_owner.isEmpty() ? QStringLiteral("no one") : m_owner);
     }
     m_owner = owner;
     ++m_generation; // what the previous owner still answers is not taken
