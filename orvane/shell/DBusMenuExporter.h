@@ -21,8 +21,9 @@ class QMenu;
 // The ids are read packed, up to the cap; the property names cannot be: QtDBus turns every string
 // array argument into a QStringList while it reads the message, before any object or type of ours
 // sees it (and a slot declaring its own type for such an argument would meet a QStringList, which
-// QtDBus treats as an internal error). What bounds their cost is the largest message the bus
-// carries, not this class.
+// QtDBus treats as an internal error). What bounds their cost is the largest message the
+// connection takes in, not this class: the tray serves the menu on a TrayBusConnection, which takes
+// none over its maxMessageBytes.
 class DBusMenuExporter : public QObject, protected QDBusContext
 {
     Q_OBJECT
