@@ -20,7 +20,7 @@ class TrayBusConnection;
 // leftClicked, a right click as rightClicked; the tray shows the status menu itself on a right
 // click. A StatusNotifierItem host that draws the menu itself tells only that it shows it: that is
 // reported as rightClicked, whichever button opened it. Where a StatusNotifierWatcher runs, the icon is a StatusNotifierItem of our own with the
-// menu exported as dbusmenu, so that the place the host gives with a click is kept
+// menu exported as dbusmenu, on a bus connection of their own (TrayBusConnection), so that the place the host gives with a click is kept
 // (clickPlace()); elsewhere it is Qt's XEmbed tray icon, whose place the X server tells. Its ink
 // follows the panel: a mask for hosts that tint masks themselves, and otherwise light or dark by
 // the panel's colour, read behind the icon once the tray has placed it (see TrayIconInk).

@@ -57,7 +57,8 @@ void TrayBusConnection::lost()
         m_pauseMs = 0;
     qCWarning(lcShell).noquote().nospace()
         << "the tray icon's bus connection was closed (a message over " << maxMessageBytes
-        << " bytes, or the bus went away); the icon is put on a new one in " << m_pauseMs / 1000 << " s";
+        << " bytes, or the bus went away); the icon is put on a new one "
+        << (m_pauseMs > 0 ? QStringLiteral("in %1 s").arg(m_pauseMs / 1000) : QStringLiteral("now"));
     reconnectLater();
 }
 
