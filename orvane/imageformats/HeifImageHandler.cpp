@@ -25,7 +25,11 @@ const QByteArray &HeifImageHandler::data() const
 {
     if (!m_read) {
         m_read = true;
-        m_data = device()->readAll();
+        Result<QByteArray> bytes = HeifCodec::readWhole(device());
+        if (bytes)
+            m_data = std::move(bytes).value();
+        else
+            qCWarning(lcPlatform) << "HEIF picture not read:" << bytes.error();
     }
     return m_data;
 }
@@ -55,14 +59,17 @@ bool HeifImageHandler::supportsOption(ImageOption option) const
     return option == Size || option == ScaledSize;
 }
 
-// From the container alone: a view asks for the size before it decides to decode.
+// From the container's header alone: a view asks for the size before it decides to decode, and
+// that reads no more of the file than the header (a device that cannot be read in place is read
+// whole, within the file size limit).
 QVariant HeifImageHandler::option(ImageOption option) const
 {
     if (option == ScaledSize)
         return m_scaledSize;
     if (option != Size)
         return {};
-    const std::optional<QSize> size = HeifCodec::sizeOfData(data());
+    const bool inPlace = !m_read && device() && !device()->isSequential();
+    const std::optional<QSize> size = inPlace ? HeifCodec::sizeOfDevice(device()) : HeifCodec::sizeOfData(data());
     return size ? QVariant(*size) : QVariant();
 }
 
