@@ -1,7 +1,7 @@
 // The start of a picture file as the HEIF/AVIF image plugin sees it: whether it claims the file,
 // and the picture size read from the container's header by our own reader (HeifHeader, which
-// reads a device's boxes in place and the same bytes in memory alike), as a view asks for it
-// before decoding (no pixels are decoded).
+// reads a device's boxes in place and the same bytes in memory alike; libheif parses nothing
+// here), as a view asks for it before decoding (no pixels are decoded).
 #include "FuzzInput.h"
 
 #include "HeifCodec.h"

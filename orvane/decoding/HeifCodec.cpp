@@ -139,7 +139,15 @@ std::optional<QSize> sizeOfDevice(QIODevice *device)
 {
     if (!device || !device->isOpen() || device->isSequential() || !deviceSize(device))
         return std::nullopt;
-    return shownSize(HeifHeader::read(device));
+    const std::optional<QSize> size = shownSize(HeifHeader::read(device));
+    if (!size || !PictureSizeLimit::allows(*size))
+        return size;
+    // A size within the limit is the size only of a picture whose parts keep to it: that takes
+    // the coded data (within the file size limit), as a decode would.
+    const qint64 start = device->pos();
+    const Result<QByteArray> bytes = readWhole(device);
+    device->seek(start);
+    return bytes && HeifDecodeCheck::check(*bytes) ? size : std::nullopt;
 }
 
 std::optional<QSize> sizeOfData(const QByteArray &data)

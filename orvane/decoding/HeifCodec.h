@@ -35,11 +35,11 @@ constexpr qint64 maximumFileBytes = PictureSizeLimit::maximumPixels * 2;
 // a sequential device).
 Result<QByteArray> readWhole(QIODevice *device);
 
-// The displayed size of the primary image (cropped and turned), read from the container's header;
-// a size above the picture limit is given as it is (the callers refuse it as too large, saying
-// so). From a file or device only the header is read (HeifHeader), and a file larger than
-// maximumFileBytes has no size; the bytes in memory are also checked for parts larger than they
-// declare (HeifDecodeCheck), and a picture that has some has no size.
+// The displayed size of the primary image (cropped and turned), read from the container's header
+// (HeifHeader; from a file or device, in place); a size above the picture limit is given as it is
+// (the callers refuse it as too large, saying so). A size within the limit is given only for a
+// picture whose parts keep to what it declares (HeifDecodeCheck, which reads the coded data as a
+// decode would). A file larger than maximumFileBytes has no size and is not read at all.
 std::optional<QSize> sizeOfFile(const QString &path);
 std::optional<QSize> sizeOfDevice(QIODevice *device);
 std::optional<QSize> sizeOfData(const QByteArray &data);

@@ -59,17 +59,15 @@ bool HeifImageHandler::supportsOption(ImageOption option) const
     return option == Size || option == ScaledSize;
 }
 
-// From the container's header alone: a view asks for the size before it decides to decode, and
-// that reads no more of the file than the header (a device that cannot be read in place is read
-// whole, within the file size limit).
+// From the container alone: a view asks for the size before it decides to decode. The bytes read
+// (within the file size limit) are those the decode takes.
 QVariant HeifImageHandler::option(ImageOption option) const
 {
     if (option == ScaledSize)
         return m_scaledSize;
     if (option != Size)
         return {};
-    const bool inPlace = !m_read && device() && !device()->isSequential();
-    const std::optional<QSize> size = inPlace ? HeifCodec::sizeOfDevice(device()) : HeifCodec::sizeOfData(data());
+    const std::optional<QSize> size = HeifCodec::sizeOfData(data());
     return size ? QVariant(*size) : QVariant();
 }
 
