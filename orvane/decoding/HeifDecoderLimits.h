@@ -29,11 +29,12 @@ struct HeifDecoderLimits
     // A request fitted into at most this many pixels is a thumbnail's: a card's picture at twice
     // its size (560 × 320 at most), the look the import and the desktop layer take at a picture.
     static constexpr qint64 thumbnailPixels = 1024LL * 1024;
-    // A thumbnail's deadline. Its decode is a whole decode of the picture, fitted afterwards: the
-    // largest picture allowed (134 megapixels) takes about 4 s of one core's time to decode and
-    // scale (libde265 and the area scaler, some 35 megapixels a second), so 20 s leaves it room on
-    // two busy cores, while a file that stalls a decoder holds a view's thumbnail for 20 s, not 60.
-    static constexpr int thumbnailDeadlineMsAllowed = 20'000;
+    // A thumbnail's deadline. Its decode is a whole decode of the picture, fitted afterwards. The
+    // largest picture allowed (16384 × 8192), decoded to a thumbnail on two cores of a busy
+    // machine, took 10 s when smooth (0.4 MB) and 25 s coded at 7 bits a pixel (116 MB, beyond
+    // what cameras write): 30 s lets every real picture through, and a file that stalls its
+    // decoder holds a view's thumbnail for half as long as a picture's deadline.
+    static constexpr int thumbnailDeadlineMsAllowed = 30'000;
 
     // For a picture coded at `codedPixels`, read from `inputBytes` and handed back in
     // `pixelBytes`.
