@@ -1,5 +1,6 @@
 #include "FileManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -72,17 +73,51 @@ int sumFolder(int fd, quint64 &total, QString &failedPath, const QByteArray &pat
     return result;
 }
 
+mode_t modeOf(QFileDevice::Permissions p)
+{
+    mode_t mode = 0;
+    const struct { QFileDevice::Permissions from; mode_t to; } bits[] = {
+        {QFileDevice::ReadOwner | QFileDevice::ReadUser, S_IRUSR},
+        {QFileDevice::WriteOwner | QFileDevice::WriteUser, S_IWUSR},
+        {QFileDevice::ExeOwner | QFileDevice::ExeUser, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH},
+    };
+    for (const auto &b : bits) {
+        if (p & b.from)
+            mode |= b.to;
+    }
+    return mode;
+}
+
+// mkdir, then the permissions asked for set outright, since mkdir's mode passes the umask.
+// Returns 0 or the errno of the failing step.
+int makeFolder(const QByteArray &path, std::optional<QFileDevice::Permissions> permissions)
+{
+    const mode_t mode = permissions ? modeOf(*permissions) : 0777;
+    if (mkdir(path.constData(), mode) != 0)
+        return errno;
+    if (permissions && chmod(path.constData(), mode) != 0)
+        return errno;
+    return 0;
+}
+
 } // namespace
 
 QString FileManager::executablePath()
 {
-    // /proc/self/exe names the running program; readlink gives no length up front, so grow the
+    return executablePath("/proc/self/exe");
+}
+
+QString FileManager::executablePath(const char *selfLink)
+{
+    // The link names the running program; readlink gives no length up front, so grow the
     // buffer until the whole target fits.
     std::vector<char> buffer(1024);
     for (;;) {
-        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        const ssize_t n = readlink(selfLink, buffer.data(), buffer.size());
         if (n < 0)
-            return QString();
+            return QCoreApplication::applicationFilePath();
         if (size_t(n) < buffer.size())
             return QFile::decodeName(QByteArray(buffer.data(), n));
         buffer.resize(buffer.size() * 2);
@@ -106,7 +141,8 @@ std::optional<quint64> FileManager::allocatedSizeOfDirectory(const QString &fold
     return total;
 }
 
-bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withIntermediateDirectories, FileError *error)
+bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withIntermediateDirectories, FileError *error,
+                                          std::optional<QFileDevice::Permissions> permissions)
 {
     const QByteArray path = QFile::encodeName(folder);
     struct stat st {};
@@ -124,9 +160,9 @@ bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withInterm
         for (const QString &part : parts) {
             current += u'/' + part;
             const QByteArray p = QFile::encodeName(current);
-            if (mkdir(p.constData(), 0777) == 0)
+            int err = makeFolder(p, permissions);
+            if (err == 0)
                 continue;
-            int err = errno;
             struct stat existing {};
             if (err == EEXIST) {
                 if (stat(p.constData(), &existing) == 0) {
@@ -146,8 +182,8 @@ bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withInterm
         }
         return true;
     }
-    if (mkdir(path.constData(), 0777) != 0) {
-        report(error, errnoError(errno, folder));
+    if (const int err = makeFolder(path, permissions)) {
+        report(error, errnoError(err, folder));
         return false;
     }
     return true;

@@ -38,30 +38,42 @@ void GraphQLClient::send(const GraphQLOperation &operation, Handler handler)
                          operation.kind() == GraphQLOperation::Kind::Query ? "query" : "mutation");
     request.setRawHeader("graphql-client-name", ORVANE_APP_ID);
     request.setRawHeader("graphql-client-version", ORVANE_VERSION "-" ORVANE_BUILD_NUMBER);
+    Request queued{request, operation.requestBody(), &operation.selections(), operation.operationName(),
+                   operation.typeName(), std::move(handler)};
+    ++m_pending;
     // The first requests of a launch wait for the device token, which the keyring may still be
     // reading, so that they carry it (at most as long as the start-up allows).
     Preferences *prefs = Preferences::shared();
     if (prefs && !prefs->isDeviceTokenSettled()) {
         connect(
-            prefs, &Preferences::deviceTokenSettled, this,
-            [this, request, body = operation.requestBody(), selections = &operation.selections(),
-             name = operation.operationName(), typeName = operation.typeName(), handler = std::move(handler)] {
-                post(request, body, *selections, name, typeName, handler);
-            },
+            prefs, &Preferences::deviceTokenSettled, this, [this, queued] { enqueue(queued); },
             Qt::SingleShotConnection);
         return;
     }
-    post(request, operation.requestBody(), operation.selections(), operation.operationName(), operation.typeName(),
-         handler);
+    enqueue(std::move(queued));
 }
 
-void GraphQLClient::post(QNetworkRequest request, const QByteArray &body, const GraphQLFields &selectionFields,
-                         const QString &operationName, const char *typeName, Handler handler)
+void GraphQLClient::enqueue(Request request)
 {
-    CustomInterceptor::intercept(request, typeName);
-    QNetworkReply *reply = m_manager->post(request, body);
+    m_queue.push_back(std::move(request));
+    sendNext();
+}
+
+void GraphQLClient::sendNext()
+{
+    if (m_sending || m_queue.empty())
+        return;
+    m_sending = true;
+    Request next = std::move(m_queue.front());
+    m_queue.pop_front();
+    post(std::move(next));
+}
+
+void GraphQLClient::post(Request r)
+{
+    CustomInterceptor::intercept(r.request, r.typeName);
+    QNetworkReply *reply = m_manager->post(r.request, r.body);
     AnswerSizeCap::watch(reply, AnswerSizeCap::graphQLBytes);
-    ++m_pending;
 
     auto timedOut = std::make_shared<bool>(false);
     Scheduler *scheduler = Scheduler::shared();
@@ -69,10 +81,9 @@ void GraphQLClient::post(QNetworkRequest request, const QByteArray &body, const 
         *timedOut = true;
         reply->abort();
     });
-    const GraphQLFields *selections = &selectionFields;
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, selections, timedOut, scheduler, timeout, name = operationName,
-             handler = std::move(handler)] {
+            [this, reply, selections = r.selections, timedOut, scheduler, timeout, name = r.operationName,
+             handler = std::move(r.handler)] {
                 // Only on the scheduler that holds it (tests swap schedulers); otherwise the step
                 // ends by itself with the reply, its context.
                 if (Scheduler::shared() == scheduler)
@@ -110,6 +121,10 @@ void GraphQLClient::finish(QNetworkReply *reply, const GraphQLFields &selections
     }
 
     --m_pending;
+    // The next request goes before this handler runs, so that one the handler sends (a retry)
+    // queues behind those already waiting instead of overtaking them.
+    m_sending = false;
+    sendNext();
     handler(result);
     if (m_retired && m_pending == 0)
         deleteLater();
