@@ -38,42 +38,30 @@ void GraphQLClient::send(const GraphQLOperation &operation, Handler handler)
                          operation.kind() == GraphQLOperation::Kind::Query ? "query" : "mutation");
     request.setRawHeader("graphql-client-name", ORVANE_APP_ID);
     request.setRawHeader("graphql-client-version", ORVANE_VERSION "-" ORVANE_BUILD_NUMBER);
-    Request queued{request, operation.requestBody(), &operation.selections(), operation.operationName(),
-                   operation.typeName(), std::move(handler)};
-    ++m_pending;
     // The first requests of a launch wait for the device token, which the keyring may still be
     // reading, so that they carry it (at most as long as the start-up allows).
     Preferences *prefs = Preferences::shared();
     if (prefs && !prefs->isDeviceTokenSettled()) {
         connect(
-            prefs, &Preferences::deviceTokenSettled, this, [this, queued] { enqueue(queued); },
+            prefs, &Preferences::deviceTokenSettled, this,
+            [this, request, body = operation.requestBody(), selections = &operation.selections(),
+             name = operation.operationName(), typeName = operation.typeName(), handler = std::move(handler)] {
+                post(request, body, *selections, name, typeName, handler);
+            },
             Qt::SingleShotConnection);
         return;
     }
-    enqueue(std::move(queued));
+    post(request, operation.requestBody(), operation.selections(), operation.operationName(), operation.typeName(),
+         handler);
 }
 
-void GraphQLClient::enqueue(Request request)
+void GraphQLClient::post(QNetworkRequest request, const QByteArray &body, const GraphQLFields &selectionFields,
+                         const QString &operationName, const char *typeName, Handler handler)
 {
-    m_queue.push_back(std::move(request));
-    sendNext();
-}
-
-void GraphQLClient::sendNext()
-{
-    if (m_sending || m_queue.empty())
-        return;
-    m_sending = true;
-    Request next = std::move(m_queue.front());
-    m_queue.pop_front();
-    post(std::move(next));
-}
-
-void GraphQLClient::post(Request r)
-{
-    CustomInterceptor::intercept(r.request, r.typeName);
-    QNetworkReply *reply = m_manager->post(r.request, r.body);
+    CustomInterceptor::intercept(request, typeName);
+    QNetworkReply *reply = m_manager->post(request, body);
     AnswerSizeCap::watch(reply, AnswerSizeCap::graphQLBytes);
+    ++m_pending;
 
     auto timedOut = std::make_shared<bool>(false);
     Scheduler *scheduler = Scheduler::shared();
@@ -81,9 +69,10 @@ void GraphQLClient::post(Request r)
         *timedOut = true;
         reply->abort();
     });
+    const GraphQLFields *selections = &selectionFields;
     connect(reply, &QNetworkReply::finished, this,
-            [this, reply, selections = r.selections, timedOut, scheduler, timeout, name = r.operationName,
-             handler = std::move(r.handler)] {
+            [this, reply, selections, timedOut, scheduler, timeout, name = operationName,
+             handler = std::move(handler)] {
                 // Only on the scheduler that holds it (tests swap schedulers); otherwise the step
                 // ends by itself with the reply, its context.
                 if (Scheduler::shared() == scheduler)
@@ -121,10 +110,6 @@ void GraphQLClient::finish(QNetworkReply *reply, const GraphQLFields &selections
     }
 
     --m_pending;
-    // The next request goes before this handler runs, so that one the handler sends (a retry)
-    // queues behind those already waiting instead of overtaking them.
-    m_sending = false;
-    sendNext();
     handler(result);
     if (m_retired && m_pending == 0)
         deleteLater();

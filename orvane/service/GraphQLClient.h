@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QUrl>
 
-#include <deque>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -16,9 +15,7 @@ class QNetworkReply;
 // The one way GraphQL requests leave the program: every request is an HTTP POST of the
 // operation's JSON body to the endpoint, with the header step, a time-out, and one reading of the
 // answer (status, JSON, "errors", the document's field list). Each client has its own connection
-// manager, without cookies or a cache, and keeps at most one connection to its endpoint's host:
-// requests go one at a time, in the order sent, each the moment the one before has ended (its
-// time-out counts from then). The handler runs exactly once, on the GUI thread.
+// manager, without cookies or a cache. The handler runs exactly once, on the GUI thread.
 class GraphQLClient : public QObject
 {
     Q_OBJECT
@@ -31,7 +28,6 @@ public:
     QUrl endpoint() const { return m_endpoint; }
     // Counted on the shared scheduler, so tests run it in fake time.
     void setTimeoutMs(qint64 ms) { m_timeoutMs = ms; }
-    // Requests sent or waiting for their turn whose handler has not run yet.
     int pendingCount() const { return m_pending; }
 
     using Handler = std::function<void(const GraphQLResult<GraphQLObject> &)>;
@@ -52,29 +48,14 @@ public:
     void retire();
 
 private:
-    struct Request
-    {
-        QNetworkRequest request;
-        QByteArray body;
-        const GraphQLFields *selections; // static storage (GraphQLOperation::selections)
-        QString operationName;
-        const char *typeName;
-        Handler handler;
-    };
-
-    void enqueue(Request request);
-    void sendNext();
-    void post(Request request);
+    void post(QNetworkRequest request, const QByteArray &body, const GraphQLFields &selectionFields,
+              const QString &operationName, const char *typeName, Handler handler);
     void finish(QNetworkReply *reply, const GraphQLFields &selections, const QString &operationName, bool timedOut,
                 const Handler &handler);
 
     QUrl m_endpoint;
     QNetworkAccessManager *m_manager;
     qint64 m_timeoutMs = defaultTimeoutMs;
-    // Every request goes to m_endpoint, so this one queue is the queue of its host. Qt has no
-    // per-host limit for HTTP/1.1 (it would open up to six connections).
-    std::deque<Request> m_queue;
-    bool m_sending = false;
     int m_pending = 0;
     bool m_retired = false;
 };

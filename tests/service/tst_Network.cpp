@@ -248,48 +248,6 @@ TEST(Network, TimesOutAfterTwentySeconds)
     EXPECT_EQ(results.all.size(), 1);
 }
 
-// One connection to the service's host: a request leaves once the one before it has ended, and its
-// time-out counts from then. A request that a handler sends queues behind those already waiting.
-TEST(Network, RequestsGoOneAtATime)
-{
-    ServiceTestScope scope;
-    ScopedFakeTime time;
-    scope.service.script(QStringLiteral("Lists"), FixtureFault::hold(), 2);
-    QStringList order;
-    std::optional<GraphQLResult<ListsQuery::Data>> last;
-    const auto record = [&](const char *name) {
-        return [&, name](const GraphQLResult<ListsQuery::Data> &result) {
-            order << QString::fromLatin1(name);
-            last = result;
-        };
-    };
-    Network::send(ListsQuery(), [&](const GraphQLResult<ListsQuery::Data> &result) {
-        record("first")(result);
-        Network::send(ListsQuery(), record("third"));
-    });
-    Network::send(ListsQuery(), record("second"));
-    EXPECT_EQ(Network::shared()->client()->pendingCount(), 2);
-    const auto sent = [&](int n) {
-        return waitUntil([&] { return scope.service.requests(QStringLiteral("Lists")).size() == n; });
-    };
-    ASSERT_TRUE(sent(1));
-
-    for (const char *ended : {"first", "second"}) {
-        SCOPED_TRACE(ended);
-        time.scheduler().advance(GraphQLClient::defaultTimeoutMs - 1);
-        EXPECT_EQ(order.size(), std::string_view(ended) == "first" ? 0 : 1);
-        time.scheduler().advance(1);
-        ASSERT_EQ(order.size(), std::string_view(ended) == "first" ? 1 : 2);
-        EXPECT_EQ(order.constLast(), QString::fromLatin1(ended));
-        EXPECT_TRUE(last->isFailure());
-        ASSERT_TRUE(sent(std::string_view(ended) == "first" ? 2 : 3));
-    }
-    ASSERT_TRUE(waitUntil([&] { return order.size() == 3; }));
-    EXPECT_EQ(order, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
-    EXPECT_TRUE(last->hasData());
-    EXPECT_EQ(Network::shared()->client()->pendingCount(), 0);
-}
-
 // What each kind of bad answer becomes. A failure never carries partial data; an odd value below
 // the root costs only itself.
 TEST(Network, FaultsOfTheServiceReachTheHandler)
