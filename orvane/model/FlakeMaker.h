@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QtGlobal>
 
 // Makes 64-bit identifiers that grow with time: bits 22-63 hold milliseconds since
@@ -27,6 +28,11 @@ public:
     static qint64 compose(qint64 timestamp, quint16 sequence, quint16 instance);
 
     bool operator==(const FlakeMaker &other) const;
+    // From the instance number alone: equal generators share it, and it never changes.
+    friend size_t qHash(const FlakeMaker &maker, size_t seed = 0) noexcept
+    {
+        return qHash(maker.m_instanceNumber, seed);
+    }
 
 private:
     qint64 m_lastGenerateTime = 0;

@@ -2,6 +2,7 @@
 
 #include "OwnFileChanges.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QUuid>
@@ -75,17 +76,59 @@ int sumFolder(int fd, quint64 &total, QString &failedPath, const QByteArray &pat
     return result;
 }
 
+mode_t modeOf(QFileDevice::Permissions p)
+{
+    mode_t mode = 0;
+    const struct { QFileDevice::Permissions from; mode_t to; } bits[] = {
+        {QFileDevice::ReadOwner | QFileDevice::ReadUser, S_IRUSR},
+        {QFileDevice::WriteOwner | QFileDevice::WriteUser, S_IWUSR},
+        {QFileDevice::ExeOwner | QFileDevice::ExeUser, S_IXUSR},
+        {QFileDevice::ReadGroup, S_IRGRP}, {QFileDevice::WriteGroup, S_IWGRP}, {QFileDevice::ExeGroup, S_IXGRP},
+        {QFileDevice::ReadOther, S_IROTH}, {QFileDevice::WriteOther, S_IWOTH}, {QFileDevice::ExeOther, S_IXOTH},
+    };
+    for (const auto &b : bits) {
+        if (p & b.from)
+            mode |= b.to;
+    }
+    return mode;
+}
+
+// mkdir, then the permissions asked for set outright, since mkdir's mode passes the umask.
+// Returns 0 or the errno of the failing step.
+// The folder is written down as the program's own change while it is made.
+int makeFolder(const QByteArray &path, std::optional<QFileDevice::Permissions> permissions)
+{
+    const QString folder = QFile::decodeName(path);
+    OwnFileChanges::begin(folder);
+    const mode_t mode = permissions ? modeOf(*permissions) : 0777;
+    int result = 0;
+    if (mkdir(path.constData(), mode) != 0)
+        result = errno;
+    else if (permissions && chmod(path.constData(), mode) != 0)
+        result = errno;
+    if (result == 0)
+        OwnFileChanges::done(folder);
+    else
+        OwnFileChanges::abandon(folder);
+    return result;
+}
+
 } // namespace
 
 QString FileManager::executablePath()
 {
-    // /proc/self/exe names the running program; readlink gives no length up front, so grow the
+    return executablePath("/proc/self/exe");
+}
+
+QString FileManager::executablePath(const char *selfLink)
+{
+    // The link names the running program; readlink gives no length up front, so grow the
     // buffer until the whole target fits.
     std::vector<char> buffer(1024);
     for (;;) {
-        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        const ssize_t n = readlink(selfLink, buffer.data(), buffer.size());
         if (n < 0)
-            return QString();
+            return QCoreApplication::applicationFilePath();
         if (size_t(n) < buffer.size())
             return QFile::decodeName(QByteArray(buffer.data(), n));
         buffer.resize(buffer.size() * 2);
@@ -109,23 +152,8 @@ std::optional<quint64> FileManager::allocatedSizeOfDirectory(const QString &fold
     return total;
 }
 
-namespace {
-// mkdir, written down as the program's own change when it made the folder; errno as mkdir left it.
-int makeFolder(const QString &folder)
-{
-    OwnFileChanges::begin(folder);
-    const int result = mkdir(QFile::encodeName(folder).constData(), 0777);
-    const int error = errno;
-    if (result == 0)
-        OwnFileChanges::done(folder);
-    else
-        OwnFileChanges::abandon(folder);
-    errno = error;
-    return result;
-}
-} // namespace
-
-bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withIntermediateDirectories, FileError *error)
+bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withIntermediateDirectories, FileError *error,
+                                          std::optional<QFileDevice::Permissions> permissions)
 {
     const QByteArray path = QFile::encodeName(folder);
     struct stat st {};
@@ -143,9 +171,9 @@ bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withInterm
         for (const QString &part : parts) {
             current += u'/' + part;
             const QByteArray p = QFile::encodeName(current);
-            if (makeFolder(current) == 0)
+            int err = makeFolder(p, permissions);
+            if (err == 0)
                 continue;
-            int err = errno;
             struct stat existing {};
             if (err == EEXIST) {
                 if (stat(p.constData(), &existing) == 0) {
@@ -165,8 +193,8 @@ bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withInterm
         }
         return true;
     }
-    if (makeFolder(folder) != 0) {
-        report(error, errnoError(errno, folder));
+    if (const int err = makeFolder(path, permissions)) {
+        report(error, errnoError(err, folder));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "FileError.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <optional>
 
@@ -13,17 +14,21 @@ public:
     static constexpr int notADirectoryCode = 100017;
     static constexpr char notADirectoryText[] = "URL already exists but is not a directory";
 
-    // The absolute path of the running executable.
+    // The absolute path of the running executable. Always a path: where /proc cannot tell
+    // (`selfLink` unreadable), the program's path as Qt knows it.
     static QString executablePath();
+    static QString executablePath(const char *selfLink);
 
     // The bytes that the regular files under `folder` (hidden ones and subfolders included)
     // occupy on disk: st_blocks * 512 of each, links not followed. Stops at the first error.
     static std::optional<quint64> allocatedSizeOfDirectory(const QString &folder, FileError *error = nullptr);
 
     // Makes sure a folder exists at `folder`. An existing folder is left alone; anything else in
-    // the way is the notADirectoryCode error.
+    // the way is the notADirectoryCode error. Every folder made here gets `permissions` when given
+    // (whatever the umask), else what the umask leaves of 0777.
     static bool createDirectoryIfNeeded(const QString &folder, bool withIntermediateDirectories = true,
-                                        FileError *error = nullptr);
+                                        FileError *error = nullptr,
+                                        std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
     // Whether files can be made in `folder`, found by making and removing a file there (a folder
     // that can be listed but not written, a read-only mount, a full disk all say no).

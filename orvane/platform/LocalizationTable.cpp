@@ -14,7 +14,8 @@ struct Tables
 {
     QMutex mutex;
     QString root = QStringLiteral(":/l10n");
-    QHash<QString, std::optional<QHash<QString, QString>>> byFolder; // none: no such folder
+    // By bundle, folder and table; none: no such folder.
+    QHash<QString, std::optional<QHash<QString, QString>>> byFolder;
 };
 
 Tables &tables()
@@ -28,29 +29,37 @@ bool isFolderName(const QString &language)
     return !language.isEmpty() && language != u"." && language != u".." && !language.contains(u'/');
 }
 
-std::optional<QHash<QString, QString>> loadFolder(const QString &root, const QString &folder)
+// The table `table` of the folder (every *.strings file of it when `table` is empty); none when
+// the folder is not there. A folder without that table gives an empty one.
+std::optional<QHash<QString, QString>> loadFolder(const QString &root, const QString &folder, const QString &table)
 {
     const QDir dir(root + u'/' + folder);
     if (!isFolderName(folder) || !dir.exists())
         return std::nullopt;
-    QHash<QString, QString> table;
-    const QStringList files = dir.entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Name);
+    QHash<QString, QString> entries;
+    const QStringList files = table.isEmpty() ? dir.entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Name)
+                            : isFolderName(table) ? QStringList{table + u".strings"}
+                                                  : QStringList{};
     for (const QString &name : files) {
         QFile file(dir.filePath(name));
-        const Result<void> read = file.open(QIODevice::ReadOnly) ? LocalizationTable::parse(file.readAll(), table)
+        if (!file.exists())
+            continue;
+        const Result<void> read = file.open(QIODevice::ReadOnly) ? LocalizationTable::parse(file.readAll(), entries)
                                                                  : Failure{file.errorString()};
         if (!read)
             qCWarning(lcPlatform) << "Localization table" << file.fileName() << "is damaged:" << read.error();
     }
-    return table;
+    return entries;
 }
 
-// The table of the folder, loaded on first use. Callers hold the mutex.
-const std::optional<QHash<QString, QString>> &folderTable(Tables &t, const QString &folder)
+// The table, loaded on first use. Callers hold the mutex.
+const std::optional<QHash<QString, QString>> &folderTable(Tables &t, const QString &root, const QString &folder,
+                                                          const QString &table)
 {
-    auto it = t.byFolder.find(folder);
+    const QString key = root + u'\n' + folder + u'\n' + table;
+    auto it = t.byFolder.find(key);
     if (it == t.byFolder.end())
-        it = t.byFolder.insert(folder, loadFolder(t.root, folder));
+        it = t.byFolder.insert(key, loadFolder(root, folder, table));
     return *it;
 }
 
@@ -158,13 +167,15 @@ Result<void> LocalizationTable::parse(const QByteArray &bytes, QHash<QString, QS
     return {};
 }
 
-std::optional<QString> LocalizationTable::find(const QString &key, const QString &language)
+std::optional<QString> LocalizationTable::find(const QString &key, const QString &language, const QString &tableName,
+                                               const QString &bundle)
 {
     Tables &t = tables();
     QMutexLocker lock(&t.mutex);
-    const auto *table = &folderTable(t, language);
+    const QString root = bundle.isEmpty() ? t.root : bundle;
+    const auto *table = &folderTable(t, root, language, tableName);
     if (!*table)
-        table = &folderTable(t, QString::fromLatin1(baseFolder));
+        table = &folderTable(t, root, QString::fromLatin1(baseFolder), tableName);
     if (!*table)
         return std::nullopt;
     const auto it = (*table)->constFind(key);
@@ -173,9 +184,10 @@ std::optional<QString> LocalizationTable::find(const QString &key, const QString
     return *it;
 }
 
-QString LocalizationTable::text(const QString &key, const QString &language)
+QString LocalizationTable::text(const QString &key, const QString &language, const QString &table,
+                                const QString &bundle)
 {
-    return find(key, language).value_or(key);
+    return find(key, language, table, bundle).value_or(key);
 }
 
 QStringList LocalizationTable::languages()

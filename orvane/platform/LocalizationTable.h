@@ -11,13 +11,17 @@
 // the folder "Base" for languages without one; all the *.strings files of a folder form that
 // language's one table. A lookup uses the language's folder when there is one, otherwise Base;
 // a key missing from the table found gives none here and the key itself through text().
+// A lookup may name one table of the folder (`table`: the file "<table>.strings") and another
+// folder of language folders (`bundle`); empty names mean every file and the built-in tables.
 class LocalizationTable
 {
 public:
     static constexpr char baseFolder[] = "Base";
 
-    static std::optional<QString> find(const QString &key, const QString &language);
-    static QString text(const QString &key, const QString &language);
+    static std::optional<QString> find(const QString &key, const QString &language, const QString &table = {},
+                                       const QString &bundle = {});
+    static QString text(const QString &key, const QString &language, const QString &table = {},
+                        const QString &bundle = {});
 
     // The language codes that have a folder of their own, sorted.
     static QStringList languages();

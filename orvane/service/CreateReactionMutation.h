@@ -12,18 +12,38 @@ class CreateReactionMutation final : public GraphQLOperation
 public:
     struct Data : GraphQLObject
     {
-        using GraphQLObject::GraphQLObject;
-
         // typename "Reaction", with the address of the picture prepared for the screens sent.
         struct CreateReaction : GraphQLReaction
         {
-            using GraphQLReaction::GraphQLReaction;
+            explicit CreateReaction(QVariantMap resultMap) : GraphQLReaction(std::move(resultMap)) {}
+            explicit CreateReaction(const std::optional<QString> &id = {}, const std::optional<QString> &photoId = {},
+                                    const std::optional<QString> &photoUrl = {},
+                                    const std::optional<QString> &deviceId = {}, const std::optional<QString> &type = {},
+                                    const std::optional<QString> &insertedAt = {},
+                                    const std::optional<QString> &updatedAt = {},
+                                    const std::optional<QString> &status = {})
+                : GraphQLReaction(id, photoId, deviceId, type, insertedAt, updatedAt, status)
+            {
+                setPhotoUrl(photoUrl);
+            }
+
             std::optional<QString> photoUrl() const { return string(QStringLiteral("photoUrl")); }
+            void setPhotoUrl(const std::optional<QString> &v) { set(QStringLiteral("photoUrl"), v); }
             static const GraphQLFields &fields();
         };
 
         // typename "RootMutationType"
+        using GraphQLObject::GraphQLObject;
+        explicit Data(const std::optional<CreateReaction> &createReaction = {})
+            : GraphQLObject(typedMap(possibleTypes().constFirst()))
+        {
+            setCreateReaction(createReaction);
+        }
+
         std::optional<CreateReaction> createReaction() const { return object<CreateReaction>(QStringLiteral("createReaction")); }
+        void setCreateReaction(const std::optional<CreateReaction> &v) { set(QStringLiteral("createReaction"), v); }
+
+        static const QStringList &possibleTypes() { return typeNames<"RootMutationType">(); }
         static const GraphQLFields &fields();
     };
 

@@ -1,5 +1,20 @@
 #include "GraphQLReaction.h"
 
+GraphQLReaction::GraphQLReaction(const std::optional<QString> &id, const std::optional<QString> &photoId,
+                                 const std::optional<QString> &deviceId, const std::optional<QString> &type,
+                                 const std::optional<QString> &insertedAt, const std::optional<QString> &updatedAt,
+                                 const std::optional<QString> &status)
+    : GraphQLObject(typedMap(possibleTypes().constFirst()))
+{
+    setId(id);
+    setPhotoId(photoId);
+    setDeviceId(deviceId);
+    setType(type);
+    setInsertedAt(insertedAt);
+    setUpdatedAt(updatedAt);
+    setStatus(status);
+}
+
 GraphQLFields GraphQLReaction::selection(bool withPhotoUrl)
 {
     using T = GraphQLField::Type;

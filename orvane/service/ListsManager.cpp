@@ -68,17 +68,34 @@ void ListsManager::setLoading(bool loading)
     emit loadingChanged();
 }
 
+void ListsManager::setCurrent(ListPtr list)
+{
+    if (m_current == list)
+        return;
+    m_current = std::move(list);
+    emit currentChanged();
+}
+
+QVariantMap ListsManager::valueOf(const LIST &list)
+{
+    return {{QStringLiteral("id"), list.id()},
+            {QStringLiteral("name"), list.name()},
+            {QStringLiteral("type"), list.type()},
+            {QStringLiteral("link"), list.link()},
+            {QStringLiteral("position"), list.position()}};
+}
+
 QVariantList ListsManager::listValues() const
 {
     QVariantList out;
-    for (const ListPtr &l : m_lists) {
-        out << QVariantMap{{QStringLiteral("id"), l->id()},
-                           {QStringLiteral("name"), l->name()},
-                           {QStringLiteral("type"), l->type()},
-                           {QStringLiteral("link"), l->link()},
-                           {QStringLiteral("position"), l->position()}};
-    }
+    for (const ListPtr &l : m_lists)
+        out << valueOf(*l);
     return out;
+}
+
+QVariant ListsManager::currentValue() const
+{
+    return m_current ? QVariant(valueOf(*m_current)) : QVariant();
 }
 
 void ListsManager::refresh()

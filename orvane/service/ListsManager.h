@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -24,6 +25,9 @@ class ListsManager : public QObject, public Refreshable
     QML_SINGLETON
     // Each list as a map: "id", "name", "type", "link", "position".
     Q_PROPERTY(QVariantList lists READ listValues NOTIFY listsChanged)
+    // A list held for views that no operation here reads or sets (the selection is
+    // currentListId): null unless a caller sets it; else a map like those of `lists`.
+    Q_PROPERTY(QVariant current READ currentValue NOTIFY currentChanged)
     Q_PROPERTY(QString currentListId READ currentListId WRITE setCurrentListId NOTIFY currentListIdChanged)
     Q_PROPERTY(bool loading READ loading WRITE setLoading NOTIFY loadingChanged)
 
@@ -39,6 +43,8 @@ public:
     explicit ListsManager(RealmManager *realm, QObject *parent = nullptr);
 
     const QList<ListPtr> &lists() const { return m_lists; }
+    const ListPtr &current() const { return m_current; }
+    void setCurrent(ListPtr list);
     QString currentListId() const { return m_currentListId; }
     void setCurrentListId(const QString &id);
     bool loading() const { return m_loading; }
@@ -61,16 +67,20 @@ public:
 
 signals:
     void listsChanged();
+    void currentChanged();
     void currentListIdChanged();
     void loadingChanged();
 
 private:
+    static QVariantMap valueOf(const LIST &list);
     QVariantList listValues() const;
+    QVariant currentValue() const;
     void publish(const QList<ListPtr> &lists);
     void fetch();
 
     RealmManager *m_realm;
     QList<ListPtr> m_lists;
+    ListPtr m_current;
     QString m_currentListId = QStringLiteral("");
     bool m_loading = false;
     qint64 m_lastFetchAt = 0;

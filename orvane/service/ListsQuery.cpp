@@ -1,5 +1,18 @@
 #include "ListsQuery.h"
 
+ListsQuery::Data::List::List(const std::optional<QString> &id, const std::optional<QString> &name,
+                             const std::optional<QString> &type, const std::optional<QString> &link,
+                             std::optional<qint64> position, const std::optional<QString> &description)
+    : GraphQLObject(typedMap(possibleTypes().constFirst()))
+{
+    setId(id);
+    setName(name);
+    setType(type);
+    setLink(link);
+    setPosition(position);
+    setDescription(description);
+}
+
 const GraphQLFields &ListsQuery::Data::List::fields()
 {
     using T = GraphQLField::Type;
@@ -13,6 +26,12 @@ const GraphQLFields &ListsQuery::Data::List::fields()
         GraphQLField::scalar(QStringLiteral("description"), T::String),
     };
     return f;
+}
+
+ListsQuery::Data::Data(const std::optional<QList<std::optional<List>>> &lists)
+    : GraphQLObject(typedMap(possibleTypes().constFirst()))
+{
+    setLists(lists);
 }
 
 const GraphQLFields &ListsQuery::Data::fields()

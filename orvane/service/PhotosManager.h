@@ -43,6 +43,10 @@ public:
     int photoCount() const { return int(photos().size()); }
     const std::optional<QString> &before() const { return m_before; }
     const std::optional<QString> &after() const { return m_after; }
+    // A cursor that no page request reads or sets (paging goes by `after`): none unless a caller
+    // sets it.
+    const std::optional<QString> &cursor() const { return m_cursor; }
+    void setCursor(std::optional<QString> cursor) { m_cursor = std::move(cursor); }
     const std::optional<QString> &anchor() const { return m_anchor; }
     QVariantMap filters() const { return m_filters; }
     void setFilters(const QVariantMap &filters);
@@ -95,6 +99,7 @@ private:
     PhotoListModel *m_model;
     std::optional<QString> m_before;
     std::optional<QString> m_after;
+    std::optional<QString> m_cursor;
     std::optional<QString> m_anchor;
     QVariantMap m_filters;
     std::optional<qint64> m_lastRefreshAt;

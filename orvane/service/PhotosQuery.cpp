@@ -11,6 +11,17 @@ std::optional<QJsonObject> PhotosQuery::variables() const
     };
 }
 
+PhotosQuery::Data::Photo::Photo(const std::optional<QString> &after, const std::optional<QString> &before,
+                                const std::optional<QString> &listId,
+                                const std::optional<QList<std::optional<Entry>>> &entries)
+    : GraphQLObject(typedMap(possibleTypes().constFirst()))
+{
+    setAfter(after);
+    setBefore(before);
+    setListId(listId);
+    setEntries(entries);
+}
+
 const GraphQLFields &PhotosQuery::Data::Photo::Url::fields()
 {
     static const GraphQLFields f = {

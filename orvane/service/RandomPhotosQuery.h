@@ -12,24 +12,46 @@ class RandomPhotosQuery final : public GraphQLOperation
 public:
     struct Data : GraphQLObject
     {
-        using GraphQLObject::GraphQLObject;
-
         // typename "PhotoUrls"
         struct Url : GraphQLObject
         {
             using GraphQLObject::GraphQLObject;
+            explicit Url(const std::optional<QString> &wp = {}, const std::optional<QString> &thumb = {})
+                : GraphQLObject(typedMap(possibleTypes().constFirst()))
+            {
+                setWp(wp);
+                setThumb(thumb);
+            }
+
             std::optional<QString> wp() const { return string(QStringLiteral("wp")); }
+            void setWp(const std::optional<QString> &v) { set(QStringLiteral("wp"), v); }
             std::optional<QString> thumb() const { return string(QStringLiteral("thumb")); }
+            void setThumb(const std::optional<QString> &v) { set(QStringLiteral("thumb"), v); }
+
+            static const QStringList &possibleTypes() { return typeNames<"PhotoUrls">(); }
             static const GraphQLFields &fields();
         };
 
         using RandomPhoto = GraphQLPhoto<Url>;
 
         // typename "RootQueryType"
+        using GraphQLObject::GraphQLObject;
+        explicit Data(const std::optional<QList<std::optional<RandomPhoto>>> &randomPhotos = {})
+            : GraphQLObject(typedMap(possibleTypes().constFirst()))
+        {
+            setRandomPhotos(randomPhotos);
+        }
+
         std::optional<QList<std::optional<RandomPhoto>>> randomPhotos() const
         {
             return objects<RandomPhoto>(QStringLiteral("randomPhotos"));
         }
+        void setRandomPhotos(const std::optional<QList<std::optional<RandomPhoto>>> &v)
+        {
+            set(QStringLiteral("randomPhotos"), v);
+        }
+
+        static const QStringList &possibleTypes() { return typeNames<"RootQueryType">(); }
         static const GraphQLFields &fields();
     };
 

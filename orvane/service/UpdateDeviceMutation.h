@@ -9,8 +9,6 @@ class UpdateDeviceMutation final : public GraphQLOperation, public DeviceMutatio
 public:
     struct Data : GraphQLObject
     {
-        using GraphQLObject::GraphQLObject;
-
         // typename "Device": the same fields as the check-in's answer.
         struct UpdateDevice : CheckinDeviceMutation::Data::CheckinDevice
         {
@@ -18,7 +16,17 @@ public:
         };
 
         // typename "RootMutationType"
+        using GraphQLObject::GraphQLObject;
+        explicit Data(const std::optional<UpdateDevice> &updateDevice = {})
+            : GraphQLObject(typedMap(possibleTypes().constFirst()))
+        {
+            setUpdateDevice(updateDevice);
+        }
+
         std::optional<UpdateDevice> updateDevice() const { return object<UpdateDevice>(QStringLiteral("updateDevice")); }
+        void setUpdateDevice(const std::optional<UpdateDevice> &v) { set(QStringLiteral("updateDevice"), v); }
+
+        static const QStringList &possibleTypes() { return typeNames<"RootMutationType">(); }
         static const GraphQLFields &fields();
     };
 

@@ -11,8 +11,6 @@ class UpdateReactionMutation final : public GraphQLOperation
 public:
     struct Data : GraphQLObject
     {
-        using GraphQLObject::GraphQLObject;
-
         // typename "Reaction"
         struct UpdateReaction : GraphQLReaction
         {
@@ -21,7 +19,17 @@ public:
         };
 
         // typename "RootMutationType"
+        using GraphQLObject::GraphQLObject;
+        explicit Data(const std::optional<UpdateReaction> &updateReaction = {})
+            : GraphQLObject(typedMap(possibleTypes().constFirst()))
+        {
+            setUpdateReaction(updateReaction);
+        }
+
         std::optional<UpdateReaction> updateReaction() const { return object<UpdateReaction>(QStringLiteral("updateReaction")); }
+        void setUpdateReaction(const std::optional<UpdateReaction> &v) { set(QStringLiteral("updateReaction"), v); }
+
+        static const QStringList &possibleTypes() { return typeNames<"RootMutationType">(); }
         static const GraphQLFields &fields();
     };
 

@@ -71,6 +71,19 @@ TEST(FlakeMaker, RunsAheadAfter4096IdentifiersInOneMillisecond)
     EXPECT_GT(id4097, previous);
 }
 
+// Generators compare by all their state but hash by their instance number, which never changes.
+TEST(FlakeMaker, HashesByInstanceNumber)
+{
+    ScopedFakeTime time(FlakeMaker::epochMs + 1000);
+    FlakeMaker used(9), fresh(9 + 1024), other(10);
+    used.nextID();
+    used.nextID();
+    EXPECT_FALSE(used == fresh);
+    EXPECT_EQ(qHash(used, 7), qHash(fresh, 7));
+    EXPECT_EQ(qHash(used, 7), qHash(quint16(9), 7));
+    EXPECT_NE(qHash(used, 7), qHash(other, 7));
+}
+
 TEST(FlakeMaker, KeepsGrowingWhenTheClockGoesBack)
 {
     ScopedFakeTime time(FlakeMaker::epochMs + 50'000);

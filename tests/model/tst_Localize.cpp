@@ -72,6 +72,57 @@ TEST_F(LocalizeTest, LanguageFolderThenBaseThenTheKeyItself)
     EXPECT_EQ(Localize::text(QStringLiteral("ui.greeting"), QStringLiteral("fr")), QStringLiteral("ui.greeting"));
 }
 
+// A lookup may name one table and a bundle of its own; the English forms format from them.
+TEST_F(LocalizeTest, TablesOfABundleAndFormats)
+{
+    QTemporaryDir other;
+    const QString bundle = other.path();
+    const auto put = [&](const QString &rel, const QByteArray &bytes) {
+        QDir(bundle).mkpath(QFileInfo(rel).path());
+        QFile f(QDir(bundle).filePath(rel));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    put(QStringLiteral("en/Extra.strings"), "\"ui.count\" = \"%1 pictures\";\n\"ui.pair\" = \"%2 then %1\";\n");
+    put(QStringLiteral("en/Other.strings"), "\"ui.count\" = \"%1 photos\";\n");
+    put(QStringLiteral("Base/Extra.strings"), "\"ui.count\" = \"%1 pictures (base)\";\n");
+
+    const struct { const char *key, *table; bool own; const char *language, *text; } cases[] = {
+        {"ui.count", "Extra", true, "en", "%1 pictures"},
+        {"ui.count", "Other", true, "en", "%1 photos"},
+        {"ui.count", "Extra", true, "fr", "%1 pictures (base)"},    // no folder: Base's table
+        {"ui.count", "Missing", true, "en", "ui.count"},           // the folder lacks the table
+        {"ui.count", "../en/Extra", true, "en", "ui.count"},       // not a table name
+        {"ui.greeting", "a", false, "de", "Hallo"},                // the program's own tables
+        {"ui.farewell", "a", false, "en", "ui.farewell"},          // in table b only
+        {"ui.farewell", "", false, "en", "Goodbye"},               // every table
+        {"ui.count", "Extra", false, "en", "ui.count"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Localize::lookup(QString::fromLatin1(c.key), QString::fromLatin1(c.table),
+                                   c.own ? bundle : QString(), QString::fromLatin1(c.language)),
+                  QString::fromUtf8(c.text))
+            << c.key << " " << c.table << " " << c.language;
+
+    const QString extra = QStringLiteral("Extra");
+    // One pass: an argument's own placeholder is not filled in again.
+    EXPECT_EQ(Localize::format(QStringLiteral("ui.pair"), {QStringLiteral("a%2"), QStringLiteral("b")}, extra, bundle),
+              QStringLiteral("b then a%2"));
+    EXPECT_EQ(Localize::localizedFormat(QStringLiteral("ui.count"), 1234567, extra, bundle),
+              QStringLiteral("1,234,567 pictures"));
+    EXPECT_EQ(Localize::localizedFormat(QStringLiteral("ui.count"), 2.5, extra, bundle), QStringLiteral("2.5 pictures"));
+    EXPECT_EQ(Localize::localizedFormat(QStringLiteral("ui.count"), QStringLiteral("x"), extra, bundle),
+              QStringLiteral("x pictures"));
+
+    // The forms without a bundle read the program's tables in the system-derived language.
+    write(QStringLiteral("%1/c.strings").arg(Localize::currentLanguage()), "\"ui.sum\" = \"%1 + %2 = %3\";\n");
+    LocalizationTable::setRoot(m_root.path());
+    EXPECT_EQ(Localize::format(QStringLiteral("ui.sum"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}),
+              QStringLiteral("1 + 2 = 3"));
+    EXPECT_EQ(Localize::localizedFormat(QStringLiteral("ui.sum"), 1),
+              QStringLiteral("1 + %2 = %3"));
+}
+
 TEST_F(LocalizeTest, TextFollowsTheChosenLanguage)
 {
     m_prefs->setCurrentLanguage(QStringLiteral("en"));

@@ -89,11 +89,36 @@ TEST(FileManager, CreateDirectoryIfNeeded)
 
     EXPECT_FALSE(FileManager::createDirectoryIfNeeded(file + u"/below", true, &error));
     EXPECT_EQ(error.code, ENOTDIR);
+
+    // Permissions asked for hold for every folder made, whatever the umask; folders that were
+    // there keep theirs.
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        EXPECT_EQ(stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        return st.st_mode & 07777;
+    };
+    const QString parent = dir.filePath(QStringLiteral("p"));
+    const mode_t parentMode = modeOf(parent);
+    const mode_t umaskBefore = umask(022);
+    const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QString privateChain = dir.filePath(QStringLiteral("p/private/inner"));
+    EXPECT_TRUE(FileManager::createDirectoryIfNeeded(privateChain, true, &error, owner));
+    EXPECT_TRUE(FileManager::createDirectoryIfNeeded(dir.filePath(QStringLiteral("shared")), false, &error,
+                                                     owner | QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                         | QFileDevice::ExeGroup));
+    umask(umaskBefore);
+    EXPECT_EQ(modeOf(parent), parentMode);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("p/private"))), 0700u);
+    EXPECT_EQ(modeOf(privateChain), 0700u);
+    EXPECT_EQ(modeOf(dir.filePath(QStringLiteral("shared"))), 0770u);
 }
 
 TEST(FileManager, ExecutablePathAndRealHome)
 {
     EXPECT_EQ(FileManager::executablePath(), QCoreApplication::applicationFilePath());
+    // Without /proc it is still a path: the program's own, as Qt knows it.
+    EXPECT_EQ(FileManager::executablePath("/nonexistent/self/exe"), QCoreApplication::applicationFilePath());
+    EXPECT_FALSE(QCoreApplication::applicationFilePath().isEmpty());
     // HOME points into the test's sandbox; the real home comes from the user database.
     EXPECT_EQ(FileManager::realHomeDirectory(), QFile::decodeName(getpwuid(getuid())->pw_dir));
     EXPECT_NE(FileManager::realHomeDirectory(), QDir::homePath());

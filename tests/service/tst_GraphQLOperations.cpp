@@ -2,6 +2,7 @@
 
 #include "CheckinDeviceMutation.h"
 #include "CreateReactionMutation.h"
+#include "GraphQLResponse.h"
 #include "ListsQuery.h"
 #include "PhotosQuery.h"
 #include "RandomPhotosQuery.h"
@@ -153,4 +154,184 @@ TEST(GraphQLOperations, KindsAndNames)
     EXPECT_EQ(UpdateDeviceMutation().kind(), GraphQLOperation::Kind::Mutation);
     EXPECT_EQ(CreateReactionMutation().kind(), GraphQLOperation::Kind::Mutation);
     EXPECT_EQ(UpdateReactionMutation().kind(), GraphQLOperation::Kind::Mutation);
+}
+
+TEST(GraphQLOperations, EachResultTypeStandsForOneTypename)
+{
+    using Photos = PhotosQuery::Data;
+    using Random = RandomPhotosQuery::Data;
+    const struct
+    {
+        const QStringList &types;
+        const char *name;
+    } cases[] = {
+        {CheckinDeviceMutation::Data::possibleTypes(), "RootMutationType"},
+        {UpdateDeviceMutation::Data::possibleTypes(), "RootMutationType"},
+        {CreateReactionMutation::Data::possibleTypes(), "RootMutationType"},
+        {UpdateReactionMutation::Data::possibleTypes(), "RootMutationType"},
+        {ListsQuery::Data::possibleTypes(), "RootQueryType"},
+        {Photos::possibleTypes(), "RootQueryType"},
+        {Random::possibleTypes(), "RootQueryType"},
+        {CheckinDeviceMutation::Data::CheckinDevice::possibleTypes(), "Device"},
+        {UpdateDeviceMutation::Data::UpdateDevice::possibleTypes(), "Device"},
+        {ListsQuery::Data::List::possibleTypes(), "SimpleList"},
+        {Photos::Photo::possibleTypes(), "Photos"},
+        {Photos::Photo::Entry::possibleTypes(), "Photo"},
+        {Random::RandomPhoto::possibleTypes(), "Photo"},
+        {Photos::Photo::Url::possibleTypes(), "PhotoUrls"},
+        {Random::Url::possibleTypes(), "PhotoUrls"},
+        {CreateReactionMutation::Data::CreateReaction::possibleTypes(), "Reaction"},
+        {UpdateReactionMutation::Data::UpdateReaction::possibleTypes(), "Reaction"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.types, QStringList{QString::fromLatin1(c.name)}) << c.name;
+}
+
+// A result built by the field-taking initializers, and one written field by field, hold what the
+// same answer holds once validated (the root's "__typename" besides).
+TEST(GraphQLOperations, ResultsBuiltOrWrittenMatchTheirAnswer)
+{
+    using Photos = PhotosQuery::Data;
+    using Random = RandomPhotosQuery::Data;
+    using Checkin = CheckinDeviceMutation::Data;
+    using Create = CreateReactionMutation::Data;
+    using Update = UpdateReactionMutation::Data;
+    const auto s = [](const char *text) { return std::optional<QString>(QString::fromLatin1(text)); };
+    const std::optional<QString> none;
+    const struct
+    {
+        const char *label;
+        const GraphQLFields &fields;
+        const char *root; // the root's typename
+        const char *answer;
+        std::function<GraphQLObject()> built, written;
+    } cases[] = {
+        {"lists", ListsQuery::Data::fields(), "RootQueryType",
+         R"({"lists":[{"__typename":"SimpleList","id":"l1","name":"Photos","type":"photos","link":null,"position":2,"description":"d"},null]})",
+         [&] {
+             using L = ListsQuery::Data::List;
+             return ListsQuery::Data(QList<std::optional<L>>{L(s("l1"), s("Photos"), s("photos"), none, 2, s("d")), std::nullopt});
+         },
+         [&] {
+             ListsQuery::Data::List list;
+             list.setId(s("l1"));
+             list.setName(s("Photos"));
+             list.setType(s("photos"));
+             list.setLink(none);
+             list.setPosition(2);
+             list.setDescription(s("d"));
+             ListsQuery::Data data;
+             data.setLists(QList<std::optional<ListsQuery::Data::List>>{list, std::nullopt});
+             return data;
+         }},
+        {"a photo page", Photos::fields(), "RootQueryType",
+         R"({"photos":{"__typename":"Photos","after":"a5","before":null,"listId":"L","entries":[{"__typename":"Photo","id":"p1","type":"photo","color":"#102030","blurHash":"LK","creator":"Someone","urls":{"__typename":"PhotoUrls","thumb":"t1"},"width":1920,"height":1080,"link":null,"linkable":true,"heading":"h"}]}})",
+         [&] {
+             const Photos::Photo::Entry entry(s("p1"), s("photo"), s("#102030"), s("LK"), s("Someone"), Photos::Photo::Url(s("t1")),
+                                              1920, 1080, none, true, s("h"));
+             return Photos(Photos::Photo(s("a5"), none, s("L"), QList<std::optional<Photos::Photo::Entry>>{entry}));
+         },
+         [&] {
+             Photos::Photo::Url url;
+             url.setThumb(s("t1"));
+             Photos::Photo::Entry entry;
+             entry.setId(s("p1"));
+             entry.setType(s("photo"));
+             entry.setColor(s("#102030"));
+             entry.setBlurHash(s("LK"));
+             entry.setCreator(s("Someone"));
+             entry.setUrls(url);
+             entry.setWidth(1920);
+             entry.setHeight(1080);
+             entry.setLink(none);
+             entry.setLinkable(true);
+             entry.setHeading(s("h"));
+             Photos::Photo page;
+             page.setAfter(s("a5"));
+             page.setBefore(none);
+             page.setListId(s("L"));
+             page.setEntries(QList<std::optional<Photos::Photo::Entry>>{entry});
+             Photos data;
+             data.setPhotos(page);
+             return data;
+         }},
+        {"random photos", Random::fields(), "RootQueryType",
+         R"({"randomPhotos":[{"__typename":"Photo","id":"r1","type":"random","color":null,"blurHash":null,"creator":null,"urls":{"__typename":"PhotoUrls","wp":"w1","thumb":null},"width":null,"height":null,"link":null,"linkable":null,"heading":null}]})",
+         [&] {
+             return Random(QList<std::optional<Random::RandomPhoto>>{
+                 Random::RandomPhoto(s("r1"), s("random"), {}, {}, {}, Random::Url(s("w1")))});
+         },
+         [&] {
+             Random::Url url;
+             url.setWp(s("w1"));
+             url.setThumb(none);
+             Random::RandomPhoto photo(s("r1"), s("random"));
+             photo.setUrls(url);
+             Random data;
+             data.setRandomPhotos(QList<std::optional<Random::RandomPhoto>>{photo});
+             return data;
+         }},
+        {"check-in", Checkin::fields(), "RootMutationType",
+         R"({"checkinDevice":{"__typename":"Device","id":"d1","token":"tok","nvAvl":true,"rs":false}})",
+         [&] { return Checkin(Checkin::CheckinDevice(s("d1"), s("tok"), true, false)); },
+         [&] {
+             Checkin::CheckinDevice device;
+             device.setId(s("d1"));
+             device.setToken(s("tok"));
+             device.setNvAvl(true);
+             device.setRs(false);
+             Checkin data;
+             data.setCheckinDevice(device);
+             return data;
+         }},
+        {"device update", UpdateDeviceMutation::Data::fields(), "RootMutationType",
+         R"({"updateDevice":{"__typename":"Device","id":"d1","token":null,"nvAvl":null,"rs":true}})",
+         [&] {
+             using U = UpdateDeviceMutation::Data;
+             return U(U::UpdateDevice(s("d1"), none, std::nullopt, true));
+         },
+         [&] {
+             UpdateDeviceMutation::Data data;
+             data.setUpdateDevice(UpdateDeviceMutation::Data::UpdateDevice(s("d1"), none, std::nullopt, true));
+             return data;
+         }},
+        {"created reaction", Create::fields(), "RootMutationType",
+         R"({"createReaction":{"__typename":"Reaction","id":"x1","photoId":"p1","photoUrl":"u1","deviceId":"d1","type":"PICK","insertedAt":"i","updatedAt":"u","status":"active"}})",
+         [&] {
+             return Create(Create::CreateReaction(s("x1"), s("p1"), s("u1"), s("d1"), s("PICK"), s("i"), s("u"), s("active")));
+         },
+         [&] {
+             Create::CreateReaction reaction;
+             reaction.setId(s("x1"));
+             reaction.setPhotoId(s("p1"));
+             reaction.setPhotoUrl(s("u1"));
+             reaction.setDeviceId(s("d1"));
+             reaction.setType(s("PICK"));
+             reaction.setInsertedAt(s("i"));
+             reaction.setUpdatedAt(s("u"));
+             reaction.setStatus(s("active"));
+             Create data;
+             data.setCreateReaction(reaction);
+             return data;
+         }},
+        {"updated reaction", Update::fields(), "RootMutationType",
+         R"({"updateReaction":{"__typename":"Reaction","id":"x1","photoId":null,"deviceId":null,"type":"TRASH","insertedAt":null,"updatedAt":null,"status":null}})",
+         [&] { return Update(Update::UpdateReaction(s("x1"), none, none, s("TRASH"))); },
+         [&] {
+             Update::UpdateReaction reaction(s("x1"), none, none, s("TRASH"));
+             reaction.setTypeName(QStringLiteral("Reaction"));
+             Update data;
+             data.setUpdateReaction(reaction);
+             return data;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto answer = GraphQLResponse::read(QByteArray(R"({"data":)") + c.answer + '}', c.fields);
+        ASSERT_TRUE(answer.hasData()) << answer.failure.value_or(QString()).toStdString();
+        QVariantMap expected = answer.data->resultMap();
+        expected.insert(QStringLiteral("__typename"), QString::fromLatin1(c.root));
+        EXPECT_EQ(c.built().resultMap(), expected);
+        EXPECT_EQ(c.written().resultMap(), expected);
+    }
 }

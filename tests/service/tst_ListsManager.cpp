@@ -126,6 +126,7 @@ TEST_F(ListsTest, AppliesAFetchedResult)
         EXPECT_FALSE(manager.loading()) << c.label;
         EXPECT_EQ(ids(manager.lists()), c.shown) << c.label;
         EXPECT_EQ(manager.currentListId(), c.currentAfter) << c.label;
+        EXPECT_EQ(manager.current(), nullptr) << c.label; // the selection is currentListId alone
         QStringList expectedStored = storedBefore;
         if (c.fetched && !c.fetched->isEmpty()) {
             expectedStored.clear();
@@ -366,6 +367,7 @@ TEST_F(ListsTest, ViewsReachTheSharedManagers)
         import Orvane.Service
         QtObject {
             property string current: ListsManager.currentListId
+            property string held: ListsManager.current ? ListsManager.current.id : "none"
             property int count: ListsManager.lists.length
             property PhotosManager feed: PhotosManagers.manager(current)
         })", QUrl());
@@ -378,6 +380,10 @@ TEST_F(ListsTest, ViewsReachTheSharedManagers)
     ListsManager::shared()->setCurrentListId(QStringLiteral("b"));
     EXPECT_EQ(view->property("current"), QStringLiteral("b"));
     EXPECT_EQ(view->property("feed").value<PhotosManager *>(), PhotosManagers::shared()->manager(QStringLiteral("b")));
+
+    EXPECT_EQ(view->property("held"), QStringLiteral("none"));
+    ListsManager::shared()->setCurrent(ListsManager::shared()->lists().at(1));
+    EXPECT_EQ(view->property("held"), QStringLiteral("b"));
     view.reset();
     Shared<ListsManager>::reset();
 }

@@ -194,6 +194,7 @@ TEST_F(FeedTest, NextPagesAppendAndKeepDuplicates)
     load(true, {QStringLiteral("c"), QStringLiteral("d")}, QStringLiteral("c2"));
     EXPECT_EQ(ids(feed->photos()), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("c"), QStringLiteral("d")}));
     EXPECT_EQ(feed->after(), QStringLiteral("c2"));
+    EXPECT_EQ(feed->cursor(), std::nullopt); // paging goes by "after" alone
     EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).at(1).variables().value(QStringLiteral("after")), QStringLiteral("c1"));
     EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).at(1).variables().value(QStringLiteral("before")), QJsonValue::Null);
 }
