@@ -166,6 +166,7 @@ DecoderWorker::Answer fakeJob(const DecoderProtocol::Request &request, const int
     if (word == "flood") {
         Record dying;
         dying.kind = RecordKind::Dying;
+        dying.sequence = request.sequence;
         for (;;)
             DecoderRecord::write(socketOfTheFake, dying);
     }
