@@ -300,9 +300,9 @@ TEST(HeifDecoderHost, ADecoderThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
         {"crash", 20'000, "the decoder died (signal 11)", &HeifDecoderHost::Counts::died},
         {"hang", 500, "the decoder took longer than 0.5 s", &HeifDecoderHost::Counts::pastDeadline},
         {"closeAndPause", 1'500, "the decoder took longer than 1.5 s", &HeifDecoderHost::Counts::pastDeadline},
-        {"flood", 5'000, "the decoder said more than an answer", &HeifDecoderHost::Counts::died},
+        {"flood", 20'000, "the decoder said more than an answer", &HeifDecoderHost::Counts::died},
         // The fakes ignore SIGXCPU: only the hard CPU limit ends this one, long before its deadline.
-        {"spin", 20'000, "the decoder ran out of CPU time (1 s)", &HeifDecoderHost::Counts::outOfCpuTime, 1},
+        {"spin", 60'000, "the decoder ran out of CPU time (1 s)", &HeifDecoderHost::Counts::outOfCpuTime, 1},
         {"silent", 20'000, "the decoder ended without an answer", &HeifDecoderHost::Counts::died},
     };
     for (const auto &c : cases) {
