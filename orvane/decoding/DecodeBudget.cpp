@@ -32,7 +32,7 @@ DecodeBudget::Ticket DecodeBudget::acquire(qint64 amount)
     bool askedBack = false;
     while (turn != m_serving || m_inUse + wanted > m_capacity) {
         if (!askedBack && !m_giveBack.empty()) {
-            // No share given back while anyone waits: asked once, they are gone for good.
+            // Asked back once: while anyone waits, no such share is taken anew.
             askedBack = true;
             std::vector<std::function<void()>> giveBack;
             for (const auto &[id, fn] : m_giveBack)
