@@ -2,18 +2,20 @@
 //
 // HEIF and AVIF: the program's first refusal in process (container, size limit, structure check),
 // then the decoder process's own decode (HeifPictureDecoder, linked in) under the limits that
-// process sets for the picture (HeifDecoderLimits): a child of this process, as the decoder's
-// child is, with its address-space ceiling as RLIMIT_AS on top of what it inherits and the same
-// number of decoding threads. There a refused allocation may end the decode any way (libheif
-// lets a std::bad_alloc of a decoding thread end the process): that is the ceiling doing its
-// work. A child that dies without having been refused memory is a finding, and so is one that
-// hands back another size than it was asked for. What decoded in the child is decoded again in
+// process sets for the picture (HeifDecoderLimits) and in its sandbox (DecoderSandbox): a child
+// of this process, as the decoder's child is, with its address-space ceiling as RLIMIT_AS on top
+// of what it inherits and the same number of decoding threads. There a refused allocation may
+// end the decode any way (libheif lets a std::bad_alloc of a decoding thread end the process):
+// that is the ceiling doing its work. A child that dies without having been refused memory is a
+// finding, and so is one that hands back another size than it was asked for, and one whose
+// decode made a call the sandbox refuses. What decoded in the child is decoded again in
 // this process, where the fuzzer sees its coverage and AddressSanitizer its memory.
 //
 // Other formats: ImageFileManager::readImage fitted into a thumbnail's box.
 #include "FuzzInput.h"
 
 #include "AddressSpace.h"
+#include "DecoderSandbox.h"
 #include "FittedSize.h"
 #include "HeifCodec.h"
 #include "HeifDecodeCheck.h"
@@ -42,7 +44,7 @@ constexpr qint64 decodedHere = 1024 * 1024;
 const QSize box(64, 64);
 
 // How the child ended (its exit status); anything else is a fault.
-enum ChildEnd { Decoded = 10, Failed = 11, Refused = 12 };
+enum ChildEnd { Decoded = 10, Failed = 11, Refused = 12, CallRefused = 13 };
 
 // Set by operator new below when memory is refused; read by the child when it ends.
 std::atomic<bool> refused{false};
@@ -82,7 +84,14 @@ bool decodesWithinLimits(const QByteArray &bytes, const Asked &asked)
         const rlimit limit{ceiling, ceiling};
         setrlimit(RLIMIT_AS, &limit);
         std::set_terminate([] { _exit(refused ? Refused : 1); });
+        if (!DecoderSandbox::enter())
+            _exit(3);
         const HeifPictureDecoder::Outcome outcome = decode(bytes, asked, room);
+        if (const int call = DecoderSandbox::takeRefusedCall(); call >= 0) {
+            const std::string why = DecoderSandbox::describeRefusal(call) + "\n";
+            write(STDERR_FILENO, why.data(), why.size());
+            _exit(CallRefused);
+        }
         if (!handsBackWhatWasAsked(outcome, asked, room))
             _exit(2);
         _exit(outcome.ok ? Decoded : refused || outcome.outOfMemory ? Refused : Failed);

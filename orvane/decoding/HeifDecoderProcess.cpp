@@ -18,8 +18,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char **environ;
-
 namespace {
 
 QString systemError(const QString &what, int error = errno)
@@ -105,7 +103,12 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::start(const QStr
     sigfillset(&all);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    // A session of its own: no controlling terminal to type into (TIOCSTI) or open (/dev/tty).
+    // And no environment: the program's may hold what a decoder has no business seeing, and the
+    // dynamic loader and the libraries' constructors read it before the decoder's main() could
+    // clear it; the codecs need none of it.
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
+    char *const noEnvironment[] = {nullptr};
 
     QList<QByteArray> encoded{QFile::encodeName(executable)};
     for (const QString &argument : arguments)
@@ -115,7 +118,7 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::start(const QStr
         argv.append(argument.data());
     argv.append(nullptr);
     pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv.first(), &actions, &attributes, argv.data(), environ);
+    const int error = posix_spawn(&pid, argv.first(), &actions, &attributes, argv.data(), noEnvironment);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (error != 0)

@@ -5,8 +5,8 @@ import Orvane.Feed
 // The small dark capsule on a card: its main button sets the card's photo as the desktop picture
 // the way "preferences.isSetWallpaperForScreens" says, the chevron beside it unfolds a row that
 // sets it the other way. Icons and texts name what a tap does. As wide as its widest row (at
-// least 90 points), the main button and the row stretched to the bar. DesktopImageActionsViewModel
-// decides; the card shows the work.
+// least 90 points), the main button and the row stretched to the bar; the hover fills keep the
+// bar's round corners. DesktopImageActionsViewModel decides; the card shows the work.
 Item {
     id: root
 
@@ -54,8 +54,11 @@ Item {
             height: Math.max(26, mainContent.implicitHeight + 12)
 
             // The main button darkens under the pointer only while the extra row is open.
-            Rectangle {
+            FrameClippedFill {
+                objectName: "mainFill"
                 anchors.fill: parent
+                frameWidth: root.width
+                frameHeight: root.height
                 color: Qt.rgba(0, 0, 0, bar.isShowingMoreActions && mainHover.hovered ? 0.9 : 0)
             }
             Item {
@@ -104,8 +107,12 @@ Item {
                 width: 20
                 height: parent.height
 
-                Rectangle {
+                FrameClippedFill {
+                    objectName: "chevronFill"
                     anchors.fill: parent
+                    frameX: -parent.x
+                    frameWidth: root.width
+                    frameHeight: root.height
                     color: Qt.rgba(0, 0, 0, chevronHover.hovered ? 0.9 : 0)
                 }
                 Icon {
@@ -152,9 +159,13 @@ Item {
                 height: 1
                 color: Theme.separator
             }
-            Rectangle {
+            FrameClippedFill {
+                objectName: "extraFill"
                 anchors.fill: parent
                 anchors.topMargin: 1
+                frameY: -(parent.y + 1)
+                frameWidth: root.width
+                frameHeight: root.height
                 color: Qt.rgba(0, 0, 0, extraHover.hovered ? 0.9 : 0)
             }
             Row {

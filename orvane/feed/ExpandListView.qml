@@ -74,6 +74,7 @@ Column {
 
             Icon {
                 id: symbol
+                objectName: "chevronSymbol"
                 anchors.centerIn: parent
                 name: "chevron.compact.down"
                 size: 14

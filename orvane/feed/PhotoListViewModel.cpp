@@ -36,9 +36,11 @@ void PhotoListViewModel::setListId(const QString &listId)
     connect(m_viewState, &PhotoListViewState::contentOffsetChanged, this, &PhotoListViewModel::contentOffsetChanged);
     connect(m_viewState, &PhotoListViewState::showsStripChanged, this, &PhotoListViewModel::showsStripChanged);
     connect(m_viewState, &PhotoListViewState::stripChanged, this, &PhotoListViewModel::stripChanged);
+    connect(m_viewState, &PhotoListViewState::appearCountChanged, this, &PhotoListViewModel::appearCountChanged);
     emit feedChanged();
     emit showsStripChanged();
     emit stripChanged();
+    emit appearCountChanged();
     updateState();
 }
 
@@ -94,13 +96,15 @@ QString PhotoListViewModel::deviceId() const
     return m_prefs ? m_prefs->deviceId() : QString();
 }
 
+int PhotoListViewModel::appearCount() const
+{
+    return m_viewState ? m_viewState->appearCount() : 0;
+}
+
 void PhotoListViewModel::firstAppear()
 {
-    if (m_didAppear)
+    if (!m_viewState || !m_viewState->noteFirstAppearance())
         return;
-    m_didAppear = true;
-    ++m_appearCount;
-    emit appearCountChanged();
     Dispatch::after(fetchOnAppearDelayMs, this, [this] { fetchOnAppear(); });
 }
 

@@ -61,7 +61,7 @@ public:
     bool endMarkerVisible() const { return m_endMarkerVisible; }
     void setEndMarkerVisible(bool visible);
     int reachTop() const { return m_reachTop; }
-    int appearCount() const { return m_appearCount; }
+    int appearCount() const;
     bool shown() const { return m_shown; }
     void setShown(bool shown);
     qreal contentOffset() const;
@@ -70,8 +70,9 @@ public:
     // Entries of these types get a web card, every other one (none included) a photo card.
     Q_INVOKABLE static bool isWebEntry(const QString &type);
 
-    // The page came on screen: the first time only, the first page is asked for 0.05 s later
-    // when the list is current, the feed holds no photos and is not loading.
+    // The page came on screen: the first time in the list's life (a page made again over the
+    // list has appeared before), the first page is asked for 0.05 s later when the list is
+    // current, the feed holds no photos and is not loading.
     Q_INVOKABLE void firstAppear();
     // A card came into view: the anchor card (the third from the end) asks for the next page.
     Q_INVOKABLE void loadMoreAtAnchor(const QString &photoId);
@@ -114,8 +115,6 @@ private:
     QPointer<Preferences> m_prefs;
     State m_state = Blank;
     bool m_endMarkerVisible = false;
-    bool m_didAppear = false;
     bool m_shown = false;
-    int m_appearCount = 0;
     int m_reachTop = 0;
 };

@@ -69,3 +69,12 @@ void PhotoListViewState::refreshStamped()
     setContentOffset(0);
     emit refreshed();
 }
+
+bool PhotoListViewState::noteFirstAppearance()
+{
+    if (didAppear())
+        return false;
+    ++m_appearCount;
+    emit appearCountChanged();
+    return true;
+}

@@ -13,8 +13,8 @@ class Preferences;
 class WebCardAddresses;
 
 // What one photo list's page shows that must outlive the page: how far down it is scrolled, the
-// strip of the latest auto-changing wallpapers over it with its fold and its photos, and where its
-// web cards' pages were. The
+// strip of the latest auto-changing wallpapers over it with its fold and its photos, where its
+// web cards' pages were, and whether it has appeared yet. The
 // popover lets its views go after a while closed; a page made again over the same list starts
 // where the last one was left. A new refresh stamp of the feed (a first page that went ahead, its
 // current tab tapped) sends the page back to its top, also while no page exists. GUI thread only.
@@ -38,6 +38,11 @@ public:
     ExpandListModel *strip() const;
     // Where the pages of the list's web cards were last.
     WebCardAddresses *webCardAddresses() const { return m_webCardAddresses; }
+    // The list's page has come on screen: once in the program's run, whatever pages are made.
+    bool didAppear() const { return m_appearCount > 0; }
+    int appearCount() const { return m_appearCount; }
+    // Counts the first appearance; whether this was it.
+    bool noteFirstAppearance();
 
 signals:
     void contentOffsetChanged();
@@ -45,6 +50,7 @@ signals:
     void refreshed();
     void showsStripChanged();
     void stripChanged();
+    void appearCountChanged();
 
 private:
     void refreshStamped();
@@ -59,4 +65,5 @@ private:
     bool m_showsStrip = false;
     QPointer<ExpandListModel> m_strip;
     WebCardAddresses *m_webCardAddresses;
+    int m_appearCount = 0;
 };

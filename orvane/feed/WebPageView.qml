@@ -8,7 +8,7 @@ import Orvane.Feed
 // Each main-frame navigation is checked before its document exists: only http and https pages
 // load, and the token script is set for that document's own address (WebPagePolicy). Scripts
 // cannot open windows; a new window the user asks for with a click goes to the browser, one per
-// click (WebPagePolicy).
+// click (WebPagePolicy). A load that makes no progress for a minute stops (WebPageLoadTimeout).
 WebEngineView {
     id: view
 
@@ -23,6 +23,14 @@ WebEngineView {
         id: policy
         type: view.pageType
         view: view
+    }
+
+    // A load that waits a minute for anything stops, as a request with that time-out would.
+    WebPageLoadTimeout {
+        objectName: "loadTimeout"
+        loading: view.loading
+        progress: view.loadProgress
+        onExpired: view.stop()
     }
 
     function prepareFor(url) {

@@ -2,11 +2,19 @@
 
 #include <seccomp.h>
 
+#include <atomic>
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
+
+#include <fcntl.h>
+#include <linux/landlock.h>
 #include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace DecoderSandbox {
@@ -17,28 +25,53 @@ struct FilterDeleter
     void operator()(void *ctx) const { seccomp_release(ctx); }
 };
 
-// Calls denied whatever their arguments.
-const char *const denied[] = {
-    // the network: no socket can be had (the child holds none)
-    "socket", "socketpair",
-    // files: made, removed, renamed, linked or changed
-    "creat", "truncate", "rename", "renameat", "renameat2", "unlink", "unlinkat", "rmdir", "mkdir", "mkdirat",
-    "link", "linkat", "symlink", "symlinkat", "mknod", "mknodat", "chmod", "fchmod", "fchmodat", "chown", "fchown",
-    "lchown", "fchownat", "utime", "utimes", "utimensat", "futimesat", "setxattr", "lsetxattr", "fsetxattr",
-    "removexattr", "lremovexattr", "fremovexattr", "name_to_handle_at", "open_by_handle_at", "io_uring_setup",
-    "mount", "umount2", "chroot", "pivot_root",
-    // programs and processes
-    "execve", "execveat", "fork", "vfork", "unshare", "setns",
-    // other processes
-    "ptrace", "process_vm_readv", "process_vm_writev", "kill", "tkill", "rt_sigqueueinfo", "pidfd_open",
-    "pidfd_send_signal", "pidfd_getfd", "bpf", "perf_event_open",
-    // its limits
-    "setrlimit",
+// Calls allowed whatever their arguments: none reaches anything the process does not already
+// hold. Found by decoding every kind of picture the program meets (8 and 10 bits, alpha, grids,
+// HEVC and AV1, the largest allowed) with libheif's threads, and proven by the tests that do so.
+const char *const allowed[] = {
+    // memory
+    "brk", "mmap", "munmap", "mremap", "mprotect", "madvise",
+    // the descriptors it holds: its socket, the picture's memory, /proc/self/statm
+    "read", "pread64", "write", "lseek", "close", "fstat", "newfstatat", "poll", "ppoll", "recvmsg", "sendto",
+    "sendmsg", "shutdown",
+    // threads and their waiting
+    "futex", "set_robust_list", "rseq", "sched_yield", "sched_getaffinity", "nanosleep", "clock_nanosleep",
+    "clock_gettime", "clock_getres", "gettimeofday", "getpid", "gettid", "getrandom", "membarrier",
+    // signals of its own
+    "rt_sigprocmask", "rt_sigreturn", "sigaltstack", "restart_syscall",
+    // its end
+    "exit", "exit_group",
 };
 
-scmp_arg_cmp argument(unsigned index, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0)
+// Threads: a clone that shares memory, descriptors and signal handlers and joins the process's
+// thread group, with no new namespace, no tracing and no signal at its end. Anything else would
+// be a new process.
+constexpr scmp_datum_t threadFlags = CLONE_VM | CLONE_FS | CLONE_FILES | CLONE_SIGHAND | CLONE_THREAD;
+constexpr scmp_datum_t processFlags = CSIGNAL | CLONE_VFORK | CLONE_PARENT | CLONE_PTRACE | CLONE_UNTRACED
+                                      | CLONE_PIDFD | CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC
+                                      | CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET | CLONE_IO;
+
+// fcntl commands that only read or set a descriptor's own flags (never F_SETOWN or F_SETSIG,
+// which make a descriptor signal another process, nor F_SETFL, which turns on O_ASYNC).
+const int fcntlCommands[] = {F_GETFD, F_SETFD, F_GETFL};
+
+std::atomic<int> refused{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// SIGSYS from the filter: the call was not made. It fails with EPERM where it was called (the
+// code around it goes on as after any refusal) and the first such call is kept for the report.
+void onRefused(int, siginfo_t *info, void *context)
 {
-    return scmp_arg_cmp{index, op, a, b};
+    int none = -1;
+    refused.compare_exchange_strong(none, info->si_syscall);
+    auto *registers = static_cast<ucontext_t *>(context);
+#if defined(__x86_64__)
+    registers->uc_mcontext.gregs[REG_RAX] = -EPERM;
+#elif defined(__aarch64__)
+    registers->uc_mcontext.regs[0] = uint64_t(-EPERM);
+#else
+#error "the decoder's sandbox knows where a system call's result goes only on x86-64 and AArch64"
+#endif
 }
 
 bool rule(scmp_filter_ctx ctx, uint32_t action, const char *name, unsigned count = 0, const scmp_arg_cmp *args = nullptr)
@@ -46,7 +79,87 @@ bool rule(scmp_filter_ctx ctx, uint32_t action, const char *name, unsigned count
     const int nr = seccomp_syscall_resolve_name(name);
     if (nr < 0)
         return true; // not a call of this architecture
-    return seccomp_rule_add_array(ctx, action, nr, count, args) == 0;
+    return seccomp_rule_add_exact_array(ctx, action, nr, count, args) == 0;
+}
+
+scmp_arg_cmp argument(unsigned index, scmp_compare op, scmp_datum_t a, scmp_datum_t b = 0)
+{
+    return scmp_arg_cmp{index, op, a, b};
+}
+
+bool allow(scmp_filter_ctx ctx, const char *name, scmp_arg_cmp arg)
+{
+    return rule(ctx, SCMP_ACT_ALLOW, name, 1, &arg);
+}
+
+bool addRules(scmp_filter_ctx ctx)
+{
+    bool ok = true;
+    for (const char *name : allowed)
+        ok = ok && rule(ctx, SCMP_ACT_ALLOW, name);
+
+    ok = ok && allow(ctx, "clone", argument(0, SCMP_CMP_MASKED_EQ, threadFlags | processFlags, threadFlags));
+    // glibc tries clone3 first, whose flags sit in memory the filter cannot read; answered as
+    // unknown, it starts its threads with clone (a refusal would fail every thread).
+    ok = ok && rule(ctx, SCMP_ACT_ERRNO(ENOSYS), "clone3");
+
+    for (const int command : fcntlCommands)
+        ok = ok && allow(ctx, "fcntl", argument(1, SCMP_CMP_EQ, scmp_datum_t(command)));
+
+    // Signals to itself only (raise() and abort() go through tgkill).
+    const auto self = scmp_datum_t(getpid());
+    ok = ok && allow(ctx, "tgkill", argument(0, SCMP_CMP_EQ, self));
+    // Handlers for any signal but the one that reports a refused call.
+    ok = ok && allow(ctx, "rt_sigaction", argument(0, SCMP_CMP_NE, SIGSYS));
+    // The AV1 decoder names its threads.
+    ok = ok && allow(ctx, "prctl", argument(0, SCMP_CMP_EQ, PR_SET_NAME));
+    // Its own limits read (getrlimit), never set: the program sets them from outside.
+    const scmp_arg_cmp ownLimitsRead[] = {argument(0, SCMP_CMP_EQ, 0), argument(2, SCMP_CMP_EQ, 0)};
+    ok = ok && rule(ctx, SCMP_ACT_ALLOW, "prlimit64", 2, ownLimitsRead);
+    return ok;
+}
+
+// Landlock ABI constants beyond those of the oldest kernel headers the build meets.
+constexpr uint64_t landlockTruncate = 1ULL << 14;   // ABI 3
+constexpr uint64_t landlockIoctlDevice = 1ULL << 15; // ABI 5
+constexpr uint64_t landlockBindTcp = 1ULL << 0, landlockConnectTcp = 1ULL << 1; // ABI 4
+constexpr uint64_t landlockScopeAbstractSocket = 1ULL << 0, landlockScopeSignal = 1ULL << 1; // ABI 6
+
+// A Landlock domain that handles every access the kernel knows and grants none. Where the kernel
+// has no Landlock (or it is turned off) the filter stands alone.
+bool restrictAccess()
+{
+    const long abi = syscall(__NR_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    if (abi < 1)
+        return true;
+    struct
+    {
+        uint64_t handledAccessFs = 0;
+        uint64_t handledAccessNet = 0;
+        uint64_t scoped = 0;
+    } ruleset;
+    ruleset.handledAccessFs = (LANDLOCK_ACCESS_FS_MAKE_SYM << 1) - 1; // ABI 1: bits 0 to 12
+    if (abi >= 2)
+        ruleset.handledAccessFs |= LANDLOCK_ACCESS_FS_REFER;
+    if (abi >= 3)
+        ruleset.handledAccessFs |= landlockTruncate;
+    if (abi >= 5)
+        ruleset.handledAccessFs |= landlockIoctlDevice;
+    size_t size = sizeof ruleset.handledAccessFs;
+    if (abi >= 4) {
+        ruleset.handledAccessNet = landlockBindTcp | landlockConnectTcp;
+        size += sizeof ruleset.handledAccessNet;
+    }
+    if (abi >= 6) {
+        ruleset.scoped = landlockScopeAbstractSocket | landlockScopeSignal;
+        size += sizeof ruleset.scoped;
+    }
+    const int fd = int(syscall(__NR_landlock_create_ruleset, &ruleset, size, 0));
+    if (fd < 0)
+        return false;
+    const bool restricted = prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && syscall(__NR_landlock_restrict_self, fd, 0) == 0;
+    close(fd);
+    return restricted;
 }
 
 } // namespace
@@ -58,45 +171,40 @@ bool enter(std::string *error)
             *error = why;
         return false;
     };
-    std::unique_ptr<void, FilterDeleter> filter(seccomp_init(SCMP_ACT_ALLOW));
-    scmp_filter_ctx ctx = filter.get();
-    if (!ctx)
+    if (!restrictAccess())
+        return fail("the file access rules cannot be entered");
+
+    struct sigaction report{};
+    report.sa_sigaction = onRefused;
+    report.sa_flags = SA_SIGINFO;
+    sigemptyset(&report.sa_mask);
+    sigset_t sys;
+    sigemptyset(&sys);
+    sigaddset(&sys, SIGSYS);
+    if (sigaction(SIGSYS, &report, nullptr) != 0 || sigprocmask(SIG_UNBLOCK, &sys, nullptr) != 0)
         return fail("the system call filter cannot be made");
-    const uint32_t refuse = SCMP_ACT_ERRNO(EPERM);
-    bool ok = true;
-    for (const char *name : denied)
-        ok = ok && rule(ctx, refuse, name);
 
-    // Opening for reading stays (the C library reads the processor count, for one); any flag that
-    // writes, makes or empties a file is refused.
-    for (const int flag : {O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND}) {
-        const bool access = flag == O_WRONLY || flag == O_RDWR;
-        const scmp_datum_t mask = access ? O_ACCMODE : scmp_datum_t(flag);
-        const scmp_arg_cmp openFlags = argument(1, SCMP_CMP_MASKED_EQ, mask, scmp_datum_t(flag));
-        const scmp_arg_cmp openatFlags = argument(2, SCMP_CMP_MASKED_EQ, mask, scmp_datum_t(flag));
-        ok = ok && rule(ctx, refuse, "open", 1, &openFlags) && rule(ctx, refuse, "openat", 1, &openatFlags);
-    }
-    // Its flags sit in memory the filter cannot read; the C library falls back to openat.
-    ok = ok && rule(ctx, SCMP_ACT_ERRNO(ENOSYS), "openat2");
-
-    // Threads only: a clone without CLONE_THREAD is a new process. clone3 keeps its flags in
-    // memory too; refused as unknown, the C library makes its threads with clone.
-    const scmp_arg_cmp process = argument(0, SCMP_CMP_MASKED_EQ, CLONE_THREAD, 0);
-    ok = ok && rule(ctx, refuse, "clone", 1, &process) && rule(ctx, SCMP_ACT_ERRNO(ENOSYS), "clone3");
-
-    // Signals to its own threads only (abort() raises through tgkill).
-    const scmp_arg_cmp otherProcess = argument(0, SCMP_CMP_NE, scmp_datum_t(getpid()));
-    ok = ok && rule(ctx, refuse, "tgkill", 1, &otherProcess) && rule(ctx, refuse, "rt_tgsigqueueinfo", 1, &otherProcess);
-
-    // getrlimit() is prlimit64 without a new limit.
-    const scmp_arg_cmp newLimit = argument(2, SCMP_CMP_NE, 0);
-    ok = ok && rule(ctx, refuse, "prlimit64", 1, &newLimit);
-
-    if (!ok)
+    std::unique_ptr<void, FilterDeleter> filter(seccomp_init(SCMP_ACT_TRAP));
+    if (!filter || !addRules(filter.get()))
         return fail("the system call filter cannot be made");
-    if (seccomp_load(ctx) != 0)
+    if (seccomp_load(filter.get()) != 0)
         return fail("the system call filter cannot be entered");
     return true;
+}
+
+int takeRefusedCall()
+{
+    return refused.exchange(-1);
+}
+
+std::string describeRefusal(int call)
+{
+    std::string text = "the decoder was refused system call " + std::to_string(call);
+    if (char *name = seccomp_syscall_resolve_num_arch(SCMP_ARCH_NATIVE, call)) {
+        text += std::string(" (") + name + ")";
+        free(name);
+    }
+    return text;
 }
 
 } // namespace DecoderSandbox

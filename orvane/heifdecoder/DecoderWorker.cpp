@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <poll.h>
 #include <pthread.h>
@@ -181,13 +182,15 @@ int serve(int socket, Job job, RefusalProbe refused, const Settings &settings)
     limit(RLIMIT_CORE, 0);
     limit(RLIMIT_FSIZE, 0);
     reportFaults();
+    // Opened before the sandbox, which lets no file be opened.
+    const UniqueFd statm(open("/proc/self/statm", O_RDONLY | O_CLOEXEC));
     std::string why;
     if (!DecoderSandbox::enter(&why)) {
         fail(socket, why.c_str());
         return 1;
     }
 
-    const uint64_t started = mappedAddressSpace();
+    const uint64_t started = mappedAddressSpace(statm.get());
     DecoderProtocol::Record ready;
     ready.kind = DecoderProtocol::RecordKind::Ready;
     if (!DecoderRecord::write(socket, ready))
@@ -221,8 +224,14 @@ int serve(int socket, Job job, RefusalProbe refused, const Settings &settings)
             fd.reset();
         if (refusalProbe && refusalProbe())
             answer.record.allocationRefused = 1;
+        // The decode met a call the sandbox refused: whatever the codec made of the refusal, the
+        // picture is not trusted, and the call is named so that the need is seen.
+        if (const int call = DecoderSandbox::takeRefusedCall(); call >= 0) {
+            answer.record.kind = DecoderProtocol::RecordKind::Failure;
+            answer.text = DecoderSandbox::describeRefusal(call);
+        }
         last = last || answer.record.kind != DecoderProtocol::RecordKind::Picture || answer.record.allocationRefused
-               || mappedAddressSpace() > started + settings.retainBytes;
+               || mappedAddressSpace(statm.get()) > started + settings.retainBytes;
         answer.record.retiring = last ? 1 : 0;
         DecoderRecord::write(socket, answer.record, answer.text.data(), answer.text.size());
     }

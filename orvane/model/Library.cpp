@@ -195,37 +195,35 @@ QList<int> Library::positionsOf(const std::function<bool(const QString &)> &matc
     return positions;
 }
 
-bool Library::removeEntries(const QList<int> &positions)
+bool Library::removePhoto(const QString &id)
 {
-    if (positions.isEmpty())
-        return true;
+    return removePhotos({id});
+}
+
+// The entries, the count and the records go in one write: observers never see a list without
+// the entry while its record is still stored, and a write that fails leaves all three as they were.
+bool Library::removePhotos(const QStringList &ids)
+{
+    const QList<int> positions = positionsOf([&](const QString &entry) { return ids.contains(entry); });
+    qCDebug(lcDb).noquote() << QStringLiteral("indexes ") + listText(positions);
+    const QList<PhotoPtr> stored = Photo::photosWithIds(ids);
     RealmManager *realm = this->realm();
     if (!realm) {
+        RealmManager *shared = RealmManager::shared();
+        if (!stored.isEmpty() && !shared->write([&] { shared->remove(stored); }))
+            return false;
         for (auto it = positions.crbegin(); it != positions.crend(); ++it)
             m_unmanagedPhotos.removeAt(*it);
         setPhotosCount(photosCount() - positions.size());
         return true;
     }
+    if (positions.isEmpty() && stored.isEmpty())
+        return true;
     return realm->write([&] {
-        if (realm->removeFromList(row(), positions))
+        if (!positions.isEmpty() && realm->removeFromList(row(), positions))
             setPhotosCount(photosCount() - positions.size());
+        realm->remove(stored);
     });
-}
-
-bool Library::removePhoto(const QString &id)
-{
-    const bool removed = removeEntries(positionsOf([&](const QString &entry) { return entry == id; }));
-    return Photo::deletePhoto(id) && removed;
-}
-
-bool Library::removePhotos(const QStringList &ids)
-{
-    const QList<int> positions = positionsOf([&](const QString &entry) { return ids.contains(entry); });
-    qCDebug(lcDb).noquote() << QStringLiteral("indexes ") + listText(positions);
-    const bool removed = removeEntries(positions);
-    RealmManager *realm = RealmManager::shared();
-    const QList<PhotoPtr> stored = Photo::photosWithIds(ids);
-    return realm->write([&] { realm->remove(stored); }) && removed;
 }
 
 LibraryPtr Library::detachedCopy() const

@@ -56,7 +56,7 @@ public:
     bool addPhoto(const PhotoPtr &photo);
     bool addPhotos(const QList<PhotoPtr> &photos);
     // Removes every entry with the id(s) from the list, lowers photosCount by their number and
-    // deletes the photo record(s).
+    // deletes the photo record(s), all in one write: on failure nothing of it is done.
     bool removePhoto(const QString &id);
     bool removePhotos(const QStringList &ids);
 
@@ -69,7 +69,6 @@ public:
 private:
     explicit Library(std::shared_ptr<RecordRow> row);
     QList<int> positionsOf(const std::function<bool(const QString &)> &matches) const;
-    bool removeEntries(const QList<int> &positions);
 
     QList<PhotoPtr> m_unmanagedPhotos; // the list of an unmanaged library
     friend class RealmManager;

@@ -35,13 +35,24 @@ Item {
             checked: Preferences.isShowIconInDock
             onSwitched: on => general.switchShowIconInDock(on)
         }
-        SettingsPicker {
-            objectName: "languagePicker"
+        // The picker sits in a 140-point frame, 2 points inside it at the top, bottom and
+        // trailing edge and reaching 8 points past its leading edge.
+        Item {
+            objectName: "languagePickerFrame"
             anchors.verticalCenter: parent.verticalCenter
             width: 140
-            model: picker.names
-            selectedIndex: picker.currentIndex
-            onChosen: index => picker.choose(index)
+            height: languagePicker.implicitHeight + 4
+
+            SettingsPicker {
+                id: languagePicker
+                objectName: "languagePicker"
+                x: -8
+                y: 2
+                width: parent.width + 8 - 2
+                model: picker.names
+                selectedIndex: picker.currentIndex
+                onChosen: index => picker.choose(index)
+            }
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "EventStream.h"
 
 #include "Dispatch.h"
+#include "OwnFileChanges.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,17 +22,46 @@ constexpr uint32_t selfEvents = IN_DELETE_SELF | IN_MOVE_SELF;
 // itself going (then the wait moves up).
 constexpr uint32_t parentEvents = IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | selfEvents | IN_MASK_ADD;
 
-quint32 itemKind(const QString &path, bool isDir)
+using ItemStat = EventStream::ItemStat;
+
+std::optional<ItemStat> statOf(const QString &path)
 {
     struct stat st;
-    if (lstat(QFile::encodeName(path).constData(), &st) == 0) {
-        if (S_ISLNK(st.st_mode))
-            return FileEventFlags::ItemIsSymlink;
-        if (S_ISDIR(st.st_mode))
-            return FileEventFlags::ItemIsDir;
-        return FileEventFlags::ItemIsFile;
-    }
-    return isDir ? FileEventFlags::ItemIsDir : FileEventFlags::ItemIsFile;
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    const auto ns = [](const timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return ItemStat{quint32(st.st_mode), quint32(st.st_uid), quint32(st.st_gid), quint64(st.st_nlink), ns(st.st_mtim)};
+}
+
+// The item-kind bits of an item as it is now, or, once it has gone, as it was last seen. A file
+// with more than one name is a hard link.
+quint32 itemKind(const std::optional<ItemStat> &now, const std::optional<ItemStat> &was, bool isDir)
+{
+    const std::optional<ItemStat> &item = now ? now : was;
+    if (!item)
+        return isDir ? FileEventFlags::ItemIsDir : FileEventFlags::ItemIsFile;
+    if (S_ISLNK(item->mode))
+        return FileEventFlags::ItemIsSymlink;
+    if (S_ISDIR(item->mode))
+        return FileEventFlags::ItemIsDir;
+    return FileEventFlags::ItemIsFile | (item->links > 1 ? FileEventFlags::ItemIsHardlink : 0);
+}
+
+// What an attribute change changed, from the item before and after: the owner or group, the
+// inode's own metadata (mode, links, modification time), or, when none of these moved, an
+// extended attribute. The access time is left out: every read moves it without an event (only
+// setting it alone would then read as an extended attribute). Without an earlier look it can
+// only be the inode's metadata.
+quint32 attributeChange(const std::optional<ItemStat> &now, const std::optional<ItemStat> &was)
+{
+    if (!now || !was)
+        return FileEventFlags::ItemInodeMetaMod;
+    quint32 flags = 0;
+    if (now->owner != was->owner || now->group != was->group)
+        flags |= FileEventFlags::ItemChangeOwner;
+    if (now->mode != was->mode || now->links != was->links || now->modifiedNs != was->modifiedNs)
+        flags |= FileEventFlags::ItemInodeMetaMod;
+    return flags ? flags : quint32(FileEventFlags::ItemXattrMod);
 }
 
 QString parentOf(const QString &path)
@@ -70,12 +101,24 @@ bool EventStream::start()
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &EventStream::readEvents);
+    // inotify has no event for a mount below a folder; the mount table says when it changes.
+    m_mountsFd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (m_mountsFd >= 0) {
+        m_mounts = mountsBelowRoots();
+        m_mountsNotifier = std::make_unique<QSocketNotifier>(m_mountsFd, QSocketNotifier::Exception);
+        connect(m_mountsNotifier.get(), &QSocketNotifier::activated, this, &EventStream::readMounts);
+    }
     return true;
 }
 
 void EventStream::stop()
 {
     m_notifier.reset();
+    m_mountsNotifier.reset();
+    if (m_mountsFd >= 0)
+        close(m_mountsFd);
+    m_mountsFd = -1;
+    m_mounts.clear();
     if (m_fd >= 0)
         close(m_fd);
     m_fd = -1;
@@ -84,6 +127,7 @@ void EventStream::stop()
     m_timer = 0;
     m_pending.clear();
     m_pendingIndex.clear();
+    m_items.clear();
     m_dirs.clear();
     m_roots.clear();
     m_parents.clear();
@@ -98,16 +142,18 @@ bool EventStream::addTree(const QString &dir, bool isRoot, bool reportContents)
     if (wd < 0)
         return !isRoot; // a subfolder gone already is no failure
     m_dirs.insert(wd, dir);
-    if (isRoot)
+    if (isRoot) {
         m_roots.insert(wd, dir);
+        look(dir);
+    }
     const bool recursive = !(m_flags & FileSystemWatcher::directItemsOnly);
-    if (!reportContents && !recursive)
-        return true; // nothing to list
+    // Every item is looked at once, so that a later attribute change can be told apart.
     const QFileInfoList entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const QString path = entry.filePath();
+        const std::optional<ItemStat> now = look(path);
         if (reportContents)
-            note(path, FileEventFlags::ItemCreated | itemKind(path, entry.isDir()));
+            note(path, FileEventFlags::ItemCreated | itemKind(now, std::nullopt, entry.isDir()));
         if (recursive && entry.isDir() && !entry.isSymLink())
             addTree(path, false, reportContents);
     }
@@ -172,6 +218,8 @@ void EventStream::watchMissingRoots()
 void EventStream::dropTree(const QString &dir)
 {
     const QString below = dir + u'/';
+    for (auto it = m_items.begin(); it != m_items.end();)
+        it = it.key().startsWith(below) ? m_items.erase(it) : std::next(it);
     for (auto it = m_dirs.begin(); it != m_dirs.end();) {
         if (!m_roots.contains(it.key()) && (it.value() == dir || it.value().startsWith(below))) {
             inotify_rm_watch(m_fd, it.key());
@@ -229,7 +277,10 @@ void EventStream::readEvents()
             }
             const QString path = e->len ? dir + u'/' + QFile::decodeName(e->name) : dir;
             const bool isDir = e->mask & IN_ISDIR;
-            quint32 flags = itemKind(path, isDir);
+            const auto known = m_items.constFind(path);
+            const std::optional<ItemStat> was = known != m_items.cend() ? std::optional(*known) : std::nullopt;
+            const std::optional<ItemStat> now = look(path);
+            quint32 flags = itemKind(now, was, isDir);
             if (e->mask & IN_CREATE)
                 flags |= FileEventFlags::ItemCreated;
             if (e->mask & IN_DELETE)
@@ -239,7 +290,7 @@ void EventStream::readEvents()
             if (e->mask & IN_CLOSE_WRITE)
                 flags |= FileEventFlags::ItemModified;
             if (e->mask & IN_ATTRIB)
-                flags |= FileEventFlags::ItemInodeMetaMod;
+                flags |= attributeChange(now, was);
             const bool recursive = !(m_flags & FileSystemWatcher::directItemsOnly);
             if (recursive && isDir && (e->mask & IN_MOVED_FROM))
                 dropTree(path);
@@ -253,19 +304,79 @@ void EventStream::readEvents()
         batchReady();
 }
 
+// The mount points the table names below a root: any depth, or directly inside it with
+// `directItemsOnly`.
+QSet<QString> EventStream::mountsBelowRoots()
+{
+    QByteArray table;
+    char buffer[16 * 1024];
+    if (lseek(m_mountsFd, 0, SEEK_SET) != 0)
+        return m_mounts;
+    for (ssize_t n; (n = read(m_mountsFd, buffer, sizeof buffer)) > 0;)
+        table.append(buffer, n);
+    const bool directOnly = m_flags & FileSystemWatcher::directItemsOnly;
+    QSet<QString> mounts;
+    for (const QByteArray &line : table.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 5)
+            continue;
+        // Blanks, tabs, newlines and backslashes in the path are written as octal escapes.
+        QByteArray path = fields.at(4);
+        for (qsizetype at = path.indexOf('\\'); at >= 0 && at + 3 < path.size(); at = path.indexOf('\\', at + 1))
+            path.replace(at, 4, QByteArray(1, char(path.mid(at + 1, 3).toInt(nullptr, 8))));
+        const QString point = QFile::decodeName(path);
+        for (const QString &root : std::as_const(m_paths)) {
+            const QString clean = QDir::cleanPath(root);
+            if (point.startsWith(clean + u'/') && (!directOnly || parentOf(point) == clean))
+                mounts.insert(point);
+        }
+    }
+    return mounts;
+}
+
+void EventStream::readMounts()
+{
+    const QSet<QString> now = mountsBelowRoots();
+    if (now == m_mounts)
+        return;
+    for (const QString &point : now - m_mounts)
+        note(point, FileEventFlags::Mount | FileEventFlags::ItemIsDir);
+    for (const QString &point : m_mounts - now)
+        note(point, FileEventFlags::Unmount | FileEventFlags::ItemIsDir);
+    m_mounts = now;
+    batchReady();
+}
+
+std::optional<EventStream::ItemStat> EventStream::look(const QString &path)
+{
+    const std::optional<ItemStat> now = statOf(path);
+    if (now)
+        m_items.insert(path, *now);
+    else
+        m_items.remove(path);
+    return now;
+}
+
 void EventStream::note(const QString &path, quint32 flags)
 {
+    flags &= ~quint32(FileEventFlags::OwnEvent);
+    if (OwnFileChanges::isOwn(path))
+        flags |= FileEventFlags::OwnEvent;
     QString target = path;
-    // Without per-file events, only the folder that changed is named, with no flags.
+    // Without per-file events, only the folder that changed is named, with no flags but whose
+    // change it was.
     if (!(m_flags & FileSystemWatcher::fileEvents)
-        && !(flags & (FileEventFlags::MustScanSubDirs | FileEventFlags::RootChanged | FileEventFlags::Unmount))) {
+        && !(flags & (FileEventFlags::MustScanSubDirs | FileEventFlags::RootChanged | FileEventFlags::Mount
+                      | FileEventFlags::Unmount))) {
         target = parentOf(path);
-        flags = 0;
+        flags &= FileEventFlags::OwnEvent;
     }
     const auto it = m_pendingIndex.constFind(target);
     if (it != m_pendingIndex.cend()) {
+        // One entry per path: it is our own only when every change merged into it was.
         FileSystemEvent &e = m_pending[*it];
-        e = FileSystemEvent::make(target, e.rawFlags() | flags);
+        const quint32 own = e.rawFlags() & flags & FileEventFlags::OwnEvent;
+        e = FileSystemEvent::make(target, ((e.rawFlags() | flags) & ~quint32(FileEventFlags::OwnEvent)) | own);
         return;
     }
     m_pendingIndex.insert(target, m_pending.size());
@@ -299,8 +410,13 @@ void EventStream::deliver()
 {
     if (m_pending.isEmpty())
         return;
-    const QList<FileSystemEvent> batch = std::exchange(m_pending, {});
+    QList<FileSystemEvent> batch = std::exchange(m_pending, {});
     m_pendingIndex.clear();
+    if (m_flags & FileSystemWatcher::ignoreSelf) {
+        batch.removeIf([](const FileSystemEvent &e) { return e.isOurOwnEvent(); });
+        if (batch.isEmpty())
+            return;
+    }
     const auto handler = m_handler; // the handler may end this watch
     handler(batch);
 }

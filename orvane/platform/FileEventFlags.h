@@ -4,7 +4,7 @@
 #include <QtGlobal>
 
 // The flag word of one file-system event. The bits keep the values of the macOS event-stream
-// flags the watcher's callers were written against; the watcher fills in those that inotify can
+// flags the watcher's callers were written against; the watcher fills in those that Linux can
 // tell (see FileSystemWatcher).
 struct FileEventFlags
 {

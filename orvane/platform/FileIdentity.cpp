@@ -24,7 +24,5 @@ qint64 FileIdentity::modifiedSecond() const
 
 bool FileIdentity::isStill(const FileIdentity &now) const
 {
-    if (now.device == device && now.inode == inode)
-        return now == *this;
     return now.size == size && now.modifiedSecond() == modifiedSecond();
 }

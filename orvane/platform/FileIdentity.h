@@ -5,10 +5,9 @@
 
 #include <optional>
 
-// What tells one regular file from another that later takes its name: the device and inode it
-// lives in, its size, and its modification time to the nanosecond. A file that is renamed keeps
-// all four; one written again in place gets a new time; one moved or copied into its place is
-// another inode. Cheap to read (one lstat), so it can be checked wherever a decision needs it.
+// What tells one regular file from another that later takes its name: its size and its
+// modification time (see isStill), with the device and inode it was read on. Cheap to read (one
+// lstat), so it can be checked wherever a decision needs it.
 struct FileIdentity
 {
     quint64 device = 0;
@@ -24,13 +23,13 @@ struct FileIdentity
     qint64 modifiedSecond() const;
 
     // Whether `now` (read later under the same name) is still the file this identity was taken
-    // of. On the same inode of the same device it must be unchanged to the nanosecond: only a
-    // write or a touch changes a file's time in place. On another inode or device the file was
-    // written anew by a backup restored, a folder synced or a home moved to another disk; those
-    // keep the size and the modification time, to the nanosecond or only to the second (tar,
-    // rsync and cp -p differ by tool and file system), so the size and the whole second decide.
-    // Another file of the same size and the same second would pass: in practice only a copy of
-    // this very file has both.
+    // of: the same size and the same whole second of modification time, whatever its device and
+    // inode. A file written anew keeps both only by rare chance; a backup restored, a folder synced or a
+    // home moved to another disk keeps both, with the time to the nanosecond or only to the
+    // second (tar, rsync and cp -p differ by tool and file system). The inode decides nothing: a
+    // file deleted and extracted again often gets its old inode number back with the fraction
+    // of its time cut. Another file of the same size and the same second would pass: in practice
+    // only a copy of this very file has both.
     bool isStill(const FileIdentity &now) const;
 
     friend bool operator==(const FileIdentity &, const FileIdentity &) = default;

@@ -1,7 +1,10 @@
 #include "FileManager.h"
 
+#include "OwnFileChanges.h"
+
 #include <QDir>
 #include <QFile>
+#include <QUuid>
 
 #include <cerrno>
 #include <cstring>
@@ -106,6 +109,22 @@ std::optional<quint64> FileManager::allocatedSizeOfDirectory(const QString &fold
     return total;
 }
 
+namespace {
+// mkdir, written down as the program's own change when it made the folder; errno as mkdir left it.
+int makeFolder(const QString &folder)
+{
+    OwnFileChanges::begin(folder);
+    const int result = mkdir(QFile::encodeName(folder).constData(), 0777);
+    const int error = errno;
+    if (result == 0)
+        OwnFileChanges::done(folder);
+    else
+        OwnFileChanges::abandon(folder);
+    errno = error;
+    return result;
+}
+} // namespace
+
 bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withIntermediateDirectories, FileError *error)
 {
     const QByteArray path = QFile::encodeName(folder);
@@ -124,7 +143,7 @@ bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withInterm
         for (const QString &part : parts) {
             current += u'/' + part;
             const QByteArray p = QFile::encodeName(current);
-            if (mkdir(p.constData(), 0777) == 0)
+            if (makeFolder(current) == 0)
                 continue;
             int err = errno;
             struct stat existing {};
@@ -146,7 +165,7 @@ bool FileManager::createDirectoryIfNeeded(const QString &folder, bool withInterm
         }
         return true;
     }
-    if (mkdir(path.constData(), 0777) != 0) {
+    if (makeFolder(folder) != 0) {
         report(error, errnoError(errno, folder));
         return false;
     }
@@ -166,8 +185,13 @@ QString FileManager::realHomeDirectory()
 
 bool FileManager::isWritableDirectory(const QString &folder, FileError *error)
 {
-    QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".orvane-write-test-XXXXXX")));
-    const int fd = mkstemp(probe.data());
+    // A name chosen here, written down as ours before the file exists (a watch of the folder
+    // then knows the probe's events for the program's own).
+    const QString probeName =
+        QDir(folder).filePath(QStringLiteral(".orvane-write-test-") + QUuid::createUuid().toString(QUuid::Id128).left(12));
+    OwnFileChanges::Scope own({probeName});
+    const QByteArray probe = QFile::encodeName(probeName);
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         report(error, errnoError(errno, folder));
         return false;

@@ -20,12 +20,20 @@ class EventStream;
 // decoded events to its handler on the thread that asked for the watch (the GUI thread here; it
 // needs an event loop). The watcher knows nothing of pictures: the handler decides everything.
 //
+// inotify does not say who made a change: the program writes down the changes it makes itself
+// (OwnFileChanges), and their events carry "OwnEvent" (`isOurOwnEvent`); `ignoreSelf` drops them.
+// An attribute change is told apart by looking at the item before and after: an owner or group
+// change is "ItemChangeOwner", a mode, link count or time change "ItemInodeMetaMod", and a
+// change that moved none of these (an extended attribute) "ItemXattrMod". A file with more than
+// one name is "ItemIsHardLink". The file system of a watched folder being unmounted is "Unmount";
+// a file system mounted on a folder below a watched one (directly inside it with
+// `directItemsOnly`) is "Mount", and "Unmount" when it goes: inotify has no event for a mount,
+// the process's mount table tells.
+//
 // What inotify cannot tell is not made up:
-//  - events caused by this process are not marked: `isOurOwnEvent` is always false and
-//    `ignoreSelf` has no effect;
-//  - mounts below a watched folder, Finder information, extended attributes apart from other
-//    metadata, ownership changes, clones and hard links are not reported (a change of
-//    attributes or extended attributes reads as "ItemInodeMetaMod");
+//  - Finder information, clones (a clone reads as a new file) and which hard link is a file's
+//    last (a link count change is told only to a watch of the file itself) are not reported,
+//    nor are event ids or a history;
 //  - watches follow paths, not folders: a watched folder that is deleted or moved away is
 //    watched again when a folder of that path appears (what it then holds is reported as
 //    created); with `watchRoot` the handler hears of both as "RootChanged"; a move of a folder
@@ -43,7 +51,7 @@ public:
     enum Flag : quint32 {
         noDefer = 0x02,    // deliver the first event of a quiet spell at once, the rest after the latency
         watchRoot = 0x04,  // report when a watched folder itself goes away
-        ignoreSelf = 0x08, // accepted for compatibility; inotify cannot tell whose change it was
+        ignoreSelf = 0x08, // events of the program's own changes (OwnFileChanges) are not handed over
         fileEvents = 0x10, // one event per item; without it, one flag-less event per changed folder
         directItemsOnly = 0x200, // only items directly inside the watched folders; no subfolder watches
     };

@@ -4,15 +4,17 @@
 #include "FittedSize.h"
 #include "HeifCodec.h"
 #include "Logging.h"
+#include "OwnFileChanges.h"
 #include "PictureSizeLimit.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
+#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 constexpr qsizetype sniffBytes = 64;
@@ -32,9 +34,26 @@ Result<void> ImageFileManager::writeHEIF(const QImage &image, const QString &pat
     const QByteArray bytes = HeifCodec::encode(image, quality, &why, threads);
     if (bytes.isEmpty())
         return Failure{why};
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // A temporary name of our own choosing: it is written down as ours before the file exists,
+    // so that a watch of the folder knows every event of this write for the program's own.
+    const QString temporary = QStringLiteral("%1.%2.tmp").arg(path, QUuid::createUuid().toString(QUuid::Id128).left(12));
+    OwnFileChanges::Scope own({temporary, path});
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return Failure{file.errorString()};
+    const QFileInfo existing(path);
+    if (existing.isFile())
+        file.setPermissions(existing.permissions()); // as a replaced file was
+    const bool written = file.write(bytes) == bytes.size() && file.flush();
+    const QString writeError = file.errorString();
+    file.close();
+    std::error_code moved;
+    if (written)
+        std::filesystem::rename(QFile::encodeName(temporary).toStdString(), QFile::encodeName(path).toStdString(), moved);
+    if (!written || moved) {
+        QFile::remove(temporary);
+        return Failure{written ? QString::fromStdString(moved.message()) : writeError};
+    }
     return {};
 }
 

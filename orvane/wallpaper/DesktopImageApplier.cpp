@@ -1,6 +1,7 @@
 #include "DesktopImageApplier.h"
 
 #include "DesktopPicture.h"
+#include "FileManager.h"
 #include "Logging.h"
 #include "NotchImage.h"
 
@@ -108,7 +109,7 @@ void DesktopImageApplier::makeVariants(const QList<ScreenInfo> &screens, const Q
         const QFileInfo target(variant.path);
         // The subfolders of ".notch" are ours to make; ".notch" itself comes with the picture folder.
         const bool folderReady = target.absolutePath() == QDir::cleanPath(m_options.notchFolder)
-            || (QDir(m_options.notchFolder).exists() && QDir().mkpath(target.absolutePath()));
+            || (QDir(m_options.notchFolder).exists() && FileManager::createDirectoryIfNeeded(target.absolutePath()));
         m_variants.append(variant);
         if (folderReady) {
             jobsBySource[source].append({m_variants.size() - 1, screen});

@@ -47,6 +47,19 @@ QVariantMap valuesOf(const PhotoPtr &photo)
     return values;
 }
 
+// Both callers hear the one outcome, the earlier first.
+DesktopImageManager::Completion joined(DesktopImageManager::Completion first, DesktopImageManager::Completion then)
+{
+    if (!first)
+        return then;
+    if (!then)
+        return first;
+    return [first = std::move(first), then = std::move(then)](bool ok) {
+        first(ok);
+        then(ok);
+    };
+}
+
 void logErrors(const char *what, const QStringList &errors)
 {
     for (const QString &error : errors)
@@ -143,6 +156,14 @@ void DesktopImageManager::setFractionCompleted(double value)
         return;
     m_fractionCompleted = value;
     emit fractionCompletedChanged();
+}
+
+void DesktopImageManager::setProgress(const UnitProgress &value)
+{
+    if (m_progress == value)
+        return;
+    m_progress = value;
+    emit progressChanged();
 }
 
 void DesktopImageManager::setPhoto(const PhotoPtr &photo)
@@ -265,8 +286,9 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
     }
     if (m_running) {
         if (m_photo && m_photo->id() == work->id()) {
-            qCDebug(lcWallpaper) << "photo" << work->id() << "is being set already";
-            answer(false);
+            // The caller's card shows the set running until it ends, and then how it ended.
+            qCDebug(lcWallpaper) << "photo" << work->id() << "is being set already; its outcome answers this call too";
+            m_running->completion = joined(std::move(m_running->completion), std::move(completion));
             return;
         }
         endRunningSet();
@@ -279,6 +301,7 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
     if (!wasStored)
         m_running->addedPhotoId = work->id();
     setIsProgress(true);
+    setProgress({m_progress.totalUnitCount, 0});
     setFractionCompleted(0.0);
 
     m_running->screens = targetScreens(forScreens.value_or(Preferences::shared()->isSetWallpaperForScreens()));
@@ -340,7 +363,10 @@ void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::opt
 
 void DesktopImageManager::reportDownloadProgress(quint64 generation, qint64 received, qint64 total)
 {
-    if (isCurrent(generation) && total > 0)
+    if (!isCurrent(generation))
+        return;
+    setProgress({total, received});
+    if (total > 0)
         setFractionCompleted(std::clamp(double(received) / double(total), 0.0, 1.0));
 }
 
@@ -369,6 +395,7 @@ void DesktopImageManager::finishSetDesktopImage(quint64 generation, bool ok)
     if (!isCurrent(generation))
         return;
     m_running->applied = m_running->applied || ok;
+    setProgress({m_progress.totalUnitCount, m_progress.totalUnitCount});
     setFractionCompleted(1.0);
     Dispatch::after(finishDelayMs, this, [this, generation, ok] {
         if (!isCurrent(generation))
@@ -413,6 +440,14 @@ void DesktopImageManager::dropAddedPhoto(const RunningSet &set, bool closing)
 {
     if (set.addedPhotoId.isEmpty() || set.applied)
         return;
+    if (set.addedPhotoClaimed) {
+        // The auto-changing set holds the photo now: it stays, with the picture that change
+        // downloads, as a photo of that set (retired with it), not as one the user kept.
+        RealmManager *realm = RealmManager::shared();
+        if (const PhotoPtr stored = realm->object<Photo>(set.addedPhotoId); stored && stored->photoType() != PhotoType::Random)
+            realm->write([&] { stored->setType(toText(PhotoType::Random)); });
+        return;
+    }
     if (!Library::defaultLibrary()->removePhoto(set.addedPhotoId)) {
         qCWarning(lcWallpaper) << "the photo of a set that ended early stays in the library:" << set.addedPhotoId;
         return;
@@ -469,6 +504,12 @@ void DesktopImageManager::addPickedPhotoToLibrary(const PhotoPtr &photo)
         });
     }
     Network::createReaction(0, photo, ReactionType::Pick, std::nullopt, [](const std::optional<Reaction> &) {});
+}
+
+void DesktopImageManager::photosStoredByRandomChange(const QStringList &ids)
+{
+    if (m_running && !m_running->addedPhotoId.isEmpty() && ids.contains(m_running->addedPhotoId))
+        m_running->addedPhotoClaimed = true;
 }
 
 void DesktopImageManager::stopWriters()

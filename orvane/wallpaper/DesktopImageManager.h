@@ -8,6 +8,7 @@
 #include "Refreshable.h"
 #include "ScreenInfo.h"
 #include "SerialQueue.h"
+#include "UnitProgress.h"
 
 #include <QMutex>
 #include <QObject>
@@ -39,11 +40,13 @@ class QJSEngine;
 //
 // One set of a photo runs at a time. Its completion is called exactly once: true when the picture
 // was applied to every chosen screen, false on failure, cancel, or when another photo's set
-// replaces it; a call for the photo being set answers false at once and leaves that set running.
+// replaces it; a call for the photo being set leaves that set running, and its completion is
+// called with that set's outcome.
 // A replaced or cancelled set stops at its next stage (it never applies its picture and never ends
 // the newer set's progress). A set that ends without its picture applied (failed, cancelled or
 // replaced) takes out of the library the photo it put there, so that no entry without a picture
-// is left, and the picture its download stored goes too (unless a screen shows it).
+// is left, and the picture its download stored goes too (unless a screen shows it); a photo that
+// an auto-changing change has stored meanwhile is that change's and stays.
 //
 // Which files of the picture folder are a service photo's own is recorded, not guessed from
 // names: see ServicePhotoClaim and OwnDownloads.
@@ -61,6 +64,10 @@ class DesktopImageManager : public QObject, public Refreshable, public PictureFo
     QML_SINGLETON
     Q_PROPERTY(QStringList imageExtensions READ imageExtensions CONSTANT)
     Q_PROPERTY(double fractionCompleted READ fractionCompleted NOTIFY fractionCompletedChanged)
+    // The unit counts of the running set's download beside its share done; 100 units before the
+    // first download reports. A set starts at none done, a download gives its own counts, and a
+    // finish makes every unit done. They stay after the set ends.
+    Q_PROPERTY(UnitProgress progress READ progress NOTIFY progressChanged)
     Q_PROPERTY(bool isProgress READ isProgress NOTIFY isProgressChanged)
     Q_PROPERTY(bool isRandomProgress READ isRandomProgress WRITE setIsRandomProgress NOTIFY isRandomProgressChanged)
     Q_PROPERTY(double sizeOfImages READ sizeOfImages NOTIFY sizeOfImagesChanged)
@@ -87,6 +94,7 @@ public:
 
     QStringList imageExtensions() const;
     double fractionCompleted() const { return m_fractionCompleted; }
+    UnitProgress progress() const { return m_progress; }
     bool isProgress() const { return m_isProgress; }
     bool isRandomProgress() const;
     void setIsRandomProgress(bool value);
@@ -167,6 +175,9 @@ public:
     void pickRandomPhotos();
     // On wake: an overdue change is moved to 180 s from now.
     void postponeOverdueRandomChange();
+    // The auto-changing cycle has stored these (service) photos as photos of its new set: a running
+    // set that put one of them into the library no longer takes it out when it ends early.
+    void photosStoredByRandomChange(const QStringList &ids);
     // Seconds between two changes for the interval code in the settings.
     Q_INVOKABLE double randomWallpaperInterval() const;
 
@@ -182,6 +193,7 @@ public:
 
 signals:
     void fractionCompletedChanged();
+    void progressChanged();
     void isProgressChanged();
     void isRandomProgressChanged();
     void sizeOfImagesChanged();
@@ -201,6 +213,7 @@ private:
         // The photo this set stored in the library (it was no record before): taken out again
         // when the set ends without its picture applied.
         QString addedPhotoId;
+        bool addedPhotoClaimed = false; // stored since by an auto-changing change as its own
         bool applied = false; // the picture is on the screens (the finish is showing)
     };
     // Written by the applying workers, read on the GUI thread.
@@ -244,6 +257,7 @@ private:
     void removeStrandedPicture(const QString &photoId);
     void setIsProgress(bool value);
     void setFractionCompleted(double value);
+    void setProgress(const UnitProgress &value);
     void setPhoto(const PhotoPtr &photo);
 
     DesktopPicture *m_desktop;
@@ -255,6 +269,7 @@ private:
     std::optional<RunningSet> m_running;
     quint64 m_generation = 0;
     double m_fractionCompleted = 0.0;
+    UnitProgress m_progress;
     bool m_isProgress = false;
     bool m_leftoversRemoved = false;
     bool m_writersStopped = false;

@@ -2,6 +2,7 @@
 
 #include "Logging.h"
 #include "OwnDownloads.h"
+#include "OwnFileChanges.h"
 #include "PictureFolder.h"
 #include "Preferences.h"
 #include "ServicePhotoClaim.h"
@@ -21,6 +22,7 @@ bool LibraryPictureFiles::dispose(const QString &folder, const QString &path, Di
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return false;
+    OwnFileChanges::Scope own({path});
     const bool done = how == Disposal::Trash ? QFile::moveToTrash(path) : QFile::remove(path);
     if (!done)
         qCDebug(lcWallpaper) << "could not remove" << path;

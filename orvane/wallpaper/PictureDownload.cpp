@@ -7,6 +7,7 @@
 #include "FileManager.h"
 #include "ImageFileManager.h"
 #include "Logging.h"
+#include "OwnFileChanges.h"
 #include "PictureFormats.h"
 #include "Preferences.h"
 #include "Scheduler.h"
@@ -93,6 +94,13 @@ void PictureDownload::startAll(QNetworkAccessManager *http, const QList<QUrl> &u
     }
 }
 
+void PictureDownload::logFailedDownload(const QUrl &source)
+{
+    const QString url = source.isLocalFile() ? source.scheme() + u':' : source.toString();
+    Analytics::logEvent(QStringLiteral("img_fail_download"),
+                        {{QStringLiteral("did"), Preferences::shared()->deviceId()}, {QStringLiteral("url"), url}});
+}
+
 void PictureDownload::cancelAll(QNetworkAccessManager *http)
 {
     for (PictureDownload *download : http->findChildren<PictureDownload *>(Qt::FindDirectChildrenOnly))
@@ -110,6 +118,7 @@ int PictureDownload::removeLeftovers(const QString &folder)
     for (const QString &name : dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden)) {
         if (!temporaryName.match(name).hasMatch())
             continue;
+        OwnFileChanges::Scope own({dir.filePath(name)});
         if (QFile::remove(dir.filePath(name)))
             ++removed;
         else
@@ -129,7 +138,34 @@ PictureDownload::PictureDownload(const QUrl &url, const QString &destination, Pr
 {
 }
 
-PictureDownload::~PictureDownload() = default;
+PictureDownload::~PictureDownload()
+{
+    dropTemporary();
+}
+
+// The partial file's name, written down as the program's own. A temporary file may have no name
+// until it is asked for one: it is named then, on the GUI thread, before any event of it can be
+// read.
+QString PictureDownload::ownTemporary()
+{
+    const QString name = m_temporary->fileName();
+    if (!m_temporaryIsOwn) {
+        OwnFileChanges::begin(name);
+        m_temporaryIsOwn = true;
+    }
+    return name;
+}
+
+// The partial file goes (one that never had a name leaves no trace).
+void PictureDownload::dropTemporary()
+{
+    if (!m_temporary)
+        return;
+    const QString temporary = m_temporaryIsOwn ? m_temporary->fileName() : QString();
+    m_temporary.reset();
+    if (m_temporaryIsOwn)
+        OwnFileChanges::done(temporary);
+}
 
 Result<void> PictureDownload::prepare()
 {
@@ -143,6 +179,8 @@ Result<void> PictureDownload::prepare()
         QDir(destination.absolutePath()).filePath(u'.' + destination.fileName() + QStringLiteral(".XXXXXX.part")));
     if (!m_temporary->open())
         return Failure{m_temporary->errorString()};
+    if (m_temporary->exists())
+        ownTemporary(); // it has a name already
     return {};
 }
 
@@ -255,7 +293,7 @@ void PictureDownload::onFinished()
 // The answer finds the download by a guarded pointer, which is only read on the GUI thread.
 void PictureDownload::check()
 {
-    const QString temporary = m_temporary->fileName();
+    const QString temporary = ownTemporary();
     m_temporary->close();
     m_temporary->setAutoRemove(false);
     m_temporary.reset();
@@ -275,6 +313,7 @@ void PictureDownload::check()
                 QFile::remove(temporary);
             else if (identity && ownership.stored)
                 ownership.stored(destination, *identity); // the file is in place even when nobody waits for it
+            OwnFileChanges::done(temporary);
             // Two downloads of one picture (a set of a photo that the auto-change fetches too):
             // the one that comes second finds the first one's file, which is as good as its own.
             const bool samePicture = outcome.nameTaken && ownership.isSamePicture && ownership.isSamePicture(destination);
@@ -295,15 +334,22 @@ void PictureDownload::check()
 // folder) is not ours to replace.
 PictureDownload::StoreOutcome PictureDownload::store(const QString &temporary, const QString &destination, bool replaces)
 {
+    OwnFileChanges::begin(destination);
     if (replaces) {
         std::error_code error;
         std::filesystem::rename(temporary.toStdString(), destination.toStdString(), error);
-        if (error)
+        if (error) {
+            OwnFileChanges::abandon(destination);
             return {false, true, false, QStringLiteral("cannot store the download: ") + QString::fromStdString(error.message())};
+        }
+        OwnFileChanges::done(destination);
         return {true, false, false, {}};
     }
     FileError error;
-    if (FileManager::moveWithoutReplacing(temporary, destination, &error))
+    const bool moved = FileManager::moveWithoutReplacing(temporary, destination, &error);
+    // A file that came under the name meanwhile is someone else's, and so are its events.
+    moved ? OwnFileChanges::done(destination) : OwnFileChanges::abandon(destination);
+    if (moved)
         return {true, false, false, {}};
     if (error.code == EEXIST)
         return {false, false, true, QStringLiteral("a file of that name came into the folder meanwhile; it stays")};
@@ -316,12 +362,9 @@ void PictureDownload::fail(const QString &why, bool logEvent)
         return;
     if (!why.isEmpty())
         qCWarning(lcWallpaper).noquote() << "download of" << m_url.toString() << "failed:" << why;
-    if (logEvent) {
-        Analytics::logEvent(QStringLiteral("img_fail_download"),
-                            {{QStringLiteral("did"), Preferences::shared()->deviceId()},
-                             {QStringLiteral("url"), m_url.toString()}});
-    }
-    m_temporary.reset(); // removes the partial file
+    if (logEvent)
+        logFailedDownload(m_url);
+    dropTemporary();
     finish(Failure{why.isEmpty() ? QStringLiteral("cancelled") : why});
 }
 

@@ -74,6 +74,10 @@ public:
     static void startAll(QNetworkAccessManager *http, const QList<QUrl> &urls, const QStringList &destinations,
                          BatchCompletion completion, Ownership ownership = {});
 
+    // Logs "img_fail_download" for a picture that could not be fetched from `source`. A local
+    // file's path is never sent: such an address goes out as its scheme alone.
+    static void logFailedDownload(const QUrl &source);
+
     // Cancels every download running through `http`: none of them stores its file after this.
     static void cancelAll(QNetworkAccessManager *http);
 
@@ -109,6 +113,8 @@ private:
     };
     static StoreOutcome store(const QString &temporary, const QString &destination, bool replaces);
     void fail(const QString &why, bool logEvent);
+    QString ownTemporary();
+    void dropTemporary();
     void finish(const Result<QString> &file);
 
     QUrl m_url;
@@ -125,6 +131,7 @@ private:
     qint64 m_received = 0;
     QString m_stopped; // why a stalled download was cut short
     bool m_replaces = false; // the destination was there when the download began
+    bool m_temporaryIsOwn = false; // its name is written down as the program's own change
     bool m_writeFailed = false;
     bool m_done = false;
 };

@@ -7,6 +7,7 @@
 #include "ImageFileManager.h"
 #include "Library.h"
 #include "Logging.h"
+#include "OwnFileChanges.h"
 #include "Photo.h"
 #include "PictureFormats.h"
 #include "PictureSizeLimit.h"
@@ -273,7 +274,9 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
     }
     if (!stored->cardSize()) {
         // Narrower than a card now: the old thumbnail shows another picture.
-        QFile::remove(stored->localThumbFileURL().toLocalFile());
+        const QString thumbnail = stored->localThumbFileURL().toLocalFile();
+        OwnFileChanges::Scope own({thumbnail});
+        QFile::remove(thumbnail);
         return;
     }
     m_engine->makeThumbnail(stored, [name, stored](const Result<void> &made) {

@@ -133,6 +133,7 @@ void RandomWallpaperCycle::pickRandomPhotos()
 void RandomWallpaperCycle::mergeRandomResults(const std::optional<QList<PhotoPtr>> &photos)
 {
     QList<PhotoPtr> merged;
+    QStringList overwritten;
     RealmManager *realm = RealmManager::shared();
     for (const PhotoPtr &photo : photos.value_or(QList<PhotoPtr>())) {
         if (!photo || photo->id().isEmpty())
@@ -141,12 +142,15 @@ void RandomWallpaperCycle::mergeRandomResults(const std::optional<QList<PhotoPtr
             qCWarning(lcWallpaper).noquote() << "random photo skipped:" << *why;
             continue;
         }
-        if (const PhotoPtr stored = realm->object<Photo>(photo->id()))
+        if (const PhotoPtr stored = realm->object<Photo>(photo->id())) {
             photo->setType(stored->type());
-        else
+            overwritten << photo->id();
+        } else {
             photo->setStatus(PhotoStatus::Pending);
+        }
         merged << photo;
     }
+    m_engine->photosStoredByRandomChange(overwritten);
     applyRandomPhotos(merged);
 }
 
@@ -206,8 +210,10 @@ void RandomWallpaperCycle::downloadMissingPhotos(const QList<PhotoPtr> &missing,
         if (destination.isEmpty())
             continue;
         if (photo->photoType() == PhotoType::Locally) {
-            // The user's own picture has gone from the folder: there is nothing to fetch it from.
+            // The user's own picture has gone from the folder: its only source is that very file,
+            // so it fails as a download does (nothing is copied into the folder).
             qCInfo(lcWallpaper).noquote() << "imported photo" << photo->id() << "has no picture file; skipped";
+            PictureDownload::logFailedDownload(QUrl::fromLocalFile(destination));
             continue;
         }
         // Only a web address: a service answer must not make us copy a local file into the folder.

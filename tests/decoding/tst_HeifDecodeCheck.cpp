@@ -10,7 +10,7 @@
 #include "NotchImage.h"
 #include "PictureComposer.h"
 #include "PictureSizeLimit.h"
-#include "PlatformTestUtil.h"
+#include "../platform/PlatformTestUtil.h"
 
 #include <QBuffer>
 #include <QFile>

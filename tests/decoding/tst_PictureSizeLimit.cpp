@@ -5,7 +5,7 @@
 #include "NotchImage.h"
 #include "PictureComposer.h"
 #include "PictureSizeLimit.h"
-#include "PlatformTestUtil.h"
+#include "../platform/PlatformTestUtil.h"
 
 #include <QDir>
 #include <QImageReader>

@@ -205,6 +205,64 @@ TEST_F(DesktopImageActionsViewTest, TheExtraRowUnfoldsAndTheBarWidensSmoothly)
     EXPECT_GE(open, folded);
 }
 
+// The dark hover fills of the main button, the chevron and the extra row stay inside the bar's
+// rounded corners: under the pointer the fill darkens its button, and a corner of the bar looks
+// as it does with the pointer elsewhere on the bar.
+TEST_F(DesktopImageActionsViewTest, HoverFillsKeepTheRoundCorners)
+{
+    const struct
+    {
+        const char *hovered;
+        bool open;            // the extra row unfolded first
+        const char *elsewhere; // a part of the bar whose fill stays clear meanwhile
+        QList<Qt::Corner> corners;
+    } cases[] = {
+        {"chevron", false, "mainButton", {Qt::TopRightCorner, Qt::BottomRightCorner}},
+        {"mainButton", true, "chevron", {Qt::TopLeftCorner}},
+        {"extraRow", true, "chevron", {Qt::BottomLeftCorner, Qt::BottomRightCorner}},
+    };
+    // On white, where any fill past the corners would show.
+    const QByteArray onWhite = R"(
+        import QtQuick
+        import Orvane.Feed
+        Rectangle {
+            id: root
+            required property PhotoCardViewModel cardModel
+            width: 240; height: 100
+            color: "white"
+            DesktopImageActionsView { objectName: "DesktopImageActionsView"; x: 20; y: 20; card: root.cardModel }
+        })";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hovered);
+        PhotoCardViewModel cardModel;
+        cardModel.setPhoto(feedPhoto(QStringLiteral("p1")));
+        ASSERT_TRUE(ui.loadQml(onWhite, {{QStringLiteral("cardModel"), QVariant::fromValue(&cardModel)}})) << ui.errors().toStdString();
+        bar = find("DesktopImageActionsView");
+        if (c.open) {
+            ui.click(find("chevron"));
+            ui.grab();
+            clock.advanceBy(1000);
+            ui.grab();
+        }
+        const auto look = [&](const char *part) {
+            ui.hover(find(part));
+            return ui.grab(bar);
+        };
+        const QImage clear = look(c.elsewhere);
+        const QImage dark = look(c.hovered);
+        const QPoint inside(int(rect(c.hovered).center().x()), int(rect(c.hovered).top()) + 3); // above the label
+        EXPECT_LT(qGray(dark.pixel(inside)), qGray(clear.pixel(inside)) - 20) << "the fill shows";
+        for (const Qt::Corner corner : c.corners) {
+            const QPoint at(corner == Qt::TopRightCorner || corner == Qt::BottomRightCorner ? dark.width() - 1 : 0,
+                            corner == Qt::BottomLeftCorner || corner == Qt::BottomRightCorner ? dark.height() - 1 : 0);
+            EXPECT_TRUE(Pixels::near(dark.pixelColor(at), clear.pixelColor(at), 4))
+                << "corner " << corner << ": " << qtDebugText(dark.pixelColor(at)) << " beside " << qtDebugText(clear.pixelColor(at));
+        }
+        ui.leave();
+        ASSERT_TRUE(ui.loadQml("import QtQuick\nItem {}\n")); // the bar goes before its card
+    }
+}
+
 // A bar made again starts at its natural width, without animating up from nothing.
 TEST_F(DesktopImageActionsViewTest, ANewBarTakesItsWidthAtOnce)
 {

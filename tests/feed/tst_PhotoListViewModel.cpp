@@ -154,6 +154,28 @@ TEST_F(PhotoListViewModelTest, FirstAppearanceFetchesTheCurrentEmptyFeed)
     }
 }
 
+// The first appearance is the list's, once in the program's run: a page made again over the same
+// list (the popover let its content go while closed) does not ask again for a first page that
+// came back empty.
+TEST_F(PhotoListViewModelTest, APageMadeAgainHasAppearedBefore)
+{
+    scope.lists->setCurrentListId(empty);
+    auto first = page(empty);
+    first->firstAppear();
+    scope.time.scheduler().advance(PhotoListViewModel::fetchOnAppearDelayMs);
+    ASSERT_TRUE(scope.settle(first->feed()));
+    ASSERT_EQ(scope.pageRequests(), QStringList{QStringLiteral("first")});
+    first.reset();
+
+    scope.passThrottle();
+    auto again = page(empty);
+    again->firstAppear();
+    scope.time.scheduler().advance(PhotoListViewModel::fetchOnAppearDelayMs);
+    EXPECT_FALSE(again->feed()->loading());
+    EXPECT_EQ(again->appearCount(), 1);
+    EXPECT_EQ(scope.pageRequests(), QStringList{QStringLiteral("first")});
+}
+
 // Becoming the current list: an empty feed fetches its first page, one with photos only when
 // its last request is an hour old, a loading one nothing.
 TEST_F(PhotoListViewModelTest, BecomingCurrentFetchesOrFreshens)

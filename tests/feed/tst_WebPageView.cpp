@@ -16,6 +16,8 @@
 #include "WebCardAddresses.h"
 #include "WebCardPool.h"
 #include "WebEngineGraphics.h"
+#include "WebPageLoadTimeout.h"
+#include "FakeScheduler.h"
 
 #include <QApplication>
 #include <QJSEngine>
@@ -244,6 +246,43 @@ TEST_F(WebPageViewTest, ACardMadeAgainShowsWhereItsPageWent)
     view = load(server.base() + u"/other");
     ASSERT_TRUE(view);
     EXPECT_EQ(view->property("url").toUrl(), QUrl(server.base() + u"/other"));
+}
+
+// A page whose server never answers waits the load's time-out on the scheduler's clock, then stops
+// and counts as failed.
+TEST_F(WebPageViewTest, APageThatNeverAnswersStopsAfterTheTimeOut)
+{
+    ScopedFakeTime time;
+    QTcpServer silent;
+    QList<QTcpSocket *> held;
+    QObject::connect(&silent, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection())
+            held << socket;
+    });
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    QQuickItem *card = ui.load(QStringLiteral("Orvane.Feed"), QStringLiteral("WebCardView"),
+                               {{QStringLiteral("type"), QStringLiteral("web")},
+                                {QStringLiteral("link"), QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())}});
+    ASSERT_TRUE(card) << ui.errors().toStdString();
+    QQuickItem *view = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        view = ui.find(QStringLiteral("webView"));
+        return view && view->property("loading").toBool() && !held.isEmpty();
+    }, 60000));
+    QQmlEngine::setObjectOwnership(view, QQmlEngine::CppOwnership);
+    auto *timeout = view->findChild<WebPageLoadTimeout *>();
+    ASSERT_TRUE(timeout);
+
+    const qint64 start = time.scheduler().elapsedMs();
+    ASSERT_TRUE(waitUntil([&] {
+        if (!view->property("loading").toBool())
+            return true;
+        time.scheduler().advance(1000);
+        return false;
+    }, 60000));
+    EXPECT_GE(time.scheduler().elapsedMs() - start, WebPageLoadTimeout::timeoutMs);
+    EXPECT_TRUE(timeout->failed());
+    ASSERT_TRUE(ui.loadQml("import QtQuick\nItem {}\n"));
 }
 
 TEST_F(WebPageViewTest, WebPageGetsNoToken)

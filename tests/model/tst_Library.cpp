@@ -145,3 +145,35 @@ TEST(Library, UpsertStampsTheLibrary)
     EXPECT_EQ(library->updatedAt(), Clock::shared()->currentDate());
     EXPECT_EQ(library->name(), QStringLiteral("pictures"));
 }
+
+// Taking photos out is one write: observers see one commit, and a write that fails (the records
+// cannot be deleted) leaves the entries, the count and the records as they were.
+TEST(Library, RemovingIsOneWriteThatFailsWhole)
+{
+    const struct {
+        const char *what;
+        std::function<bool(Library &)> remove;
+        QStringList left;
+    } cases[] = {
+        {"one photo", [](Library &l) { return l.removePhoto(QStringLiteral("b")); }, {QStringLiteral("a"), QStringLiteral("c")}},
+        {"several photos", [](Library &l) { return l.removePhotos({QStringLiteral("c"), QStringLiteral("a")}); }, {QStringLiteral("b")}},
+    };
+    const QStringList all{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    for (const auto &c : cases) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (refused ? ", the delete refused" : ""));
+            ScopedRealm realm;
+            const LibraryPtr library = Library::defaultLibrary();
+            ASSERT_TRUE(library->addPhotos({photo(QStringLiteral("a")), photo(QStringLiteral("b")), photo(QStringLiteral("c"))}));
+            if (refused)
+                sql(realm->handle(), "CREATE TEMP TRIGGER refuse BEFORE DELETE ON Photo BEGIN SELECT RAISE(ABORT, 'no room'); END");
+            QSignalSpy commits(realm.realm(), &RealmManager::committed);
+            EXPECT_EQ(c.remove(*library), !refused);
+            EXPECT_EQ(commits.size(), refused ? 0 : 1);
+            const QStringList listed = refused ? all : c.left;
+            EXPECT_EQ(ids(library->photos()), listed);
+            EXPECT_EQ(library->photosCount(), listed.size());
+            EXPECT_EQ(ids(realm->objects<Photo>()), listed);
+        }
+    }
+}

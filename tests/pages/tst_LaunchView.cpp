@@ -43,7 +43,14 @@ TEST_F(LaunchViewTest, FillsTheWindowWithTheButtonAboveTheSettingsRow)
     EXPECT_GE(button->height(), 32);
     QQuickItem *row = ui.find(QStringLiteral("LaunchSettingsView"));
     EXPECT_LT(button->mapToScene(QPointF()).y() + button->height(), row->mapToScene(QPointF()).y());
-    EXPECT_EQ(ui.find(QStringLiteral("languagePicker"))->width(), 140);
+    // The language picker's frame is 140 points wide; the picker reaches 8 points past the
+    // frame's leading edge and stays 2 points inside its other edges.
+    QQuickItem *frame = ui.find(QStringLiteral("languagePickerFrame"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width(), 140);
+    QQuickItem *picker = ui.find(QStringLiteral("languagePicker"));
+    EXPECT_EQ(picker->mapRectToItem(frame, QRectF(0, 0, picker->width(), picker->height())),
+              QRectF(-8, 2, 146, frame->height() - 4));
 }
 
 TEST_F(LaunchViewTest, TheButtonBrightensUnderThePointer)

@@ -117,7 +117,14 @@ public:
         for (QQuickItem *card : cards)
             ids << card->property("photoId").toString();
         QQuickItem *chevron = QuickHarness::find(view, QStringLiteral("chevron"));
-        return ids.join(u' ') + (chevron && chevron->isVisible() ? QStringLiteral(" chevron %1").arg(chevron->rotation()) : QString());
+        if (!chevron || !chevron->isVisible())
+            return ids.join(u' ');
+        // The way the symbol points on screen: its own turn and that of everything it lies in.
+        qreal turn = 0;
+        for (QQuickItem *item = QuickHarness::find(chevron, QStringLiteral("chevronSymbol")); item && item != view;
+             item = item->parentItem())
+            turn += item->rotation();
+        return ids.join(u' ') + QStringLiteral(" chevron %1").arg(turn);
     }
     static QString offset(QQuickItem *list)
     {

@@ -23,8 +23,7 @@ QString writeFile(const QTemporaryDir &dir, const QByteArray &bytes)
 
 // A copy put back under the file's name by a restore or a sync is still the file when it keeps
 // the size and the whole second; the user's own file of another size, or written at another
-// second, is not. On the very inode recorded, the strict rule holds: a file written in place is
-// another file even within the same second.
+// second, is not.
 TEST(FileIdentity, ACopyPutBackIsStillTheFileAnotherFileIsNot)
 {
     using RestoredFile::Time;
@@ -54,7 +53,7 @@ TEST(FileIdentity, ACopyPutBackIsStillTheFileAnotherFileIsNot)
     }
 }
 
-TEST(FileIdentity, OnTheSameInodeOnlyTheUnchangedFileIsStillIt)
+TEST(FileIdentity, OnTheSameInodeAWriteIsToldByItsTime)
 {
     QTemporaryDir dir;
     const QString path = writeFile(dir, QByteArray(1000, 'd'));
@@ -66,20 +65,37 @@ TEST(FileIdentity, OnTheSameInodeOnlyTheUnchangedFileIsStillIt)
     ASSERT_TRUE(QFile::rename(path + u".away", path));
     EXPECT_TRUE(recorded.isStill(*FileIdentity::of(path)));
 
-    // Written again in place with as many bytes, within the same second.
+    // Written again in place with as many bytes, a second later.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     file.write(QByteArray(1000, 'u'));
     file.close();
-    ASSERT_TRUE(RestoredFile::setModified(path, {1'700'000'000, 123'456'789}));
+    ASSERT_TRUE(RestoredFile::setModified(path, {1'700'000'001, 123'456'789}));
     const FileIdentity now = *FileIdentity::of(path);
     ASSERT_EQ(now.inode, recorded.inode);
     EXPECT_FALSE(recorded.isStill(now));
 }
 
-// The same size and second on another device (a home moved to another disk) is still the file;
-// the whole second is taken rounded down, before the epoch too.
-TEST(FileIdentity, AnotherDeviceIsJudgedBySizeAndWholeSecond)
+// A picture deleted and extracted again from a tar archive: whole seconds only, and on ext4 often
+// its old inode number. Still the file, on whichever inode it lands, and also when it lands on
+// the very inode recorded (shown here whether or not this file system gave that inode back).
+TEST(FileIdentity, APictureExtractedAgainFromATarArchiveIsStillIt)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QByteArray(1000, 'd'));
+    const FileIdentity recorded = *FileIdentity::of(path);
+    RestoredFile::extractAgainWithTar(path);
+    const std::optional<FileIdentity> now = FileIdentity::of(path);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->modifiedNs, 1'700'000'000'000'000'000) << "tar keeps whole seconds";
+    EXPECT_TRUE(recorded.isStill(*now));
+    const FileIdentity recordedOnThatInode{now->device, now->inode, recorded.size, recorded.modifiedNs};
+    EXPECT_TRUE(recordedOnThatInode.isStill(*now));
+}
+
+// Size and whole second decide, whatever the device and inode; the whole second is taken rounded
+// down, before the epoch too.
+TEST(FileIdentity, SizeAndWholeSecondDecideWhateverTheInode)
 {
     const FileIdentity recorded{7, 1000, 4096, 1'700'000'000'999'999'999};
     const struct {
@@ -91,7 +107,9 @@ TEST(FileIdentity, AnotherDeviceIsJudgedBySizeAndWholeSecond)
         {"another device and inode", {8, 2000, 4096, 1'700'000'000'500'000'000}, true},
         {"another device, the next second", {8, 2000, 4096, 1'700'000'001'000'000'000}, false},
         {"another device, another size", {8, 2000, 4095, 1'700'000'000'999'999'999}, false},
-        {"the same device and inode, the fraction changed", {7, 1000, 4096, 1'700'000'000'000'000'000}, false},
+        {"the same device and inode, the fraction cut", {7, 1000, 4096, 1'700'000'000'000'000'000}, true},
+        {"the same device and inode, the next second", {7, 1000, 4096, 1'700'000'001'000'000'000}, false},
+        {"the same device and inode, another size", {7, 1000, 4095, 1'700'000'000'999'999'999}, false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(recorded.isStill(c.now), c.still) << c.what;

@@ -1,6 +1,9 @@
 #include "QtPrinters.h"
 #include "FakeScheduler.h"
+#include "FileManager.h"
 #include "FileSystemWatcher.h"
+#include "ImageFileManager.h"
+#include "OwnFileChanges.h"
 #include "TestUtil.h"
 
 #include <QDir>
@@ -8,6 +11,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 using Event = FileSystemWatcher::Event;
 using Error = FileSystemWatcher::Error;
@@ -76,6 +86,30 @@ QUrl folderUrl(const QTemporaryDir &dir)
 }
 
 using F = FileEventFlags;
+
+// A watch of the folder's own items, told when the folder itself goes.
+bool watchFolderAlone(FileSystemWatcher &watcher, const QString &root, Batches &got)
+{
+    return watcher
+        .watch(QUrl::fromLocalFile(root),
+               FileSystemWatcher::fileEvents | FileSystemWatcher::watchRoot | FileSystemWatcher::directItemsOnly, 0,
+               got.handler())
+        .has_value();
+}
+
+// Writes a file of someone else's into the folder and waits until every watch has it: they have
+// then had every event that came before.
+QString passMarker(const QTemporaryDir &dir, const QList<Batches *> &watches)
+{
+    static int count = 0;
+    const QString marker = dir.filePath(QStringLiteral("marker%1").arg(++count));
+    writeFile(marker);
+    const bool seen = waitUntil([&] {
+        return std::all_of(watches.cbegin(), watches.cend(), [&](const Batches *b) { return b->has(marker, F::ItemModified); });
+    });
+    EXPECT_TRUE(seen);
+    return marker;
+}
 
 } // namespace
 
@@ -422,10 +456,7 @@ TEST(FileSystemWatcher, AFolderThatComesBackIsWatchedAgain)
         const int before = inotifyWatchCount();
         FileSystemWatcher watcher;
         Batches got;
-        ASSERT_TRUE(watcher.watch(QUrl::fromLocalFile(root),
-                                  FileSystemWatcher::fileEvents | FileSystemWatcher::watchRoot
-                                      | FileSystemWatcher::directItemsOnly,
-                                  0, got.handler()));
+        ASSERT_TRUE(watchFolderAlone(watcher, root, got));
         const auto rootChanges = [&] {
             const QList<Event> events = got.all();
             return std::count_if(events.cbegin(), events.cend(), [&](const Event &e) {
@@ -452,4 +483,150 @@ TEST(FileSystemWatcher, AFolderThatComesBackIsWatchedAgain)
         EXPECT_EQ(got.flagsOf(root + u"/stray.jpg"), 0u);
         EXPECT_EQ(inotifyWatchCount() - before, 1) << "the waits on the folders above end";
     }
+}
+
+// inotify says nothing of who made a change: the program's own changes are the ones it wrote
+// down (OwnFileChanges), whichever writer made them. Their events are marked, and a watch with
+// `ignoreSelf` is not told of them; a change by anyone else, even of a file the program has just
+// written, is not the program's.
+TEST(FileSystemWatcher, OwnChangesAreMarkedAndIgnoredWhenAsked)
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("picture.heic"));
+    const struct
+    {
+        const char *label;
+        QString path;
+        std::function<void()> change;
+        bool own;
+    } steps[] = {
+        {"written by the program", picture,
+         [&] { ASSERT_TRUE(ImageFileManager::writeHEIF(QImage(64, 48, QImage::Format_RGB32), picture)); }, true},
+        {"its mode changed by someone else", picture,
+         [&] { ASSERT_TRUE(QFile::setPermissions(picture, QFileDevice::ReadOwner | QFileDevice::WriteOwner)); }, false},
+        {"written by someone else", dir.filePath(QStringLiteral("dropped.png")),
+         [&] { writeFile(dir.filePath(QStringLiteral("dropped.png"))); }, false},
+        {"removed by the program", dir.filePath(QStringLiteral("dropped.png")),
+         [&] {
+             OwnFileChanges::Scope own({dir.filePath(QStringLiteral("dropped.png"))});
+             ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("dropped.png"))));
+         },
+         true},
+        {"a folder made by the program", dir.filePath(QStringLiteral(".thumb")),
+         [&] { ASSERT_TRUE(FileManager::createDirectoryIfNeeded(dir.filePath(QStringLiteral(".thumb")))); }, true},
+        {"probed by the program", QString(), [&] { ASSERT_TRUE(FileManager::isWritableDirectory(dir.path())); }, true},
+    };
+    FileSystemWatcher watcher;
+    Batches marked, ignoring;
+    ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents, 0, marked.handler()));
+    ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents | FileSystemWatcher::ignoreSelf, 0,
+                              ignoring.handler()));
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.label);
+        marked.batches.clear();
+        ignoring.batches.clear();
+        s.change();
+        const QString marker = passMarker(dir, {&marked, &ignoring});
+        QStringList markedOwn, markedOther, ignoringGot;
+        for (const Event &e : marked.all())
+            (e.isOurOwnEvent() ? markedOwn : markedOther) << QDir::cleanPath(e.url.toLocalFile());
+        for (const Event &e : ignoring.all())
+            ignoringGot << QDir::cleanPath(e.url.toLocalFile());
+        EXPECT_EQ(markedOther.contains(marker) && !markedOwn.contains(marker), true);
+        markedOther.removeAll(marker);
+        ignoringGot.removeAll(marker);
+        if (s.own) {
+            EXPECT_TRUE(markedOther.isEmpty()) << markedOther.join(u' ').toStdString();
+            EXPECT_FALSE(markedOwn.isEmpty());
+            if (!s.path.isEmpty()) {
+                EXPECT_TRUE(markedOwn.contains(s.path)) << markedOwn.join(u' ').toStdString();
+            }
+            EXPECT_TRUE(ignoringGot.isEmpty()) << ignoringGot.join(u' ').toStdString();
+        } else {
+            EXPECT_EQ(markedOther, QStringList{s.path});
+            EXPECT_TRUE(markedOwn.isEmpty()) << markedOwn.join(u' ').toStdString();
+            EXPECT_EQ(ignoringGot, QStringList{s.path});
+        }
+    }
+}
+
+// An attribute change is told apart by how the item changed: its owner, its inode's own
+// metadata, or (neither having moved) an extended attribute. A file with a second name is a hard
+// link, and still was one when that name goes.
+TEST(FileSystemWatcher, AttributeChangesAndHardLinksAreTold)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.jpg")), link = dir.filePath(QStringLiteral("b.jpg"));
+    writeFile(file);
+    const QByteArray path = QFile::encodeName(file);
+    // Another group than the file's: any, for root; else one the user belongs to.
+    gid_t otherGroup = getegid() + 1;
+    if (geteuid() != 0) {
+        gid_t groups[64];
+        const int count = getgroups(64, groups);
+        const auto other = std::find_if(groups, groups + std::max(count, 0), [](gid_t g) { return g != getegid(); });
+        ASSERT_NE(other, groups + std::max(count, 0)) << "the test user needs a second group";
+        otherGroup = *other;
+    }
+    FileSystemWatcher watcher;
+    Batches got;
+    ASSERT_TRUE(watcher.watch(folderUrl(dir), FileSystemWatcher::fileEvents | FileSystemWatcher::directItemsOnly, 0,
+                              got.handler()));
+    const struct
+    {
+        const char *label;
+        std::function<void()> change;
+        QString path;
+        QStringList eventTypes, itemTypes;
+    } steps[] = {
+        {"owner", [&] { ASSERT_EQ(chown(path.constData(), uid_t(-1), otherGroup), 0); }, file,
+         {QStringLiteral(".ownerChanged")}, {QStringLiteral(".file")}},
+        {"mode", [&] { ASSERT_EQ(chmod(path.constData(), 0600), 0); }, file,
+         {QStringLiteral(".metadataModified(inode: true, finder: false, xAttributes: false)")}, {QStringLiteral(".file")}},
+        {"extended attribute", [&] { ASSERT_EQ(setxattr(path.constData(), "user.orvane", "1", 1, 0), 0); }, file,
+         {QStringLiteral(".metadataModified(inode: false, finder: false, xAttributes: true)")}, {QStringLiteral(".file")}},
+        {"second name", [&] { ASSERT_EQ(::link(path.constData(), QFile::encodeName(link).constData()), 0); }, link,
+         {QStringLiteral(".created")}, {QStringLiteral(".file"), QStringLiteral(".hardLink(isLastHardLink: false)")}},
+        {"second name gone", [&] { ASSERT_TRUE(QFile::remove(link)); }, link,
+         {QStringLiteral(".removed")}, {QStringLiteral(".file"), QStringLiteral(".hardLink(isLastHardLink: false)")}},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.label);
+        got.batches.clear();
+        s.change();
+        passMarker(dir, {&got});
+        const QList<Event> events = got.all();
+        const auto found = std::find_if(events.cbegin(), events.cend(), [&](const Event &e) { return e.url.toLocalFile() == s.path; });
+        ASSERT_NE(found, events.cend());
+        EXPECT_EQ(descriptions(found->eventTypes()), s.eventTypes);
+        EXPECT_EQ(descriptions(found->itemTypes()), s.itemTypes);
+    }
+}
+
+// A file system mounted on a folder inside a watched one is told as "Mount", and as "Unmount"
+// when it goes; so is the file system of a watched folder itself going (its watch then ends, and
+// the folder below the mount is watched again).
+TEST(FileSystemWatcher, MountsAreTold)
+{
+    QTemporaryDir dir;
+    const QString volume = dir.filePath(QStringLiteral("volume"));
+    ASSERT_TRUE(QDir().mkdir(volume));
+    const QByteArray volumePath = QFile::encodeName(volume);
+    FileSystemWatcher watcher;
+    Batches outer, inner;
+    ASSERT_TRUE(watchFolderAlone(watcher, dir.path(), outer));
+    ASSERT_EQ(::mount("orvane-test", volumePath.constData(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    ASSERT_TRUE(waitUntil([&] { return outer.has(volume, F::Mount | F::ItemIsDir); }));
+    ASSERT_TRUE(watchFolderAlone(watcher, volume, inner));
+    ASSERT_EQ(::umount2(volumePath.constData(), 0), 0) << std::strerror(errno);
+    ASSERT_TRUE(waitUntil([&] { return outer.has(volume, F::Unmount) && inner.has(volume, F::Unmount); }));
+    QList<QStringList> toldOutside, toldInside;
+    for (const Event &e : outer.all())
+        toldOutside << descriptions(e.eventTypes());
+    for (const Event &e : inner.all()) {
+        if (e.flags.contains(F::Unmount))
+            toldInside << descriptions(e.eventTypes());
+    }
+    EXPECT_EQ(toldOutside, (QList<QStringList>{{QStringLiteral(".mounted")}, {QStringLiteral(".unmounted")}}));
+    EXPECT_EQ(toldInside, QList<QStringList>{(QStringList{QStringLiteral(".rootChanged"), QStringLiteral(".unmounted")})});
 }

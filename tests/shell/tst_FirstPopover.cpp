@@ -51,6 +51,21 @@ bool waitWithFakeTime(ShellTestScope &scope, const std::function<bool()> &done, 
         return done();
     }, limitMs);
 }
+
+// Launches over `tray`, which places the icon soon; the popover once it has opened right above
+// the icon, or null.
+PopoverWindow *openAboveTheIcon(ShellTestScope &scope, const LateTray &tray)
+{
+    if (!waitUntil([&] { return workAreaIsKnown(tray); }))
+        return nullptr;
+    AppDelegate &delegate = scope.launch();
+    if (!waitWithFakeTime(scope, [&] { return delegate.hasPopoverWindow() && delegate.popover()->isShown(); }))
+        return nullptr;
+    PopoverWindow *popover = delegate.popover();
+    const QPoint at = serverPosition(popover), wanted = popoverFor(tray.iconPlace());
+    EXPECT_EQ(at, wanted) << "the popover opens right above the icon";
+    return at == wanted ? popover : nullptr;
+}
 } // namespace
 
 // A tray along the bottom of the screen that places the icon late: the popover of the first
@@ -122,12 +137,8 @@ TEST(FirstPopover, FollowsTheIconUntilTheUserTouchesIt)
     for (const auto &c : cases) {
         LateTray tray(300, LateTray::Embedding::AtOnce);
         ShellTestScope scope;
-        ASSERT_TRUE(waitUntil([&] { return workAreaIsKnown(tray); })) << c.what;
-        AppDelegate &delegate = scope.launch();
-        ASSERT_TRUE(waitWithFakeTime(scope, [&] { return delegate.hasPopoverWindow() && delegate.popover()->isShown(); }))
-            << c.what;
-        PopoverWindow *popover = delegate.popover();
-        ASSERT_EQ(serverPosition(popover), popoverFor(tray.iconPlace())) << c.what;
+        PopoverWindow *popover = openAboveTheIcon(scope, tray);
+        ASSERT_TRUE(popover) << c.what;
 
         tray.moveIconBy(-200);
         EXPECT_TRUE(waitWithFakeTime(scope, [&] { return serverPosition(popover) == popoverFor(tray.iconPlace()); }))
@@ -141,6 +152,40 @@ TEST(FirstPopover, FollowsTheIconUntilTheUserTouchesIt)
         tray.moveIconBy(-200);
         scope.time.scheduler().advance(10 * PopoverFollower::intervalMs);
         EXPECT_EQ(serverPosition(popover), touched) << c.what << ": touched, it stays where it is";
+    }
+}
+
+// The popover stops asking the X server where the icon is once the icon has stayed in one place
+// on the panel for a while, or, should the tray keep moving it, after a bound: a move after that
+// is not followed.
+TEST(FirstPopover, StopsFollowingOnceTheIconHasSettled)
+{
+    const struct {
+        const char *what;
+        qint64 moveEveryMs; // 0: the icon stays where it is
+    } cases[] = {
+        {"an icon that stays put", 0},
+        {"an icon the tray keeps moving", PopoverFollower::settledAfterMs / 2},
+    };
+    for (const auto &c : cases) {
+        LateTray tray(300, LateTray::Embedding::AtOnce);
+        ShellTestScope scope;
+        PopoverWindow *popover = openAboveTheIcon(scope, tray);
+        ASSERT_TRUE(popover) << c.what;
+
+        if (c.moveEveryMs) {
+            for (qint64 t = 0, step = 0; t < PopoverFollower::followAtMostMs; t += c.moveEveryMs) {
+                tray.moveIconBy(++step % 2 ? -40 : 40);
+                scope.time.scheduler().advance(c.moveEveryMs);
+            }
+        } else {
+            scope.time.scheduler().advance(PopoverFollower::settledAfterMs + PopoverFollower::intervalMs);
+        }
+        ASSERT_TRUE(popover->isShown()) << c.what;
+        const QPoint settled = serverPosition(popover);
+        tray.moveIconBy(-200);
+        scope.time.scheduler().advance(10 * PopoverFollower::intervalMs);
+        EXPECT_EQ(serverPosition(popover), settled) << c.what << ": no longer followed";
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -69,6 +71,25 @@ inline void restore(const QString &path, Time time, std::optional<QByteArray> by
     else if (time == Time::SecondLater)
         modified.tv_sec += 1;
     ASSERT_TRUE(setModified(path, modified)) << path.toStdString();
+}
+
+// Archives the file with GNU tar (which keeps whole seconds), deletes it and extracts it again in
+// its folder, as a user restores a backup. On ext4 the extracted file often gets the deleted one's
+// inode number back; on other file systems it may not.
+inline void extractAgainWithTar(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString archive = path + QStringLiteral(".tar");
+    const auto tar = [&](const QStringList &arguments) {
+        QProcess process;
+        process.setWorkingDirectory(file.absolutePath());
+        process.start(QStringLiteral("tar"), arguments);
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    };
+    ASSERT_TRUE(tar({QStringLiteral("-cf"), archive, file.fileName()})) << path.toStdString();
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(tar({QStringLiteral("-xf"), archive}));
+    ASSERT_TRUE(QFile::remove(archive));
 }
 
 } // namespace RestoredFile

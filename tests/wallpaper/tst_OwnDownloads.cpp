@@ -290,14 +290,18 @@ TEST(OwnDownloads, OnlyTheFileTheDownloadStoredIsThePhotos)
 
 // A returning user's picture folder restored from a backup (or synced, or moved to another disk):
 // each file written again under its own name with its own size and modification time, but as a
-// new file. A photo's downloaded picture is still the photo's: the import does not take it as the
-// user's, and setting the photo again uses it without downloading it. A file put back with
-// another time is not proven the photo's: it stays as it is and joins the library as the user's.
+// new file, or deleted and extracted again from a tar archive, with whole seconds and (as ext4
+// often does) on the inode the download's file had. A photo's downloaded picture is still the
+// photo's: the import does not take it as the user's, setting the photo again uses it without
+// downloading it, and deleting the photo deletes it. A file put back with another time is not
+// proven the photo's: it stays as it is and joins the library as the user's.
 TEST(OwnDownloads, APictureRestoredUnderItsNameIsStillThePhotos)
 {
     using RestoredFile::Time;
-    for (const Time time : {Time::Nanoseconds, Time::Seconds, Time::SecondLater}) {
-        SCOPED_TRACE(RestoredFile::name(time));
+    // None: extracted again by tar.
+    for (const std::optional<Time> time : {std::optional(Time::Nanoseconds), std::optional(Time::Seconds),
+                                           std::optional(Time::SecondLater), std::optional<Time>()}) {
+        SCOPED_TRACE(time ? RestoredFile::name(*time) : "extracted again by tar");
         const bool still = time != Time::SecondLater;
         EngineScope scope;
         scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
@@ -308,8 +312,20 @@ TEST(OwnDownloads, APictureRestoredUnderItsNameIsStillThePhotos)
         ASSERT_TRUE(downloaded);
         const QByteArray bytes = bytesOf(picture);
 
-        RestoredFile::restore(picture, time);
-        ASSERT_NE(FileIdentity::of(picture)->inode, downloaded->inode);
+        if (time) {
+            RestoredFile::restore(picture, *time);
+            ASSERT_NE(FileIdentity::of(picture)->inode, downloaded->inode);
+        } else {
+            // The download's file had a fraction of a second, which tar drops.
+            ASSERT_TRUE(RestoredFile::setModified(picture, {1'700'000'000, 987'654'321}));
+            const FileIdentity stored = *FileIdentity::of(picture);
+            RestoredFile::extractAgainWithTar(picture);
+            const FileIdentity extracted = *FileIdentity::of(picture);
+            // Recorded on the inode the extracted file has, whether or not this file system gave
+            // the old one back.
+            OwnDownloads::stored(QStringLiteral("p1"), picture,
+                                 {extracted.device, extracted.inode, stored.size, stored.modifiedNs});
+        }
         handleFolderEvents(scope);
         EXPECT_EQ(importedPicture(scope, QStringLiteral("p1.heic")) == nullptr, still);
         EXPECT_EQ(OwnDownloads::of(QStringLiteral("p1"), picture),
@@ -329,6 +345,9 @@ TEST(OwnDownloads, APictureRestoredUnderItsNameIsStillThePhotos)
         EXPECT_EQ(shown(scope, scope.desktop), (QStringList{QStringLiteral("eDP-1=p1.heic"), QStringLiteral("HDMI-1=p1.heic")}));
         EXPECT_EQ(scope.desktop.calls().size(), still ? 4 : 2);
         EXPECT_TRUE(bytesOf(picture) == bytes) << "the picture is as it was";
+
+        scope.engine->deletePhotoFiles(scope.realm->object<Photo>(QStringLiteral("p1")));
+        EXPECT_EQ(QFileInfo::exists(picture), !still);
         scope.engine->stopWatchingDesktopImageDirectory();
     }
 }

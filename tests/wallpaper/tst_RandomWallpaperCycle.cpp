@@ -372,17 +372,18 @@ TEST(RandomWallpaperCycle, ALocalSetExcludesTheLatestIds)
 }
 
 // Nothing is fetched for a picture that has no web address: an imported picture gone from the
-// folder is skipped (its path never reaches analytics), and a service address of another kind is
-// never followed (it would copy a local file into the folder).
+// folder fails as a download does (reported once, its path never reaching analytics), and a
+// service address of another kind is never followed (it would copy a local file into the folder).
 TEST(RandomWallpaperCycle, OnlyWebAddressesAreFetched)
 {
     const struct
     {
         const char *label;
         bool local;
+        bool reportedAsFailedDownload;
     } cases[] = {
-        {"imported picture missing from the folder", true},
-        {"service address of a local file", false},
+        {"imported picture missing from the folder", true, true},
+        {"service address of a local file", false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -404,7 +405,11 @@ TEST(RandomWallpaperCycle, OnlyWebAddressesAreFetched)
         EXPECT_TRUE(scope.desktop.calls().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(scope.inFolder(expected)));
         EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty());
-        EXPECT_TRUE(analytics.events.isEmpty()) << analytics.names().join(u',').toStdString();
+        QList<QPair<QString, AnalyticsParams>> expectedEvents;
+        if (c.reportedAsFailedDownload)
+            expectedEvents.append({QStringLiteral("img_fail_download"),
+                                   {{QStringLiteral("did"), scope.prefs().deviceId()}, {QStringLiteral("url"), QStringLiteral("file:")}}});
+        EXPECT_EQ(analytics.events, expectedEvents);
         EXPECT_EQ(scope.engine->latestRandomPhotoIds().size(), 1); // the photo stays in the set
     }
 }

@@ -11,6 +11,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 
+void PrintTo(const UnitProgress &p, std::ostream *os)
+{
+    *os << p.completedUnitCount << " of " << p.totalUnitCount;
+}
+
 namespace {
 PhotoPtr servicePhoto(const QString &id)
 {
@@ -98,11 +103,16 @@ TEST(SetPhoto, APresentFileIsAppliedWithoutAReaction)
 }
 
 // A photo whose file is missing: one "PICK" reaction with one frame per chosen screen, the
-// download of the picture it names (with progress), then the apply.
+// download of the picture it names (with progress: its share and its unit counts, the bytes of
+// the download), then the apply. The next set starts at none done of the units counted last.
 TEST(SetPhoto, AMissingFileIsDownloadedFromTheReactionsAddress)
 {
     EngineScope scope;
     scope.prefs().setIsSetWallpaperForScreens(true);
+    EXPECT_EQ(scope.engine->progress(), (UnitProgress{100, 0}));
+    QList<UnitProgress> units;
+    QObject::connect(scope.engine.get(), &DesktopImageManager::progressChanged,
+                     [&] { units << scope.engine->progress(); });
     QList<double> fractions;
     QObject::connect(scope.engine.get(), &DesktopImageManager::fractionCompletedChanged,
                      [&] { fractions << scope.engine->fractionCompleted(); });
@@ -128,30 +138,50 @@ TEST(SetPhoto, AMissingFileIsDownloadedFromTheReactionsAddress)
     ASSERT_FALSE(fractions.isEmpty());
     EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
     EXPECT_EQ(fractions.constLast(), 1.0);
+    const qint64 bytes = QFileInfo(scope.inFolder(QStringLiteral("p2.heic"))).size();
+    ASSERT_FALSE(units.isEmpty());
+    EXPECT_EQ(units.constLast(), (UnitProgress{bytes, bytes}));
+
+    setBefore(scope, QStringLiteral("p3"));
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, answers.completion());
+    EXPECT_EQ(scope.engine->progress(), (UnitProgress{bytes, 0}));
+    finish(scope);
+    EXPECT_EQ(scope.engine->progress(), (UnitProgress{bytes, bytes}));
 }
 
-// A second call for the photo being set answers false at once and the first set goes on; once
-// it has ended, the same photo can be set again.
+// A second call for the photo being set joins that set: its caller sees the set running until it
+// ends and then hears how it ended, as the first caller does; once it has ended, the same photo
+// can be set again.
 TEST(SetPhoto, TheSamePhotoTwice)
 {
-    EngineScope scope;
-    scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
-    Answers first, second, third;
-    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, first.completion());
-    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
-    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, second.completion());
-    EXPECT_EQ(second.received, QList<bool>{false});
-    EXPECT_TRUE(first.received.isEmpty());
-    EXPECT_TRUE(scope.engine->isProgress());
+    for (const bool cancelled : {false, true}) {
+        SCOPED_TRACE(cancelled ? "the set cancelled" : "the set applied");
+        EngineScope scope;
+        scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
+        Answers first, second, third;
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, first.completion());
+        ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, second.completion());
+        EXPECT_TRUE(second.received.isEmpty());
+        EXPECT_TRUE(first.received.isEmpty());
+        EXPECT_TRUE(scope.engine->isProgress());
 
-    scope.service.release();
-    finish(scope);
-    EXPECT_EQ(first.received, QList<bool>{true});
-    EXPECT_EQ(second.received, QList<bool>{false});
+        if (cancelled)
+            scope.engine->cancelSetDesktopImage();
+        scope.service.release();
+        if (cancelled)
+            settle(scope);
+        else
+            finish(scope);
+        EXPECT_EQ(first.received, QList<bool>{!cancelled});
+        EXPECT_EQ(second.received, QList<bool>{!cancelled});
+        EXPECT_FALSE(scope.engine->isProgress());
 
-    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, third.completion());
-    finish(scope);
-    EXPECT_EQ(third.received, QList<bool>{true});
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p3")), std::nullopt, third.completion());
+        finish(scope);
+        EXPECT_EQ(third.received, QList<bool>{true});
+        EXPECT_EQ(first.received.size() + second.received.size(), 2);
+    }
 }
 
 // Another photo replaces a running set, whether it waits for its reaction or downloads: the
@@ -353,6 +383,53 @@ TEST(SetPhoto, APhotoTheAutoChangeIsDownloadingIsSetWhenItsPictureArrives)
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->status(), QStringLiteral("active"));
         EXPECT_TRUE(libraryIds().contains(id));
+    }
+}
+
+// The user sets a photo that is not stored; while the set waits, an auto-changing change picks the
+// same photo, stores it and downloads and shows its picture. The set then ends without applying
+// (cancelled, or replaced by another photo): the photo is the change's now, so it stays with its
+// picture, as a photo of the auto-changing set.
+TEST(SetPhoto, APhotoTheAutoChangeStoredMeanwhileStaysWhenTheSetEndsEarly)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "cancelled");
+        EngineScope scope;
+        scope.prefs().setIsSetWallpaperForScreens(true); // one picture for all screens
+        scope.prefs().setIsRandomWallpaper(true);
+        scope.prefs().setLastRandomSetAt(0);
+        scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
+        const QString id = QStringLiteral("random-1"); // the change's first pick
+        const QString picture = scope.inFolder(id + u".heic");
+        Answers set, other;
+        scope.engine->setDesktopImage(servicePhoto(id), std::nullopt, set.completion());
+        ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+
+        scope.engine->refresh();
+        ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
+        ASSERT_EQ(scope.engine->latestRandomPhotoIds(), QStringList{id});
+        ASSERT_TRUE(waitUntil([&] { return scope.calls().contains(u"eDP-1=Orvane/" + id + u".heic"); }, 60000));
+
+        if (replaced) {
+            setBefore(scope, QStringLiteral("b"));
+            scope.engine->setDesktopImage(servicePhoto(QStringLiteral("b")), std::nullopt, other.completion());
+            finish(scope);
+            EXPECT_EQ(other.received, QList<bool>{true});
+        } else {
+            scope.engine->cancelSetDesktopImage();
+        }
+        scope.service.release();
+        settle(scope);
+        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+        settle(scope);
+
+        EXPECT_EQ(set.received, QList<bool>{false});
+        const PhotoPtr stored = scope.realm->object<Photo>(id);
+        ASSERT_TRUE(stored) << "the change's record stays";
+        EXPECT_EQ(stored->type(), QStringLiteral("random"));
+        EXPECT_TRUE(libraryIds().contains(id));
+        EXPECT_TRUE(QFileInfo::exists(picture)) << "the change's download stays";
+        EXPECT_EQ(OwnDownloads::of(id, picture), OwnDownloads::Verdict::Ours);
     }
 }
 
