@@ -1,9 +1,11 @@
 // The start of a picture file as the HEIF/AVIF image plugin sees it: whether it claims the file,
-// and the picture size read from the container, as a view asks for it before decoding (no pixels
-// are decoded).
+// and the picture size read from the container's header by our own reader (HeifHeader, which
+// reads a device's boxes in place and the same bytes in memory alike; libheif parses nothing
+// here), as a view asks for it before decoding (no pixels are decoded).
 #include "FuzzInput.h"
 
 #include "HeifCodec.h"
+#include "HeifHeader.h"
 #include "HeifImageHandler.h"
 
 #include <QBuffer>
@@ -24,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         __builtin_trap(); // the plugin and the download check must agree
     if (!claimed)
         return 0;
+
+    // Read in place, the header says what it says in memory (or nothing, past the in-place
+    // reader's bounds), and the device is left where it was.
+    const Result<HeifHeader> inMemory = HeifHeader::read(QByteArrayView(bytes));
+    const Result<HeifHeader> inPlace = HeifHeader::read(&buffer);
+    if (buffer.pos() != 0 || (inPlace && !inMemory)
+        || (inPlace && (inMemory->displayed != inPlace->displayed || inMemory->declared != inPlace->declared)))
+        __builtin_trap();
 
     HeifImageHandler handler;
     handler.setDevice(&buffer);

@@ -6,6 +6,7 @@
 #include "HeifDecoderBudget.h"
 #include "HeifDecoderHost.h"
 #include "HeifDecoderLimits.h"
+#include "HeifHeader.h"
 #include "HeifLibrary.h"
 #include "PictureSizeLimit.h"
 
@@ -28,10 +29,6 @@ struct ContextDeleter
 {
     void operator()(heif_context *c) const { heif().context_free(c); }
 };
-struct HandleDeleter
-{
-    void operator()(heif_image_handle *h) const { heif().image_handle_release(h); }
-};
 struct ImageDeleter
 {
     void operator()(heif_image *i) const { heif().image_release(i); }
@@ -41,7 +38,6 @@ struct EncoderDeleter
     void operator()(heif_encoder *e) const { heif().encoder_release(e); }
 };
 using Context = std::unique_ptr<heif_context, ContextDeleter>;
-using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
 using Image = std::unique_ptr<heif_image, ImageDeleter>;
 using Encoder = std::unique_ptr<heif_encoder, EncoderDeleter>;
 
@@ -63,39 +59,6 @@ bool isHeifBrand(QByteArrayView brand)
             return true;
     }
     return false;
-}
-
-Handle primaryImage(heif_context *context, QString *error)
-{
-    heif_image_handle *handle = nullptr;
-    if (!ok(heif().context_get_primary_image_handle(context, &handle), error))
-        return {};
-    return Handle(handle);
-}
-
-// A context that refuses, while reading the container, any image larger than the picture limit
-// (as far as the loaded libheif checks; what a decode may cost is bounded by its decoder process).
-Context limitedContext()
-{
-    Context context(heif().context_alloc());
-    if (context)
-        HeifLibrary::limit(heif(), context.get());
-    return context;
-}
-
-QSize sizeOf(const heif_image_handle *handle)
-{
-    return {heif().image_handle_get_width(handle), heif().image_handle_get_height(handle)};
-}
-
-Handle primaryImageOf(const QByteArray &data, Context &context, QString *error)
-{
-    context = limitedContext();
-    if (!context
-        || !ok(heif().context_read_from_memory_without_copy(context.get(), data.constData(), size_t(data.size()), nullptr),
-               error))
-        return {};
-    return primaryImage(context.get(), error);
 }
 
 heif_error writeToByteArray(heif_context *, const void *data, size_t size, void *userdata)
@@ -130,78 +93,101 @@ bool canDecodeAvif()
 }
 
 namespace {
-// The displayed size of a picture whose decoding keeps to what it declares. A declared size
-// above the limit is given as it is (the callers refuse it as too large, saying so); a picture
-// whose real sizes exceed the limit or disagree with the declared one has no size.
-std::optional<QSize> checkedSize(QByteArrayView bytes)
+Result<qint64> deviceSize(QIODevice *device)
 {
-    if (!HeifLibrary::api())
+    const qint64 size = device->size() - device->pos();
+    if (size > maximumFileBytes)
+        return Failure{QStringLiteral("the file is %1 MiB, more than the %2 MiB a HEIF picture is read from")
+                           .arg(size / (1024 * 1024))
+                           .arg(maximumFileBytes / (1024 * 1024))};
+    return size;
+}
+
+std::optional<QSize> shownSize(const Result<HeifHeader> &header)
+{
+    if (!header || header->displayed.isEmpty())
         return std::nullopt;
-    Context context = limitedContext();
-    if (!context
-        || !ok(heif().context_read_from_memory_without_copy(context.get(), bytes.data(), size_t(bytes.size()), nullptr),
-               nullptr))
-        return std::nullopt;
-    const Handle handle = primaryImage(context.get(), nullptr);
-    if (!handle)
-        return std::nullopt;
-    const QSize size = sizeOf(handle.get());
-    if (size.isEmpty())
-        return std::nullopt;
-    if (!PictureSizeLimit::allows(size))
-        return size;
-    return HeifDecodeCheck::check(bytes) ? std::optional<QSize>(size) : std::nullopt;
+    return header->displayed;
 }
 } // namespace
 
+Result<QByteArray> readWhole(QIODevice *device)
+{
+    if (!device || !device->isOpen())
+        return Failure{QStringLiteral("nothing to read")};
+    if (device->isSequential()) {
+        QByteArray bytes = device->read(maximumFileBytes + 1);
+        if (bytes.size() > maximumFileBytes)
+            return Failure{QStringLiteral("the file is more than the %1 MiB a HEIF picture is read from")
+                               .arg(maximumFileBytes / (1024 * 1024))};
+        return bytes;
+    }
+    if (const Result<qint64> size = deviceSize(device); !size)
+        return Failure{size.error()};
+    return device->readAll();
+}
+
 std::optional<QSize> sizeOfFile(const QString &path)
 {
-    // Read, not mapped: a file in the picture folder may be rewritten meanwhile, and a mapping
-    // read past its new end would end the program.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
         return std::nullopt;
-    return checkedSize(file.readAll());
+    return sizeOfDevice(&file);
+}
+
+std::optional<QSize> sizeOfDevice(QIODevice *device)
+{
+    if (!device || !device->isOpen() || device->isSequential() || !deviceSize(device))
+        return std::nullopt;
+    const std::optional<QSize> size = shownSize(HeifHeader::read(device));
+    if (!size || !PictureSizeLimit::allows(*size))
+        return size;
+    // A size within the limit is the size only of a picture whose parts keep to it: that takes
+    // the coded data (within the file size limit), as a decode would.
+    const qint64 start = device->pos();
+    const Result<QByteArray> bytes = readWhole(device);
+    device->seek(start);
+    return bytes && HeifDecodeCheck::check(*bytes) ? size : std::nullopt;
 }
 
 std::optional<QSize> sizeOfData(const QByteArray &data)
 {
-    return checkedSize(data);
+    const std::optional<QSize> size = shownSize(HeifHeader::read(QByteArrayView(data)));
+    if (!size || !PictureSizeLimit::allows(*size))
+        return size;
+    return HeifDecodeCheck::check(data) ? size : std::nullopt;
 }
 
 QImage decode(const QByteArray &data, const QSize &fitIn, QString *error)
 {
-    if (!HeifLibrary::api(error))
-        return {};
-    Context context;
-    const Handle handle = primaryImageOf(data, context, error);
-    if (!handle)
-        return {};
+    const auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QImage();
+    };
+    const Result<HeifHeader> header = HeifHeader::read(QByteArrayView(data));
+    if (!header)
+        return fail(header.error());
     // The first refusals, with a clear reason and no process: a declared size above the limit, and
     // a picture whose grid, overlay canvas or coded frames are larger than it declares. What the
     // decode may cost is bounded by the decoder process's limits, not by these.
-    const QSize declared = sizeOf(handle.get());
-    if (!PictureSizeLimit::allows(declared, error))
+    const QSize shown = header->displayed;
+    if (!PictureSizeLimit::allows(shown, error))
         return {};
-    if (const Result<QSize> checked = HeifDecodeCheck::check(data); !checked) {
-        if (error)
-            *error = checked.error();
-        return {};
-    }
+    const Result<QSize> checked = HeifDecodeCheck::check(data);
+    if (!checked)
+        return fail(checked.error());
     // Coded before cropping: the larger of the two sizes is what decoding allocates.
-    const qint64 coded = qMax(qint64(heif().image_handle_get_ispe_width(handle.get()))
-                                  * heif().image_handle_get_ispe_height(handle.get()),
-                              qint64(declared.width()) * declared.height());
-    const QSize size = fittedSize(declared, fitIn);
-    const HeifDecoderLimits limits =
-        HeifDecoderLimits::forPicture(coded, data.size(), qint64(DecoderProtocol::pixelBytesFor(size.width(), size.height())));
+    const qint64 coded = qMax(qint64(checked->width()) * checked->height(), qint64(shown.width()) * shown.height());
+    const QSize size = fittedSize(shown, fitIn);
+    const qint64 pixelBytes = qint64(DecoderProtocol::pixelBytesFor(size.width(), size.height()));
+    const HeifDecoderLimits limits = HeifDecoderLimits::isThumbnail(fitIn)
+                                         ? HeifDecoderLimits::forThumbnail(coded, data.size(), pixelBytes)
+                                         : HeifDecoderLimits::forPicture(coded, data.size(), pixelBytes);
     const DecodeBudget::Ticket ticket = HeifDecoderBudget::shared()->acquire(limits.memoryCeiling);
     Result<QImage> decoded = HeifDecoderHost::shared()->decode(data, size, limits);
-    if (!decoded) {
-        if (error)
-            *error = decoded.error();
-        return {};
-    }
+    if (!decoded)
+        return fail(decoded.error());
     return std::move(decoded).value();
 }
 

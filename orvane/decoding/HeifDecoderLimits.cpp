@@ -42,6 +42,18 @@ HeifDecoderLimits HeifDecoderLimits::forPicture(qint64 codedPixels, qint64 input
     return limits;
 }
 
+HeifDecoderLimits HeifDecoderLimits::forThumbnail(qint64 codedPixels, qint64 inputBytes, qint64 pixelBytes)
+{
+    HeifDecoderLimits limits = forPicture(codedPixels, inputBytes, pixelBytes);
+    limits.deadlineMs = qMin(limits.deadlineMs, thumbnailDeadlineMsAllowed);
+    return limits;
+}
+
+bool HeifDecoderLimits::isThumbnail(const QSize &fitIn)
+{
+    return fitIn.isValid() && !fitIn.isEmpty() && qint64(fitIn.width()) * fitIn.height() <= thumbnailPixels;
+}
+
 qint64 HeifDecoderLimits::largestCeiling(qint64 inputBytes)
 {
     return ceiling(PictureSizeLimit::maximumPixels, inputBytes, PictureSizeLimit::maximumPixels * 4);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QtGlobal>
 
 // The bounds one picture's decoder process runs under, set by the kernel before it decodes. The
@@ -29,10 +30,23 @@ struct HeifDecoderLimits
     // one spinning on four threads or more its hard CPU limit.
     static constexpr int cpuSecondsAllowed = 90;
     static constexpr int deadlineMsAllowed = 60'000;
+    // A request fitted into at most this many pixels is a thumbnail's: a card's picture at twice
+    // its size (560 × 320 at most), the look the import and the desktop layer take at a picture.
+    static constexpr qint64 thumbnailPixels = 1024LL * 1024;
+    // A thumbnail's deadline. Its decode is a whole decode of the picture, fitted afterwards. The
+    // largest picture allowed (16384 × 8192), decoded to a thumbnail on two cores of a busy
+    // machine, took 10 s when smooth (0.4 MB) and 25 s coded at 7 bits a pixel (116 MB, beyond
+    // what cameras write): 30 s lets every real picture through, and a file that stalls its
+    // decoder holds a view's thumbnail for half as long as a picture's deadline.
+    static constexpr int thumbnailDeadlineMsAllowed = 30'000;
 
     // For a picture coded at `codedPixels`, read from `inputBytes` and handed back in
     // `pixelBytes`.
     static HeifDecoderLimits forPicture(qint64 codedPixels, qint64 inputBytes, qint64 pixelBytes);
+    // The same for a thumbnail's request, with the thumbnail's deadline.
+    static HeifDecoderLimits forThumbnail(qint64 codedPixels, qint64 inputBytes, qint64 pixelBytes);
+    // Whether a request for a picture fitted into `fitIn` (invalid: whole) is a thumbnail's.
+    static bool isThumbnail(const QSize &fitIn);
 
     // The ceiling of the largest picture the limit lets through, read from `inputBytes` and
     // handed back whole.

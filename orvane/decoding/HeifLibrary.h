@@ -6,8 +6,10 @@
 
 // libheif in the program, loaded when a picture first needs it rather than with the program: it
 // brings x265, libde265, dav1d and aom, whose loading and start-up work would otherwise delay
-// every launch, though most launches never read or write a HEIF picture. The program reads HEIF
-// headers and writes HEIF with it; it decodes nothing with it (HeifDecoderHost). Safe on any thread.
+// every launch, though most launches never read or write a HEIF picture. The program writes HEIF
+// with it; it reads no file with it, not even a header (HeifHeader), and decodes nothing with it
+// (HeifDecoderHost): what a file says is parsed by libheif only in a decoder process. Safe on any
+// thread.
 class HeifLibrary
 {
 public:
@@ -19,16 +21,9 @@ public:
     F(context_alloc)                                                                                                   \
     F(context_free)                                                                                                    \
     F(context_set_maximum_image_size_limit)                                                                            \
-    F(context_read_from_memory_without_copy)                                                                           \
-    F(context_get_primary_image_handle)                                                                                \
     F(context_get_encoder_for_format)                                                                                  \
     F(context_encode_image)                                                                                            \
     F(context_write)                                                                                                   \
-    F(image_handle_release)                                                                                            \
-    F(image_handle_get_width)                                                                                          \
-    F(image_handle_get_height)                                                                                         \
-    F(image_handle_get_ispe_width)                                                                                     \
-    F(image_handle_get_ispe_height)                                                                                    \
     F(image_create)                                                                                                    \
     F(image_add_plane)                                                                                                 \
     F(image_release)                                                                                                   \

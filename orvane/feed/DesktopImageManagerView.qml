@@ -97,7 +97,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 64
             height: 36
-            url: strip.thumbnailUrl
+            url: strip.thumbnailSource
             cornerRadius: 6
         }
     }

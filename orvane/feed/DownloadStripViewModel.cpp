@@ -5,6 +5,9 @@
 #include "Photo.h"
 #include "Scheduler.h"
 #include "Theme.h"
+#include "ThumbnailSource.h"
+
+#include <QQmlEngine>
 
 #include <cmath>
 
@@ -69,6 +72,11 @@ QUrl DownloadStripViewModel::thumbnailUrl() const
         .thumbUrl = m_photo.value(QStringLiteral("thumbUrl")).toString(),
     });
     return photo ? photo->thumbnailURL() : QUrl();
+}
+
+QUrl DownloadStripViewModel::thumbnailSource() const
+{
+    return ThumbnailSource::forPictureFile(qmlEngine(this), thumbnailUrl());
 }
 
 void DownloadStripViewModel::setIsCancelHover(bool hover)

@@ -26,6 +26,8 @@ class DownloadStripViewModel : public QObject
     Q_PROPERTY(bool show READ show NOTIFY showChanged)
     Q_PROPERTY(double fractionCompleted READ fractionCompleted NOTIFY fractionCompletedChanged)
     Q_PROPERTY(QUrl thumbnailUrl READ thumbnailUrl NOTIFY photoChanged)
+    // What the thumbnail's Image loads for it (a file through the picture file provider).
+    Q_PROPERTY(QUrl thumbnailSource READ thumbnailSource NOTIFY photoChanged)
     Q_PROPERTY(bool isCancelHover READ isCancelHover WRITE setIsCancelHover NOTIFY isCancelHoverChanged)
     Q_PROPERTY(double cancelBackgroundOpacity READ cancelBackgroundOpacity NOTIFY isCancelHoverChanged)
     Q_PROPERTY(double cancelForegroundOpacity READ cancelForegroundOpacity NOTIFY isCancelHoverChanged)
@@ -49,6 +51,7 @@ public:
     bool show() const { return m_show; }
     double fractionCompleted() const { return m_fraction; }
     QUrl thumbnailUrl() const;
+    QUrl thumbnailSource() const;
     bool isCancelHover() const { return m_isCancelHover; }
     void setIsCancelHover(bool hover);
     double cancelBackgroundOpacity() const { return m_isCancelHover ? 0.6 : 1.0; }

@@ -1,6 +1,7 @@
 #include "ThumbnailProvider.h"
 
 #include "ImageFileManager.h"
+#include "OffThreadImageResponse.h"
 #include "ThumbnailCache.h"
 #include "WebAddress.h"
 
@@ -25,7 +26,7 @@ QNetworkAccessManager *threadNetwork(QQmlEngine *engine)
     return networks.localData();
 }
 
-class ThumbnailResponse final : public QQuickImageResponse
+class ThumbnailResponse final : public OffThreadImageResponse
 {
 public:
     ThumbnailResponse(const QUrl &url, QNetworkAccessManager *network)
@@ -46,11 +47,6 @@ public:
             m_reply->deleteLater();
     }
 
-    QQuickTextureFactory *textureFactory() const override
-    {
-        return QQuickTextureFactory::textureFactoryForImage(m_image);
-    }
-    QString errorString() const override { return m_error; }
     void cancel() override
     {
         if (m_reply)
@@ -58,11 +54,6 @@ public:
     }
 
 private:
-    void fail(const QString &error)
-    {
-        m_error = error;
-        QMetaObject::invokeMethod(this, &QQuickImageResponse::finished, Qt::QueuedConnection);
-    }
     void onFinished()
     {
         QNetworkReply *reply = m_reply;
@@ -70,24 +61,23 @@ private:
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() != QNetworkReply::NoError || status != 200) {
-            m_error = reply->errorString();
-            emit finished();
+            fail(reply->errorString());
             return;
         }
-        QBuffer bytes;
-        bytes.setData(reply->readAll());
-        bytes.open(QIODevice::ReadOnly);
         // Through the engine's reader: a header declaring a huge picture is refused undecoded.
-        m_image = ImageFileManager::readImage(&bytes, QSize(), &m_error);
-        if (!m_image.isNull())
-            ThumbnailCache::shared()->insert(m_key, m_image);
-        emit finished();
+        decodeOffThread([key = m_key, bytes = reply->readAll()](QString *error) {
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            const QImage image = ImageFileManager::readImage(&buffer, QSize(), error);
+            if (!image.isNull())
+                ThumbnailCache::shared()->insert(key, image);
+            return image;
+        });
     }
 
     QString m_key;
     QPointer<QNetworkReply> m_reply;
-    QImage m_image;
-    QString m_error;
 };
 
 } // namespace

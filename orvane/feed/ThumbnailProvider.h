@@ -5,7 +5,7 @@
 class QQmlEngine;
 
 // Loads card thumbnails ("image://thumbnail/<percent-encoded address>") through the engine's
-// image downloader (its disk cache and headers), decodes them on the image loader's thread and
+// image downloader (its disk cache and headers), decodes them off the image loader's thread and
 // keeps the result in ThumbnailCache. Only http and https addresses are loaded.
 class ThumbnailProvider final : public QQuickAsyncImageProvider
 {

@@ -1,6 +1,7 @@
 #include "ThumbnailSource.h"
 
 #include "CachedThumbnailProvider.h"
+#include "PictureFileProvider.h"
 #include "ThumbnailCache.h"
 #include "ThumbnailProvider.h"
 #include "WebAddress.h"
@@ -21,10 +22,19 @@ void install(QQmlEngine *engine)
 
 } // namespace
 
+QUrl forPictureFile(QQmlEngine *engine, const QUrl &address)
+{
+    if (!engine || !address.isLocalFile())
+        return address;
+    if (!engine->imageProvider(QLatin1String(PictureFileProvider::name)))
+        engine->addImageProvider(QLatin1String(PictureFileProvider::name), new PictureFileProvider);
+    return PictureFileProvider::addressOf(address.toLocalFile());
+}
+
 Source forAddress(QQmlEngine *engine, const QUrl &address)
 {
     if (!engine || !WebAddress::isWebAddress(address))
-        return {address, false};
+        return {forPictureFile(engine, address), false};
     install(engine);
     const QString key = address.toString(QUrl::FullyEncoded);
     const bool cached = ThumbnailCache::shared()->contains(key);

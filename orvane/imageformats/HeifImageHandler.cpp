@@ -25,7 +25,11 @@ const QByteArray &HeifImageHandler::data() const
 {
     if (!m_read) {
         m_read = true;
-        m_data = device()->readAll();
+        Result<QByteArray> bytes = HeifCodec::readWhole(device());
+        if (bytes)
+            m_data = std::move(bytes).value();
+        else
+            qCWarning(lcPlatform) << "HEIF picture not read:" << bytes.error();
     }
     return m_data;
 }
@@ -55,7 +59,8 @@ bool HeifImageHandler::supportsOption(ImageOption option) const
     return option == Size || option == ScaledSize;
 }
 
-// From the container alone: a view asks for the size before it decides to decode.
+// From the container alone: a view asks for the size before it decides to decode. The bytes read
+// (within the file size limit) are those the decode takes.
 QVariant HeifImageHandler::option(ImageOption option) const
 {
     if (option == ScaledSize)

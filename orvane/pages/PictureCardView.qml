@@ -18,6 +18,7 @@ PictureCardFrame {
 
     width: 280
     height: 160
+    thumbnailSource: cardState.imageSource
     thumbnailUrl: cardState.url
     placeholder: cardState.placeholder
     badges: cardState.badges

@@ -9,8 +9,10 @@
 #include "RealmManager.h"
 #include "RoutedPageState.h"
 #include "Router.h"
+#include "ThumbnailSource.h"
 
 #include <QFileInfo>
+#include <QQmlEngine>
 
 PictureCardViewModel::PictureCardViewModel(QObject *parent)
     : QObject(parent)
@@ -85,6 +87,11 @@ void PictureCardViewModel::setUrl(const QUrl &url)
         return;
     m_url = url;
     emit urlChanged();
+}
+
+QUrl PictureCardViewModel::imageSource() const
+{
+    return ThumbnailSource::forPictureFile(qmlEngine(this), m_url);
 }
 
 void PictureCardViewModel::showThumbnail()

@@ -34,6 +34,8 @@ class PictureCardViewModel : public QObject
     Q_PROPERTY(QVariantMap placeholder READ placeholder NOTIFY photoChanged)
     // The address the image layer loads; empty: no image layer.
     Q_PROPERTY(QUrl url READ url NOTIFY urlChanged)
+    // What the image layer's Image loads for it (a file through the picture file provider).
+    Q_PROPERTY(QUrl imageSource READ imageSource NOTIFY urlChanged)
     Q_PROPERTY(int loadRetry READ loadRetry NOTIFY loadRetryChanged)
     Q_PROPERTY(bool isDownloading READ isDownloading NOTIFY isDownloadingChanged)
 
@@ -54,6 +56,7 @@ public:
     QStringList badges() const;
     QVariantMap placeholder() const;
     QUrl url() const { return m_url; }
+    QUrl imageSource() const;
     int loadRetry() const { return m_loadRetry; }
     bool isDownloading() const;
 

@@ -14,19 +14,24 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <initializer_list>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace ContainedProcess {
 
 namespace {
 
-// How long the keeper may take to end everything once told to stop, before it is killed itself.
+// How long the keeper may take to end everything once told to stop, before the caller ends it
+// and what it holds itself.
 constexpr int keeperGraceMs = 10'000;
 
 // What the keeper and the program tell through the report pipe.
 struct Report
 {
-    enum Kind : int { ExecFailed = 1, Ended = 2 };
+    enum Kind : int { ExecFailed = 1, Ended = 2, NoProcessList = 3 };
     int kind;
     int value; // errno, or the program's wait status
 };
@@ -42,6 +47,7 @@ struct Spawn
     int output;            // write end of the output pipe
     int report;            // write end of the report pipe (close-on-exec)
     int null;              // /dev/null
+    const char *processList; // "/proc"
     pid_t parent;
 };
 
@@ -81,17 +87,17 @@ pid_t pidFrom(const char *text)
     return pid;
 }
 
-// The parent of process `pid` as /proc/<pid>/stat gives it, or -1.
-pid_t parentOf(const char *pidText)
+// The parent of process `pidText` as <list>/<pid>/stat gives it, or -1.
+pid_t parentOf(int list, const char *pidText)
 {
-    char path[64] = "/proc/";
-    size_t at = 6;
+    char path[64];
+    size_t at = 0;
     for (const char *c = pidText; *c && at < sizeof path - 6; ++c)
         path[at++] = *c;
     for (const char *c = "/stat"; *c; ++c)
         path[at++] = *c;
     path[at] = '\0';
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    const int fd = ::openat(list, path, O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return -1;
     char stat[512];
@@ -114,8 +120,10 @@ pid_t parentOf(const char *pidText)
     return ppid;
 }
 
-// Kills every child of this process: how many there were, or -1 when /proc cannot be read.
-int killChildren()
+// Calls each(pid, parent) for every process the list (an open /proc) names; false when
+// it cannot be read. Allocates nothing, so that the keeper may use it.
+template <typename Each>
+bool forEachProcess(int list, Each &&each)
 {
     struct DirectoryEntry // linux_dirent64
     {
@@ -125,28 +133,37 @@ int killChildren()
         unsigned char type;
         char name[1];
     };
-    const int dir = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return -1;
-    const pid_t self = ::getpid();
-    int killed = 0;
+    if (::lseek(list, 0, SEEK_SET) != 0)
+        return false;
     alignas(8) char entries[8192];
     for (;;) {
-        const long n = ::syscall(SYS_getdents64, dir, entries, sizeof entries);
-        if (n <= 0)
-            break;
+        const long n = ::syscall(SYS_getdents64, list, entries, sizeof entries);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
         for (long at = 0; at < n;) {
             const auto *entry = reinterpret_cast<const DirectoryEntry *>(entries + at);
             at += entry->length;
             const pid_t pid = pidFrom(entry->name);
-            if (pid > 0 && parentOf(entry->name) == self) {
-                ::kill(pid, SIGKILL);
-                ++killed;
-            }
+            if (pid > 0)
+                each(pid, parentOf(list, entry->name));
         }
     }
-    ::close(dir);
-    return killed;
+}
+
+// Kills every child of this process: how many there were, or -1 when the list cannot be read.
+int killChildren(int list)
+{
+    const pid_t self = ::getpid();
+    int killed = 0;
+    const bool read = forEachProcess(list, [&](pid_t pid, pid_t parent) {
+        if (parent == self) {
+            ::kill(pid, SIGKILL);
+            ++killed;
+        }
+    });
+    return read ? killed : -1;
 }
 
 // Closes every descriptor above the standard ones but `keep` (all above them too): the keeper never runs a program of its own, so
@@ -188,17 +205,25 @@ void closeAllBut(std::initializer_list<int> keep)
     if (::getppid() != spawn.parent)
         ::_exit(1);
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    // Opened before anything runs, and kept: nothing is started that could not be found again to
+    // be ended, and no later shortage of descriptors or memory can close the list to the sweep.
+    const int opened = ::open(spawn.processList, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (opened < 0) {
+        tell(spawn.report, Report::NoProcessList, errno);
+        ::_exit(1);
+    }
     // Above the standard descriptors (a process started with those closed hands out their
     // numbers), so that setting the program's up cannot overwrite one with another.
     const auto high = [](int fd) { return fd > STDERR_FILENO ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1); };
-    const int output = high(spawn.output), report = high(spawn.report), null = high(spawn.null);
-    if (output < 0 || report < 0 || null < 0)
+    const int output = high(spawn.output), report = high(spawn.report), null = high(spawn.null), list = high(opened);
+    if (output < 0 || report < 0 || null < 0 || list < 0)
         ::_exit(1);
-    closeAllBut({output, report, null});
+    closeAllBut({output, report, null, list});
 
     const pid_t program = ::fork();
     if (program == 0) {
         ::sigaction(SIGTERM, &byDefault, nullptr);
+        ::close(list);
         ::setsid(); // a group of its own: ended at once with everything that stayed in it
         ::dup2(null, STDIN_FILENO);
         ::dup2(output, STDOUT_FILENO);
@@ -225,8 +250,10 @@ void closeAllBut(std::initializer_list<int> keep)
     int status = 0;
     bool ended = false;
     // What else it started is a child of ours by now, or becomes one when its parent is killed.
+    // The sweep ends only when no child is left: one that the list does not show yet (just
+    // handed to us) is looked for again, never left to init.
     for (;;) {
-        const int killed = killChildren();
+        const int killed = killChildren(list);
         int childStatus = 0;
         const pid_t done = ::waitpid(-1, &childStatus, killed > 0 ? 0 : WNOHANG);
         if (done > 0) {
@@ -238,7 +265,10 @@ void closeAllBut(std::initializer_list<int> keep)
         }
         if (done < 0 && errno == EINTR)
             continue;
-        break; // none left (or none that /proc shows)
+        if (done < 0)
+            break; // ECHILD: none left
+        const timespec pause{0, 10'000'000};
+        ::nanosleep(&pause, nullptr);
     }
     if (ended)
         tell(report, Report::Ended, status);
@@ -283,6 +313,68 @@ std::vector<char *> pointersTo(std::vector<QByteArray> &texts)
         pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+// Kills process `pid` if it is still the child of `parent` that the list showed: through a
+// descriptor of the process itself, so that a number taken over by another process in between
+// is never killed. False when it has another parent by now: it is to be looked for again.
+bool killIfChildOf(int list, pid_t pid, pid_t parent)
+{
+    const int process = int(::syscall(SYS_pidfd_open, pid, 0));
+    if (process < 0 && errno != ENOSYS)
+        return true; // gone
+    const std::string pidText = std::to_string(pid);
+    const bool same = parentOf(list, pidText.c_str()) == parent;
+    if (same && process >= 0)
+        ::syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0);
+    else if (same)
+        ::kill(pid, SIGKILL);
+    if (process >= 0)
+        ::close(process);
+    return same;
+}
+
+// Ends the keeper and every process under it, for a keeper that did not finish in its grace (it
+// was stopped, or a process it waits for does not die at once). Killing the keeper alone would
+// hand what it holds to init, running on; so every process under it is killed from here first,
+// round after round until none is new (a killed process starts nothing), and the keeper last.
+// False when the list cannot be read: the keeper is then not killed but left to finish.
+bool endKeeper(pid_t keeper, const QByteArray &processList)
+{
+    const int list = ::open(processList.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (list < 0)
+        return false;
+    std::set<pid_t> killed;
+    bool read = true;
+    // A bound on the rounds for a list that keeps changing under us; each round kills all it finds.
+    bool fresh = true;
+    for (int round = 0; fresh && read && round < 1000; ++round) {
+        std::multimap<pid_t, pid_t> children; // parent -> child
+        read = forEachProcess(list, [&](pid_t pid, pid_t parent) { children.emplace(parent, pid); });
+        fresh = false;
+        std::vector<pid_t> parents{keeper};
+        std::set<pid_t> seen{keeper};
+        while (read && !parents.empty()) {
+            const pid_t parent = parents.back();
+            parents.pop_back();
+            const auto [first, last] = children.equal_range(parent);
+            for (auto it = first; it != last; ++it) {
+                if (!seen.insert(it->second).second)
+                    continue; // a list read while processes come and go
+                parents.push_back(it->second);
+                if (!killed.contains(it->second)) {
+                    if (killIfChildOf(list, it->second, parent))
+                        killed.insert(it->second);
+                    fresh = true;
+                }
+            }
+        }
+    }
+    ::close(list);
+    if (!read)
+        return false;
+    ::kill(keeper, SIGKILL);
+    return true;
 }
 
 Outcome notStarted(const QString &why)
@@ -331,9 +423,10 @@ Outcome run(const Request &request)
     const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     if (null < 0)
         return notStarted(QString::fromLocal8Bit(std::strerror(errno)));
+    const QByteArray processList = QFile::encodeName(request.processList);
     const Spawn spawn{arguments.front().constData(), argv.data(), envp.data(),
                       directory.isEmpty() ? nullptr : directory.constData(),
-                      output.write, report.write, null, ::getpid()};
+                      output.write, report.write, null, processList.constData(), ::getpid()};
     const pid_t keeper = ::fork();
     if (keeper == 0)
         keep(spawn);
@@ -355,15 +448,17 @@ Outcome run(const Request &request)
         stopping = true;
         outcome.end = why;
         ::kill(keeper, SIGTERM);
+        ::kill(keeper, SIGCONT); // a keeper the program stopped can sweep all the same
         grace.setRemainingTime(keeperGraceMs);
     };
     // The report pipe closes when the keeper has ended, after everything it kept.
     char buffer[4096];
+    bool keeperLeft = false; // left to finish on its own, reaped once it has
     while (report.read >= 0) {
         if (!stopping && deadline.hasExpired())
             stop(Outcome::End::TimedOut);
         if (stopping && grace.hasExpired()) {
-            ::kill(keeper, SIGKILL);
+            keeperLeft = !endKeeper(keeper, processList);
             break;
         }
         pollfd fds[2] = {{report.read, POLLIN, 0}, {output.read, POLLIN, 0}};
@@ -406,9 +501,15 @@ Outcome run(const Request &request)
             stopping = true;
         }
     }
-    int keeperStatus = 0;
-    while (::waitpid(keeper, &keeperStatus, 0) < 0 && errno == EINTR) {
-    }
+    const auto reap = [keeper] {
+        int keeperStatus = 0;
+        while (::waitpid(keeper, &keeperStatus, 0) < 0 && errno == EINTR) {
+        }
+    };
+    if (keeperLeft)
+        std::thread(reap).detach();
+    else
+        reap();
     if (stopping)
         return outcome;
 
@@ -417,6 +518,9 @@ Outcome run(const Request &request)
         std::memcpy(&r, reports.constData() + at, sizeof r);
         if (r.kind == Report::ExecFailed)
             return notStarted(QString::fromLocal8Bit(std::strerror(r.value)));
+        if (r.kind == Report::NoProcessList)
+            return notStarted(QStringLiteral("the process list %1 cannot be read (%2), so what it starts could not be ended")
+                                  .arg(request.processList, QString::fromLocal8Bit(std::strerror(r.value))));
         if (r.kind == Report::Ended) {
             if (WIFEXITED(r.value)) {
                 outcome.end = Outcome::End::Exited;

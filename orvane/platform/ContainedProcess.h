@@ -11,6 +11,9 @@
 // become its children, not init's), and once the program has ended, or has been given up on, it
 // kills and reaps its children until none is left. This process itself never becomes a subreaper,
 // so that nothing else it starts (a browser through xdg-open) is taken for the program's.
+// A keeper that has not finished within its grace once told to stop (the program stopped it, or a
+// process does not die at once) is not simply killed, which would hand what it holds to init:
+// everything under it is killed from here first.
 // Blocks the calling thread; safe on any thread.
 namespace ContainedProcess {
 
@@ -22,6 +25,9 @@ struct Request
     QString workingDirectory; // empty: this process's
     int timeoutMs = 20'000;
     qint64 maxOutputBytes = 4096; // of standard output; standard input and error are /dev/null
+    // The process list the program's processes are found in to be ended. Nothing is run when it
+    // cannot be read: what the program started could not be ended. Tests name one that is missing.
+    QString processList = QStringLiteral("/proc");
 };
 
 struct Outcome

@@ -76,7 +76,7 @@ std::optional<QSizeF> ImageFileManager::pixelSize(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     if (HeifCodec::isHeif(file.peek(sniffBytes))) {
-        const std::optional<QSize> size = HeifCodec::sizeOfFile(path);
+        const std::optional<QSize> size = HeifCodec::sizeOfDevice(&file);
         return size ? std::optional<QSizeF>(QSizeF(*size)) : std::nullopt;
     }
     QImageReader reader(&file);
@@ -98,8 +98,14 @@ QImage ImageFileManager::readImage(const QString &path, const QSize &fitIn, QStr
 QImage ImageFileManager::readImage(QIODevice *device, const QSize &fitIn, QString *error)
 {
     // Fitted in the decoder's process: a thumbnail never comes here at full size.
-    if (HeifCodec::isHeif(device->peek(sniffBytes)))
-        return HeifCodec::decode(device->readAll(), fitIn, error);
+    if (HeifCodec::isHeif(device->peek(sniffBytes))) {
+        const Result<QByteArray> bytes = HeifCodec::readWhole(device);
+        if (!bytes) {
+            setError(error, bytes.error());
+            return {};
+        }
+        return HeifCodec::decode(*bytes, fitIn, error);
+    }
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);

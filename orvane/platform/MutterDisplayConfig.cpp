@@ -100,15 +100,24 @@ Result<MonitorLayout> parse(const QDBusMessage &reply)
     return state.layout();
 }
 
+QDBusMessage stateCall(const QString &destination)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(destination, QString::fromLatin1(path), QString::fromLatin1(interface),
+                                                       QStringLiteral("GetCurrentState"));
+    return call;
+}
+
+Result<MonitorLayout> currentLayout(const QDBusConnection &bus, const QString &destination)
+{
+    return parse(bus.call(stateCall(destination), QDBus::Block, callTimeoutMs));
+}
+
 Result<MonitorLayout> currentLayout(const QDBusConnection &bus)
 {
     if (!bus.isConnected() || !bus.interface()
         || !bus.interface()->isServiceRegistered(QString::fromLatin1(service)).value())
         return Failure{};
-    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),
-                                                       QString::fromLatin1(interface),
-                                                       QStringLiteral("GetCurrentState"));
-    return parse(bus.call(call, QDBus::Block, callTimeoutMs));
+    return currentLayout(bus, QString::fromLatin1(service));
 }
 
 } // namespace MutterDisplayConfig

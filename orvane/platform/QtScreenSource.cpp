@@ -3,7 +3,6 @@
 #include "Dispatch.h"
 #include "DrmConnectors.h"
 #include "Logging.h"
-#include "MutterDisplayConfig.h"
 #include "XcbConnection.h"
 
 #include <QGuiApplication>
@@ -13,6 +12,7 @@
 
 QtScreenSource::QtScreenSource(QObject *parent)
     : ScreenSource(parent)
+    , m_mutter(QDBusConnection::sessionBus())
 {
     if (!Dispatch::isMainThread())
         qCWarning(lcPlatform) << "The screen list was first used off the GUI thread";
@@ -24,10 +24,7 @@ QtScreenSource::QtScreenSource(QObject *parent)
     connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, &QtScreenSource::refresh);
     for (QScreen *s : QGuiApplication::screens())
         watchScreen(s);
-    QDBusConnection::sessionBus().connect(QString::fromLatin1(MutterDisplayConfig::service),
-                                          QString::fromLatin1(MutterDisplayConfig::path),
-                                          QString::fromLatin1(MutterDisplayConfig::interface),
-                                          QStringLiteral("MonitorsChanged"), this, SLOT(refresh()));
+    connect(&m_mutter, &MutterDisplayLayout::layoutChanged, this, &QtScreenSource::refresh);
     refresh();
 }
 
@@ -38,13 +35,10 @@ void QtScreenSource::watchScreen(QScreen *screen)
     connect(screen, &QScreen::physicalDotsPerInchChanged, this, &QtScreenSource::refresh);
 }
 
-MonitorLayout QtScreenSource::currentLayout()
+MonitorLayout QtScreenSource::currentLayout() const
 {
-    const auto mutter = MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus());
-    if (mutter)
+    if (const auto &mutter = m_mutter.layout())
         return *mutter;
-    if (!mutter.error().isEmpty())
-        qCWarning(lcPlatform).noquote() << mutter.error();
     if (QGuiApplication::platformName() == u"xcb") {
         XcbConnection x;
         if (x.isValid())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MutterDisplayLayout.h"
 #include "ScreenSource.h"
 
 #include <QMutex>
@@ -19,8 +20,8 @@ public:
 
     QList<ScreenInfo> screens() const override;
 
-    // The display server's layout now: Mutter's, else X RandR's, else an empty one.
-    static MonitorLayout currentLayout();
+    // The display server's layout now: Mutter's (as last told), else X RandR's, else an empty one.
+    MonitorLayout currentLayout() const;
 
 private Q_SLOTS:
     void refresh();
@@ -28,6 +29,7 @@ private Q_SLOTS:
 private:
     void watchScreen(QScreen *screen);
 
+    MutterDisplayLayout m_mutter;
     mutable QMutex m_mutex;
     QList<ScreenInfo> m_snapshot;
 };

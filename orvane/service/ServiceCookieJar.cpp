@@ -1,8 +1,20 @@
 #include "ServiceCookieJar.h"
 
+#include "Logging.h"
 #include "ServiceAddress.h"
 
 #include <algorithm>
+
+namespace {
+// Whether a cookie for `domain` is sent to `host`: a leading dot names the host and the hosts
+// under it, no dot that host alone.
+bool reaches(const QString &domain, const QString &host)
+{
+    if (!domain.startsWith(u'.'))
+        return domain.compare(host, Qt::CaseInsensitive) == 0;
+    return host.compare(QStringView(domain).mid(1), Qt::CaseInsensitive) == 0 || host.endsWith(domain, Qt::CaseInsensitive);
+}
+} // namespace
 
 void ServiceCookieJar::setServiceCookie(const QNetworkCookie &cookie)
 {
@@ -23,4 +35,31 @@ QList<QNetworkCookie> ServiceCookieJar::cookiesForUrl(const QUrl &url) const
     if (!ServiceAddress::isServiceUrl(url))
         cookies.removeIf([this](const QNetworkCookie &cookie) { return isServiceCookie(cookie); });
     return cookies;
+}
+
+bool ServiceCookieJar::shadowsServiceCookie(const QNetworkCookie &cookie) const
+{
+    return std::any_of(m_serviceCookies.cbegin(), m_serviceCookies.cend(), [&](const QNetworkCookie &known) {
+        QString host = known.domain();
+        if (host.startsWith(u'.'))
+            host.remove(0, 1);
+        return known.name() == cookie.name() && reaches(cookie.domain(), host);
+    });
+}
+
+bool ServiceCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url)
+{
+    if (ServiceAddress::isServiceUrl(url))
+        return QNetworkCookieJar::setCookiesFromUrl(cookies, url);
+    QList<QNetworkCookie> accepted;
+    for (QNetworkCookie cookie : cookies) {
+        cookie.normalize(url); // the domain the jar would give it
+        if (shadowsServiceCookie(cookie)) {
+            qCInfo(lcNet).noquote() << "ignoring the cookie" << cookie.name() << "from" << url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toDisplayString()
+                                    << "(the service's own cookie of that name comes from the service only)";
+            continue;
+        }
+        accepted << cookie;
+    }
+    return !accepted.isEmpty() && QNetworkCookieJar::setCookiesFromUrl(accepted, url);
 }

@@ -7,7 +7,9 @@
 // The shared HTTP client's cookie jar. The cookies the program sets for the service (the device
 // token) go to the service's origin only (ServiceAddress::isServiceUrl: its scheme, host and
 // port): a cookie names a host but no port or scheme, and would otherwise reach every port of the
-// service's host. Other cookies behave as in any jar.
+// service's host. For the same reason a cookie of such a name that another origin sets (another
+// port or scheme of the service's host, or a domain above it) is dropped: it would replace the
+// service's own, or be sent to the service beside it. Other cookies behave as in any jar.
 class ServiceCookieJar final : public QNetworkCookieJar
 {
     Q_OBJECT
@@ -19,9 +21,13 @@ public:
     void setServiceCookie(const QNetworkCookie &cookie);
 
     QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override;
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override;
 
 private:
     bool isServiceCookie(const QNetworkCookie &cookie) const;
+    // Whether `cookie` (its domain filled in as the jar does) has a service cookie's name and
+    // would be sent where that one is.
+    bool shadowsServiceCookie(const QNetworkCookie &cookie) const;
 
     QList<QNetworkCookie> m_serviceCookies; // as identified by name, domain and path
 };

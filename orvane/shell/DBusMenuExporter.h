@@ -18,6 +18,12 @@ class QMenu;
 // Flat: the menu has no submenus. The rows are those the menu has when this is made.
 // A request is answered within bounds whatever it asks: at most DBusMenuIds::maxCount ids (each
 // answered once) and maxPropertyNames property names per call, or an error at once.
+// The ids are read packed, up to the cap; the property names cannot be: QtDBus turns every string
+// array argument into a QStringList while it reads the message, before any object or type of ours
+// sees it (and a slot declaring its own type for such an argument would meet a QStringList, which
+// QtDBus treats as an internal error). What bounds their cost is the largest message the
+// connection takes in, not this class: the tray serves the menu on a TrayBusConnection, which takes
+// none over its maxMessageBytes.
 class DBusMenuExporter : public QObject, protected QDBusContext
 {
     Q_OBJECT

@@ -5,7 +5,9 @@
 #include "Logging.h"
 #include "PopoverPlacement.h"
 #include "StatusNotifierItem.h"
+#include "MutterDisplayLayout.h"
 #include "TrayClickPlace.h"
+#include "TrayBusConnection.h"
 #include "TrayIconInk.h"
 #include "X11RootPosition.h"
 
@@ -19,6 +21,8 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QWidget>
+
+#include <utility>
 
 StatusItem::StatusItem(QMenu *menu, bool statusNotifier, QObject *parent)
     : QObject(parent)
@@ -51,19 +55,43 @@ StatusItem::StatusItem(QMenu *menu, bool statusNotifier, QObject *parent)
 
 void StatusItem::makeStatusNotifierItem(QMenu *menu)
 {
-    const QDBusConnection bus = QDBusConnection::sessionBus();
+    auto trayBus = std::make_unique<TrayBusConnection>(this);
+    m_trayBus = trayBus.get();
+    if (!exportStatusNotifierItem(menu)) {
+        m_trayBus = nullptr;
+        return; // Qt's tray icon then tries what it can
+    }
+    trayBus.release();
+    // The connection is closed under the icon by a message over its bound (or the bus restarting):
+    // the icon and its menu go on the new one, and the watcher is told of them again.
+    connect(m_trayBus, &TrayBusConnection::reconnected, this, [this, menu] {
+        delete std::exchange(m_item, nullptr);
+        delete std::exchange(m_menuExporter, nullptr);
+        if (!exportStatusNotifierItem(menu))
+            return;
+        m_item->setIcon(icon());
+        m_item->show();
+    });
+    // The host's place of the click is where the icon is: the popover goes there, not where the
+    // pointer was last seen (under Wayland XWayland never sees it over the panel).
+    if (TrayClickPlace::hostHasOwnLayout())
+        m_hostLayout = new MutterDisplayLayout(QDBusConnection::sessionBus(), this);
+}
+
+bool StatusItem::exportStatusNotifierItem(QMenu *menu)
+{
+    const QDBusConnection bus = m_trayBus->connection();
     auto exporter = std::make_unique<DBusMenuExporter>(menu, bus, this);
     auto item = std::make_unique<StatusNotifierItem>(bus, QDBusObjectPath(QString::fromLatin1(DBusMenuExporter::objectPath)), this);
     if (!exporter->isExported() || !item->isExported())
-        return; // Qt's tray icon then tries what it can
+        return false;
     m_menuExporter = exporter.release();
     m_item = item.release();
     m_item->setToolTip(QStringLiteral("Orvane"));
     connect(m_menuExporter, &DBusMenuExporter::opened, this, &StatusItem::rightClicked);
-    // The host's place of the click is where the icon is: the popover goes there, not where the
-    // pointer was last seen (under Wayland XWayland never sees it over the panel).
-    const auto placeOf = [](const QPoint &hostPoint) {
-        const std::optional<QPoint> place = TrayClickPlace::toGlobal(hostPoint, TrayClickPlace::currentScreens());
+    const auto placeOf = [this](const QPoint &hostPoint) {
+        const MonitorLayout hostLayout = m_hostLayout ? m_hostLayout->layout().valueOr(MonitorLayout{}) : MonitorLayout{};
+        const std::optional<QPoint> place = TrayClickPlace::toGlobal(hostPoint, TrayClickPlace::currentScreens(hostLayout));
         if (place)
             qCDebug(lcShell) << "the tray says the icon was clicked at" << hostPoint << "on our screens" << *place;
         else
@@ -81,6 +109,7 @@ void StatusItem::makeStatusNotifierItem(QMenu *menu)
         menu->popup(m_clickPlace.value_or(QCursor::pos()));
         emit rightClicked();
     });
+    return true;
 }
 
 void StatusItem::makeTrayIcon(QMenu *menu)
@@ -108,14 +137,19 @@ void StatusItem::setInk(const QColor &ink)
     if (ink == m_ink)
         return;
     m_ink = ink;
-    QIcon icon = Icons::icon(QStringLiteral("statusBarIcon"), ink);
+    if (m_tray)
+        m_tray->setIcon(icon());
+    else if (m_item)
+        m_item->setIcon(icon());
+    emit inkChanged();
+}
+
+QIcon StatusItem::icon() const
+{
+    QIcon icon = Icons::icon(QStringLiteral("statusBarIcon"), m_ink);
     // Hosts that honour masks (StatusNotifierItem hosts) recolour it to suit their panel.
     icon.setIsMask(true);
-    if (m_item)
-        m_item->setIcon(icon);
-    else
-        m_tray->setIcon(icon);
-    emit inkChanged();
+    return icon;
 }
 
 bool StatusItem::followPanel()

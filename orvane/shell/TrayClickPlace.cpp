@@ -1,7 +1,5 @@
 #include "TrayClickPlace.h"
 
-#include "MutterDisplayConfig.h"
-
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -22,18 +20,17 @@ std::optional<QPoint> toGlobal(const QPoint &hostPoint, const QList<Screen> &scr
     return std::nullopt;
 }
 
-QList<Screen> currentScreens()
+bool hostHasOwnLayout()
 {
-    MonitorLayout layout;
-    // Only a compositor's layout differs from the X server's; under X11 the panels count as we do.
-    if (QGuiApplication::platformName() == u"xcb" && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        if (auto mutter = MutterDisplayConfig::currentLayout(QDBusConnection::sessionBus()))
-            layout = *mutter;
-    }
+    return QGuiApplication::platformName() == u"xcb" && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QList<Screen> currentScreens(const MonitorLayout &hostLayout)
+{
     QList<Screen> out;
     for (QScreen *screen : QGuiApplication::screens()) {
         const QRect global = screen->geometry();
-        const MonitorLayout::Monitor *monitor = layout.forScreen(screen->name(), global.topLeft());
+        const MonitorLayout::Monitor *monitor = hostLayout.forScreen(screen->name(), global.topLeft());
         out << Screen{monitor ? monitor->rect : global, global};
     }
     return out;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MonitorLayout.h"
+
 #include <QList>
 #include <QPoint>
 #include <QRect>
@@ -24,9 +26,13 @@ struct Screen
 // screen.
 std::optional<QPoint> toGlobal(const QPoint &hostPoint, const QList<Screen> &screens);
 
-// The screens now: under a Wayland compositor that describes its layout (Mutter's
-// DisplayConfig) each screen is matched with its monitor there; otherwise the host's coordinates
-// are Qt's.
-QList<Screen> currentScreens();
+// Whether the host may count in a layout of its own: we are an X11 client under a Wayland
+// compositor. Under X11 the panels count as we do.
+bool hostHasOwnLayout();
+
+// The screens now, each matched with its monitor in `hostLayout` (the compositor's, as Mutter's
+// DisplayConfig describes it); screens it does not describe, or all with an empty one, count as
+// Qt counts them.
+QList<Screen> currentScreens(const MonitorLayout &hostLayout);
 
 } // namespace TrayClickPlace

@@ -39,3 +39,28 @@ TEST(HeifDecoderLimits, CeilingsFollowThePictureUpToTheLargestThePictureLimitAll
     HeifDecoderLimits::setCeilingForTests(0);
     HeifDecoderLimits::setDeadlineForTests(0);
 }
+
+// A request fitted into a thumbnail's box (a card's picture, the import's look at a picture) has
+// the thumbnail's short deadline and the same ceiling; a whole picture or one fitted to a screen
+// has the long one. The test hook lowers both.
+TEST(HeifDecoderLimits, ThumbnailRequestsHaveAShortDeadline)
+{
+    const struct
+    {
+        QSize fitIn;
+        bool thumbnail;
+    } cases[] = {{QSize(), false}, {{0, 0}, false}, {{32, 32}, true}, {{560, 320}, true}, {{1024, 1024}, true},
+                 {{1025, 1024}, false}, {{2560, 1600}, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(HeifDecoderLimits::isThumbnail(c.fitIn), c.thumbnail) << c.fitIn.width() << "x" << c.fitIn.height();
+
+    const HeifDecoderLimits picture = HeifDecoderLimits::forPicture(16384LL * 8192, 40 * MiB, MiB);
+    const HeifDecoderLimits thumbnail = HeifDecoderLimits::forThumbnail(16384LL * 8192, 40 * MiB, MiB);
+    EXPECT_EQ(thumbnail.deadlineMs, HeifDecoderLimits::thumbnailDeadlineMsAllowed);
+    EXPECT_LT(thumbnail.deadlineMs, picture.deadlineMs);
+    EXPECT_EQ(thumbnail.memoryCeiling, picture.memoryCeiling);
+    EXPECT_EQ(thumbnail.cpuSeconds, picture.cpuSeconds);
+    HeifDecoderLimits::setDeadlineForTests(500);
+    EXPECT_EQ(HeifDecoderLimits::forThumbnail(16384LL * 8192, 40 * MiB, MiB).deadlineMs, 500);
+    HeifDecoderLimits::setDeadlineForTests(0);
+}

@@ -24,6 +24,12 @@ TEST(HeifLibrary, LoadsAtTheFirstHeifPictureOnly)
     EXPECT_EQ(ImageFileManager::readImage(png).size(), QSize(96, 64));
     EXPECT_FALSE(isLibraryLoaded("libheif.so"));
 
+    // Nor does reading a HEIF file's size or picture: only a decoder process parses a file.
+    const QString avif = qEnvironmentVariable("ORVANE_SOURCE_DIR") + u"/fuzz/seeds/heif_header/green.avif";
+    EXPECT_TRUE(ImageFileManager::pixelSize(avif).has_value());
+    EXPECT_FALSE(ImageFileManager::readImage(avif, QSize(16, 16)).isNull());
+    EXPECT_FALSE(isLibraryLoaded("libheif.so"));
+
     const QByteArray heif = HeifCodec::encode(picture, ImageFileManager::heifQuality);
     ASSERT_FALSE(heif.isEmpty());
     EXPECT_TRUE(isLibraryLoaded("libheif.so"));

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 
 // GNOME's org.gnome.Mutter.DisplayConfig as a test sets it up: the monitors with their current
@@ -178,6 +179,7 @@ public:
                 m_service = std::make_unique<FakeDBusService>(
                     QString::fromLatin1(MutterDisplayConfig::service), QString::fromLatin1(MutterDisplayConfig::path),
                     [this](const QDBusMessage &call) {
+                        ++m_calls;
                         QMutexLocker lock(&m_mutex);
                         return reply(call, m_screens, m_layoutMode);
                     });
@@ -190,6 +192,9 @@ public:
         m_thread.quit();
         m_thread.wait();
     }
+
+    // How many calls it has answered.
+    int calls() const { return m_calls; }
 
     // New monitors, announced with MonitorsChanged as Mutter does.
     void change(QList<Screen> screens)
@@ -214,6 +219,7 @@ private:
     QMutex m_mutex;
     QList<Screen> m_screens;
     uint m_layoutMode;
+    std::atomic<int> m_calls = 0;
     std::unique_ptr<FakeDBusService> m_service;
 };
 

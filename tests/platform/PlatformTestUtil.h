@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,30 @@ inline long peakResidentKiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// Bytes this process has read so far through read calls, in KiB (/proc/self/io "rchar").
+inline qint64 bytesReadKiB()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong() / 1024;
+    }
+    return -1;
+}
+
+// A HEIF file of `bytes` that holds nothing but its 24-byte "ftyp" box: the rest is a hole, so
+// that gigabytes take no room on disk (as `truncate -s 3G` makes one).
+inline bool writeSparseHeif(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const char head[] = "\0\0\0\x18" "ftypheic" "\0\0\0\0" "mif1heic";
+    return file.write(head, 24) == 24 && file.resize(bytes);
 }
 
 // A small built-in panel, 320 x 200 pixels with a top bar of 20, for notch-free variants.

@@ -1,11 +1,13 @@
 #include "ContainedProcess.h"
 #include "QtPrinters.h"
+#include "TestUtil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -81,5 +83,50 @@ TEST(ContainedProcess, AProgramThatCannotRunIsNotStarted)
         const ContainedProcess::Outcome outcome = ContainedProcess::run(request);
         EXPECT_EQ(int(outcome.end), int(End::NotStarted)) << program.toStdString();
         EXPECT_FALSE(outcome.error.isEmpty());
+    }
+}
+
+// Nothing the program starts outlives the run, also where its keeper cannot end it: a program
+// that stops its keeper (once, or again and again from a session of its own) is ended with all it
+// started; where the process list cannot be read nothing is started, for nothing could be ended.
+TEST(ContainedProcess, LeavesNothingWhereTheKeeperCannotSweep)
+{
+    const QByteArray child = "setsid sh -c 'echo $$ > child; exec sleep 300' &\n";
+    const QByteArray stopper = "setsid sh -c 'echo $$ > child; while :; do kill -STOP $KEEPER; sleep 0.01; done' &\n";
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+        bool readableProcessList;
+        End end;
+    } cases[] = {
+        {"stops its keeper", child + "while [ ! -s child ]; do sleep 0.05; done\nkill -STOP $PPID\nexec sleep 300\n", true, End::TimedOut},
+        {"has its keeper stopped again and again", "export KEEPER=$PPID\n" + stopper + "while [ ! -s child ]; do sleep 0.05; done\nexec sleep 300\n", true, End::TimedOut},
+        {"cannot be watched", "touch ran\n" + child + "exit 0\n", false, End::NotStarted},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ContainedProcess::Request request;
+        request.program = script(dir, c.body);
+        request.environment.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        request.workingDirectory = dir.path();
+        request.timeoutMs = 1500;
+        if (!c.readableProcessList)
+            request.processList = dir.filePath(QStringLiteral("no-proc"));
+        const ContainedProcess::Outcome outcome = ContainedProcess::run(request);
+        EXPECT_EQ(int(outcome.end), int(c.end)) << outcome.error.toStdString();
+        QFile pidFile(dir.filePath(QStringLiteral("child")));
+        const qint64 pid = pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toLongLong() : 0;
+        if (c.readableProcessList) {
+            ASSERT_GT(pid, 0);
+            // Ended at once, gone as soon as its parent (init, once the keeper is gone) reaps it.
+            EXPECT_TRUE(waitUntil([&] { return isProcessGone(pid); }, 5000)) << "process " << pid << " outlived the run";
+            if (!isProcessGone(pid))
+                ::kill(pid_t(pid), SIGKILL);
+        } else {
+            EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("ran")))) << "the program ran";
+            EXPECT_TRUE(outcome.error.contains(u"/proc") || outcome.error.contains(u"no-proc")) << outcome.error.toStdString();
+        }
     }
 }

@@ -5,14 +5,19 @@
 #include "Env.h"
 #include "FakeMutter.h"
 #include "GnomeDesktopPicture.h"
+#include "LogCapture.h"
+#include "MutterDisplayLayout.h"
 #include "NotchImage.h"
 #include "PlatformTestUtil.h"
 #include "QtScreenSource.h"
 #include "Shared.h"
 
+#include <QDBusConnectionInterface>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #pragma push_macro("signals")
 #undef signals
@@ -232,4 +237,40 @@ TEST(MutterDisplayConfig, OnlyNewScreensOrPixelRectanglesAreANewLayout)
         EXPECT_TRUE(waitUntil(step.landed, 20000));
         EXPECT_EQ(announced, step.announced);
     }
+}
+
+// Mutter's layout is kept: reading it calls nothing (a tray click never waits for the bus), and
+// Mutter's MonitorsChanged has it asked again without waiting. Only the owner of Mutter's name is
+// heard: a MonitorsChanged from another peer asks nothing, and a peer that takes the name once
+// Mutter has gone is used only once it has answered, with a line in the log.
+TEST(MutterDisplayConfig, TheLayoutIsKeptAndHeardFromTheNamesOwnerOnly)
+{
+    LogCapture log("orvane.platform");
+    std::optional<FakeMutter::Service> mutter(std::in_place, QList<FakeMutter::Screen>{{"eDP-1", {1280, 800}, {0, 0}, 1}}, physicalMode);
+    MutterDisplayLayout kept(QDBusConnection::sessionBus());
+    const auto scale = [&] { return kept.layout() ? kept.layout()->monitors.value(0).scale : 0.0; };
+    EXPECT_EQ(scale(), 1);
+    for (int click = 0; click < 3; ++click)
+        EXPECT_EQ(scale(), 1);
+    EXPECT_EQ(mutter->calls(), 1) << "asked once, however often it is read";
+
+    // Another peer's MonitorsChanged, seen by the bus before Mutter's own (the stranger's round
+    // trip to the bus comes after it).
+    const QString strangerName = QStringLiteral("mutter-stranger");
+    QDBusConnection stranger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, strangerName);
+    ASSERT_TRUE(stranger.send(QDBusMessage::createSignal(QString::fromLatin1(MutterDisplayConfig::path),
+                                                         QString::fromLatin1(MutterDisplayConfig::interface),
+                                                         QStringLiteral("MonitorsChanged"))));
+    ASSERT_TRUE(stranger.interface()->serviceOwner(QString::fromLatin1(MutterDisplayConfig::service)).isValid());
+    mutter->change({{"eDP-1", {1280, 800}, {0, 0}, 2}});
+    EXPECT_TRUE(waitUntil([&] { return scale() == 2; }));
+    EXPECT_EQ(mutter->calls(), 2) << "asked again for Mutter's MonitorsChanged only";
+    QDBusConnection::disconnectFromBus(strangerName);
+
+    mutter.reset();
+    EXPECT_TRUE(waitUntil([&] { return !kept.layout(); })) << "Mutter gone, its layout is gone";
+    EXPECT_EQ(kept.layout().error(), QString());
+    FakeMutter::Service peer({{"eDP-1", {1280, 800}, {0, 0}, 1.5}}, physicalMode);
+    EXPECT_TRUE(waitUntil([&] { return scale() == 1.5; })) << "the name's new owner, once it has answered";
+    EXPECT_FALSE(log.lines().filter(QStringLiteral("is now owned by")).isEmpty()) << log.lines().join(u'\n').toStdString();
 }

@@ -96,3 +96,42 @@ TEST(SessionCookie, GoesToTheServiceOriginOnly)
     EXPECT_TRUE(cookiesFor(otherPort.baseUrl().toString() + u"/").isEmpty());
     EXPECT_TRUE(cookiesFor(u"https://" + QUrl(scope.base()).host() + u"/").isEmpty()) << "another scheme";
 }
+
+// Another origin of the service's host (another port here) cannot put a cookie of the token's
+// name where the service would get it, in any form of Set-Cookie: the service still receives the
+// one token the program set. Its other cookies are kept as any jar keeps them.
+TEST(SessionCookie, AnotherOriginCannotReplaceIt)
+{
+    ServiceTestScope scope;
+    FixtureService otherPort;
+    ASSERT_TRUE(otherPort.start());
+    const QString host = QUrl(scope.base()).host();
+    ASSERT_EQ(otherPort.baseUrl().host(), host);
+    const QByteArray setCookies[] = {
+        "token=forged; Path=/",
+        "token=forged; Path=/; Domain=" + host.toUtf8(),
+        "token=forged; Path=/; Domain=." + host.toUtf8(),
+        "token=forged",
+        "token=forged; Path=/web",
+    };
+    otherPort.addRoute("GET", QStringLiteral("/set/"), [&](const FixtureRequest &request) {
+        FixtureResponse response = FixtureResponse::text(200, "text/plain", "set\n");
+        response.headers.append(std::pair<QByteArray, QByteArray>("Set-Cookie", setCookies[request.path().section(u'/', -1).toInt()]));
+        response.headers.append(std::pair<QByteArray, QByteArray>("Set-Cookie", "visit=1; Path=/"));
+        return response;
+    });
+    Network::setSessionCookie(host, QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("tok-4"));
+    const auto get = [](const QUrl &url) {
+        QNetworkReply *reply = Network::shared()->http()->get(QNetworkRequest(url));
+        EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+        reply->deleteLater();
+    };
+    for (int i = 0; i < int(std::size(setCookies)); ++i) {
+        SCOPED_TRACE(setCookies[i].toStdString());
+        get(otherPort.url(QStringLiteral("/set/%1").arg(i)));
+        get(scope.service.url(QStringLiteral("/web/list-web")));
+        const auto requests = scope.service.requests(QStringLiteral("/web/"));
+        ASSERT_FALSE(requests.isEmpty());
+        EXPECT_EQ(requests.last().header("Cookie"), "token=tok-4; visit=1");
+    }
+}

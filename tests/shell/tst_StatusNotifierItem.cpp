@@ -2,7 +2,9 @@
 #include "DBusMenuExporter.h"
 #include "FakeStatusNotifierWatcher.h"
 #include "Icons.h"
+#include "LogCapture.h"
 #include "MenuActions.h"
+#include "OversizedBusCall.h"
 #include "QtPrinters.h"
 #include "RecordingExternalOpener.h"
 #include "ServiceAddress.h"
@@ -11,12 +13,16 @@
 #include "StatusMenu.h"
 #include "StatusNotifierItem.h"
 #include "TestUtil.h"
+#include "TrayBusConnection.h"
 #include "TrayIconInk.h"
 
 #include <QDBusArgument>
 #include <QDBusMetaType>
+#include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -47,6 +53,33 @@ DBusMenuLayoutItem layoutOf(const QDBusMessage &reply)
     return reply.arguments().size() == 2 ? qdbus_cast<DBusMenuLayoutItem>(reply.arguments().at(1)) : DBusMenuLayoutItem{};
 }
 
+// A line of /proc/self/status, in KiB.
+qint64 statusKiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// Starts the peak resident memory (VmHWM) again from what is resident now.
+bool resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+QByteArray le32(qint32 value)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian(value, out.data());
+    return out;
+}
+
 } // namespace
 
 // Where a watcher runs, the icon is an item of our own on the bus: registered with the watcher
@@ -63,7 +96,7 @@ TEST_F(StatusNotifierItemTest, RegistersWithTheWatcherAndShowsTheIcon)
     ASSERT_TRUE(item.isStatusNotifierItem());
     ASSERT_TRUE(waitForItem());
     EXPECT_EQ(watcher.registrations(), QStringList{QStringLiteral("/StatusNotifierItem")});
-    EXPECT_EQ(watcher.items().first(), QDBusConnection::sessionBus().baseService());
+    EXPECT_TRUE(watcher.items().first().startsWith(u':')) << "the caller's own name";
     const QStringList names = QDBusConnection::sessionBus().interface()->registeredServiceNames().value();
     EXPECT_FALSE(std::any_of(names.begin(), names.end(), [](const QString &n) { return n.startsWith(u"org.kde.StatusNotifierItem-"); }))
         << "no well-known name for the host to watch besides the item's";
@@ -216,4 +249,57 @@ TEST_F(StatusNotifierItemTest, TheHostsMenuCountsAsTheRightClickAndOpensThePopov
     ASSERT_TRUE(waitUntil([&] { return triggered.count() == 1; }, 10000));
     EXPECT_EQ(scope.analytics.count(QStringLiteral("statusbar_right_mouse_up")), 2);
     EXPECT_TRUE(delegate.popover()->isShown());
+}
+
+// Any peer may send the item's menu a call as large as the bus carries. Eight million property
+// names cost neither seconds nor hundreds of MiB: the connection that carries such a call is
+// closed before the call is read, and the icon with its menu comes back on the bus by itself, at
+// once the first time and after a pause when it happens again soon after.
+TEST_F(StatusNotifierItemTest, AnOversizedMenuCallCostsLittleAndTheIconComesBack)
+{
+    ShellTestScope scope;
+    MenuActions actions(&scope.services);
+    StatusMenu menu(&actions, false);
+    StatusItem item(&menu, true);
+    ASSERT_TRUE(waitForItem());
+    LogCapture log("orvane.shell");
+    const struct
+    {
+        const char *method;
+        QByteArray signature;
+        QByteArray head; // the arguments before the names
+        qint64 pauseMs;  // before the icon is back
+    } cases[] = {
+        {"GetLayout", "iias", le32(0) + le32(-1), 0},
+        {"GetGroupProperties", "aias", le32(4) + le32(1), TrayBusConnection::firstPauseMs},
+    };
+    for (const auto &c : cases) {
+        const qsizetype registered = watcher.items().size();
+        const qsizetype logged = log.lines().size();
+        OversizedBusCall peer;
+        ASSERT_TRUE(peer.isConnected());
+        ASSERT_TRUE(resetPeakResident());
+        const qint64 before = statusKiB("VmRSS:");
+        const std::optional<QString> answer =
+            peer.call(watcher.items().last(), QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                      QString::fromLatin1(c.method), c.signature, c.head, 8'000'000, 30'000);
+        EXPECT_TRUE(answer && !answer->isEmpty()) << c.method << ": an error at once, not an answer or a timeout";
+        const qint64 peak = statusKiB("VmHWM:");
+        EXPECT_LT(peak - before, 32 * 1024) << c.method << ": resident memory grew from " << before << " KiB to " << peak << " KiB";
+
+        ASSERT_TRUE(waitUntil([&] { return log.lines().size() > logged; }, 10'000)) << c.method << ": the loss is told";
+        EXPECT_EQ(log.lines().size(), logged + 1) << log.lines().join(u'\n').toStdString();
+        const QPointer<StatusNotifierItem> lost = item.statusNotifierItem();
+        if (c.pauseMs > 0) {
+            scope.time.scheduler().advance(c.pauseMs - 1);
+            EXPECT_TRUE(lost) << c.method << ": not made again yet";
+        }
+        scope.time.scheduler().advance(1);
+        EXPECT_FALSE(lost);
+        ASSERT_TRUE(waitUntil([&] { return watcher.items().size() > registered; }, 10'000)) << c.method << ": the icon is back";
+        const DBusMenuLayoutItem root = layoutOf(watcher.call(QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"),
+                                                              {0, -1, QStringList()}, QStringLiteral("/MenuBar")));
+        EXPECT_EQ(root.children.value(0).properties.value(QStringLiteral("label")), QStringLiteral("Open Orvane")) << c.method;
+        EXPECT_EQ(watcher.property(QStringLiteral("Menu")).value<QDBusObjectPath>().path(), QStringLiteral("/MenuBar"));
+    }
 }

@@ -43,15 +43,15 @@ public:
     bool hostRegistered() const { return true; }
     int protocolVersion() const { return 0; }
 
-    // A method of the item registered first, at its object path.
+    // A method of the item registered last, at its object path.
     QDBusMessage call(const QString &interface, const QString &method, const QVariantList &arguments = {},
                       const QString &path = QStringLiteral("/StatusNotifierItem"), QDBus::CallMode mode = QDBus::BlockWithGui)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(m_items.value(0), path, interface, method);
+        QDBusMessage message = QDBusMessage::createMethodCall(m_items.value(m_items.size() - 1), path, interface, method);
         message.setArguments(arguments);
         return m_bus.call(message, mode, 10000);
     }
-    // A property of the item registered first.
+    // A property of the item registered last.
     QVariant property(const QString &name)
     {
         const QDBusMessage reply = call(QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),

@@ -21,16 +21,6 @@ QString program(const QTemporaryDir &dir, const QByteArray &body)
     return path;
 }
 
-// Whether process `pid` is gone (or only waits to be reaped).
-bool isGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray text = stat.readAll();
-    return text.mid(text.lastIndexOf(')') + 2, 1) == "Z";
-}
-
 // The process id written to `path` (once it is there), or 0.
 qint64 pidIn(const QString &path)
 {
@@ -45,7 +35,7 @@ struct KillOnExit
     ~KillOnExit()
     {
         for (const qint64 pid : pids) {
-            if (pid > 0 && !isGone(pid))
+            if (pid > 0 && !isProcessGone(pid))
                 ::kill(pid_t(pid), SIGKILL);
         }
     }
@@ -108,7 +98,7 @@ TEST(UpdateVersionProbe, GivesUpOnAProgramThatDoesNotAnswer)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const qint64 child = file.readAll().trimmed().toLongLong();
     ASSERT_GT(child, 0);
-    EXPECT_TRUE(waitUntil([&] { return isGone(child); })) << "the program's own child is ended too";
+    EXPECT_TRUE(waitUntil([&] { return isProcessGone(child); })) << "the program's own child is ended too";
 
     QTemporaryDir other;
     EXPECT_FALSE(UpdateVersionProbe::probe(program(other, "yes 'orvane 2.0 (build 7)'\n"), 30'000));
@@ -146,7 +136,7 @@ TEST(UpdateVersionProbe, LeavesNoProcessBehind)
         EXPECT_EQ(bool(identity), c.answers) << identity.error().toStdString();
         for (const qint64 pid : cleanup.pids) {
             ASSERT_GT(pid, 0);
-            EXPECT_TRUE(isGone(pid)) << "process " << pid << " outlived the question";
+            EXPECT_TRUE(isProcessGone(pid)) << "process " << pid << " outlived the question";
         }
     }
 }

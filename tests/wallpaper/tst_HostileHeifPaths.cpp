@@ -45,9 +45,12 @@ QByteArray contents(const QString &path)
 struct Road
 {
     enum Decodes { Always, Never };
+    // Whether the road is handed the file where it is, or a copy of its bytes.
+    enum Takes { TheFile, ACopy };
     const char *name;
     std::function<bool(EngineScope &scope, const QString &file)> refuses;
     Decodes decodes = Always;
+    Takes takes = TheFile;
 };
 
 quint64 decodesEnded()
@@ -73,7 +76,7 @@ QList<Road> roads()
              scope.engine->downloadImage(scope.service.url(QStringLiteral("/img/wp/p")), destination, {},
                                          [&](const Result<QString> &saved) { stored = saved.ok(); });
              return waitUntil([&] { return stored.has_value(); }, 60000) && !*stored && !QFileInfo::exists(destination);
-         }},
+         }, Road::Always, Road::ACopy},
         {"the picture folder's import", [](EngineScope &scope, const QString &file) {
              const QString dropped = scope.inFolder(QStringLiteral("dropped.heic"));
              const QByteArray bytes = contents(file);
@@ -97,7 +100,7 @@ QList<Road> roads()
                                   && contents(dropped) == bytes;
              QFile::remove(dropped);
              return refused;
-         }},
+         }, Road::Always, Road::ACopy},
         {"a thumbnail", [](EngineScope &scope, const QString &file) {
              const QString to = QDir(scope.prefs().desktopImageThumbDirectory()).filePath(QStringLiteral("t.heic"));
              return !ImageFileManager::makeThumbnail(file, to, {280, 187}, 2.0) && !QFileInfo::exists(to);
@@ -107,7 +110,7 @@ QList<Road> roads()
              bytes.setData(contents(file));
              bytes.open(QIODevice::ReadOnly);
              return ImageFileManager::readImage(&bytes, {}).isNull();
-         }},
+         }, Road::Always, Road::ACopy},
         {"readImage", [](EngineScope &, const QString &file) { return ImageFileManager::readImage(file).isNull(); }},
         {"readImage fitted to 64 x 64", [](EngineScope &, const QString &file) {
              return ImageFileManager::readImage(file, {64, 64}).isNull();
@@ -210,6 +213,30 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, HostileHeifPaths, testing::ValuesIn(HostileHe
                                  name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// A HEIF-branded file of 3 GiB (a hole after its "ftyp" box) is refused by its size on every
+// road handed the file: none of it is read, no decoder starts, the program's memory stays where
+// it was. (The picture folder's import of such a file is shown with the import's own tests.)
+TEST(HostileHeifPaths, AFileOfGigabytesIsRefusedUnread)
+{
+    EngineScope scope;
+    ScopedHost decoders;
+    const QString file = QDir(scope.realm.dir()).filePath(QStringLiteral("huge.heic"));
+    constexpr qint64 threeGiB = 3LL * 1024 * 1024 * 1024;
+    ASSERT_TRUE(writeSparseHeif(file, threeGiB));
+    for (const Road &road : roads()) {
+        if (road.takes != Road::TheFile)
+            continue;
+        SCOPED_TRACE(road.name);
+        const long resident = peakResidentKiB();
+        const qint64 read = bytesReadKiB();
+        EXPECT_TRUE(road.refuses(scope, file));
+        EXPECT_LT(peakResidentKiB() - resident, refusalCostKiB) << "the program grew by that much KiB";
+        EXPECT_LT(bytesReadKiB() - read, refusalCostKiB) << "the program read that much KiB";
+        EXPECT_EQ(decoders.host.counts().started, 0u);
+        EXPECT_EQ(QFileInfo(file).size(), threeGiB);
+    }
+}
 
 // An honest picture at the size limit (16384 x 8192) is what the structure check lets through:
 // its decode is large, and its decoder's ceiling, not the check, is what stops it. (The ceiling

@@ -153,6 +153,26 @@ TEST(PictureFolderImport, AFullImportWorksTheSortedListingFromItsEnd)
     EXPECT_TRUE(QFileInfo::exists(scope.inFolder(QStringLiteral("huge-grid.heic"))));
 }
 
+// A HEIF-branded file of 3 GiB (a hole after its first 24 bytes) is refused by its size: the
+// import reads none of it, the program's memory stays where it was, and the file stays in the
+// folder, out of the library, beside a picture imported as usual.
+TEST(PictureFolderImport, AFileOfGigabytesIsRefusedUnread)
+{
+    EngineScope scope;
+    dropIntoFolder(scope, QStringLiteral("Lake.jpg"));
+    const QString huge = scope.inFolder(QStringLiteral("Huge.heic"));
+    constexpr qint64 threeGiB = 3LL * 1024 * 1024 * 1024;
+    ASSERT_TRUE(writeSparseHeif(huge, threeGiB));
+    const long residentBefore = peakResidentKiB();
+    const qint64 readBefore = bytesReadKiB();
+
+    importAll(scope, 1);
+    EXPECT_EQ(libraryNames(), QStringList{QStringLiteral("Lake.jpg")});
+    EXPECT_EQ(QFileInfo(huge).size(), threeGiB);
+    EXPECT_LT(peakResidentKiB() - residentBefore, 64 * 1024) << "the program grew by that much KiB";
+    EXPECT_LT(bytesReadKiB() - readBefore, 64 * 1024) << "the program read that much KiB";
+}
+
 // The folder's allocated size in megabytes of 1,000,000 bytes, subfolders included: measured
 // when the watch starts and again after each handled batch.
 TEST(PictureFolderImport, TheFolderSizeIsMeasured)

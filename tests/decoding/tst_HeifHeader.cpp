@@ -1,0 +1,114 @@
+#include "HeifFileBuilder.h"
+#include "QtPrinters.h"
+
+#include "HeifCodec.h"
+#include "HeifHeader.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using B = HeifFileBuilder;
+
+// The file with its "mdat" box moved before its "meta" box (as some cameras write them).
+QByteArray metaLast(const QByteArray &file)
+{
+    const qsizetype metaAt = 24; // after the builder's "ftyp"
+    const qsizetype metaSize = qFromBigEndian<quint32>(file.constData() + metaAt);
+    return file.first(metaAt) + file.mid(metaAt + metaSize) + file.mid(metaAt, metaSize);
+}
+
+QByteArray writtenByLibheif(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(90, 160, 40));
+    return HeifCodec::encode(image, 50);
+}
+
+QByteArray coded(const QSize &size, const QList<QByteArray> &transforms)
+{
+    B b;
+    b.setPrimary(b.addCoded(B::encoded(size), size, transforms));
+    return b.build();
+}
+
+} // namespace
+
+// The primary picture's sizes come from the "meta" box alone: cropped, then turned. A device is
+// read in place (its boxes' headers and the "meta" box) and gives what the bytes in memory give,
+// wherever "meta" lies, and is left where it stood.
+TEST(HeifHeader, SizesAreReadFromTheMetaBoxAlone)
+{
+    const QSize wide(128, 64);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QSize declared;
+        QSize displayed;
+    } cases[] = {
+        {"coded", coded(wide, {}), wide, wide},
+        {"turned a quarter", coded(wide, {B::box("irot", QByteArray(1, '\x01'))}), wide, {64, 128}},
+        {"turned half", coded(wide, {B::box("irot", QByteArray(1, '\x02'))}), wide, wide},
+        {"cropped, then turned", coded(wide, {B::clap({100, 50}), B::box("irot", QByteArray(1, '\x03'))}), wide, {50, 100}},
+        {"meta after mdat", metaLast(coded(wide, {B::clap({100, 50})})), wide, {100, 50}},
+        {"grid", B::gridPicture(B::encoded({64, 64}), 2, 3, {192, 128}, {192, 128}), {192, 128}, {192, 128}},
+        {"written by libheif", writtenByLibheif({96, 64}), {96, 64}, {96, 64}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<HeifHeader> inMemory = HeifHeader::read(QByteArrayView(c.bytes));
+        ASSERT_TRUE(inMemory.ok()) << inMemory.error().toStdString();
+        EXPECT_EQ(inMemory->declared, c.declared);
+        EXPECT_EQ(inMemory->displayed, c.displayed);
+
+        QByteArray bytes = c.bytes;
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        const Result<HeifHeader> inPlace = HeifHeader::read(&device);
+        ASSERT_TRUE(inPlace.ok()) << inPlace.error().toStdString();
+        EXPECT_EQ(inPlace->declared, c.declared);
+        EXPECT_EQ(inPlace->displayed, c.displayed);
+        EXPECT_EQ(device.pos(), 0);
+    }
+}
+
+// What the in-place reader will not read: a "meta" box larger than it reads, a file of ever more
+// boxes, a file without "meta". Each is one clear error, read no further than box headers.
+TEST(HeifHeader, AFileIsReadInPlaceOnlyWithinBounds)
+{
+    QTemporaryDir dir;
+    const QByteArray ftyp = B::box("ftyp", QByteArray("heic") + B::be32(0) + "mif1heic");
+    QByteArray manyBoxes = ftyp;
+    for (int i = 0; i < HeifHeader::maximumTopLevelBoxes; ++i)
+        manyBoxes += B::box("free", {});
+    manyBoxes += coded({64, 64}, {}).mid(ftyp.size());
+    const qint64 hugeMeta = HeifHeader::maximumMetaBytes + 1;
+    const struct
+    {
+        const char *name;
+        QByteArray head;
+        qint64 size; // the file's size, a hole after `head`
+        const char *why;
+    } cases[] = {
+        {"a meta box larger than read", ftyp + B::be32(quint32(hugeMeta)) + "meta", ftyp.size() + hugeMeta, "meta box is"},
+        {"boxes without end", manyBoxes, manyBoxes.size(), "more than 1024 boxes"},
+        {"no meta box", ftyp, 3LL * 1024 * 1024 * 1024, "no meta box"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile file(dir.filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_EQ(file.write(c.head), c.head.size());
+        ASSERT_TRUE(file.resize(c.size));
+        ASSERT_TRUE(file.seek(0));
+        const Result<HeifHeader> header = HeifHeader::read(&file);
+        ASSERT_FALSE(header.ok());
+        EXPECT_TRUE(header.error().contains(QLatin1String(c.why))) << header.error().toStdString();
+        EXPECT_EQ(file.pos(), 0);
+        EXPECT_FALSE(HeifCodec::sizeOfFile(file.fileName()).has_value());
+    }
+}
