@@ -3,6 +3,7 @@
 #include "Shared.h"
 
 #include <utility>
+#include <vector>
 
 namespace {
 // The budget this thread already holds a share of: a nested decode takes nothing more (waiting
@@ -28,12 +29,42 @@ DecodeBudget::Ticket DecodeBudget::acquire(qint64 amount)
     const qint64 wanted = amount <= 0 ? m_capacity : qMin(amount, m_capacity);
     QMutexLocker lock(&m_mutex);
     const quint64 turn = m_nextTurn++;
-    while (turn != m_serving || m_inUse + wanted > m_capacity)
+    bool askedBack = false;
+    while (turn != m_serving || m_inUse + wanted > m_capacity) {
+        if (!askedBack && !m_giveBack.empty()) {
+            // Asked back once: while anyone waits, no such share is taken anew.
+            askedBack = true;
+            std::vector<std::function<void()>> giveBack;
+            for (const auto &[id, fn] : m_giveBack)
+                giveBack.push_back(fn);
+            lock.unlock();
+            for (const std::function<void()> &fn : giveBack)
+                fn();
+            lock.relock();
+            continue;
+        }
         m_changed.wait(&m_mutex);
+    }
     ++m_serving;
     m_inUse += wanted;
     m_changed.wakeAll(); // the next in line may fit beside this one
     return Ticket(this, wanted);
+}
+
+std::optional<DecodeBudget::Ticket> DecodeBudget::tryAcquireReturnable(qint64 amount, std::function<void()> giveBack)
+{
+    if (amount <= 0)
+        return Ticket();
+    QMutexLocker lock(&m_mutex);
+    if (m_nextTurn != m_serving || m_inUse + amount > m_capacity)
+        return std::nullopt;
+    m_inUse += amount;
+    Ticket ticket;
+    ticket.m_budget = this;
+    ticket.m_amount = amount;
+    ticket.m_givesBack = m_nextGiveBack++;
+    m_giveBack.emplace(ticket.m_givesBack, std::move(giveBack));
+    return ticket;
 }
 
 qint64 DecodeBudget::inUse() const
@@ -48,10 +79,11 @@ int DecodeBudget::waiting() const
     return int(m_nextTurn - m_serving);
 }
 
-void DecodeBudget::release(qint64 amount)
+void DecodeBudget::release(qint64 amount, quint64 givesBack)
 {
     QMutexLocker lock(&m_mutex);
     m_inUse -= amount;
+    m_giveBack.erase(givesBack);
     m_changed.wakeAll();
 }
 
@@ -65,6 +97,7 @@ DecodeBudget::Ticket::Ticket(DecodeBudget *budget, qint64 amount)
 DecodeBudget::Ticket::Ticket(Ticket &&other) noexcept
     : m_budget(std::exchange(other.m_budget, nullptr))
     , m_amount(std::exchange(other.m_amount, 0))
+    , m_givesBack(std::exchange(other.m_givesBack, 0))
 {
 }
 
@@ -74,6 +107,7 @@ DecodeBudget::Ticket &DecodeBudget::Ticket::operator=(Ticket &&other) noexcept
         release();
         m_budget = std::exchange(other.m_budget, nullptr);
         m_amount = std::exchange(other.m_amount, 0);
+        m_givesBack = std::exchange(other.m_givesBack, 0);
     }
     return *this;
 }
@@ -87,9 +121,10 @@ void DecodeBudget::Ticket::release()
 {
     if (!m_budget)
         return;
-    if (held == m_budget)
+    if (held == m_budget && !m_givesBack)
         held = nullptr;
-    m_budget->release(m_amount);
+    m_budget->release(m_amount, m_givesBack);
     m_budget = nullptr;
     m_amount = 0;
+    m_givesBack = 0;
 }

@@ -6,6 +6,10 @@
 #include <QWaitCondition>
 #include <QtGlobal>
 
+#include <functional>
+#include <map>
+#include <optional>
+
 // How much the whole process decodes at once. A picture within the size limit can still cost over
 // a gigabyte while it decodes, and imports decode one picture per core: every decode first takes
 // its share from a budget and waits, in turn, until it is free. A share larger than the whole
@@ -44,11 +48,19 @@ public:
 
         DecodeBudget *m_budget = nullptr;
         qint64 m_amount = 0;
+        quint64 m_givesBack = 0; // its entry among the shares given back when asked
     };
 
     // Waits until `amount` (at most the whole budget) is free and it is this caller's turn;
     // callers are served in the order they came. Unknown amounts (0 or less) take the whole budget.
     [[nodiscard]] Ticket acquire(qint64 amount);
+
+    // A share for what gives it back when asked (a process kept between pictures): taken only
+    // when it is free and no caller waits, else none. A caller that cannot be served at once
+    // first calls `giveBack` of every such share (on its own thread, outside the budget's lock),
+    // which ends the holding soon. An amount of 0 or less holds nothing. Not counted as this
+    // thread's share.
+    [[nodiscard]] std::optional<Ticket> tryAcquireReturnable(qint64 amount, std::function<void()> giveBack);
 
     qint64 capacity() const { return m_capacity; }
     qint64 inUse() const;
@@ -56,7 +68,7 @@ public:
     int waiting() const;
 
 private:
-    void release(qint64 amount);
+    void release(qint64 amount, quint64 givesBack);
 
     const qint64 m_capacity;
     mutable QMutex m_mutex;
@@ -64,4 +76,6 @@ private:
     qint64 m_inUse = 0;
     quint64 m_nextTurn = 0;
     quint64 m_serving = 0;
+    std::map<quint64, std::function<void()>> m_giveBack;
+    quint64 m_nextGiveBack = 1;
 };

@@ -1,6 +1,7 @@
 #include "HeifDecoderHost.h"
 
 #include "DecoderProtocol.h"
+#include "HeifDecoderBudget.h"
 #include "HeifDecoderReport.h"
 #include "Logging.h"
 #include "Shared.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -153,16 +155,8 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderHost::process(const HeifD
 {
     *fresh = false;
     // The one used last first: its memory is the most likely to be ready.
-    for (;;) {
-        std::unique_ptr<HeifDecoderProcess> kept;
-        {
-            QMutexLocker lock(&m_mutex);
-            if (m_idle.empty())
-                break;
-            kept = std::move(m_idle.back());
-            m_idle.pop_back();
-        }
-        if (!kept->hasEnded() && kept->limit(limits.memoryCeiling, limits.cpuSeconds))
+    while (std::unique_ptr<HeifDecoderProcess> kept = m_kept.take()) {
+        if (kept->limit(limits.memoryCeiling, limits.cpuSeconds))
             return kept;
     }
     QString program = m_executable;
@@ -186,12 +180,6 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderHost::process(const HeifD
         return Failure{limited.error()};
     qCDebug(lcDecoder) << "HEIF decoder started:" << program << "process" << started.value()->pid();
     return started;
-}
-
-void HeifDecoderHost::keep(std::unique_ptr<HeifDecoderProcess> process)
-{
-    QMutexLocker lock(&m_mutex);
-    m_idle.push_back(std::move(process));
 }
 
 Result<QImage> HeifDecoderHost::decode(QByteArrayView bytes, const QSize &size, const HeifDecoderLimits &limits)
@@ -228,24 +216,33 @@ Result<QImage> HeifDecoderHost::decode(QByteArrayView bytes, const QSize &size, 
     count(&HeifDecoderHost::m_started);
 
     // A kept process may have just gone for being idle: it takes nothing more, and the next does.
+    // One that still had an earlier picture's answer to give was ended for it: the picture goes
+    // to the next one too.
     std::unique_ptr<HeifDecoderProcess> process;
-    while (!process) {
-        bool fresh = false;
+    HeifDecoderProcess::Answer answer;
+    for (bool fresh = false; !fresh;) {
         Result<std::unique_ptr<HeifDecoderProcess>> ready = this->process(limits, &fresh);
         if (!ready)
             return failed(ready.error());
-        if (ready.value()->send(request, descriptors))
-            process = std::move(ready).value();
-        else if (fresh)
-            return failed(QStringLiteral("the HEIF decoder could not be started: it takes no pictures"));
+        process = std::move(ready).value();
+        if (!process->send(request, descriptors)) {
+            if (fresh)
+                return failed(QStringLiteral("the HEIF decoder could not be started: it takes no pictures"));
+            continue;
+        }
+        answer = process->await(limits.deadlineMs);
+        if (!answer.answeredEarlier)
+            break;
     }
 
-    const HeifDecoderProcess::Answer answer = process->await(limits.deadlineMs);
     if (answer.timedOut)
         return failed(HeifDecoderReport::unanswered().reason(limits), &HeifDecoderHost::m_pastDeadline);
-    const HeifDecoderReport report = HeifDecoderReport::parse(answer.messages, answer.endedStatus, size, pixelBytes);
+    if (answer.saidTooMuch)
+        return failed(HeifDecoderReport::saidTooMuch().reason(limits), &HeifDecoderHost::m_died);
+    const HeifDecoderReport report =
+        HeifDecoderReport::parse(answer.messages, answer.endedStatus, size, pixelBytes, answer.outOfCpuTime);
     if (report.processGoesOn())
-        keep(std::move(process));
+        m_kept.keep(std::move(process), HeifDecoderBudget::shared());
     switch (report.outcome()) {
     case HeifDecoderReport::Outcome::Decoded:
         if (Result<QImage> image = imageIn(pixels->get(), report.picture())) {
@@ -262,6 +259,7 @@ Result<QImage> HeifDecoderHost::decode(QByteArrayView bytes, const QSize &size, 
         return failed(report.reason(limits), &HeifDecoderHost::m_pastDeadline);
     case HeifDecoderReport::Outcome::Died:
     case HeifDecoderReport::Outcome::NoAnswer:
+    case HeifDecoderReport::Outcome::SaidTooMuch:
         return failed(report.reason(limits), &HeifDecoderHost::m_died);
     case HeifDecoderReport::Outcome::Unreadable:
         break;

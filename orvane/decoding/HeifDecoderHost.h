@@ -1,26 +1,26 @@
 #pragma once
 
 #include "HeifDecoderLimits.h"
+#include "HeifDecoderPool.h"
 #include "HeifDecoderProcess.h"
 #include "Result.h"
 
 #include <QByteArrayView>
 #include <QImage>
-#include <QMutex>
 #include <QSize>
 #include <QStringList>
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 // The program's side of the HEIF decoder processes (orvane-heif-decoder, next to the program or
 // in its libexec folder): every HEIF or AVIF picture is decoded in one of them, under the limits
 // given here, set by the kernel before it decodes, so that what a picture costs to decode is
 // bounded by the system, not by what the file says. A process that fails, meets a limit or dies
 // is one clear error for that picture, logged once with the reason, and is not used again; the
-// next picture gets another. Processes that decoded well are kept for the next pictures (a new
-// process would pay again for every page of memory it touches) until they have been idle a while.
+// next picture gets another. A call waits no longer than its picture's deadline, whatever the
+// process does. Processes that decoded well are kept for the next pictures (a new process would
+// pay again for every page of memory it touches) as HeifDecoderPool measures and allows.
 // Safe on any thread; each call waits for its own picture.
 class HeifDecoderHost
 {
@@ -48,7 +48,7 @@ public:
         quint64 stoppedAtCeiling = 0;
         quint64 outOfCpuTime = 0;
         quint64 pastDeadline = 0;
-        quint64 died = 0;
+        quint64 died = 0; // or ended for saying more than an answer
     };
     Counts counts() const;
     // Pictures handed to the decoder and not yet answered; the most there were at once.
@@ -66,13 +66,11 @@ private:
     // A process ready for a picture (kept, else new: then `fresh`), with its limits set; or why
     // there is none.
     Result<std::unique_ptr<HeifDecoderProcess>> process(const HeifDecoderLimits &limits, bool *fresh);
-    void keep(std::unique_ptr<HeifDecoderProcess> process);
     void count(std::atomic<quint64> HeifDecoderHost::*counter) { ++(this->*counter); }
 
     const QString m_executable;
     const QStringList m_arguments;
-    QMutex m_mutex; // the processes kept
-    std::vector<std::unique_ptr<HeifDecoderProcess>> m_idle;
+    HeifDecoderPool m_kept;
 
     std::atomic<quint64> m_started{0}, m_processes{0}, m_decoded{0}, m_failed{0}, m_stoppedAtCeiling{0}, m_outOfCpuTime{0},
         m_pastDeadline{0}, m_died{0};

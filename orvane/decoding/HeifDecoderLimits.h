@@ -24,6 +24,10 @@ struct HeifDecoderLimits
     // Bytes a coded pixel takes while it decodes: the coded planes, the alpha plane, the colour
     // conversion. Measured at most 18 (10-bit HEVC with alpha); the rest is headroom.
     static constexpr qint64 bytesPerCodedPixel = 20;
+    // The soft CPU limit only sends SIGXCPU; a process that ignores it meets the hard one (at most
+    // twice cpuSeconds beyond what it had used: HeifDecoderProcess::limit) or the deadline,
+    // whichever comes first. At these values a process spinning on one thread meets the deadline,
+    // one spinning on four threads or more its hard CPU limit.
     static constexpr int cpuSecondsAllowed = 90;
     static constexpr int deadlineMsAllowed = 60'000;
     // A request fitted into at most this many pixels is a thumbnail's: a card's picture at twice

@@ -14,6 +14,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,13 +37,38 @@ QList<QByteArray> procFields(pid_t pid, const char *name)
     return text.simplified().split(' ');
 }
 
-bool setSoftLimit(pid_t pid, int resource, rlim_t soft)
+std::optional<rlimit> limitOf(pid_t pid, __rlimit_resource resource)
 {
     rlimit current{};
-    if (prlimit(pid, __rlimit_resource(resource), nullptr, &current) != 0)
+    if (prlimit(pid, resource, nullptr, &current) != 0)
+        return std::nullopt;
+    return current;
+}
+
+bool setSoftLimit(pid_t pid, __rlimit_resource resource, rlim_t soft)
+{
+    const std::optional<rlimit> current = limitOf(pid, resource);
+    if (!current)
         return false;
-    const rlimit wanted{qMin(soft, current.rlim_max), current.rlim_max};
-    return prlimit(pid, __rlimit_resource(resource), &wanted, nullptr) == 0;
+    const rlimit wanted{qMin(soft, current->rlim_max), current->rlim_max};
+    return prlimit(pid, resource, &wanted, nullptr) == 0;
+}
+
+// A descriptor that becomes readable when the process `pid` ends (called directly: this C
+// library's header declares it without C linkage).
+int exitDescriptor(pid_t pid)
+{
+    return int(syscall(SYS_pidfd_open, pid, 0));
+}
+
+double secondsOf(const timeval &time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+int pollMs(const QDeadlineTimer &deadline)
+{
+    return deadline.isForever() ? -1 : int(qMin<qint64>(deadline.remainingTime(), INT_MAX));
 }
 
 } // namespace
@@ -104,8 +130,10 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::start(const QStr
     DecoderProtocol::Record record;
     if (ready.messages.size() == 1 && ready.messages.first().size() == qsizetype(sizeof record)) {
         memcpy(&record, ready.messages.first().constData(), sizeof record);
-        if (record.kind == DecoderProtocol::RecordKind::Ready)
+        if (record.kind == DecoderProtocol::RecordKind::Ready && !ready.endedStatus) {
+            process->m_readyBytes = process->mappedBytes().value_or(0);
             return process;
+        }
     }
     const QByteArray said = ready.messages.isEmpty() ? QByteArray() : ready.messages.last().mid(sizeof record);
     return Failure{cannot + u": " + (said.isEmpty() ? executable + u" ended at once" : QString::fromUtf8(said))};
@@ -113,31 +141,76 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::start(const QStr
 
 HeifDecoderProcess::HeifDecoderProcess(UniqueFd socket, pid_t pid)
     : m_socket(std::move(socket))
+    , m_exit(exitDescriptor(pid))
     , m_pid(pid)
 {
 }
 
 HeifDecoderProcess::~HeifDecoderProcess()
 {
-    // An idle process ends when its socket does; one at work is ended outright.
+    // Whatever it was doing, it is not waited for.
     m_socket.reset();
-    if (m_pid > 0 && !reap(false)) {
-        kill(m_pid, SIGKILL);
-        reap(true);
-    }
+    if (!reap(false))
+        end();
 }
 
 std::optional<int> HeifDecoderProcess::reap(bool wait)
 {
+    if (m_pid <= 0)
+        return std::nullopt;
     int status = 0;
+    rusage usage{};
     pid_t got;
     do {
-        got = waitpid(m_pid, &status, wait ? 0 : WNOHANG);
+        got = wait4(m_pid, &status, wait ? 0 : WNOHANG, &usage);
     } while (got < 0 && errno == EINTR);
     if (got != m_pid)
         return std::nullopt;
     m_pid = 0;
+    m_exit.reset();
+    m_cpuAtEnd = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
     return status;
+}
+
+std::optional<int> HeifDecoderProcess::reapBy(const QDeadlineTimer &deadline)
+{
+    for (;;) {
+        if (const std::optional<int> status = reap(false))
+            return status;
+        if (m_pid <= 0 || deadline.hasExpired())
+            return std::nullopt;
+        // Woken when it ends where the kernel gives a descriptor for that; looked at again
+        // shortly otherwise.
+        pollfd ended{m_exit.get(), POLLIN, 0};
+        if (m_exit)
+            poll(&ended, 1, pollMs(deadline));
+        else if (const int ms = pollMs(deadline); ms != 0)
+            poll(nullptr, 0, ms < 0 ? 10 : qMin(ms, 10));
+    }
+}
+
+std::optional<int> HeifDecoderProcess::end()
+{
+    if (m_pid <= 0)
+        return std::nullopt;
+    kill(m_pid, SIGKILL);
+    return reap(true);
+}
+
+std::optional<qint64> HeifDecoderProcess::mappedBytes() const
+{
+    const QList<QByteArray> statm = m_pid > 0 ? procFields(m_pid, "statm") : QList<QByteArray>();
+    bool read = false;
+    const qint64 pages = statm.isEmpty() ? 0 : statm.first().toLongLong(&read);
+    if (!read)
+        return std::nullopt;
+    return pages * qint64(sysconf(_SC_PAGESIZE));
+}
+
+bool HeifDecoderProcess::isQuiet() const
+{
+    pollfd readable{m_socket.get(), POLLIN, 0};
+    return poll(&readable, 1, 0) == 0;
 }
 
 bool HeifDecoderProcess::hasEnded()
@@ -147,23 +220,37 @@ bool HeifDecoderProcess::hasEnded()
 
 Result<void> HeifDecoderProcess::limit(qint64 memoryCeiling, int cpuSeconds)
 {
-    const QList<QByteArray> statm = procFields(m_pid, "statm");
-    const QList<QByteArray> stat = procFields(m_pid, "stat");
+    const std::optional<qint64> mapped = mappedBytes();
+    const QList<QByteArray> stat = m_pid > 0 ? procFields(m_pid, "stat") : QList<QByteArray>();
     // After the command name: state is field 0, utime 11, stime 12 (clock ticks).
-    if (statm.isEmpty() || stat.size() < 13)
+    if (!mapped || stat.size() < 13)
         return Failure{QStringLiteral("the HEIF decoder is gone")};
-    const rlim_t mapped = rlim_t(statm.first().toULongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+    const QString cannot = QStringLiteral("the HEIF decoder cannot be limited");
+    if (memoryCeiling > 0 && !setSoftLimit(m_pid, RLIMIT_AS, rlim_t(*mapped) + rlim_t(memoryCeiling)))
+        return Failure{systemError(cannot)};
+    if (cpuSeconds <= 0)
+        return {};
     const double used = (stat.at(11).toDouble() + stat.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-    if ((memoryCeiling > 0 && !setSoftLimit(m_pid, RLIMIT_AS, mapped + rlim_t(memoryCeiling)))
-        || (cpuSeconds > 0 && !setSoftLimit(m_pid, RLIMIT_CPU, rlim_t(std::ceil(used)) + rlim_t(cpuSeconds))))
-        return Failure{systemError(QStringLiteral("the HEIF decoder cannot be limited"))};
+    const std::optional<rlimit> current = limitOf(m_pid, RLIMIT_CPU);
+    if (!current)
+        return Failure{systemError(cannot)};
+    const rlim_t soft = rlim_t(std::ceil(used)) + rlim_t(cpuSeconds);
+    const rlim_t hard = qMin(current->rlim_max, soft + rlim_t(cpuSeconds));
+    if (hard < soft && m_cpuLimit > 0)
+        return Failure{QStringLiteral("the HEIF decoder has used its CPU time")};
+    // The first time, a lower limit inherited from this program is all it gets.
+    const rlimit wanted{qMin(soft, hard), hard};
+    if (prlimit(m_pid, RLIMIT_CPU, &wanted, nullptr) != 0)
+        return Failure{systemError(cannot)};
+    m_cpuLimit = double(wanted.rlim_cur);
     return {};
 }
 
-bool HeifDecoderProcess::send(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
+bool HeifDecoderProcess::send(DecoderProtocol::Request request, const int descriptors[DecoderProtocol::DescriptorCount])
 {
     constexpr size_t count = DecoderProtocol::DescriptorCount;
-    iovec data{const_cast<DecoderProtocol::Request *>(&request), sizeof request};
+    request.sequence = ++m_sequence;
+    iovec data{&request, sizeof request};
     alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int) * count)] = {};
     msghdr message{};
     message.msg_iov = &data;
@@ -187,16 +274,27 @@ HeifDecoderProcess::Answer HeifDecoderProcess::await(int timeoutMs)
     Answer answer;
     const QDeadlineTimer deadline(timeoutMs);
     QByteArray buffer(qsizetype(DecoderProtocol::maxMessageBytes), Qt::Uninitialized);
+    std::optional<QByteArray> dying;
+    const auto endedBy = [&](bool itself) {
+        answer.endedStatus = itself ? reapBy(deadline) : std::nullopt;
+        if (answer.endedStatus) {
+            // Killed, not by this program, past its soft limit: its hard CPU limit ended it.
+            const int status = *answer.endedStatus;
+            answer.outOfCpuTime =
+                WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && m_cpuLimit > 0 && m_cpuAtEnd >= m_cpuLimit;
+        } else {
+            answer.timedOut = !answer.saidTooMuch;
+            answer.endedStatus = end();
+        }
+    };
     for (;;) {
         pollfd readable{m_socket.get(), POLLIN, 0};
-        const int ready = poll(&readable, 1, int(qMin<qint64>(deadline.remainingTime(), INT_MAX)));
+        const int ready = poll(&readable, 1, pollMs(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0) {
-            answer.timedOut = true;
-            kill(m_pid, SIGKILL);
-            answer.endedStatus = reap(true);
-            return answer;
+            endedBy(false);
+            break;
         }
         iovec data{buffer.data(), size_t(buffer.size())};
         msghdr message{};
@@ -206,18 +304,35 @@ HeifDecoderProcess::Answer HeifDecoderProcess::await(int timeoutMs)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
-            // It ended: whatever it was doing is over, and how it ended tells why.
-            answer.endedStatus = reap(true);
-            return answer;
+            // It ended, or closed its socket: whatever it was doing is over, and how it ended
+            // tells why. It may take until the deadline to end, no longer.
+            endedBy(true);
+            break;
         }
-        if (message.msg_flags & MSG_TRUNC)
-            continue; // longer than any record: not one
-        answer.messages.append(buffer.first(got));
+        // Longer than any record: not one, and so no answer.
+        const QByteArray said = message.msg_flags & MSG_TRUNC ? QByteArray() : buffer.first(got);
         DecoderProtocol::Record record;
-        if (size_t(got) >= sizeof record) {
-            memcpy(&record, buffer.constData(), sizeof record);
-            if (record.kind != DecoderProtocol::RecordKind::Dying)
-                return answer; // the answer; one that retires ends on its own
+        if (said.size() >= qsizetype(sizeof record)) {
+            memcpy(&record, said.constData(), sizeof record);
+            // A process says it is dying once, just before it ends, and answers each request
+            // once: anything more is not an answer to this picture (and kept, a flood of it would
+            // hold this program's memory for as long as it went on).
+            const bool dies = record.kind == DecoderProtocol::RecordKind::Dying;
+            answer.answeredEarlier = record.sequence != m_sequence && !dying;
+            answer.saidTooMuch = record.sequence != m_sequence || (dies && dying);
+            if (answer.saidTooMuch) {
+                endedBy(false);
+                break;
+            }
+            if (dies) {
+                dying = said;
+                continue;
+            }
         }
+        answer.messages.append(said); // the answer; one that retires ends on its own
+        break;
     }
+    if (dying)
+        answer.messages.prepend(*dying);
+    return answer;
 }

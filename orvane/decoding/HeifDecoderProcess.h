@@ -5,6 +5,7 @@
 #include "UniqueFd.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,8 +17,10 @@
 
 // One decoder process (orvane-heif-decoder) as the program sees it: started with a socket as
 // its descriptor 3 and nothing else of the program (no other descriptor, no blocked or ignored
-// signal), limited from outside before each picture, sent pictures and heard from. Ended and
-// reaped when this object goes. One thread at a time.
+// signal), limited from outside before each picture, sent pictures and heard from. Nothing it
+// says about itself is taken on its word: its size is measured here, it is waited for only until
+// the picture's deadline, and one that says more than an answer is ended. Ended and reaped when
+// this object goes. One thread at a time.
 class HeifDecoderProcess
 {
 public:
@@ -31,19 +34,38 @@ public:
     pid_t pid() const { return m_pid; }
 
     // Sets its address-space limit to what it maps now plus `memoryCeiling`, and its CPU-time
-    // limit to what it has used plus `cpuSeconds`: the process cannot raise them itself.
+    // limit to what it has used plus `cpuSeconds`: the process cannot raise them itself. The CPU
+    // limit is set hard too, since the soft one only sends SIGXCPU, which a process may ignore;
+    // a hard limit can only come down, so it allows at most twice `cpuSeconds` beyond what the
+    // process has used, and a process whose hard limit leaves less than `cpuSeconds` is used up.
+    // Whichever comes first ends a process that ignores its soft limit: the hard limit or the
+    // picture's deadline.
     Result<void> limit(qint64 memoryCeiling, int cpuSeconds);
 
-    // False when it takes no more pictures (it went, or it is going for being idle).
-    bool send(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount]);
+    // The address space it mapped once it was ready, and now (nothing when it is gone): what it
+    // keeps from its pictures is the difference.
+    qint64 readyBytes() const { return m_readyBytes; }
+    std::optional<qint64> mappedBytes() const;
+
+    // Whether it has nothing to say: no message it was not asked for, its socket not closed.
+    bool isQuiet() const;
+
+    // False when it takes no more pictures (it went, or it is going for being idle). The request
+    // is numbered here: only a record of that number answers it.
+    bool send(DecoderProtocol::Request request, const int descriptors[DecoderProtocol::DescriptorCount]);
 
     struct Answer
     {
-        QList<QByteArray> messages;      // as they came; the last is the answer, unless it ended
+        // As they came, at most two: the last Dying record, then the answer, unless it ended.
+        QList<QByteArray> messages;
         std::optional<int> endedStatus; // when it ended (its wait status)
-        bool timedOut = false;           // no answer in time: it was ended
+        bool timedOut = false;           // no answer or no end in time: it was ended
+        bool saidTooMuch = false;        // a second Dying record, or a record of another request: it was ended
+        bool answeredEarlier = false;    // of those, an earlier request's answer before a word of this one
+        bool outOfCpuTime = false;       // it ended killed, its CPU time used up
     };
     // Waits up to `timeoutMs` for the answer to the picture sent, or for the process to end.
+    // A process that closed its socket is waited for until the same deadline, then ended.
     Answer await(int timeoutMs);
 
     // Whether it ended by itself meanwhile (reaped if so).
@@ -53,7 +75,16 @@ private:
     HeifDecoderProcess(UniqueFd socket, pid_t pid);
     // Its wait status once it ended (waiting for that when `wait`).
     std::optional<int> reap(bool wait);
+    // Its wait status once it ended, waiting until `deadline`; none when it still runs then.
+    std::optional<int> reapBy(const QDeadlineTimer &deadline);
+    // Kills it and waits for it: SIGKILL ends any process.
+    std::optional<int> end();
 
     UniqueFd m_socket;
+    UniqueFd m_exit; // readable once it ended (a pidfd), where the kernel has them
     pid_t m_pid = 0;
+    uint32_t m_sequence = 0; // of the request sent last
+    qint64 m_readyBytes = 0;
+    double m_cpuLimit = 0;  // the soft CPU limit set last, in seconds of its life
+    double m_cpuAtEnd = 0;  // the CPU time it had used when it ended
 };

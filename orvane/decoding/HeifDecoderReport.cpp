@@ -32,7 +32,7 @@ bool keepsTo(const Record &picture, const QSize &size, quint64 pixelBytes)
 } // namespace
 
 HeifDecoderReport HeifDecoderReport::parse(const QList<QByteArray> &messages, std::optional<int> endedStatus,
-                                           const QSize &size, quint64 pixelBytes)
+                                           const QSize &size, quint64 pixelBytes, bool cpuTimeUsedUp)
 {
     std::optional<Record> answer, dying;
     QString text;
@@ -64,7 +64,9 @@ HeifDecoderReport HeifDecoderReport::parse(const QList<QByteArray> &messages, st
         report.m_outcome = Outcome::StoppedAtCeiling;
     } else if (killed) {
         report.m_signal = WTERMSIG(status);
-        report.m_outcome = report.m_signal == SIGXCPU ? Outcome::OutOfCpuTime : Outcome::Died;
+        report.m_outcome = report.m_signal == SIGXCPU || (report.m_signal == SIGKILL && cpuTimeUsedUp)
+                               ? Outcome::OutOfCpuTime
+                               : Outcome::Died;
     } else if (answer && answer->kind == RecordKind::Failure) {
         report.m_outcome = Outcome::Unreadable;
         report.m_text = text;
@@ -76,6 +78,13 @@ HeifDecoderReport HeifDecoderReport::unanswered()
 {
     HeifDecoderReport report;
     report.m_outcome = Outcome::PastDeadline;
+    return report;
+}
+
+HeifDecoderReport HeifDecoderReport::saidTooMuch()
+{
+    HeifDecoderReport report;
+    report.m_outcome = Outcome::SaidTooMuch;
     return report;
 }
 
@@ -94,6 +103,8 @@ QString HeifDecoderReport::reason(const HeifDecoderLimits &limits) const
         return QStringLiteral("the decoder died (signal %1)").arg(m_signal);
     case Outcome::Unreadable:
         return m_text.isEmpty() ? QStringLiteral("the picture cannot be decoded") : m_text;
+    case Outcome::SaidTooMuch:
+        return QStringLiteral("the decoder said more than an answer");
     case Outcome::NoAnswer:
         break;
     }

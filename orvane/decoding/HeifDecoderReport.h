@@ -23,14 +23,18 @@ public:
         Died,         // ended by a signal not of its limits
         Unreadable, // libheif refused the picture; the text says why
         NoAnswer,   // ended without a word
+        SaidTooMuch, // more than an answer: the program ended it
     };
 
     // `size` and `pixelBytes`: what the picture was asked for, which a picture record must keep
-    // to. `endedStatus`: the process's wait status when it ended before or with its answer.
+    // to. `endedStatus`: the process's wait status when it ended before or with its answer;
+    // `cpuTimeUsedUp`: it had used its CPU time then (a SIGKILL is then its hard CPU limit's).
     static HeifDecoderReport parse(const QList<QByteArray> &messages, std::optional<int> endedStatus, const QSize &size,
-                                   quint64 pixelBytes);
+                                   quint64 pixelBytes, bool cpuTimeUsedUp = false);
     // Of a picture whose answer did not come in time.
     static HeifDecoderReport unanswered();
+    // Of a picture whose process said more than an answer.
+    static HeifDecoderReport saidTooMuch();
 
     Outcome outcome() const { return m_outcome; }
     // Of a decoded picture.

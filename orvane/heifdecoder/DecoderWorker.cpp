@@ -5,6 +5,7 @@
 #include "DecoderSandbox.h"
 #include "UniqueFd.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +29,7 @@ using DecoderProtocol::DescriptorCount;
 
 int answerSocket = -1;
 RefusalProbe refusalProbe = nullptr;
+std::atomic<uint32_t> answering{0}; // the request at work, for a fault's record
 // A fault from a stack overflow needs a stack of its own to be reported on.
 alignas(16) char faultStack[64 * 1024];
 
@@ -37,6 +39,7 @@ void reportFault(int signal)
     record.kind = DecoderProtocol::RecordKind::Dying;
     record.value = signal;
     record.retiring = 1;
+    record.sequence = answering.load();
     record.allocationRefused = refusalProbe && refusalProbe() ? 1 : 0;
     DecoderRecord::write(answerSocket, record);
     // The handler was reset: raised again, the signal ends the process as it would have.
@@ -127,11 +130,12 @@ Received receive(int socket, bool *end)
     return received;
 }
 
-void fail(int socket, const char *why)
+void fail(int socket, const char *why, uint32_t sequence = 0)
 {
     DecoderProtocol::Record record;
     record.kind = DecoderProtocol::RecordKind::Failure;
     record.retiring = 1;
+    record.sequence = sequence;
     DecoderRecord::write(socket, record, why, strlen(why));
 }
 
@@ -207,13 +211,15 @@ int serve(int socket, Job job, RefusalProbe refused, const Settings &settings)
         if (end)
             return 0;
         if (!received.complete) {
-            fail(socket, "the decoder was asked in a way it does not know");
+            fail(socket, "the decoder was asked in a way it does not know", received.request.sequence);
             return 1;
         }
         int descriptors[DescriptorCount];
         for (int i = 0; i < DescriptorCount; ++i)
             descriptors[i] = received.descriptors[i].get();
+        answering = received.request.sequence;
         Answer answer = job(received.request, descriptors);
+        answer.record.sequence = received.request.sequence;
         for (UniqueFd &fd : received.descriptors)
             fd.reset();
         if (refusalProbe && refusalProbe())

@@ -29,10 +29,10 @@ using RefusalProbe = bool (*)();
 struct Settings
 {
     // Long enough to carry an import or a scrolled page from one picture to the next.
-    int idleMs = 5'000;
+    int idleMs = DecoderProtocol::idleMs;
     // What a photo of 12 to 24 megapixels leaves on the heap; a larger picture's memory goes
     // back with its process.
-    uint64_t retainBytes = 256ULL * 1024 * 1024;
+    uint64_t retainBytes = DecoderProtocol::retainBytes;
     // The processors it runs on, at most: its codecs' threads (and their memory) follow them.
     int processors = 8;
 };

@@ -3,6 +3,7 @@
 #include "DecodeBudget.h"
 #include "HeifCodec.h"
 #include "HeifDecoderBudget.h"
+#include "HeifDecoderHost.h"
 #include "HeifDecoderLimits.h"
 #include "ImageFileManager.h"
 #include "Shared.h"
@@ -152,6 +153,8 @@ TEST(DecodeBudget, EveryDecodeTakesItsShare)
         {[&] { return HeifCodec::decode(heif).size(); }, &ceilings},
     };
     for (const auto &c : cases) {
+        std::optional<HeifDecoderHost> host(std::in_place); // and the decoder process it keeps
+        Shared<HeifDecoderHost>::replace(&*host);
         std::optional<DecodeBudget::Ticket> all(c.budget->acquire(0));
         std::atomic<bool> done{false};
         QSize size;
@@ -163,9 +166,35 @@ TEST(DecodeBudget, EveryDecodeTakesItsShare)
         EXPECT_FALSE(done);
         all.reset();
         worker.join();
+        Shared<HeifDecoderHost>::reset();
+        host.reset();
         EXPECT_FALSE(size.isEmpty());
         EXPECT_EQ(c.budget->inUse(), 0);
     }
     Shared<DecodeBudget>::reset();
     Shared<HeifDecoderBudget>::reset();
+}
+
+// A share that is given back when asked (a decoder process kept between pictures) is taken only
+// when there is room, is not this thread's share, and is asked back by a caller that cannot be
+// served at once, which then is.
+TEST(DecodeBudget, ReturnableSharesAreGivenBackWhenTheRoomIsNeeded)
+{
+    DecodeBudget budget(100);
+    int askedBack = 0;
+    std::optional<DecodeBudget::Ticket> kept = budget.tryAcquireReturnable(70, [&] {
+        ++askedBack;
+        kept.reset();
+    });
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_FALSE(budget.tryAcquireReturnable(40, [] {}).has_value());
+    {
+        const DecodeBudget::Ticket fits = budget.acquire(30);
+        EXPECT_EQ(fits.amount(), 30);
+        EXPECT_EQ(askedBack, 0);
+    }
+    const DecodeBudget::Ticket needsRoom = budget.acquire(50);
+    EXPECT_EQ(askedBack, 1);
+    EXPECT_FALSE(kept.has_value());
+    EXPECT_EQ(budget.inUse(), 50);
 }

@@ -9,6 +9,7 @@
 
 #include "DecoderRecord.h"
 #include "DecoderWorker.h"
+#include "FakeClock.h"
 #include "HeifCodec.h"
 #include "HeifDecoderBudget.h"
 #include "HeifDecoderHost.h"
@@ -21,10 +22,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -42,20 +46,9 @@ using DecoderProtocol::RecordKind;
 
 // --- The fake decoder's side (runs in its children) ---------------------------------------------
 
-DecoderWorker::Answer fakeJob(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
+// A grey picture of the size asked for.
+DecoderWorker::Answer greyPicture(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
 {
-    char text[256] = {};
-    pread(descriptors[DecoderProtocol::Input], text, qMin<size_t>(sizeof text - 1, request.inputBytes), 0);
-    const std::string word(text, strcspn(text, " "));
-    if (word == "crash")
-        raise(SIGSEGV);
-    if (word == "hang") {
-        for (;;)
-            pause();
-    }
-    if (word == "silent")
-        _exit(3);
-    // A grey picture of the size asked for.
     const size_t stride = DecoderProtocol::strideFor(request.width, 3);
     void *pixels = mmap(nullptr, request.pixelBytes, PROT_WRITE, MAP_SHARED, descriptors[DecoderProtocol::Pixels], 0);
     memset(pixels, 0x80, stride * size_t(request.height));
@@ -69,6 +62,49 @@ DecoderWorker::Answer fakeJob(const DecoderProtocol::Request &request, const int
     return answer;
 }
 
+constexpr int socketOfTheFake = 3;
+
+DecoderWorker::Answer fakeJob(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
+{
+    char text[256] = {};
+    pread(descriptors[DecoderProtocol::Input], text, qMin<size_t>(sizeof text - 1, request.inputBytes), 0);
+    const std::string word(text, strcspn(text, " "));
+    const std::string rest = word.size() < strlen(text) ? std::string(text + word.size() + 1) : std::string();
+    if (word == "crash")
+        raise(SIGSEGV);
+    if (word == "hang") {
+        for (;;)
+            pause();
+    }
+    if (word == "closeAndPause") {
+        close(socketOfTheFake);
+        for (;;)
+            pause();
+    }
+    if (word == "spin") {
+        std::atomic<unsigned> spins{0};
+        for (;;)
+            spins.fetch_add(1, std::memory_order_relaxed);
+    }
+    if (word == "flood") {
+        Record dying;
+        dying.kind = RecordKind::Dying;
+        dying.sequence = request.sequence;
+        for (;;)
+            DecoderRecord::write(socketOfTheFake, dying);
+    }
+    if (word == "silent")
+        _exit(3);
+    if (word == "grow") // by as many MiB, kept (mapped, not touched), and saying nothing of it
+        mmap(nullptr, size_t(std::stoul(rest)) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    DecoderWorker::Answer answer = greyPicture(request, descriptors);
+    if (word == "twice") {
+        answer.record.sequence = request.sequence;
+        DecoderRecord::write(socketOfTheFake, answer.record);
+    }
+    return answer;
+}
+
 // --- The program's side ---------------------------------------------------------------------------
 
 HeifDecoderHost *fakeHost()
@@ -78,10 +114,20 @@ HeifDecoderHost *fakeHost()
 }
 
 // A deadline a loaded machine meets; the one case that must miss it has a short one.
-HeifDecoderLimits quickLimits(int deadlineMs = 20'000)
+HeifDecoderLimits quickLimits(int deadlineMs = 20'000, int cpuSeconds = 0)
 {
     HeifDecoderLimits limits = HeifDecoderLimits::forPicture(64 * 64, 64, 64 * 64 * 4);
     limits.deadlineMs = deadlineMs;
+    if (cpuSeconds > 0)
+        limits.cpuSeconds = cpuSeconds;
+    return limits;
+}
+
+// Room for a fake that grows by some hundred MiB.
+HeifDecoderLimits roomyLimits()
+{
+    HeifDecoderLimits limits = quickLimits();
+    limits.memoryCeiling = 512LL << 20;
     return limits;
 }
 
@@ -144,9 +190,10 @@ const QByteArray &largeOneColourPicture()
     return bytes;
 }
 
-// A decoder that crashes, hangs past its deadline or ends without a word is one clear error for
-// that picture, counted by its kind and logged once; the next picture is decoded (by another
-// process: one that failed is not used again).
+// A decoder that crashes, hangs past its deadline, closes its socket and lingers, floods the
+// program with records, spins ignoring its soft CPU limit or ends without a word is one clear
+// error for that picture, within its deadline, counted by its kind and logged once; the next
+// picture is decoded (by another process: one that failed is not used again).
 TEST(HeifDecoderHost, ADecoderThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
 {
     LogCapture log("orvane.decoder");
@@ -156,16 +203,25 @@ TEST(HeifDecoderHost, ADecoderThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
         int deadlineMs;
         const char *reason;
         quint64 HeifDecoderHost::Counts::*kind;
+        int cpuSeconds = 0; // 0: as worked out
     } cases[] = {
         {"crash", 20'000, "the decoder died (signal 11)", &HeifDecoderHost::Counts::died},
         {"hang", 500, "the decoder took longer than 0.5 s", &HeifDecoderHost::Counts::pastDeadline},
+        {"closeAndPause", 1'500, "the decoder took longer than 1.5 s", &HeifDecoderHost::Counts::pastDeadline},
+        {"flood", 20'000, "the decoder said more than an answer", &HeifDecoderHost::Counts::died},
+        // The fakes ignore SIGXCPU: only the hard CPU limit ends this one, long before its deadline.
+        {"spin", 60'000, "the decoder ran out of CPU time (1 s)", &HeifDecoderHost::Counts::outOfCpuTime, 1},
         {"silent", 20'000, "the decoder ended without an answer", &HeifDecoderHost::Counts::died},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.word);
         const HeifDecoderHost::Counts before = fakeHost()->counts();
         LogCapture::lines().clear();
-        const Result<QImage> failed = fake(c.word, quickLimits(c.deadlineMs));
+        QElapsedTimer took;
+        took.start();
+        const Result<QImage> failed = fake(c.word, quickLimits(c.deadlineMs, c.cpuSeconds));
+        // Its deadline, and the start of a process on a loaded machine at most.
+        EXPECT_LT(took.elapsed(), c.deadlineMs + 20'000);
         ASSERT_FALSE(failed.ok());
         EXPECT_EQ(failed.error(), QString::fromUtf8(c.reason));
         const HeifDecoderHost::Counts after = fakeHost()->counts();
@@ -208,6 +264,61 @@ TEST(HeifDecoderHost, AProcessIsKeptForTheNextPicturesUntilItGoes)
     EXPECT_EQ(host.counts().processes, 3u);
     EXPECT_EQ(host.counts().decoded, 5u);
     EXPECT_EQ(host.counts().failed, 0u);
+}
+
+// A process that answered well but says more than its answer, or keeps more memory than a
+// process is kept with, whatever it says of itself, is ended at once; the next picture is
+// decoded by another process, from its own answer.
+TEST(HeifDecoderHost, AProcessUnfitToKeepIsEndedWhateverItSays)
+{
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("600001")});
+    for (const QByteArray word : {"twice", "grow 300"}) {
+        SCOPED_TRACE(word.toStdString());
+        const Result<QImage> answered = host.decode(word, QSize(8, 8), roomyLimits());
+        ASSERT_TRUE(answered.ok()) << answered.error().toStdString();
+        const quint64 processes = host.counts().processes;
+
+        const Result<QImage> next = host.decode("picture", QSize(8, 8), roomyLimits());
+        ASSERT_TRUE(next.ok()) << next.error().toStdString();
+        EXPECT_EQ(next->pixelColor(4, 4), QColor(0x80, 0x80, 0x80));
+        EXPECT_EQ(host.counts().processes, processes + 1);
+        EXPECT_EQ(childrenWith("600001").size(), 1);
+    }
+}
+
+// What a kept process holds beyond its size once ready is counted in the decoders' budget while
+// it waits; it is ended once idle for a while by the program's own clock (whatever it does
+// itself), and at once when a decode needs the room it holds.
+TEST(HeifDecoderHost, AKeptProcessHoldsItsMemoryFromTheBudgetUntilItIsEnded)
+{
+    FakeClock clock;
+    Clock::setShared(&clock);
+    const auto realClock = qScopeGuard([] { Clock::setShared(nullptr); });
+    constexpr qint64 mib = 1024 * 1024;
+    HeifDecoderBudget budget(1024 * mib);
+    Shared<HeifDecoderBudget>::replace(&budget);
+    const auto realBudget = qScopeGuard([] { Shared<HeifDecoderBudget>::reset(); });
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("600002")});
+
+    ASSERT_TRUE(host.decode("grow 100", QSize(8, 8), roomyLimits()).ok());
+    const QList<pid_t> first = childrenWith("600002");
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_GE(budget.inUse(), 100 * mib);
+    EXPECT_LT(budget.inUse(), 120 * mib);
+
+    clock.advanceMs(DecoderProtocol::idleMs);
+    ASSERT_TRUE(host.decode("grow 100", QSize(8, 8), roomyLimits()).ok());
+    EXPECT_EQ(host.counts().processes, 2u);
+    const QList<pid_t> second = childrenWith("600002");
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_NE(second.first(), first.first());
+    EXPECT_LT(budget.inUse(), 120 * mib);
+
+    const DecodeBudget::Ticket all = budget.acquire(budget.capacity());
+    EXPECT_EQ(budget.inUse(), budget.capacity());
+    EXPECT_TRUE(childrenWith("600002").isEmpty());
 }
 
 // What each open descriptor of a process leads to, seen from outside.
@@ -324,9 +435,9 @@ TEST(HeifDecoderHost, TheMemoryBudgetBoundsTheDecodersInFlight)
     const qint64 ceiling = HeifDecoderLimits::forPicture(640 * 480, picture.size(), DecoderProtocol::pixelBytesFor(64, 48))
                                .memoryCeiling;
     HeifDecoderBudget budget(ceiling + ceiling / 2);
-    HeifDecoderHost host;
+    std::optional<HeifDecoderHost> host(std::in_place);
     Shared<HeifDecoderBudget>::replace(&budget);
-    Shared<HeifDecoderHost>::replace(&host);
+    Shared<HeifDecoderHost>::replace(&*host);
 
     std::optional<DecodeBudget::Ticket> all(budget.acquire(0));
     std::atomic<int> decoded{0};
@@ -334,15 +445,16 @@ TEST(HeifDecoderHost, TheMemoryBudgetBoundsTheDecodersInFlight)
     for (int i = 0; i < 4; ++i)
         threads.emplace_back([&] { decoded += HeifCodec::decode(picture, QSize(64, 64)).size() == QSize(64, 48); });
     EXPECT_TRUE(waitUntil([&] { return budget.waiting() == 4; }));
-    EXPECT_EQ(host.counts().started, 0u);
+    EXPECT_EQ(host->counts().started, 0u);
     all.reset();
     for (std::thread &t : threads)
         t.join();
     EXPECT_EQ(decoded, 4);
-    EXPECT_EQ(host.counts().started, 4u);
-    EXPECT_EQ(host.peakInFlight(), 1);
-    EXPECT_EQ(budget.inUse(), 0);
+    EXPECT_EQ(host->counts().started, 4u);
+    EXPECT_EQ(host->peakInFlight(), 1);
     Shared<HeifDecoderHost>::reset();
+    host.reset(); // with the processes it kept
+    EXPECT_EQ(budget.inUse(), 0);
     Shared<HeifDecoderBudget>::reset();
 }
 
@@ -350,7 +462,9 @@ TEST(HeifDecoderHost, TheMemoryBudgetBoundsTheDecodersInFlight)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && qstrcmp(argv[1], "--fake-decoder") == 0)
-        return DecoderWorker::serve(3, fakeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
+    if (argc > 1 && qstrcmp(argv[1], "--fake-decoder") == 0) {
+        signal(SIGXCPU, SIG_IGN); // as a decoder that was taken over may
+        return DecoderWorker::serve(socketOfTheFake, fakeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
+    }
     return runTestProgram(argc, argv);
 }

@@ -84,6 +84,7 @@ TEST(HeifDecoderReport, AnswersAndEndingsGiveOneOutcome)
         Outcome outcome;
         bool goesOn;
         const char *reason;
+        bool cpuTimeUsedUp = false;
     } cases[] = {
         {"a picture", {message(picture())}, {}, Outcome::Decoded, true, ""},
         {"a picture, its process retiring", {message(retiring)}, {}, Outcome::Decoded, false, ""},
@@ -106,6 +107,8 @@ TEST(HeifDecoderReport, AnswersAndEndingsGiveOneOutcome)
          false, "the decoder stopped at its memory ceiling (100 MiB)"},
         {"a fault", {message(dying(SIGSEGV))}, killedBy(SIGSEGV), Outcome::Died, false, "the decoder died (signal 11)"},
         {"out of CPU time", {}, killedBy(SIGXCPU), Outcome::OutOfCpuTime, false, "the decoder ran out of CPU time (90 s)"},
+        {"at its hard CPU limit", {}, killedBy(SIGKILL), Outcome::OutOfCpuTime, false,
+         "the decoder ran out of CPU time (90 s)", true},
         {"an exit without a word", {}, exited(3), Outcome::NoAnswer, false, "the decoder ended without an answer"},
         {"a cut message", {cut}, exited(0), Outcome::NoAnswer, false, "the decoder ended without an answer"},
         {"a message too short for a record", {QByteArray("abc")}, exited(0), Outcome::NoAnswer, false,
@@ -116,7 +119,7 @@ TEST(HeifDecoderReport, AnswersAndEndingsGiveOneOutcome)
     limits.cpuSeconds = 90;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const HeifDecoderReport report = HeifDecoderReport::parse(c.messages, c.ended, asked, room);
+        const HeifDecoderReport report = HeifDecoderReport::parse(c.messages, c.ended, asked, room, c.cpuTimeUsedUp);
         EXPECT_EQ(report.outcome(), c.outcome);
         EXPECT_EQ(report.processGoesOn(), c.goesOn);
         EXPECT_EQ(report.reason(limits), QString::fromUtf8(c.reason));
@@ -124,4 +127,5 @@ TEST(HeifDecoderReport, AnswersAndEndingsGiveOneOutcome)
     limits.deadlineMs = 2500;
     EXPECT_EQ(HeifDecoderReport::unanswered().outcome(), Outcome::PastDeadline);
     EXPECT_EQ(HeifDecoderReport::unanswered().reason(limits), QStringLiteral("the decoder took longer than 2.5 s"));
+    EXPECT_EQ(HeifDecoderReport::saidTooMuch().reason(limits), QStringLiteral("the decoder said more than an answer"));
 }
