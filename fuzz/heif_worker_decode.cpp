@@ -18,16 +18,20 @@ namespace {
 const QSize box(64, 64);
 // The fuzzer runs a few of these children side by side (-fork=3) beside the rest of the machine.
 constexpr qint64 childrenAtOnce = 8;
+// The fuzzer takes one allocation of its memory limit (scripts/fuzz.sh: -rss_limit_mb=2048) for
+// a fault, in the child too: the child's ceiling stays under it.
+constexpr qint64 fuzzerAllocationLimit = 2000LL * 1024 * 1024;
 
 // The limits the decoder process is given for a picture it was told nothing true about: the
-// ceiling of the largest picture the program lets through, as much as the machine can give each
-// of the children that may run at once.
+// ceiling of the largest picture the program lets through, as much as the machine and the
+// fuzzer can give each of the children that may run at once.
 HeifDecoderLimits limitsFor(qint64 inputBytes)
 {
     HeifDecoderLimits limits = HeifDecoderLimits::forPicture(
         0, inputBytes, qint64(DecoderProtocol::pixelBytesFor(box.width(), box.height())));
     const qint64 physical = qint64(sysconf(_SC_PHYS_PAGES)) * sysconf(_SC_PAGESIZE);
-    limits.memoryCeiling = qMin(HeifDecoderLimits::largestCeiling(inputBytes), physical / childrenAtOnce);
+    limits.memoryCeiling = qMin(qMin(HeifDecoderLimits::largestCeiling(inputBytes), physical / childrenAtOnce),
+                                fuzzerAllocationLimit);
     return limits;
 }
 } // namespace
