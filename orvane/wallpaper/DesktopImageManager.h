@@ -8,6 +8,7 @@
 #include "Refreshable.h"
 #include "ScreenInfo.h"
 #include "SerialQueue.h"
+#include "ServiceCall.h"
 
 #include <QMutex>
 #include <QObject>
@@ -202,6 +203,7 @@ private:
         // when the set ends without its picture applied.
         QString addedPhotoId;
         bool applied = false; // the picture is on the screens (the finish is showing)
+        ServiceCall reaction; // its "PICK", cancelled with the set so that it holds up no later request
     };
     // Written by the applying workers, read on the GUI thread.
     class CurrentFile
