@@ -248,6 +248,84 @@ TEST(Network, TimesOutAfterTwentySeconds)
     EXPECT_EQ(results.all.size(), 1);
 }
 
+// One connection to the service's host: a request leaves once the one before it has ended, and its
+// time-out counts from then. A request that a handler sends queues behind those already waiting.
+TEST(Network, RequestsGoOneAtATime)
+{
+    ServiceTestScope scope;
+    ScopedFakeTime time;
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::hold(), 2);
+    QStringList order;
+    std::optional<GraphQLResult<ListsQuery::Data>> last;
+    const auto record = [&](const char *name) {
+        return [&, name](const GraphQLResult<ListsQuery::Data> &result) {
+            order << QString::fromLatin1(name);
+            last = result;
+        };
+    };
+    Network::send(ListsQuery(), [&](const GraphQLResult<ListsQuery::Data> &result) {
+        record("first")(result);
+        Network::send(ListsQuery(), record("third"));
+    });
+    Network::send(ListsQuery(), record("second"));
+    EXPECT_EQ(Network::shared()->client()->pendingCount(), 2);
+    const auto sent = [&](int n) {
+        return waitUntil([&] { return scope.service.requests(QStringLiteral("Lists")).size() == n; });
+    };
+    ASSERT_TRUE(sent(1));
+
+    for (const char *ended : {"first", "second"}) {
+        SCOPED_TRACE(ended);
+        time.scheduler().advance(GraphQLClient::defaultTimeoutMs - 1);
+        EXPECT_EQ(order.size(), std::string_view(ended) == "first" ? 0 : 1);
+        time.scheduler().advance(1);
+        ASSERT_EQ(order.size(), std::string_view(ended) == "first" ? 1 : 2);
+        EXPECT_EQ(order.constLast(), QString::fromLatin1(ended));
+        EXPECT_TRUE(last->isFailure());
+        ASSERT_TRUE(sent(std::string_view(ended) == "first" ? 2 : 3));
+    }
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+    EXPECT_TRUE(last->hasData());
+    EXPECT_EQ(Network::shared()->client()->pendingCount(), 0);
+}
+
+// A request the caller no longer needs holds up none behind it: waiting, it never leaves; on its
+// way, it is aborted and the next one leaves at once. Either way its completion runs once, at
+// the cancel, with none, and it is not tried again.
+TEST(Network, ACancelledRequestHoldsUpNoOther)
+{
+    ServiceTestScope scope;
+    ScopedFakeTime time;
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::hold(), 1);
+    QMap<QString, QList<bool>> ended; // whether lists came, per request
+    const auto record = [&](const char *name) {
+        return [&ended, name](const std::optional<QList<ListPtr>> &lists) {
+            ended[QString::fromLatin1(name)] << lists.has_value();
+        };
+    };
+    ServiceCall onItsWay = Network::fetchLists(0, false, record("on its way"));
+    ServiceCall waiting = Network::fetchLists(0, false, record("waiting"));
+    Network::fetchLists(0, false, record("last"));
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount(QStringLiteral("Lists")) == 1; }));
+
+    waiting.cancel();
+    EXPECT_EQ(ended, (QMap<QString, QList<bool>>{{QStringLiteral("waiting"), {false}}}));
+    onItsWay.cancel();
+    EXPECT_EQ(ended.value(QStringLiteral("on its way")), QList<bool>{false});
+    ASSERT_TRUE(waitUntil([&] { return ended.contains(QStringLiteral("last")); }));
+    EXPECT_EQ(ended.value(QStringLiteral("last")), QList<bool>{true}) << "it went without waiting for a time-out";
+
+    onItsWay.cancel(); // after its end: nothing more
+    waiting.cancel();
+    time.scheduler().advance(10 * GraphQLClient::defaultTimeoutMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.value(QStringLiteral("waiting")), QList<bool>{false});
+    EXPECT_EQ(ended.value(QStringLiteral("on its way")), QList<bool>{false});
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Lists")).size(), 2) << "the waiting one never left; none was retried";
+    EXPECT_EQ(Network::shared()->client()->pendingCount(), 0);
+}
+
 // What each kind of bad answer becomes. A failure never carries partial data; an odd value below
 // the root costs only itself.
 TEST(Network, FaultsOfTheServiceReachTheHandler)

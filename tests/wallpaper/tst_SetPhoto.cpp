@@ -217,6 +217,27 @@ TEST(SetPhoto, AnotherPhotoSupersedesTheRunningSet)
     }
 }
 
+// The replaced set's reaction, held by the service, holds up no reaction of the set that replaces
+// it: the new photo's reaction goes out at once, and its picture is fetched and applied.
+TEST(SetPhoto, AReplacedSetsReactionHoldsUpNoOther)
+{
+    EngineScope scope;
+    scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
+    Answers first, second;
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("a")), std::nullopt, first.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("b")), std::nullopt, second.completion());
+    finish(scope);
+    EXPECT_EQ(first.received, QList<bool>{false});
+    EXPECT_EQ(second.received, QList<bool>{true});
+    EXPECT_EQ(scope.calls(), QStringList{QStringLiteral("eDP-1=Orvane/b.heic")});
+
+    scope.service.release();
+    settle(scope);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("CreateReaction")).size(), 2) << "the replaced one is not retried";
+    EXPECT_EQ(scope.service.requests(QStringLiteral("/img/wp/")).size(), 1);
+}
+
 // A cancel during the download: the completion receives false once, the progress ends, nothing
 // is applied and no file (not even a partial one) is left.
 TEST(SetPhoto, CancelDuringTheDownload)
