@@ -49,8 +49,13 @@ GraphQLClient::RequestId GraphQLClient::send(const GraphQLOperation &operation, 
 
 void GraphQLClient::sendNext()
 {
-    if (m_inFlight || m_queue.empty() || m_awaitingToken)
-        return;
+    // Over HTTP/2 every request shares the one connection already, so none needs to wait.
+    while (!m_queue.empty() && !m_awaitingToken && (m_inFlight.empty() || m_sharesConnection))
+        sendFront();
+}
+
+void GraphQLClient::sendFront()
+{
     // The first requests of a launch wait for the device token, which the keyring may still be
     // reading, so that they carry it (at most as long as the start-up allows).
     Preferences *prefs = Preferences::shared();
@@ -73,7 +78,7 @@ void GraphQLClient::sendNext()
 void GraphQLClient::post(Request r)
 {
     CustomInterceptor::intercept(r.request, r.typeName);
-    QNetworkReply *reply = m_manager->post(r.request, r.body);
+    QNetworkReply *reply = transmit(r.request, r.body);
     AnswerSizeCap::watch(reply, AnswerSizeCap::graphQLBytes);
 
     auto timedOut = std::make_shared<bool>(false);
@@ -82,11 +87,16 @@ void GraphQLClient::post(Request r)
         *timedOut = true;
         reply->abort();
     });
-    m_inFlight = InFlight{r.id, reply, std::move(r.handler), scheduler, timeout};
+    m_inFlight.push_back(InFlight{r.id, reply, std::move(r.handler), scheduler, timeout});
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, selections = r.selections, timedOut, name = r.operationName] {
                 finish(reply, *selections, name, *timedOut);
             });
+}
+
+QNetworkReply *GraphQLClient::transmit(const QNetworkRequest &request, const QByteArray &body)
+{
+    return m_manager->post(request, body);
 }
 
 void GraphQLClient::cancel(RequestId id)
@@ -100,19 +110,24 @@ void GraphQLClient::cancel(RequestId id)
         releaseIfRetired();
         return;
     }
-    if (!m_inFlight || m_inFlight->id != id)
+    const auto sent = std::find_if(m_inFlight.begin(), m_inFlight.end(), [id](const InFlight &f) { return f.id == id; });
+    if (sent == m_inFlight.end())
         return;
-    QNetworkReply *reply = m_inFlight->reply;
+    // A request already sent stays sent: the service has it and acts on it whatever we do. The
+    // abort only stops our reading of the answer, so that the connection is free for the next.
+    QNetworkReply *reply = sent->reply;
     disconnect(reply, nullptr, this, nullptr);
     reply->abort();
     reply->deleteLater();
-    complete(GraphQLResult<GraphQLObject>::cancelledByCaller());
+    complete(reply, GraphQLResult<GraphQLObject>::cancelledByCaller());
 }
 
 void GraphQLClient::finish(QNetworkReply *reply, const GraphQLFields &selections, const QString &operationName,
                            bool timedOut)
 {
     reply->deleteLater();
+    if (reply->attribute(QNetworkRequest::Http2WasUsedAttribute).toBool())
+        m_sharesConnection = true;
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
 
@@ -137,13 +152,15 @@ void GraphQLClient::finish(QNetworkReply *reply, const GraphQLFields &selections
             qCDebug(lcNet).noquote() << operationName << "error:" << error.toObject().value(QLatin1String("message")).toString();
     }
 
-    complete(result);
+    complete(reply, result);
 }
 
-void GraphQLClient::complete(const GraphQLResult<GraphQLObject> &result)
+void GraphQLClient::complete(QNetworkReply *reply, const GraphQLResult<GraphQLObject> &result)
 {
-    const InFlight ended = std::move(*m_inFlight);
-    m_inFlight.reset();
+    const auto found =
+        std::find_if(m_inFlight.begin(), m_inFlight.end(), [reply](const InFlight &f) { return f.reply == reply; });
+    const InFlight ended = std::move(*found);
+    m_inFlight.erase(found);
     // Only on the scheduler that holds it (tests swap schedulers); otherwise the step ends by
     // itself with the reply, its context.
     if (Scheduler::shared() == ended.scheduler)

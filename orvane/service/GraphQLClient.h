@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -20,7 +21,8 @@ class QNetworkReply;
 // answer (status, JSON, "errors", the document's field list). Each client has its own connection
 // manager, without cookies or a cache, and keeps at most one connection to its endpoint's host:
 // requests go one at a time, in the order sent, each the moment the one before has ended (its
-// time-out counts from then). The handler runs exactly once, on the GUI thread. A request the
+// time-out counts from then), until an answer shows that the host speaks HTTP/2, which carries
+// every request over one connection; from then on they go at once. The handler runs exactly once, on the GUI thread. A request the
 // caller no longer needs is cancelled, so that it holds up no request behind it.
 class GraphQLClient : public QObject
 {
@@ -60,6 +62,10 @@ public:
     // that no completion is lost when the client is replaced.
     void retire();
 
+protected:
+    // Puts one request on the wire. Tests replace it to answer without a service.
+    virtual QNetworkReply *transmit(const QNetworkRequest &request, const QByteArray &body);
+
 private:
     struct Request
     {
@@ -72,7 +78,7 @@ private:
         Handler handler;
     };
 
-    // The request on its way.
+    // A request on its way.
     struct InFlight
     {
         RequestId id;
@@ -83,10 +89,11 @@ private:
     };
 
     void sendNext();
+    void sendFront();
     void post(Request request);
     void finish(QNetworkReply *reply, const GraphQLFields &selections, const QString &operationName, bool timedOut);
-    // The end of the request on its way: the next one leaves, then its handler runs.
-    void complete(const GraphQLResult<GraphQLObject> &result);
+    // The end of a request on its way: the next one leaves, then its handler runs.
+    void complete(QNetworkReply *reply, const GraphQLResult<GraphQLObject> &result);
     void releaseIfRetired();
 
     QUrl m_endpoint;
@@ -95,7 +102,8 @@ private:
     // Every request goes to m_endpoint, so this one queue is the queue of its host. Qt has no
     // per-host limit for HTTP/1.1 (it would open up to six connections).
     std::deque<Request> m_queue;
-    std::optional<InFlight> m_inFlight;
+    std::vector<InFlight> m_inFlight; // one, until the host is known to speak HTTP/2
+    bool m_sharesConnection = false;
     bool m_awaitingToken = false;
     RequestId m_lastId = 0;
     int m_pending = 0;

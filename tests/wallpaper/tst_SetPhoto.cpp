@@ -419,7 +419,7 @@ TEST(SetPhoto, APhotoTheAutoChangeStoredMeanwhileStaysWhenTheSetEndsEarly)
         scope.prefs().setIsSetWallpaperForScreens(true); // one picture for all screens
         scope.prefs().setIsRandomWallpaper(true);
         scope.prefs().setLastRandomSetAt(0);
-        scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
+        scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 2);
         const QString id = QStringLiteral("random-1"); // the change's first pick
         const QString picture = scope.inFolder(id + u".heic");
         Answers set, other;
@@ -427,6 +427,11 @@ TEST(SetPhoto, APhotoTheAutoChangeStoredMeanwhileStaysWhenTheSetEndsEarly)
         ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
 
         scope.engine->refresh();
+        // One request at a time to the service: the change's waits behind the set's reaction
+        // until that one times out. The reaction's next attempt is held too, so the set still
+        // waits while the change runs.
+        ASSERT_TRUE(waitUntil([&] { return Network::shared()->client()->pendingCount() == 2; }));
+        scope.time.scheduler().advance(GraphQLClient::defaultTimeoutMs);
         ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
         ASSERT_EQ(scope.engine->latestRandomPhotoIds(), QStringList{id});
         ASSERT_TRUE(waitUntil([&] { return scope.calls().contains(u"eDP-1=Orvane/" + id + u".heic"); }, 60000));
