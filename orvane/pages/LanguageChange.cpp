@@ -21,19 +21,21 @@ LanguageChange::LanguageChange(QObject *parent)
 void LanguageChange::handleLanguageChange()
 {
     const quint64 generation = ++m_generation;
+    // The older chain's request would only hold this one up: its answer is not wanted.
+    m_request.cancel();
     QPointer<LanguageChange> self(this);
     const auto isCurrent = [self, generation] { return self && self->m_generation == generation; };
 
-    Network::checkinDevice(0, [isCurrent](const std::optional<Device> &device) {
+    m_request = Network::checkinDevice(0, [self, isCurrent](const std::optional<Device> &device) {
         if (!isCurrent()) {
             qCDebug(lcUi) << "a newer language change superseded this check-in";
             return;
         }
-        PagesServices::shared()->handleCheckin(device, [isCurrent](const std::optional<Device> &) {
+        PagesServices::shared()->handleCheckin(device, [self, isCurrent](const std::optional<Device> &) {
             if (!isCurrent())
                 return;
             ListsManager::shared()->setLoading(true);
-            Network::fetchLists(0, false, [isCurrent](const std::optional<QList<ListPtr>> &lists) {
+            self->m_request = Network::fetchLists(0, false, [isCurrent](const std::optional<QList<ListPtr>> &lists) {
                 if (!isCurrent()) {
                     qCDebug(lcUi) << "a newer language change superseded these lists";
                     return;

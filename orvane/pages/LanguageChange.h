@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ServiceCall.h"
+
 #include <QObject>
 
 // What follows a change of the interface language: a device check-in (which carries the new
@@ -25,4 +27,6 @@ public:
 
 private:
     quint64 m_generation = 0;
+    // The newest chain's request now waiting or on its way.
+    ServiceCall m_request;
 };

@@ -16,15 +16,18 @@ struct GraphQLResult
     std::optional<QString> failure;
     std::optional<DataT> data;
     QJsonArray errors;
+    // The caller gave the request up (GraphQLClient::cancel): a failure that no retry follows.
+    bool cancelled = false;
 
     bool isFailure() const { return failure.has_value(); }
     bool hasData() const { return !isFailure() && data.has_value(); }
 
     static GraphQLResult failed(const QString &why) { return {why, std::nullopt, {}}; }
+    static GraphQLResult cancelledByCaller() { return {QStringLiteral("cancelled"), std::nullopt, {}, true}; }
 
     template <typename T>
     GraphQLResult<T> as() const
     {
-        return {failure, data ? std::optional<T>(T(data->resultMap())) : std::nullopt, errors};
+        return {failure, data ? std::optional<T>(T(data->resultMap())) : std::nullopt, errors, cancelled};
     }
 };

@@ -8,6 +8,7 @@
 #include "Photo.h"
 #include "Reaction.h"
 #include "Result.h"
+#include "ServiceCall.h"
 
 #include <QList>
 #include <QObject>
@@ -72,12 +73,26 @@ public:
     {
         shared()->client()->send(operation, std::move(handler));
     }
+    // The same as an attempt of `call`: a cancelled call ends at once with a cancelled failure.
+    template <typename Op>
+    static void send(const Op &operation, std::function<void(const GraphQLResult<typename Op::Data> &)> handler,
+                     ServiceCall call)
+    {
+        if (call.isCancelled()) {
+            handler(GraphQLResult<typename Op::Data>::cancelledByCaller());
+            return;
+        }
+        GraphQLClient *current = shared()->client();
+        call.track(current, current->send(operation, std::move(handler)));
+    }
 
     // The service's operations. Each is called on the GUI thread, sends through the client current
     // at that moment (a retry through the one current then) and calls its completion exactly once,
     // on the GUI thread. `retry` is the attempt number, 0 from every caller; a failed attempt (a
     // failure, or an answer without data) is sent again after `retry` times the operation's pause
     // until the last attempt; an answer whose expected member is missing or null ends at once.
+    // Those that return a ServiceCall can be cancelled through it: the completion then runs at
+    // once with none, and no retry follows.
     using DeviceCompletion = std::function<void(const std::optional<Device> &device)>;
     using PageCompletion = std::function<void(const std::optional<QList<PhotoPtr>> &photos,
                                               const std::optional<QString> &after,
@@ -87,7 +102,7 @@ public:
 
     // The device check-in with the twelve entries of checkinDictionary(), built anew for each
     // attempt: at most 3 attempts, 0.5 s apart times the attempt number; logs "retry: N".
-    static void checkinDevice(int retry, DeviceCompletion completion);
+    static ServiceCall checkinDevice(int retry, DeviceCompletion completion);
     // A new push token: the update-device mutation with only "uid" and "apnsToken". No retry.
     static void updateDeviceToken(const QString &token, DeviceCompletion completion);
     // A settings snapshot (Preference::toDictionary()): only "uid" and "preferences". No retry.
@@ -129,7 +144,7 @@ public:
                                   const QStringList &screens, PhotosCompletion completion);
     // The photo lists as unmanaged records in the answer's order. At most 3 attempts, 0.5 s apart
     // times the attempt number; with `noRetry` the first failure ends it.
-    static void fetchLists(int retry, bool noRetry, ListsCompletion completion);
+    static ServiceCall fetchLists(int retry, bool noRetry, ListsCompletion completion);
 
     using ReactionCompletion = std::function<void(const std::optional<Reaction> &)>;
     // Posts a reaction about a photo, with one text per screen for a ReactionType::Pick that
@@ -137,7 +152,7 @@ public:
     // attempt (the record may be gone by a retry); a photo without an id sends nothing and gets
     // none. A failed attempt is tried again after `attempt` x 0.5 s, three attempts in all; an
     // answer without a reaction ends at once. The completion runs once, on the GUI thread.
-    static void createReaction(int attempt, const PhotoPtr &photo, ReactionType type,
+    static ServiceCall createReaction(int attempt, const PhotoPtr &photo, ReactionType type,
                                const std::optional<QStringList> &screens, ReactionCompletion completion);
 
 signals:

@@ -69,22 +69,41 @@ QVariantMap Network::checkinDictionary()
     };
 }
 
-void Network::checkinDevice(int retry, DeviceCompletion completion)
+namespace {
+
+void checkin(int retry, ServiceCall call, Network::DeviceCompletion completion)
 {
-    const auto mutation = makeDeviceMutation<CheckinDeviceMutation>(checkinDictionary());
-    send(mutation, [retry, completion = std::move(completion)](const GraphQLResult<CheckinDeviceMutation::Data> &result) {
-        if (result.hasData()) {
-            const auto device = result.data->checkinDevice();
-            completion(device ? std::optional<Device>(Device(device->resultMap())) : std::nullopt);
-            return;
-        }
-        qCDebug(lcNet).noquote() << QStringLiteral("retry: %1").arg(retry);
-        if (retry >= checkinLastRetry) {
-            completion(std::nullopt);
-            return;
-        }
-        Dispatch::after(retry * checkinPauseMs, nullptr, [retry, completion] { checkinDevice(retry + 1, completion); });
-    });
+    const auto mutation = Network::makeDeviceMutation<CheckinDeviceMutation>(Network::checkinDictionary());
+    Network::send(
+        mutation,
+        [retry, call, completion = std::move(completion)](const GraphQLResult<CheckinDeviceMutation::Data> &result) {
+            if (result.hasData()) {
+                const auto device = result.data->checkinDevice();
+                completion(device ? std::optional<Device>(Device(device->resultMap())) : std::nullopt);
+                return;
+            }
+            if (result.cancelled) {
+                completion(std::nullopt);
+                return;
+            }
+            qCDebug(lcNet).noquote() << QStringLiteral("retry: %1").arg(retry);
+            if (retry >= checkinLastRetry) {
+                completion(std::nullopt);
+                return;
+            }
+            Dispatch::after(retry * checkinPauseMs, nullptr,
+                            [retry, call, completion] { checkin(retry + 1, call, completion); });
+        },
+        call);
+}
+
+} // namespace
+
+ServiceCall Network::checkinDevice(int retry, DeviceCompletion completion)
+{
+    ServiceCall call;
+    checkin(retry, call, std::move(completion));
+    return call;
 }
 
 namespace {

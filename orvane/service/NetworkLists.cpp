@@ -28,15 +28,17 @@ ListPtr listFrom(const std::optional<ListsQuery::Data::List> &element, qsizetype
 
 } // namespace
 
-void Network::fetchLists(int retry, bool noRetry, ListsCompletion completion)
+namespace {
+
+void fetch(int retry, bool noRetry, ServiceCall call, Network::ListsCompletion completion)
 {
-    send(ListsQuery(), [=](const GraphQLResult<ListsQuery::Data> &result) {
+    Network::send(ListsQuery(), [=](const GraphQLResult<ListsQuery::Data> &result) {
         if (!result.hasData()) {
-            if (noRetry || retry >= listsLastRetry) {
+            if (noRetry || result.cancelled || retry >= listsLastRetry) {
                 completion(std::nullopt);
                 return;
             }
-            Dispatch::after(retry * listsPauseMs, nullptr, [=] { fetchLists(retry + 1, noRetry, completion); });
+            Dispatch::after(retry * listsPauseMs, nullptr, [=] { fetch(retry + 1, noRetry, call, completion); });
             return;
         }
         const auto elements = result.data->lists();
@@ -50,5 +52,14 @@ void Network::fetchLists(int retry, bool noRetry, ListsCompletion completion)
                 lists.append(list);
         }
         completion(lists);
-    });
+    }, call);
+}
+
+} // namespace
+
+ServiceCall Network::fetchLists(int retry, bool noRetry, ListsCompletion completion)
+{
+    ServiceCall call;
+    fetch(retry, noRetry, call, std::move(completion));
+    return call;
 }

@@ -18,7 +18,7 @@ Reaction reactionFrom(const CreateReactionMutation::Data::CreateReaction &answer
 }
 
 void post(int attempt, const QString &photoId, const QString &type, const std::optional<QStringList> &screens,
-          Network::ReactionCompletion completion)
+          ServiceCall call, Network::ReactionCompletion completion)
 {
     std::optional<GraphQLStringList> screenList;
     if (screens) {
@@ -33,28 +33,30 @@ void post(int attempt, const QString &photoId, const QString &type, const std::o
             completion(answer ? std::optional<Reaction>(reactionFrom(*answer)) : std::nullopt);
             return;
         }
-        if (attempt >= lastAttempt) {
+        if (result.cancelled || attempt >= lastAttempt) {
             completion(std::nullopt);
             return;
         }
-        const auto retry = [=] { post(attempt + 1, photoId, type, screens, completion); };
+        const auto retry = [=] { post(attempt + 1, photoId, type, screens, call, completion); };
         if (attempt == 0)
             Dispatch::main(retry);
         else
             Dispatch::after(attempt * retryPauseMs, nullptr, retry);
-    });
+    }, call);
 }
 
 } // namespace
 
-void Network::createReaction(int attempt, const PhotoPtr &photo, ReactionType type,
-                             const std::optional<QStringList> &screens, ReactionCompletion completion)
+ServiceCall Network::createReaction(int attempt, const PhotoPtr &photo, ReactionType type,
+                                    const std::optional<QStringList> &screens, ReactionCompletion completion)
 {
     const QString photoId = photo ? photo->id() : QString();
     if (photoId.isEmpty()) {
         qCDebug(lcNet) << "reaction" << toText(type) << "not posted: the photo has no id";
         completion(std::nullopt);
-        return;
+        return {};
     }
-    post(attempt, photoId, toText(type), screens, std::move(completion));
+    ServiceCall call;
+    post(attempt, photoId, toText(type), screens, call, std::move(completion));
+    return call;
 }

@@ -297,7 +297,8 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
     addPickedPhotoToLibrary(work);
     setPhoto(work);
     const quint64 generation = ++m_generation;
-    m_running = RunningSet{generation, std::move(completion), {}, std::make_shared<std::atomic_bool>(false), {}, {}, {}};
+    m_running = RunningSet{generation, std::move(completion), {}, std::make_shared<std::atomic_bool>(false),
+                           {}, {}, {}, false, {}};
     if (!wasStored)
         m_running->addedPhotoId = work->id();
     setIsProgress(true);
@@ -319,11 +320,12 @@ void DesktopImageManager::setDesktopImage(const PhotoPtr &photo, std::optional<b
     if (work->photoType() != PhotoType::Locally)
         OwnDownloads::began(work->id());
     QPointer<DesktopImageManager> self(this);
-    Network::createReaction(0, work, ReactionType::Pick, Env::screenFrames(m_running->screens),
-                            [self, generation](const std::optional<Reaction> &reaction) {
-                                if (self)
-                                    self->downloadPickedPhoto(generation, reaction);
-                            });
+    m_running->reaction = Network::createReaction(
+        0, work, ReactionType::Pick, Env::screenFrames(m_running->screens),
+        [self, generation](const std::optional<Reaction> &reaction) {
+            if (self)
+                self->downloadPickedPhoto(generation, reaction);
+        });
 }
 
 void DesktopImageManager::downloadPickedPhoto(quint64 generation, const std::optional<Reaction> &reaction)
@@ -429,6 +431,7 @@ void DesktopImageManager::endRunningSet(bool closing)
     RunningSet set = std::move(*m_running);
     m_running.reset();
     *set.cancelled = true; // an apply under way stops before its next screen
+    set.reaction.cancel(); // its answer finds no current set
     if (set.request)
         set.request->cancel(); // its answer finds no current set
     dropAddedPhoto(set, closing);

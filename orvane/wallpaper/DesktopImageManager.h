@@ -8,6 +8,7 @@
 #include "Refreshable.h"
 #include "ScreenInfo.h"
 #include "SerialQueue.h"
+#include "ServiceCall.h"
 #include "UnitProgress.h"
 
 #include <QMutex>
@@ -215,6 +216,7 @@ private:
         QString addedPhotoId;
         bool addedPhotoClaimed = false; // stored since by an auto-changing change as its own
         bool applied = false; // the picture is on the screens (the finish is showing)
+        ServiceCall reaction; // its "PICK", cancelled with the set so that it holds up no later request
     };
     // Written by the applying workers, read on the GUI thread.
     class CurrentFile

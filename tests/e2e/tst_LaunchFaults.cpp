@@ -247,8 +247,14 @@ TEST_F(LaunchFaults, GarbledOrSlowAnswersLeaveTheProgramUp)
         launchSilently(session);
         ASSERT_TRUE(session.waitForTrayIcon()) << session.output().toStdString();
         ASSERT_TRUE(session.openPopover()) << "the popover opens whatever the service says";
+        // The client keeps one connection to the service and sends its requests one at a time,
+        // so a request may wait for its turn behind the other launch requests (the check-in and
+        // the lists or the photos), each of which, held, ends only at the client's time-out. The
+        // margin is for a busy machine.
+        const int turnMs = int(2 * GraphQLClient::defaultTimeoutMs + 20'000);
         for (const QString &key : keys)
-            EXPECT_TRUE(waitUntil([&] { return !m_service.requests(key).isEmpty(); }, 20000)) << key.toStdString();
+            EXPECT_TRUE(waitUntil([&] { return !m_service.requests(key).isEmpty(); }, turnMs))
+                << key.toStdString() << "\n" << session.output().toStdString();
         if (c.fault.kind == FixtureFault::Kind::Hold) {
             expectUp(session, "while the answers are held");
             m_service.clearScripts();

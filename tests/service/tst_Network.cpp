@@ -9,7 +9,10 @@
 #include "ServiceTestScope.h"
 #include "TestUtil.h"
 
+#include <QNetworkReply>
 #include <QPointer>
+#include <algorithm>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -246,6 +249,177 @@ TEST(Network, TimesOutAfterTwentySeconds)
     scope.service.release();
     QCoreApplication::processEvents();
     EXPECT_EQ(results.all.size(), 1);
+}
+
+// One connection to the service's host: a request leaves once the one before it has ended, and its
+// time-out counts from then. A request that a handler sends queues behind those already waiting.
+TEST(Network, RequestsGoOneAtATime)
+{
+    ServiceTestScope scope;
+    ScopedFakeTime time;
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::hold(), 2);
+    QStringList order;
+    std::optional<GraphQLResult<ListsQuery::Data>> last;
+    const auto record = [&](const char *name) {
+        return [&, name](const GraphQLResult<ListsQuery::Data> &result) {
+            order << QString::fromLatin1(name);
+            last = result;
+        };
+    };
+    Network::send(ListsQuery(), [&](const GraphQLResult<ListsQuery::Data> &result) {
+        record("first")(result);
+        Network::send(ListsQuery(), record("third"));
+    });
+    Network::send(ListsQuery(), record("second"));
+    EXPECT_EQ(Network::shared()->client()->pendingCount(), 2);
+    const auto sent = [&](int n) {
+        return waitUntil([&] { return scope.service.requests(QStringLiteral("Lists")).size() == n; });
+    };
+    ASSERT_TRUE(sent(1));
+
+    for (const char *ended : {"first", "second"}) {
+        SCOPED_TRACE(ended);
+        time.scheduler().advance(GraphQLClient::defaultTimeoutMs - 1);
+        EXPECT_EQ(order.size(), std::string_view(ended) == "first" ? 0 : 1);
+        time.scheduler().advance(1);
+        ASSERT_EQ(order.size(), std::string_view(ended) == "first" ? 1 : 2);
+        EXPECT_EQ(order.constLast(), QString::fromLatin1(ended));
+        EXPECT_TRUE(last->isFailure());
+        ASSERT_TRUE(sent(std::string_view(ended) == "first" ? 2 : 3));
+    }
+    ASSERT_TRUE(waitUntil([&] { return order.size() == 3; }));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+    EXPECT_TRUE(last->hasData());
+    EXPECT_EQ(Network::shared()->client()->pendingCount(), 0);
+}
+
+// A request the caller no longer needs holds up none behind it: waiting, it never leaves; on its
+// way, it is aborted and the next one leaves at once. Either way its completion runs once, at
+// the cancel, with none, and it is not tried again.
+TEST(Network, ACancelledRequestHoldsUpNoOther)
+{
+    ServiceTestScope scope;
+    ScopedFakeTime time;
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::hold(), 1);
+    QMap<QString, QList<bool>> ended; // whether lists came, per request
+    const auto record = [&](const char *name) {
+        return [&ended, name](const std::optional<QList<ListPtr>> &lists) {
+            ended[QString::fromLatin1(name)] << lists.has_value();
+        };
+    };
+    ServiceCall onItsWay = Network::fetchLists(0, false, record("on its way"));
+    ServiceCall waiting = Network::fetchLists(0, false, record("waiting"));
+    Network::fetchLists(0, false, record("last"));
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount(QStringLiteral("Lists")) == 1; }));
+
+    waiting.cancel();
+    EXPECT_EQ(ended, (QMap<QString, QList<bool>>{{QStringLiteral("waiting"), {false}}}));
+    onItsWay.cancel();
+    EXPECT_EQ(ended.value(QStringLiteral("on its way")), QList<bool>{false});
+    ASSERT_TRUE(waitUntil([&] { return ended.contains(QStringLiteral("last")); }));
+    EXPECT_EQ(ended.value(QStringLiteral("last")), QList<bool>{true}) << "it went without waiting for a time-out";
+
+    onItsWay.cancel(); // after its end: nothing more
+    waiting.cancel();
+    time.scheduler().advance(10 * GraphQLClient::defaultTimeoutMs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.value(QStringLiteral("waiting")), QList<bool>{false});
+    EXPECT_EQ(ended.value(QStringLiteral("on its way")), QList<bool>{false});
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Lists")).size(), 2) << "the waiting one never left; none was retried";
+    EXPECT_EQ(Network::shared()->client()->pendingCount(), 0);
+}
+
+namespace {
+
+// An answer made here at once, as a host that speaks HTTP/2 or HTTP/1.1 would give it.
+class LocalReply : public QNetworkReply
+{
+public:
+    LocalReply(bool http2, QObject *parent)
+        : QNetworkReply(parent)
+        , m_body(QByteArrayLiteral(R"({"data":{"lists":[]}})"))
+    {
+        open(QIODevice::ReadOnly);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        setAttribute(QNetworkRequest::Http2WasUsedAttribute, http2);
+    }
+    void answer()
+    {
+        setFinished(true);
+        emit finished();
+    }
+    void abort() override {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_body.size() - m_read + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = std::min(max, m_body.size() - m_read);
+        std::memcpy(data, m_body.constData() + m_read, size_t(n));
+        m_read += n;
+        return n;
+    }
+
+private:
+    QByteArray m_body;
+    qint64 m_read = 0;
+};
+
+class LocalClient : public GraphQLClient
+{
+public:
+    LocalClient(bool http2)
+        : GraphQLClient(QUrl(QStringLiteral("http://127.0.0.1:9/graphql")))
+        , m_http2(http2)
+    {
+    }
+    QList<QPointer<LocalReply>> sent;
+
+protected:
+    QNetworkReply *transmit(const QNetworkRequest &, const QByteArray &) override
+    {
+        sent.append(new LocalReply(m_http2, this));
+        return sent.constLast();
+    }
+
+private:
+    bool m_http2;
+};
+
+} // namespace
+
+// Over HTTP/2 all requests share one connection, so once an answer shows the host speaks it,
+// requests no longer wait for their turn; over HTTP/1.1 they keep going one at a time.
+TEST(Network, OverHttp2RequestsNoLongerWait)
+{
+    ServiceTestScope scope;
+    ScopedFakeTime time;
+    const struct
+    {
+        bool http2;
+        int onTheirWay;
+    } cases[] = {{false, 1}, {true, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.http2 ? "HTTP/2" : "HTTP/1.1");
+        LocalClient client(c.http2);
+        Results<ListsQuery::Data> results;
+        for (int i = 0; i < 3; ++i)
+            client.send(ListsQuery(), results.handler());
+        ASSERT_EQ(client.sent.size(), 1) << "the first answer is awaited whatever the host speaks";
+        client.sent.constFirst()->answer();
+        ASSERT_EQ(results.all.size(), 1);
+        EXPECT_TRUE(results.all.constFirst().hasData());
+        client.send(ListsQuery(), results.handler());
+        EXPECT_EQ(client.sent.size() - 1, c.onTheirWay);
+        EXPECT_EQ(client.pendingCount(), 3);
+        for (qsizetype i = 1; i < 4; ++i) {
+            ASSERT_LT(i, client.sent.size());
+            client.sent.at(i)->answer();
+        }
+        EXPECT_EQ(results.all.size(), 4) << "each in its turn";
+        EXPECT_EQ(client.pendingCount(), 0);
+    }
 }
 
 // What each kind of bad answer becomes. A failure never carries partial data; an odd value below

@@ -217,6 +217,27 @@ TEST(SetPhoto, AnotherPhotoSupersedesTheRunningSet)
     }
 }
 
+// The replaced set's reaction, held by the service, holds up no reaction of the set that replaces
+// it: the new photo's reaction goes out at once, and its picture is fetched and applied.
+TEST(SetPhoto, AReplacedSetsReactionHoldsUpNoOther)
+{
+    EngineScope scope;
+    scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
+    Answers first, second;
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("a")), std::nullopt, first.completion());
+    ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("b")), std::nullopt, second.completion());
+    finish(scope);
+    EXPECT_EQ(first.received, QList<bool>{false});
+    EXPECT_EQ(second.received, QList<bool>{true});
+    EXPECT_EQ(scope.calls(), QStringList{QStringLiteral("eDP-1=Orvane/b.heic")});
+
+    scope.service.release();
+    settle(scope);
+    EXPECT_EQ(scope.service.requests(QStringLiteral("CreateReaction")).size(), 2) << "the replaced one is not retried";
+    EXPECT_EQ(scope.service.requests(QStringLiteral("/img/wp/")).size(), 1);
+}
+
 // A cancel during the download: the completion receives false once, the progress ends, nothing
 // is applied and no file (not even a partial one) is left.
 TEST(SetPhoto, CancelDuringTheDownload)
@@ -398,7 +419,7 @@ TEST(SetPhoto, APhotoTheAutoChangeStoredMeanwhileStaysWhenTheSetEndsEarly)
         scope.prefs().setIsSetWallpaperForScreens(true); // one picture for all screens
         scope.prefs().setIsRandomWallpaper(true);
         scope.prefs().setLastRandomSetAt(0);
-        scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 1);
+        scope.service.script(QStringLiteral("CreateReaction"), FixtureFault::hold(), 2);
         const QString id = QStringLiteral("random-1"); // the change's first pick
         const QString picture = scope.inFolder(id + u".heic");
         Answers set, other;
@@ -406,6 +427,11 @@ TEST(SetPhoto, APhotoTheAutoChangeStoredMeanwhileStaysWhenTheSetEndsEarly)
         ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
 
         scope.engine->refresh();
+        // One request at a time to the service: the change's waits behind the set's reaction
+        // until that one times out. The reaction's next attempt is held too, so the set still
+        // waits while the change runs.
+        ASSERT_TRUE(waitUntil([&] { return Network::shared()->client()->pendingCount() == 2; }));
+        scope.time.scheduler().advance(GraphQLClient::defaultTimeoutMs);
         ASSERT_TRUE(waitUntil([&] { return !scope.engine->isRandomProgress(); }, 60000));
         ASSERT_EQ(scope.engine->latestRandomPhotoIds(), QStringList{id});
         ASSERT_TRUE(waitUntil([&] { return scope.calls().contains(u"eDP-1=Orvane/" + id + u".heic"); }, 60000));
