@@ -46,6 +46,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray bytes = FuzzInput::bytes(data, size);
-    DecoderChild::decodesInSandbox(bytes, {box, limitsFor(bytes.size())});
+    DecoderChild::decodesInSandbox(bytes, {box, limitsFor(bytes.size())}, DecoderChild::Aborts::AreTheCodecs);
     return 0;
 }

@@ -107,7 +107,7 @@ bool handsBackWhatWasAsked(const HeifPictureDecoder::Outcome &outcome, const Ask
                && outcome.picture.stride * size_t(outcome.picture.height) <= room.size());
 }
 
-bool decodesInSandbox(const QByteArray &bytes, const Asked &asked)
+bool decodesInSandbox(const QByteArray &bytes, const Asked &asked, Aborts aborts)
 {
     std::vector<uint8_t> room = roomFor(asked);
     childCounters();
@@ -119,6 +119,8 @@ bool decodesInSandbox(const QByteArray &bytes, const Asked &asked)
         // which the child inherits).
         signal(SIGALRM, SIG_DFL);
         alarm(deadlineSeconds);
+        if (aborts == Aborts::AreTheCodecs)
+            signal(SIGABRT, SIG_DFL); // as the decoder process dies of it, not through the fuzzer's handler
         std::set_terminate([] { endChild(refused ? Refused : 1); });
         if (!DecoderSandbox::enter())
             endChild(NoSandbox);
@@ -139,6 +141,7 @@ bool decodesInSandbox(const QByteArray &bytes, const Asked &asked)
     const int end = child <= 0                                            ? -1
                     : WIFEXITED(status)                                   ? WEXITSTATUS(status)
                     : WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM ? OutOfTime
+                    : WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT && aborts == Aborts::AreTheCodecs ? Failed
                                                                           : -1;
     if (end != Decoded && end != Failed && end != Refused && end != OutOfTime)
         __builtin_trap(); // died, handed back another size or made a refused call: the input is kept

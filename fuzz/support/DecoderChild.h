@@ -41,8 +41,14 @@ std::vector<uint8_t> roomFor(const Asked &asked);
 bool handsBackWhatWasAsked(const HeifPictureDecoder::Outcome &outcome, const Asked &asked,
                            const std::vector<uint8_t> &room);
 
+// How a child that aborts is taken. Past the program's own check, an abort is a fault of ours;
+// fed what that check refuses, libheif 1.15 can fail one of its own assertions (an overlay whose
+// dimg names an item with no entry), and the program takes the decoder's death as one error for
+// that picture: there, what counts is that the sandbox held, not that the codec did.
+enum class Aborts { AreFindings, AreTheCodecs };
+
 // The decode in a sandboxed child under the limits asked: true when it decoded what was asked,
 // false when it failed, met its ceiling or ran past its deadline. Traps on a finding.
-bool decodesInSandbox(const QByteArray &bytes, const Asked &asked);
+bool decodesInSandbox(const QByteArray &bytes, const Asked &asked, Aborts aborts = Aborts::AreFindings);
 
 } // namespace DecoderChild
