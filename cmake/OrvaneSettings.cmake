@@ -22,7 +22,12 @@ if(ORVANE_SANITIZE)
 endif()
 if(ORVANE_FUZZ)
     # Coverage for libFuzzer and both sanitizers in every library; any report ends the run.
+    # Without the vptr check: the codecs are the system's uninstrumented libraries, and the
+    # dynamic linker binds their std::shared_ptr code to our instrumented copies of those
+    # templates, where the check cannot see the codecs' own types and reports their control
+    # blocks as objects of no type.
     target_compile_options(orvane_settings INTERFACE
-        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g)
+        -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
+        -fno-omit-frame-pointer -g)
     target_link_options(orvane_settings INTERFACE -fsanitize=address,undefined)
 endif()
