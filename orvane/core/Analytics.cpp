@@ -2,6 +2,8 @@
 
 #include "Logging.h"
 
+#include <QUrl>
+
 namespace {
 class DebugLogSink final : public AnalyticsSink
 {
@@ -39,3 +41,11 @@ AnalyticsSink *sink()
 }
 
 } // namespace Analytics
+
+QString Analytics::addressParam(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    if (scheme == u"http" || scheme == u"https")
+        return address.toString(QUrl::FullyEncoded);
+    return scheme + u':';
+}

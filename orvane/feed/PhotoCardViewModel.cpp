@@ -163,7 +163,7 @@ void PhotoCardViewModel::handleThumbnailFailure(const QUrl &failed)
     }
     Analytics::logEvent(QStringLiteral("img_fail_thumb"),
                         {{QStringLiteral("did"), Preferences::shared()->deviceId()},
-                         {QStringLiteral("url"), failed.toString(QUrl::FullyEncoded)}});
+                         {QStringLiteral("url"), Analytics::addressParam(failed)}});
 }
 
 void PhotoCardViewModel::saveRandomPhoto()

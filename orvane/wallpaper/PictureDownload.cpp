@@ -96,9 +96,9 @@ void PictureDownload::startAll(QNetworkAccessManager *http, const QList<QUrl> &u
 
 void PictureDownload::logFailedDownload(const QUrl &source)
 {
-    const QString url = source.isLocalFile() ? source.scheme() + u':' : source.toString();
     Analytics::logEvent(QStringLiteral("img_fail_download"),
-                        {{QStringLiteral("did"), Preferences::shared()->deviceId()}, {QStringLiteral("url"), url}});
+                        {{QStringLiteral("did"), Preferences::shared()->deviceId()},
+                         {QStringLiteral("url"), Analytics::addressParam(source)}});
 }
 
 void PictureDownload::cancelAll(QNetworkAccessManager *http)
