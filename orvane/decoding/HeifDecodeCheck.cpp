@@ -92,18 +92,11 @@ private:
         const HeifItems::Item *item = m_items.item(id);
         if (!item)
             return Failure{QStringLiteral("the picture refers to an item that is not there")};
-        const QList<QByteArrayView> ispe = m_items.properties(id, fourCC("ispe"));
-        if (ispe.size() > 1)
-            return Failure{QStringLiteral("the picture declares its size twice")};
-        std::optional<QSize> declared;
-        if (ispe.size() == 1) {
-            IsoBox::Fields f(ispe.first());
-            f.u32(); // version and flags
-            const quint32 width = f.u32();
-            const quint32 height = f.u32();
-            if (f.damaged() || width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
-                return Failure{QStringLiteral("the picture declares no size")};
-            declared = QSize(int(width), int(height));
+        const Result<std::optional<QSize>> ispe = m_items.declaredSize(id);
+        if (!ispe)
+            return Failure{ispe.error()};
+        const std::optional<QSize> declared = ispe.value();
+        if (declared) {
             QString why;
             if (!PictureSizeLimit::allows(*declared, &why))
                 return Failure{why};

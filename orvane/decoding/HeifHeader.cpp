@@ -29,18 +29,11 @@ Result<QSize> declaredSize(const HeifItems &items)
         const HeifItems::Item *item = items.item(id);
         if (!item)
             return Failure{QStringLiteral("the picture refers to an item that is not there")};
-        const QList<QByteArrayView> ispe = items.properties(id, fourCC("ispe"));
-        if (ispe.size() > 1)
-            return Failure{QStringLiteral("the picture declares its size twice")};
-        if (ispe.size() == 1) {
-            IsoBox::Fields f(ispe.first());
-            f.u32(); // version and flags
-            const quint32 width = f.u32();
-            const quint32 height = f.u32();
-            if (f.damaged() || width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
-                return noSize();
-            return QSize(int(width), int(height));
-        }
+        const Result<std::optional<QSize>> declared = items.declaredSize(id);
+        if (!declared)
+            return Failure{declared.error()};
+        if (declared.value())
+            return *declared.value();
         const QList<quint32> sources = items.references(fourCC("dimg"), id);
         if (item->type != fourCC("iden") || sources.size() != 1)
             return noSize();

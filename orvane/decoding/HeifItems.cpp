@@ -51,6 +51,22 @@ QList<quint32> HeifItems::referrers(quint32 type, quint32 to) const
     return from;
 }
 
+Result<std::optional<QSize>> HeifItems::declaredSize(quint32 id) const
+{
+    const QList<QByteArrayView> ispe = properties(id, fourCC("ispe"));
+    if (ispe.size() > 1)
+        return Failure{QStringLiteral("the picture declares its size twice")};
+    if (ispe.isEmpty())
+        return std::optional<QSize>();
+    IsoBox::Fields f(ispe.first());
+    f.u32(); // version and flags
+    const quint32 width = f.u32();
+    const quint32 height = f.u32();
+    if (f.damaged() || width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
+        return Failure{QStringLiteral("the picture declares no size")};
+    return std::optional<QSize>(QSize(int(width), int(height)));
+}
+
 QList<QByteArrayView> HeifItems::properties(quint32 id, quint32 type) const
 {
     QList<QByteArrayView> found;

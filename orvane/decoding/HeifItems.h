@@ -6,6 +6,9 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QSize>
+
+#include <optional>
 
 // The items of a HEIF file's "meta" box as a decoder follows them: their types, where their data
 // lies, their properties and their references. Read from outside input with strict bounds; a file
@@ -45,6 +48,9 @@ public:
     QList<quint32> referrers(quint32 type, quint32 to) const;
     // The bodies of the item's properties of `type`.
     QList<QByteArrayView> properties(quint32 id, quint32 type) const;
+    // The size the item declares ("ispe"): none when it declares none, a failure when it declares
+    // it twice or in a damaged or empty property.
+    Result<std::optional<QSize>> declaredSize(quint32 id) const;
 
     // The item's data, its extents put together; fails for data outside the file, in another
     // file or made by a construction the decoder does not follow.
