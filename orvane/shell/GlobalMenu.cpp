@@ -23,13 +23,6 @@ GlobalMenu::~GlobalMenu()
     setWindows({});
 }
 
-std::optional<QDBusConnection> GlobalMenu::connection() const
-{
-    if (!m_bus)
-        return std::nullopt;
-    return m_bus->connection();
-}
-
 void GlobalMenu::setWindows(const QList<QWindow *> &windows)
 {
     const QList<Carrier> before = m_carriers;

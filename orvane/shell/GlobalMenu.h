@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QDBusConnection>
 #include <QList>
 #include <QObject>
 
 #include <memory>
-#include <optional>
 
 class DBusMenuExporter;
 class QDBusServiceWatcher;
@@ -34,9 +32,6 @@ public:
 
     // The windows that carry the menu from now on (none: the menu is shown for no window).
     void setWindows(const QList<QWindow *> &windows);
-    // The connection the menu is served on and the registrar called from; none before the first
-    // window.
-    std::optional<QDBusConnection> connection() const;
 
 private:
     struct Carrier

@@ -4,6 +4,7 @@
 #include "LogCapture.h"
 #include "MainMenu.h"
 #include "MenuActions.h"
+#include "OversizedBusCall.h"
 #include "QtPrinters.h"
 #include "RecordingExternalOpener.h"
 #include "ServiceAddress.h"
@@ -16,6 +17,7 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QWindow>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -265,6 +267,35 @@ TEST_F(GlobalMenuTest, ARegistrarThatStartsLaterIsToldAndAWindowThatGoesIsTakenO
     window.reset();
     ASSERT_TRUE(waitUntil([&] { return registrar.unregistered() == QList<quint32>{id}; }));
     EXPECT_EQ(idsOf(registrar.windows()), QList<quint32>{popover});
+}
+
+// Any peer can call the menu: a call over the connection's bound closes the connection, and the
+// menu is served again on a new one and the windows registered again from there.
+TEST_F(GlobalMenuTest, AnOversizedCallPutsTheMenuOnANewConnection)
+{
+    FakeAppMenuRegistrar registrar;
+    ShellTestScope scope;
+    MenuActions actions(&scope.services);
+    MainMenu menu(&actions, QStringLiteral("en"));
+    GlobalMenu global(&menu);
+    QWindow window;
+    global.setWindows({&window});
+    ASSERT_TRUE(waitUntil([&] { return registrar.windows().size() == 1; }));
+    const QString first = registrar.windows().first().sender;
+
+    OversizedBusCall peer;
+    ASSERT_TRUE(peer.isConnected());
+    QByteArray head(8, '\0');
+    qToLittleEndian<qint32>(-1, head.data() + 4); // GetLayout(0, -1, names)
+    const std::optional<QString> answer = peer.call(first, QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+                                                    QStringLiteral("GetLayout"), "iias", head, 100'000, 30'000);
+    EXPECT_TRUE(answer && !answer->isEmpty()) << "an error, not an answer";
+    ASSERT_TRUE(waitUntil([&] {
+        scope.time.scheduler().advance(1);
+        return registrar.windows().size() == 1 && registrar.windows().first().sender != first;
+    }));
+    const DBusMenuLayoutItem root = layoutOf(registrar.callMenu(idOf(&window), QStringLiteral("GetLayout"), {0, -1, QStringList()}));
+    EXPECT_EQ(rowsOf(root.children.value(0)).size(), 4);
 }
 
 #include "tst_GlobalMenu.moc"
