@@ -4,10 +4,12 @@
 #include "AppNotificationCenter.h"
 #include "Clock.h"
 #include "Dispatch.h"
+#include "GlobalMenu.h"
 #include "Heartbeat.h"
 #include "ImageNetworkFactory.h"
 #include "LaunchWindow.h"
 #include "Logging.h"
+#include "MainMenu.h"
 #include "MenuActions.h"
 #include "PopoverFollower.h"
 #include "PopoverPlacement.h"
@@ -97,6 +99,9 @@ void AppDelegate::applicationDidFinishLaunching()
     configureServices();
     m_heartbeat->start();
     m_push->registerForRemoteNotifications();
+    m_mainMenu = std::make_unique<MainMenu>(m_menuActions, m_prefs->currentLanguage());
+    m_globalMenu = std::make_unique<GlobalMenu>(m_mainMenu.get());
+    applyTaskbarEntry();
     showPopoverAtFirstLaunch();
 }
 
@@ -145,6 +150,14 @@ void AppDelegate::applyTaskbarEntry() const
         TaskbarEntry::apply(m_window.get(), inTaskbar);
     if (m_popover)
         TaskbarEntry::apply(m_popover.get(), inTaskbar);
+    if (m_globalMenu) {
+        QList<QWindow *> carriers;
+        if (inTaskbar && m_window)
+            carriers << m_window.get();
+        if (inTaskbar && m_popover)
+            carriers << m_popover.get();
+        m_globalMenu->setWindows(carriers);
+    }
 }
 
 void AppDelegate::addObservers()

@@ -10,9 +10,11 @@
 #include <memory>
 #include <optional>
 
+class GlobalMenu;
 class Heartbeat;
 class ImageNetworkFactory;
 class LaunchWindow;
+class MainMenu;
 class MenuActions;
 class PopoverFollower;
 class PopoverWindow;
@@ -27,8 +29,9 @@ class WorkspaceWatcher;
 
 // Runs the application once it has started: builds the hidden launch window, the status menu, the
 // popover and the tray icon, installs the observers (sleep, wake, workspace, activation, the two
-// popover notifications), starts the services, the heartbeat and the push registration, and shows
-// the popover once. It reaches the other managers only through ShellServices.
+// popover notifications), starts the services, the heartbeat and the push registration, builds
+// the main menu (shown in a global menu bar for the windows while they have a taskbar entry), and
+// shows the popover once. It reaches the other managers only through ShellServices.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -95,6 +98,7 @@ public:
     bool hasPopoverWindow() const { return bool(m_popover); }
     StatusItem *statusItem() const { return m_statusItem; }
     StatusMenu *menu() const { return m_menu.get(); }
+    MainMenu *mainMenu() const { return m_mainMenu.get(); }
     Heartbeat *heartbeat() const { return m_heartbeat; }
     bool hasObservers() const { return m_observing; }
     // The views' image downloader, configured at launch and handed to the engine when it is made.
@@ -135,4 +139,7 @@ private:
     void sendPushToken(const QString &token);
 
     QString m_pendingPushToken; // the newest token, until the service has taken it
+    // Last, so that they go first: the global menu unregisters the windows while they exist.
+    std::unique_ptr<MainMenu> m_mainMenu;
+    std::unique_ptr<GlobalMenu> m_globalMenu;
 };

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDBusError>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTimer>
 
@@ -33,6 +34,30 @@ QString label(const QString &text)
     return out;
 }
 
+// dbusmenu shortcuts are lists of key names, modifiers first ("Control", "q"), one per chord. A
+// letter is named in lower case, as GTK's key names have it (Qt's reader takes either case).
+QList<QStringList> shortcut(const QKeySequence &sequence)
+{
+    QList<QStringList> out;
+    for (int i = 0; i < sequence.count(); ++i) {
+        const QKeyCombination chord = sequence[i];
+        const Qt::KeyboardModifiers mods = chord.keyboardModifiers();
+        QStringList keys;
+        if (mods & Qt::MetaModifier)
+            keys << QStringLiteral("Super");
+        if (mods & Qt::ControlModifier)
+            keys << QStringLiteral("Control");
+        if (mods & Qt::AltModifier)
+            keys << QStringLiteral("Alt");
+        if (mods & Qt::ShiftModifier)
+            keys << QStringLiteral("Shift");
+        const QString key = QKeySequence(chord.key()).toString(QKeySequence::PortableText);
+        keys << (key.size() == 1 ? key.toLower() : key);
+        out << keys;
+    }
+    return out;
+}
+
 QVariantMap only(const QVariantMap &all, const QStringList &names)
 {
     if (names.isEmpty())
@@ -52,10 +77,7 @@ DBusMenuExporter::DBusMenuExporter(QMenu *menu, QDBusConnection bus, QObject *pa
     , m_bus(std::move(bus))
 {
     StatusNotifierTypes::registerTypes();
-    for (QAction *row : menu->actions()) {
-        m_rows << row;
-        connect(row, &QAction::changed, this, &DBusMenuExporter::scheduleLayoutUpdate);
-    }
+    addRows(menu, 0);
     m_exported = m_bus.registerObject(QString::fromLatin1(objectPath), this,
                                       QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals
                                           | QDBusConnection::ExportAllProperties);
@@ -72,6 +94,17 @@ DBusMenuExporter::~DBusMenuExporter()
 QString DBusMenuExporter::textDirection() const
 {
     return QGuiApplication::layoutDirection() == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr");
+}
+
+void DBusMenuExporter::addRows(QMenu *menu, int parentId)
+{
+    for (QAction *row : menu->actions()) {
+        m_rows << row;
+        m_parents << parentId;
+        connect(row, &QAction::changed, this, &DBusMenuExporter::scheduleLayoutUpdate);
+        if (QMenu *submenu = row->menu())
+            addRows(submenu, int(m_rows.size()));
+    }
 }
 
 QAction *DBusMenuExporter::action(int id) const
@@ -96,6 +129,10 @@ QVariantMap DBusMenuExporter::properties(int id) const
         return p;
     }
     p.insert(QStringLiteral("label"), label(row->text()));
+    if (row->menu())
+        p.insert(QStringLiteral("children-display"), QStringLiteral("submenu"));
+    if (!row->shortcut().isEmpty())
+        p.insert(QStringLiteral("shortcut"), QVariant::fromValue(shortcut(row->shortcut())));
     if (!row->isEnabled())
         p.insert(QStringLiteral("enabled"), false);
     if (!row->icon().isNull()) {
@@ -120,14 +157,20 @@ uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QString
 {
     if (refuseOversized({}, propertyNames))
         return m_revision;
-    layout = item(parentId, propertyNames);
-    if (parentId == 0 && recursionDepth != 0) {
-        for (int id = 1; id <= m_rows.size(); ++id) {
-            if (action(id))
-                layout.children << item(id, propertyNames);
-        }
-    }
+    layout = this->layout(parentId, recursionDepth, propertyNames);
     return m_revision;
+}
+
+DBusMenuLayoutItem DBusMenuExporter::layout(int id, int depth, const QStringList &names) const
+{
+    DBusMenuLayoutItem out = item(id, names);
+    if (depth == 0 || (id != 0 && !action(id)))
+        return out;
+    for (int child = 1; child <= m_rows.size(); ++child) {
+        if (m_parents.at(child - 1) == id && action(child))
+            out.children << layout(child, depth < 0 ? depth : depth - 1, names);
+    }
+    return out;
 }
 
 DBusMenuItemPropertiesList DBusMenuExporter::GetGroupProperties(const DBusMenuIds &ids, const QStringList &propertyNames)

@@ -12,10 +12,12 @@
 class QAction;
 class QMenu;
 
-// The tray menu as com.canonical.dbusmenu, the form StatusNotifierItem hosts draw menus from
-// (GNOME Shell's AppIndicator extension, Plasma): each row of the menu with its text, its own
-// symbol ("icon-data", a PNG), and whether it shows; a click in the host's menu triggers the row.
-// Flat: the menu has no submenus. The rows are those the menu has when this is made.
+// A menu as com.canonical.dbusmenu, the form StatusNotifierItem hosts draw the tray menu from
+// (GNOME Shell's AppIndicator extension, Plasma) and global menu bars draw the main menu from:
+// each row of the menu with its text, its own symbol ("icon-data", a PNG), its shortcut, and
+// whether it shows; a click in the host's menu triggers the row. A row with a submenu holds that
+// submenu's rows as its children. The rows are those the menus have when this is made; ids are
+// given in that order, depth first.
 // A request is answered within bounds whatever it asks: at most DBusMenuIds::maxCount ids (each
 // answered once) and maxPropertyNames property names per call, or an error at once.
 // The ids are read packed, up to the cap; the property names cannot be: QtDBus turns every string
@@ -70,8 +72,11 @@ signals:
     Q_SCRIPTABLE void ItemActivationRequested(int id, uint timestamp);
 
 private:
+    void addRows(QMenu *menu, int parentId);
     QAction *action(int id) const;
     DBusMenuLayoutItem item(int id, const QStringList &names) const;
+    // The item with its children down to `depth` levels (-1: all of them).
+    DBusMenuLayoutItem layout(int id, int depth, const QStringList &names) const;
     void scheduleLayoutUpdate();
     // Answers the call in progress with an error instead of its result; true when it did.
     bool refuse(QDBusError::ErrorType type, const QString &why) const;
@@ -79,6 +84,7 @@ private:
 
     QPointer<QMenu> m_menu;
     QList<QPointer<QAction>> m_rows; // id N is m_rows[N - 1]
+    QList<int> m_parents;            // and its parent's id is m_parents[N - 1] (0: the menu itself)
     QDBusConnection m_bus;
     bool m_exported = false;
     uint m_revision = 1;
