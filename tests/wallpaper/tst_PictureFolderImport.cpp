@@ -624,13 +624,20 @@ TEST(PictureFolderImport, AFullImportStoresInListOrderHoweverItsReadsEnd)
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
         dropIntoFolder(scope, QString::fromLatin1(name));
     scope.engine->importDesktopImageDirectory();
-    ASSERT_TRUE(waitUntil([&] { return check.held().size() >= 2; })) << "the reads run side by side: " << check.held().join(u' ').toStdString();
-    EXPECT_EQ(check.held().mid(0, 2), (QStringList{QStringLiteral("c.jpg"), QStringLiteral("b.jpg")}));
+    // The first two taken (more where there are more cores) are read side by side.
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList held = check.held();
+        return held.contains(QStringLiteral("c.jpg")) && held.contains(QStringLiteral("b.jpg"));
+    })) << check.held().join(u' ').toStdString();
 
-    check.release(QStringLiteral("b.jpg")); // the later picture's read ends first
-    ASSERT_TRUE(waitUntil([&] { return check.answered().contains(QStringLiteral("b.jpg")); }));
+    // The later pictures' reads end first.
+    QStringList later = check.held();
+    later.removeOne(QStringLiteral("c.jpg"));
+    for (const QString &name : later)
+        check.release(name);
+    ASSERT_TRUE(waitUntil([&] { return check.answered().size() == later.size(); }));
     processGuiEvents();
-    EXPECT_EQ(libraryNames(), QStringList()) << "b.jpg waits for c.jpg";
+    EXPECT_EQ(libraryNames(), QStringList()) << "they wait for c.jpg";
 
     check.releaseAll();
     ASSERT_TRUE(waitUntil([&] {
