@@ -418,7 +418,10 @@ TEST(OwnDownloads, APictureStillBeingPutBackIsNotTakenForTheUsers)
     const QString folder = scope.folder();
     const QString picture = scope.inFolder(QStringLiteral("p1.heic"));
     const QByteArray bytes = bytesOf(picture);
-    const struct timespec modified = RestoredFile::modifiedOf(picture);
+    // Downloaded a while ago: a file written now has another time.
+    const struct timespec modified = {1'700'000'000, 250'000'000};
+    ASSERT_TRUE(RestoredFile::setModified(picture, modified));
+    OwnDownloads::stored(QStringLiteral("p1"), picture, *FileIdentity::of(picture));
 
     ASSERT_TRUE(QDir().rename(folder, folder + u".away"));
     for (int i = 0; i < 3; ++i)
