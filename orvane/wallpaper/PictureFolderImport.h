@@ -32,8 +32,10 @@ class DesktopImageManager;
 // writer that keeps it open, once its size stayed the same for settleMs. A picture of the library
 // whose file is written again or replaced gets its record and thumbnail made anew. When events
 // were lost (the kernel queue overflowed) or the folder itself went and came back, the folder is
-// scanned again in full: present pictures are imported, imported pictures no longer there leave.
-// A folder that came back gets its ".thumb" and ".notch" subfolders at once, not a batch later.
+// scanned again in full: present pictures are imported once they have settled (a folder put back
+// may still be being written), imported pictures no longer there leave. A folder that came back
+// gets its ".thumb" and ".notch" subfolders at once, not a batch later. A file under the name of a
+// service photo whose downloads are recorded is never taken for the user's while it changes.
 class PictureFolderImport : public QObject
 {
     Q_OBJECT
