@@ -1,6 +1,7 @@
 #include "DatabaseFile.h"
 
 #include "DatabaseSchema.h"
+#include "DownloadedFile.h"
 #include "DownloadedPicture.h"
 #include "LIST.h"
 #include "Library.h"
@@ -59,7 +60,7 @@ Result<void> bringUpToDate(sqlite3 *db, int storedVersion)
     if (!execute(db, "BEGIN IMMEDIATE", &error))
         return Failure{error};
     const QList<const RecordSchema *> records{&Photo::schema(), &Library::schema(), &LIST::schema(),
-                                             &DownloadedPicture::schema()};
+                                             &DownloadedPicture::schema(), &DownloadedFile::schema()};
     const Result<bool> newFile = DatabaseSchema::isEmpty(db);
     if (!newFile)
         error = newFile.error();

@@ -88,7 +88,7 @@ bool migrate(sqlite3 *db, const QList<const RecordSchema *> &records, int stored
         || !run(db, u"CREATE INDEX IF NOT EXISTS \"Library_photos_photo\" ON " % list % u" (\"photo\", \"library\")", error))
         return false;
 
-    if (!newFile && !migrateLists(db, storedVersion, error))
+    if (!newFile && (!migrateLists(db, storedVersion, error) || !recordDownloadedFiles(db, error)))
         return false;
     return run(db, u"PRAGMA user_version = " % QString::number(currentVersion), error);
 }
@@ -104,6 +104,22 @@ bool migrateLists(sqlite3 *db, int oldSchemaVersion, QString *error)
         return true;
     *error = update.errorMessage();
     return false;
+}
+
+bool recordDownloadedFiles(sqlite3 *db, QString *error)
+{
+    // "WHERE" before "ON CONFLICT": SQLite's parser needs it after a SELECT.
+    return run(db, QStringLiteral(
+                       "INSERT INTO \"DownloadedFile\" (\"id\", \"photo\", \"device\", \"inode\", \"size\", \"modifiedNs\")"
+                       " SELECT \"file\", \"id\", \"device\", \"inode\", \"size\", \"modifiedNs\" FROM \"DownloadedPicture\""
+                       " WHERE \"file\" IS NOT NULL AND \"file\" <> '' AND \"device\" IS NOT NULL AND \"inode\" IS NOT NULL"
+                       " AND \"size\" IS NOT NULL AND \"modifiedNs\" IS NOT NULL"
+                       " ON CONFLICT (\"id\") DO UPDATE SET \"photo\" = excluded.\"photo\", \"device\" = excluded.\"device\","
+                       " \"inode\" = excluded.\"inode\", \"size\" = excluded.\"size\", \"modifiedNs\" = excluded.\"modifiedNs\""
+                       " WHERE \"photo\" IS NOT excluded.\"photo\" OR \"device\" IS NOT excluded.\"device\""
+                       " OR \"inode\" IS NOT excluded.\"inode\" OR \"size\" IS NOT excluded.\"size\""
+                       " OR \"modifiedNs\" IS NOT excluded.\"modifiedNs\""),
+               error);
 }
 
 } // namespace DatabaseSchema

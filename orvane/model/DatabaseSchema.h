@@ -14,9 +14,11 @@ struct sqlite3;
 // The library's ordered photo list lives in "Library_photos" (library key, position, photo key).
 namespace DatabaseSchema {
 
-// Tables and columns added since (the downloads' "DownloadedPicture") are made when a file opens
-// and need no step of their own: an older build leaves what it does not know alone, so the version
-// stays and that build can still open the file.
+// Tables and columns added since (the downloads' "DownloadedPicture" and "DownloadedFile") are made
+// when a file opens and need no step of their own: an older build leaves what it does not know
+// alone, so the version stays and that build can still open the file. The one thing such a build
+// writes that the newer tables need, a photo's latest downloaded file, is copied over at every open
+// (recordDownloadedFiles).
 inline constexpr int currentVersion = 2;
 inline constexpr char listTable[] = "Library_photos";
 
@@ -31,6 +33,11 @@ bool migrate(sqlite3 *db, const QList<const RecordSchema *> &records, int stored
 
 // The migration step of the list records: files before version 2 knew only photo lists.
 bool migrateLists(sqlite3 *db, int oldSchemaVersion, QString *error);
+
+// Every photo's latest downloaded file that "DownloadedPicture" holds becomes (or updates) its row
+// of "DownloadedFile": files recorded before per-file records, or by an older build since, stay
+// the photo's own. Rows of other files are kept.
+bool recordDownloadedFiles(sqlite3 *db, QString *error);
 
 QString quoted(const QString &identifier);
 // SELECT of the key and every stored field of the table, named `alias` in the query.

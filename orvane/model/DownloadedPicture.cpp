@@ -68,12 +68,3 @@ void DownloadedPicture::setFile(const QString &file, const std::optional<FileIde
     setField(SizeField, recorded ? QVariant(identity->size) : QVariant());
     setField(ModifiedNsField, recorded ? QVariant(identity->modifiedNs) : QVariant());
 }
-
-bool DownloadedPicture::holds(const QString &path) const
-{
-    const std::optional<FileIdentity> recorded = identity();
-    if (!recorded || path.isEmpty() || QDir::cleanPath(path) != file())
-        return false;
-    const std::optional<FileIdentity> now = FileIdentity::of(path);
-    return now && recorded->isStill(*now);
-}

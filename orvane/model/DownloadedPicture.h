@@ -11,11 +11,14 @@
 class DownloadedPicture;
 using DownloadedPicturePtr = std::shared_ptr<DownloadedPicture>;
 
-// What Orvane downloaded for one service photo (`id` is the photo's): the file a download of it
-// stored and what identifies that very file. Kept apart from the photo record, which a service
-// answer overwrites whole and which a set that ends early deletes while its file may stay.
-// A record without a file says that a download of the photo began and none has stored a file
-// since. Photos downloaded before these records were kept have none.
+// That Orvane records the downloads of one service photo (`id` is the photo's), with the file its
+// latest download stored and what identified that very file. Every file its downloads stored, in
+// whichever picture folder, is a DownloadedFile; the latest file is kept here as well, where builds
+// from before those records look for it (and where opening the database finds what such a build
+// stored since). Kept apart from the photo record, which a service answer overwrites whole and
+// which a set that ends early deletes while its file may stay. A record without a file says that
+// a download of the photo began and none has stored a file since. Photos downloaded before these
+// records were kept have none.
 class DownloadedPicture : public RecordObject
 {
 public:
@@ -33,11 +36,6 @@ public:
     std::optional<FileIdentity> identity() const;
     // Records the stored file (an empty path or no identity: none). Stored records: inside a write.
     void setFile(const QString &file, const std::optional<FileIdentity> &identity);
-
-    // Whether the file at `path` is the one this download stored: the recorded path, and still
-    // the same file there (not written again, not replaced; a copy of it put back by a restore
-    // or a sync is still it, see FileIdentity::isStill).
-    bool holds(const QString &path) const;
 
 private:
     explicit DownloadedPicture(std::shared_ptr<RecordRow> row);

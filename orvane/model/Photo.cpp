@@ -124,11 +124,14 @@ void Photo::computeSizeFlags()
 
 PhotoPtr Photo::fromLocalUrl(const QUrl &url)
 {
+    return fromLocalUrl(url, url.isLocalFile() ? ImageFileManager::pixelSize(url.toLocalFile()) : std::nullopt);
+}
+
+PhotoPtr Photo::fromLocalUrl(const QUrl &url, const std::optional<QSizeF> &size)
+{
     if (!url.isLocalFile())
         return std::make_shared<Photo>();
-    const QString path = url.toLocalFile();
-    const QString name = QFileInfo(path).fileName();
-    const std::optional<QSizeF> size = ImageFileManager::pixelSize(path);
+    const QString name = QFileInfo(url.toLocalFile()).fileName();
     return make({
         .id = UID::md5Hex(name),
         .type = toText(PhotoType::Locally),

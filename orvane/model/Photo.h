@@ -65,6 +65,9 @@ public:
     // A photo describing a picture file of the picture folder (PhotoType::Locally, id the MD5 hex of
     // its file name). An address that is not a local file gives a photo without id.
     static PhotoPtr fromLocalUrl(const QUrl &url);
+    // The same with the picture's pixel size already read (none: 1024 x 1024, as for a picture
+    // whose size cannot be read).
+    static PhotoPtr fromLocalUrl(const QUrl &url, const std::optional<QSizeF> &size);
     // A new unmanaged photo with this photo's values, except `filename`, `status` and `isAd`;
     // none without an id.
     PhotoPtr unmanagedCopy() const;

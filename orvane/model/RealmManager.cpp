@@ -4,6 +4,7 @@
 #include "DatabaseFile.h"
 #include "DatabaseSchema.h"
 #include "Dispatch.h"
+#include "DownloadedFile.h"
 #include "DownloadedPicture.h"
 #include "LIST.h"
 #include "Library.h"
@@ -118,7 +119,8 @@ RealmManager::~RealmManager()
 
 QList<const RecordSchema *> RealmManager::recordSchemas()
 {
-    return {&Photo::schema(), &Library::schema(), &LIST::schema(), &DownloadedPicture::schema()};
+    return {&Photo::schema(), &Library::schema(), &LIST::schema(), &DownloadedPicture::schema(),
+            &DownloadedFile::schema()};
 }
 
 bool RealmManager::write(const std::function<void()> &block)

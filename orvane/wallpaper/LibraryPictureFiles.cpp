@@ -58,7 +58,7 @@ void LibraryPictureFiles::remove(const Photo &photo)
         switch (ServicePhotoClaim::picture(photo)) {
         case ServicePhotoClaim::Picture::Own:
             if (dispose(folder, picture, Disposal::Delete))
-                OwnDownloads::removed(photo.id());
+                OwnDownloads::removed(photo.id(), picture);
             break;
         case ServicePhotoClaim::Picture::Presumed:
             dispose(folder, picture, Disposal::Trash); // nothing proves it ours: kept within reach

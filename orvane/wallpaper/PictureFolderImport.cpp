@@ -9,6 +9,7 @@
 #include "Logging.h"
 #include "OwnFileChanges.h"
 #include "Photo.h"
+#include "PictureFileCheck.h"
 #include "PictureFormats.h"
 #include "PictureSizeLimit.h"
 #include "Preferences.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -234,7 +236,7 @@ void PictureFolderImport::checkSettled(const QString &name)
         return;
     }
     m_settling.erase(it);
-    importAddedFile(name);
+    importAddedFile(name, true);
 }
 
 void PictureFolderImport::stopSettling(const QString &name)
@@ -249,12 +251,28 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
     const QString folder = pictureFolder();
     if (folder.isEmpty() || m_stopped)
         return;
+    const PhotoPtr stored = RealmManager::shared()->object<Photo>(UID::md5Hex(name));
+    if (!stored || stored->photoType() != PhotoType::Locally)
+        return;
+    // Its header is read on a worker, as the import reads it.
+    QPointer<PictureFolderImport> self(this);
+    Dispatch::global([self, name, path = QDir(folder).filePath(name)] {
+        const std::optional<QSizeF> size = ImageFileManager::pixelSize(path);
+        Dispatch::main([self, name, size] {
+            if (self)
+                self->refreshDesktopImage(name, size);
+        });
+    });
+}
+
+void PictureFolderImport::refreshDesktopImage(const QString &name, const std::optional<QSizeF> &size)
+{
+    if (m_stopped || pictureFolder().isEmpty())
+        return;
     RealmManager *realm = RealmManager::shared();
     const PhotoPtr stored = realm->object<Photo>(UID::md5Hex(name));
     if (!stored || stored->photoType() != PhotoType::Locally)
         return;
-    const QString path = QDir(folder).filePath(name);
-    const std::optional<QSizeF> size = ImageFileManager::pixelSize(path);
     if (!size) {
         qCInfo(lcWallpaper).noquote() << "the picture was replaced by a file that does not decode; kept as it was:" << name;
         return;
@@ -304,7 +322,7 @@ void PictureFolderImport::removeGonePictures(const QStringList &names)
     m_engine->deletePhotos(ids);
 }
 
-void PictureFolderImport::importAddedFile(const QString &name)
+void PictureFolderImport::importAddedFile(const QString &name, bool settled)
 {
     const QString folder = pictureFolder();
     if (folder.isEmpty() || m_stopped)
@@ -312,8 +330,8 @@ void PictureFolderImport::importAddedFile(const QString &name)
     const QFileInfo file(QDir(folder).filePath(name));
     if (!file.isFile())
         return;
-    importDesktopImage(file.completeBaseName(), name, QUrl::fromLocalFile(file.filePath()),
-                       [](const Result<void> &) {});
+    importPicture(file.completeBaseName(), name, QUrl::fromLocalFile(file.filePath()), [](const Result<void> &) {},
+                  settled);
 }
 
 // --- Full import ---------------------------------------------------------------------------------
@@ -357,9 +375,19 @@ void PictureFolderImport::rescanDesktopImageDirectory(bool importing)
             }
             if (!gone.isEmpty())
                 self->removeGonePictures(gone);
-            if (importing) {
-                self->m_importQueue = names;
-                self->importNextDesktopImage();
+            if (!importing)
+                return;
+            // A folder that comes back may still be being written (a restore, a sync): each
+            // picture not in the library yet is imported once it has settled, as the watch does.
+            QStringList ids;
+            for (const QString &name : names)
+                ids << UID::md5Hex(name);
+            QSet<QString> known;
+            for (const PhotoPtr &photo : Photo::photosWithIds(ids))
+                known.insert(photo->id());
+            for (const QString &name : names) {
+                if (!known.contains(UID::md5Hex(name)))
+                    self->settle(name);
             }
         });
     });
@@ -370,9 +398,11 @@ int PictureFolderImport::maxThumbnailsAtOnce()
     return std::max(1, QThread::idealThreadCount());
 }
 
-// Worked from the end of the list. One picture is stored per turn of the GUI thread, in list
-// order; the next is taken once a thumbnail slot is free, so at most one thumbnail per core is
-// being made while the library grows.
+// Worked from the end of the list, one name per turn of the GUI thread. The pictures taken are
+// read on workers side by side, up to one per core at a time with the thumbnails being made (the
+// next picture waits for a free slot), and stored strictly in the order they were taken, each
+// once the ones before it are stored or refused: the library grows in the list's order, however
+// the reads end.
 void PictureFolderImport::importNextDesktopImage()
 {
     if (m_stopped || m_importTurnQueued || m_importsRunning >= maxThumbnailsAtOnce() || m_importQueue.isEmpty())
@@ -389,66 +419,119 @@ void PictureFolderImport::importNextDesktopImage()
         if (m_importQueue.isEmpty())
             return;
         const QFileInfo file(QDir(folder).filePath(m_importQueue.takeLast()));
-        if (file.isFile()) { // else gone by the time its turn came
-            ++m_importsRunning;
-            QPointer<PictureFolderImport> self(this);
-            importDesktopImage(file.completeBaseName(), file.fileName(), QUrl::fromLocalFile(file.filePath()),
-                               [self](const Result<void> &) {
-                                   if (!self)
-                                       return;
-                                   --self->m_importsRunning;
-                                   self->importNextDesktopImage();
-                               });
-        }
+        if (file.isFile()) // else gone by the time its turn came
+            takeForImport(file);
         importNextDesktopImage();
+    });
+}
+
+void PictureFolderImport::takeForImport(const QFileInfo &file)
+{
+    const QString path = file.filePath();
+    const QString baseName = file.completeBaseName();
+    if (!isToBeRead(baseName, file.fileName(), path, false))
+        return;
+    ++m_importsRunning;
+    const quint64 serial = ++m_lastTaken;
+    m_taken.append({serial, baseName, file.fileName(), QUrl::fromLocalFile(path), std::nullopt});
+    checkPicture(path, [this, serial](const Result<QSize> &size) {
+        for (Taken &taken : m_taken) {
+            if (taken.serial == serial)
+                taken.checked = size;
+        }
+        storeTakenInOrder();
+    });
+}
+
+void PictureFolderImport::storeTakenInOrder()
+{
+    while (!m_taken.isEmpty() && m_taken.first().checked) {
+        const Taken taken = m_taken.takeFirst();
+        QPointer<PictureFolderImport> self(this);
+        store(taken.baseName, taken.fileName, taken.url, *taken.checked, [self](const Result<void> &) {
+            if (!self)
+                return;
+            --self->m_importsRunning;
+            self->importNextDesktopImage();
+        });
+    }
+}
+
+bool PictureFolderImport::mayAdopt(const QString &baseName, const QString &fileName, const QString &path)
+{
+    return Photo::photosWithIds({UID::md5Hex(fileName)}).isEmpty() && !ServicePhotoClaim::isServicePicture(baseName, path);
+}
+
+// A picture imported before or a service photo's download is passed by. One under the name of a
+// photo whose downloads are recorded may be the photo's own file being put back (a restore sets
+// its time last): it is left to settle first, and taken for the user's only once it has.
+bool PictureFolderImport::isToBeRead(const QString &baseName, const QString &fileName, const QString &path,
+                                     bool settled)
+{
+    if (!mayAdopt(baseName, fileName, path))
+        return false;
+    if (!settled && ServicePhotoClaim::namesRecordedDownload(baseName, path)) {
+        settle(fileName);
+        return false;
+    }
+    return true;
+}
+
+void PictureFolderImport::checkPicture(const QString &path, std::function<void(const Result<QSize> &)> done)
+{
+    QPointer<PictureFolderImport> self(this);
+    Dispatch::global([self, check = PictureFileCheck::shared(), path, done = std::move(done)]() mutable {
+        const Result<QSize> size = check->check(path);
+        Dispatch::main([self, size, done = std::move(done)] {
+            if (self)
+                done(size);
+        });
     });
 }
 
 void PictureFolderImport::importDesktopImage(const QString &baseName, const QString &fileName, const QUrl &url,
                                              Completion completion)
 {
-    if (!Photo::photosWithIds({UID::md5Hex(fileName)}).isEmpty()
-        || ServicePhotoClaim::isServicePicture(baseName, url.toLocalFile())) {
-        completion({}); // imported before, or a service photo's download
-        return;
-    }
-    // A file that does not even tell its pixel size (not a picture, empty, damaged) would only
-    // be a blank card that cannot be set: it stays in the folder, untouched, out of the library.
-    const std::optional<QSizeF> size = ImageFileManager::pixelSize(url.toLocalFile());
-    if (!size) {
-        qCInfo(lcWallpaper).noquote() << "not a readable picture, not imported:" << fileName;
+    importPicture(baseName, fileName, url, std::move(completion), false);
+}
+
+void PictureFolderImport::importPicture(const QString &baseName, const QString &fileName, const QUrl &url,
+                                        Completion completion, bool settled)
+{
+    const QString path = url.toLocalFile();
+    if (!isToBeRead(baseName, fileName, path, settled)) {
         completion({});
         return;
     }
-    // One that declares more pixels than any picture decoded here could never be shown or set.
-    QString tooLarge;
-    if (!PictureSizeLimit::allows(size->toSize(), &tooLarge)) {
-        qCInfo(lcWallpaper).noquote() << "not imported:" << fileName << "-" << tooLarge;
-        completion({});
-        return;
-    }
-    const PhotoPtr photo = Photo::fromLocalUrl(url);
-    if (photo->cardSize()) {
-        Library::defaultLibrary()->addPhoto(photo);
-        m_engine->makeThumbnail(photo, std::move(completion));
-        return;
-    }
-    // Narrower than a card, it gets no thumbnail, so nothing else would decode it before it is
-    // listed: the size its header declares does not say that it decodes. One that does not
-    // would be a blank card that cannot be set. Decoded to a small box off the main thread.
     QPointer<PictureFolderImport> self(this);
-    Dispatch::global([self, photo, fileName, path = url.toLocalFile(), completion = std::move(completion)]() mutable {
-        QString error;
-        const bool decodes = !ImageFileManager::readImage(path, QSize(32, 32), &error).isNull();
-        // The record goes back whole: it is let go on the main thread, as it was made there.
-        Dispatch::main([self, photo = std::move(photo), fileName, decodes, error, completion = std::move(completion)] {
-            if (self && !self->m_stopped) {
-                if (decodes)
-                    Library::defaultLibrary()->addPhoto(photo);
-                else
-                    qCInfo(lcWallpaper).noquote() << "not a readable picture, not imported:" << fileName << "-" << error;
-            }
-            completion({});
-        });
+    checkPicture(path, [self, baseName, fileName, url, completion = std::move(completion)](const Result<QSize> &size) {
+        if (self)
+            self->store(baseName, fileName, url, size, completion);
     });
+}
+
+// On the GUI thread, once the file has been read: what changed meanwhile (the same name imported
+// by another road, the file now a photo's download, the import stopped) is looked at again.
+void PictureFolderImport::store(const QString &baseName, const QString &fileName, const QUrl &url,
+                                const Result<QSize> &size, const Completion &completion)
+{
+    if (m_stopped || !mayAdopt(baseName, fileName, url.toLocalFile())) {
+        completion({});
+        return;
+    }
+    // A file that does not tell its pixel size (not a picture, empty, damaged), declares more
+    // pixels than any picture decoded here or, narrower than a card, does not decode would only
+    // be a blank card that cannot be set: it stays in the folder, untouched, out of the library.
+    if (!size) {
+        qCInfo(lcWallpaper).noquote() << "not imported:" << fileName << "-" << size.error();
+        completion({});
+        return;
+    }
+    const PhotoPtr photo = Photo::fromLocalUrl(url, QSizeF(*size));
+    Library::defaultLibrary()->addPhoto(photo);
+    if (photo->cardSize()) {
+        m_engine->makeThumbnail(photo, completion);
+        return;
+    }
+    completion({}); // narrower than a card: no thumbnail
 }

@@ -4,7 +4,10 @@
 #include "Result.h"
 #include "Scheduler.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QSize>
+#include <QSizeF>
 #include <QObject>
 #include <QStringList>
 #include <QUrl>
@@ -29,8 +32,10 @@ class DesktopImageManager;
 // writer that keeps it open, once its size stayed the same for settleMs. A picture of the library
 // whose file is written again or replaced gets its record and thumbnail made anew. When events
 // were lost (the kernel queue overflowed) or the folder itself went and came back, the folder is
-// scanned again in full: present pictures are imported, imported pictures no longer there leave.
-// A folder that came back gets its ".thumb" and ".notch" subfolders at once, not a batch later.
+// scanned again in full: present pictures are imported once they have settled (a folder put back
+// may still be being written), imported pictures no longer there leave. A folder that came back
+// gets its ".thumb" and ".notch" subfolders at once, not a batch later. A file under the name of a
+// service photo whose downloads are recorded is never taken for the user's while it changes.
 class PictureFolderImport : public QObject
 {
     Q_OBJECT
@@ -59,23 +64,28 @@ public:
     // call import or remove a picture.
     void stop();
 
-    // Imports every picture of the folder: listed off the GUI thread, sorted by name, stored on
-    // the GUI thread one after another from the end of the list, their thumbnails made on workers
-    // meanwhile, up to one per core at a time (the next picture waits for a free one). A new
-    // full import takes over what is left of an earlier one. Returns at once.
+    // Imports every picture of the folder: listed off the GUI thread, sorted by name, taken from
+    // the end of the list, read on workers side by side (PictureFileCheck) and stored on the GUI
+    // thread one after another in that order, their thumbnails made on workers meanwhile; reads
+    // and thumbnails together up to one per core at a time (the next picture waits for a free
+    // slot). A new full import takes over what is left of an earlier one. Returns at once.
     void importDesktopImageDirectory();
     // Imports one picture file unless it is a service photo's download (ServicePhotoClaim: a file
     // its download stored, not one that only bears its name) or a photo of the MD5 of its name
-    // (imported before) exists. The photo is stored at once; its thumbnail is made off the GUI
-    // thread. A picture narrower than a card has no thumbnail and no error.
+    // (imported before) exists. A file under the name of a photo whose downloads are recorded is
+    // first left to settle (it may be the photo's own, being put back). The file is read off the
+    // GUI thread (PictureFileCheck); the photo is stored when that read answers, its thumbnail made
+    // off the GUI thread. A picture narrower than a card has no thumbnail and no error.
     void importDesktopImage(const QString &baseName, const QString &fileName, const QUrl &url, Completion completion);
 
     // The folder is looked at again in full: imported pictures whose file is gone leave the
-    // library; with `importing`, every picture in it is imported as by the full import. A folder
-    // that is missing or cannot be listed changes nothing.
+    // library; with `importing`, every picture in it that the library lacks is imported once it
+    // has settled, as a picture the watch reports is (a folder put back may still be written). A
+    // folder that is missing or cannot be listed changes nothing.
     void rescanDesktopImageDirectory(bool importing);
     // The library photo imported from this file (the MD5 of its name) gets its size and thumbnail
-    // from the file as it is now; nothing when there is no such photo or the file does not decode.
+    // from the file as it is now, its header read off the GUI thread; nothing when there is no
+    // such photo or the file does not decode.
     void refreshDesktopImage(const QString &name);
 
 signals:
@@ -87,8 +97,18 @@ private:
     void handleDesktopImageDirectoryEvents(const QList<FileSystemWatcher::Event> &events, bool importing);
     void removeGonePictures(const QStringList &names);
     void importNextDesktopImage();
+    void takeForImport(const QFileInfo &file);
+    void storeTakenInOrder();
     static int maxThumbnailsAtOnce();
-    void importAddedFile(const QString &name);
+    void importAddedFile(const QString &name, bool settled = false);
+    void importPicture(const QString &baseName, const QString &fileName, const QUrl &url, Completion completion,
+                       bool settled);
+    static bool mayAdopt(const QString &baseName, const QString &fileName, const QString &path);
+    bool isToBeRead(const QString &baseName, const QString &fileName, const QString &path, bool settled);
+    void checkPicture(const QString &path, std::function<void(const Result<QSize> &)> done);
+    void store(const QString &baseName, const QString &fileName, const QUrl &url, const Result<QSize> &size,
+               const Completion &completion);
+    void refreshDesktopImage(const QString &name, const std::optional<QSizeF> &size);
     void settle(const QString &name);
     void checkSettled(const QString &name);
     void stopSettling(const QString &name);
@@ -105,8 +125,20 @@ private:
     FileSystemWatcher m_watcher;
     std::optional<QUuid> m_watcherId;
     double m_sizeOfImages = 0.0;
+    // A picture of the full import taken from its list, until it is stored or refused.
+    struct Taken
+    {
+        quint64 serial = 0;
+        QString baseName;
+        QString fileName;
+        QUrl url;
+        std::optional<Result<QSize>> checked; // none while its file is being read
+    };
+
     QStringList m_importQueue; // names still to import, taken from the end
-    int m_importsRunning = 0;  // stored, their thumbnails not answered yet
+    QList<Taken> m_taken;      // in the order taken
+    quint64 m_lastTaken = 0;
+    int m_importsRunning = 0;  // taken, their read or thumbnail not answered yet
     bool m_importTurnQueued = false;
     bool m_stopped = false;
     QHash<QString, Settling> m_settling; // names still being written, by name

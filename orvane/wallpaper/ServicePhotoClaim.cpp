@@ -7,6 +7,12 @@
 
 namespace {
 
+// Downloads are stored under the photo id with ".heic", exactly.
+bool isDownloadName(const QString &photoId, const QString &file)
+{
+    return !photoId.isEmpty() && QFileInfo(file).fileName() == photoId + u".heic";
+}
+
 bool isImported(const Photo &photo)
 {
     return photo.photoType() == PhotoType::Locally;
@@ -84,9 +90,13 @@ bool ServicePhotoClaim::mayShow(const Photo &photo)
 
 bool ServicePhotoClaim::isServicePicture(const QString &photoId, const QString &file)
 {
-    // Downloads are stored under the photo id with ".heic", exactly.
-    if (photoId.isEmpty() || QFileInfo(file).fileName() != photoId + u".heic")
+    if (!isDownloadName(photoId, file))
         return false;
     const Picture picture = pictureOf(photoId, file);
     return picture == Picture::Own || picture == Picture::Presumed;
+}
+
+bool ServicePhotoClaim::namesRecordedDownload(const QString &photoId, const QString &file)
+{
+    return isDownloadName(photoId, file) && OwnDownloads::isRecorded(photoId);
 }

@@ -42,6 +42,11 @@ public:
     // `photoId` (its name is the id with ".heic", and it is Own or Presumed): the folder's import
     // passes it by. GUI thread.
     static bool isServicePicture(const QString &photoId, const QString &file);
+    // Whether `file` bears the name of the service photo's download and that photo's downloads
+    // are recorded: a file its download stored may come back under that name (a folder restored
+    // or synced, the file's size and time set last), so the import takes it for the user's only
+    // once it has stopped changing. GUI thread.
+    static bool namesRecordedDownload(const QString &photoId, const QString &file);
 
     // Whether an imported picture's record names this file name of the picture folder. GUI thread.
     static bool isNamedByImport(const QString &fileName);

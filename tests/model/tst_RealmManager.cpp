@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 
 #include "Clock.h"
+#include "DownloadedFile.h"
 #include "DownloadedPicture.h"
 #include "LIST.h"
 #include "Library.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -160,7 +162,75 @@ TEST(RealmManager, AFileFromBeforeDownloadRecordsGainsTheirTable)
     ASSERT_TRUE(read);
     EXPECT_EQ(read->file(), dir.filePath(QStringLiteral("p1.heic")));
     EXPECT_TRUE(read->identity() == identity);
-    EXPECT_FALSE(read->holds(dir.filePath(QStringLiteral("p1.heic")))) << "no such file";
+    const DownloadedFilePtr file = DownloadedFile::make(QStringLiteral("p1"), dir.filePath(QStringLiteral("p1.heic")), identity);
+    ASSERT_TRUE(realm.write([&] { realm.add(file); }));
+    const DownloadedFilePtr readFile = realm.object<DownloadedFile>(dir.filePath(QStringLiteral("p1.heic")));
+    ASSERT_TRUE(readFile);
+    EXPECT_EQ(readFile->photoId(), QStringLiteral("p1"));
+    EXPECT_TRUE(readFile->identity() == identity);
+    EXPECT_FALSE(readFile->holds()) << "no such file";
+}
+
+// The file that a build from before per-file download records stored for a photo (the latest,
+// the one its DownloadedPicture names) is the photo's file when the database opens: a file from
+// before, one that such a build stored since in another folder, and one it stored anew at a
+// recorded path. Files recorded before stay recorded; a photo whose download stored no file has
+// none.
+TEST(RealmManager, DownloadsRecordedByAnOlderBuildBecomeTheirFiles)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.realm"));
+    const QString inA = dir.filePath(QStringLiteral("A/p1.heic"));
+    const QString inB = dir.filePath(QStringLiteral("B/p1.heic"));
+    const auto write = [](const QString &file, const QByteArray &bytes) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+    };
+    // What an older build does with the file: record its photo's latest download.
+    const auto olderBuildStores = [&](const char *photoId, const QString &file, bool withTable) {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        if (!withTable)
+            sql(db, "DROP TABLE IF EXISTS DownloadedFile");
+        const std::optional<FileIdentity> identity = FileIdentity::of(file);
+        const QByteArray values = identity
+            ? QStringLiteral("'%1', %2, %3, %4, %5").arg(file).arg(qint64(identity->device)).arg(qint64(identity->inode))
+                  .arg(identity->size).arg(identity->modifiedNs).toUtf8()
+            : QByteArray("NULL, NULL, NULL, NULL, NULL");
+        const QByteArray insert = "INSERT OR REPLACE INTO DownloadedPicture (id, file, device, inode, size, modifiedNs)"
+                                  " VALUES ('" + QByteArray(photoId) + "', " + values + ")";
+        sql(db, insert.constData());
+        sqlite3_close(db);
+    };
+    const auto opened = [&] {
+        RealmManager::OpenResult realm = RealmManager::open(path);
+        EXPECT_TRUE(realm.ok()) << realm.error().toStdString();
+        return std::move(realm).value();
+    };
+    const auto files = [](RealmManager &realm) {
+        QStringList out;
+        for (const DownloadedFilePtr &file : realm.objects<DownloadedFile>())
+            out << file->photoId() + u':' + QFileInfo(file->path()).dir().dirName() + (file->holds() ? u"" : u" (gone)");
+        out.sort();
+        return out;
+    };
+    opened();
+    write(inA, "first");
+    olderBuildStores("p1", inA, false);
+    olderBuildStores("p2", QString(), false); // its download began, stored nothing
+    EXPECT_EQ(files(*opened()), QStringList{QStringLiteral("p1:A")}) << "a file from before";
+
+    write(inB, "in another folder");
+    olderBuildStores("p1", inB, true);
+    EXPECT_EQ(files(*opened()), (QStringList{QStringLiteral("p1:A"), QStringLiteral("p1:B")})) << "stored since";
+
+    write(inA, "downloaded anew at its old path");
+    EXPECT_EQ(files(*opened()), (QStringList{QStringLiteral("p1:A (gone)"), QStringLiteral("p1:B")}));
+    olderBuildStores("p1", inA, true);
+    EXPECT_EQ(files(*opened()), (QStringList{QStringLiteral("p1:A"), QStringLiteral("p1:B")}));
+    EXPECT_EQ(column(opened()->handle(), "PRAGMA user_version"), QStringList{QStringLiteral("2")});
 }
 
 TEST(RealmManager, FilesItCannotUseAreLeftUntouched)

@@ -52,8 +52,8 @@ QStringList shown(EngineScope &scope, DesktopPicture &desktop)
 }
 
 // Waits until the folder's batches up to now have been handled: a marker dropped now has been
-// imported. `workersFree`: false while a worker is held (by the desktop), which is then not
-// waited for.
+// imported, and a file under a recorded download's name has had the time to settle. `workersFree`:
+// false while a worker is held (by the desktop), which is then not waited for.
 void handleFolderEvents(EngineScope &scope, bool workersFree = true)
 {
     static int markers = 0;
@@ -62,6 +62,8 @@ void handleFolderEvents(EngineScope &scope, bool workersFree = true)
     const auto imported = [&] { return importedPicture(scope, marker) != nullptr; };
     if (workersFree) {
         ASSERT_TRUE(handleFolderEventsUntil(scope, imported));
+        scope.time.scheduler().advance(PictureFolderImport::settleMs);
+        drain();
         return;
     }
     ASSERT_TRUE(waitUntil(
@@ -70,6 +72,9 @@ void handleFolderEvents(EngineScope &scope, bool workersFree = true)
             return imported();
         },
         30000));
+    scope.time.scheduler().advance(PictureFolderImport::settleMs);
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
 }
 
 // Sets the service photo `id` on every screen (its picture downloaded first) and lets its
@@ -350,4 +355,121 @@ TEST(OwnDownloads, APictureRestoredUnderItsNameIsStillThePhotos)
         EXPECT_EQ(QFileInfo::exists(picture), !still);
         scope.engine->stopWatchingDesktopImageDirectory();
     }
+}
+
+// The picture folder changed and changed back (as a run on the default folder does while the
+// chosen folder's disk is away): photo p1 downloaded into folder A, then anew into folder B, then
+// A chosen again. A's file is still the photo's: setting the photo uses it without a download, a
+// full import of A leaves it out of the library, and deleting the photo deletes it as it would
+// have with one folder all along. B keeps its file, as a folder left keeps its pictures.
+TEST(OwnDownloads, AFolderChosenAgainStillHoldsThePhotosPicture)
+{
+    EngineScope scope;
+    const QString a = scope.folder();
+    const QString b = QDir(scope.realm.dir()).filePath(QStringLiteral("Elsewhere/Orvane"));
+    const auto setAndFinish = [&](qsizetype finishes) {
+        Answers set;
+        scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, set.completion());
+        EXPECT_TRUE(waitUntil([&] { return set.received.size() == 1 || scope.time.scheduler().scheduledDelays().count(DesktopImageManager::finishDelayMs) == finishes; }, 60000));
+        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+        EXPECT_TRUE(set.wait());
+        return set.received;
+    };
+    ASSERT_NO_FATAL_FAILURE(setDownloaded(scope, QStringLiteral("p1")));
+    ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(b));
+    EXPECT_EQ(setAndFinish(2), QList<bool>{true});
+    ASSERT_TRUE(QFileInfo::exists(b + u"/p1.heic")) << "downloaded anew into B";
+
+    ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(a));
+    scope.service.clearRequests();
+    const qsizetype callsBefore = scope.desktop.calls().size();
+    EXPECT_EQ(setAndFinish(3), QList<bool>{true}) << "A's file is the photo's own";
+    EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty()) << "nothing downloaded again";
+    drain();
+    const QString inA = QDir(scope.realm.dir()).relativeFilePath(a + u"/p1.heic");
+    EXPECT_EQ(scope.calls(callsBefore), (QStringList{u"eDP-1=" + inA, u"HDMI-1=" + inA}));
+
+    dropIntoFolder(scope, QStringLiteral("marker.jpg"));
+    scope.engine->importDesktopImageDirectory();
+    ASSERT_TRUE(handleFolderEventsUntil(scope, [&] { return importedPicture(scope, QStringLiteral("marker.jpg")) != nullptr; }));
+    scope.time.scheduler().advance(2 * PictureFolderImport::settleMs);
+    drain();
+    EXPECT_FALSE(importedPicture(scope, QStringLiteral("p1.heic"))) << "not the user's picture";
+
+    scope.engine->deletePhotoFiles(scope.realm->object<Photo>(QStringLiteral("p1")));
+    EXPECT_FALSE(QFileInfo::exists(a + u"/p1.heic"));
+    EXPECT_FALSE(QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                                   + QStringLiteral("/Trash/files/p1.heic")))
+        << "deleted, as the photo's own download";
+    EXPECT_TRUE(QFileInfo::exists(b + u"/p1.heic"));
+}
+
+// The picture folder is moved away and put back while the program runs, the photo's downloaded
+// picture still being written by the restore: it grows between the looks at the folder, is
+// closed, and only then gets its modification time back (as tar and cp -p do). At no point is it
+// taken for the user's picture; once put back whole it is the photo's again: set without a
+// download, deleted with the photo.
+TEST(OwnDownloads, APictureStillBeingPutBackIsNotTakenForTheUsers)
+{
+    EngineScope scope;
+    scope.prefs().setIsImportImageFromDesktopImageDirectory(true);
+    scope.engine->startWatchingDesktopImageDirectory();
+    ASSERT_NO_FATAL_FAILURE(setDownloaded(scope, QStringLiteral("p1")));
+    const QString folder = scope.folder();
+    const QString picture = scope.inFolder(QStringLiteral("p1.heic"));
+    const QByteArray bytes = bytesOf(picture);
+    // Downloaded a while ago: a file written now has another time.
+    const struct timespec modified = {1'700'000'000, 250'000'000};
+    ASSERT_TRUE(RestoredFile::setModified(picture, modified));
+    OwnDownloads::stored(QStringLiteral("p1"), picture, *FileIdentity::of(picture));
+
+    ASSERT_TRUE(QDir().rename(folder, folder + u".away"));
+    for (int i = 0; i < 3; ++i)
+        scope.time.scheduler().advance(PictureFolderImport::batchDelayMs);
+    drain();
+
+    // The restore makes the folder, then writes the picture in pieces.
+    const QString staging = QDir(scope.realm.dir()).filePath(QStringLiteral("restoring"));
+    ASSERT_TRUE(QDir().mkpath(staging + u"/.thumb"));
+    QFile restoring(staging + u"/p1.heic");
+    ASSERT_TRUE(restoring.open(QIODevice::WriteOnly));
+    qsizetype written = bytes.size() / 3;
+    restoring.write(bytes.left(written));
+    restoring.flush();
+    ASSERT_TRUE(QDir().rename(staging, folder));
+    const auto look = [&] {
+        scope.time.scheduler().advance(PictureFolderImport::batchDelayMs);
+        drain();
+    };
+    for (int i = 0; i < 6; ++i) { // the folder is seen back and looked at afresh meanwhile
+        look();
+        ASSERT_FALSE(importedPicture(scope, QStringLiteral("p1.heic"))) << "taken with " << written << " of " << bytes.size() << " bytes";
+        restoring.write(bytes.mid(written, 64));
+        restoring.flush();
+        written += 64;
+    }
+    restoring.write(bytes.mid(written));
+    restoring.close();
+    for (int i = 0; i < 2; ++i) { // whole, but not yet with its time
+        look();
+        ASSERT_FALSE(importedPicture(scope, QStringLiteral("p1.heic"))) << "taken before its time was set back";
+    }
+    ASSERT_TRUE(RestoredFile::setModified(picture, modified));
+    handleFolderEvents(scope);
+    scope.time.scheduler().advance(2 * PictureFolderImport::settleMs);
+    drain();
+    EXPECT_FALSE(importedPicture(scope, QStringLiteral("p1.heic")));
+    EXPECT_EQ(OwnDownloads::of(QStringLiteral("p1"), picture), OwnDownloads::Verdict::Ours);
+
+    scope.service.clearRequests();
+    Answers again;
+    scope.engine->setDesktopImage(servicePhoto(QStringLiteral("p1")), true, again.completion());
+    ASSERT_TRUE(waitUntil([&] { return !again.received.isEmpty() || scope.time.scheduler().scheduledDelays().count(DesktopImageManager::finishDelayMs) == 2; }, 60000));
+    scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+    ASSERT_TRUE(again.wait());
+    EXPECT_EQ(again.received, QList<bool>{true});
+    EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty()) << "nothing downloaded again";
+    scope.engine->deletePhotoFiles(scope.realm->object<Photo>(QStringLiteral("p1")));
+    EXPECT_FALSE(QFileInfo::exists(picture));
+    scope.engine->stopWatchingDesktopImageDirectory();
 }

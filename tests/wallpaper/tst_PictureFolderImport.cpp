@@ -5,10 +5,14 @@
 #include "CraftedPictures.h"
 #include "ImageFileManager.h"
 #include "Library.h"
+#include "PictureFileCheck.h"
 #include "PictureFolderImport.h"
+#include "Shared.h"
 #include "UID.h"
 
 #include <QDirIterator>
+#include <QMutex>
+#include <QSemaphore>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -521,5 +525,169 @@ TEST(PictureFolderImport, AFolderMadeAgainGetsItsSubfoldersAtOnce)
             Dispatch::waitForWorkers();
             return QFileInfo::exists(thumbnailOf(scope, QStringLiteral("After.jpg")));
         }));
+    }
+}
+
+namespace {
+
+// The import's read of a picture file, held until the test lets it go (as a slow disk or a file
+// that is slow to check holds it), one picture at a time; it reads the file as usual after.
+class HeldPictureCheck final : public PictureFileCheck
+{
+public:
+    HeldPictureCheck() { Shared<PictureFileCheck>::replace(this); }
+    ~HeldPictureCheck() override { Shared<PictureFileCheck>::reset(); }
+
+    Result<QSize> check(const QString &path) const override
+    {
+        const QString name = QFileInfo(path).fileName();
+        const std::shared_ptr<QSemaphore> gate = gateOf(name);
+        {
+            QMutexLocker lock(&m_mutex);
+            m_held << name;
+            m_onGuiThread = m_onGuiThread || Dispatch::isMainThread();
+        }
+        if (!Dispatch::isMainThread()) // holding the GUI thread would hold this test too
+            gate->acquire();
+        const Result<QSize> size = PictureFileCheck::check(path);
+        QMutexLocker lock(&m_mutex);
+        m_held.removeOne(name);
+        m_answered << name;
+        return size;
+    }
+    void release(const QString &name) { gateOf(name)->release(); }
+    void releaseAll()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_releaseAll = true;
+        for (const auto &gate : std::as_const(m_gates))
+            gate->release(1000);
+    }
+    QStringList held() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_held;
+    }
+    QStringList answered() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_answered;
+    }
+    bool readOnGuiThread() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_onGuiThread;
+    }
+
+private:
+    std::shared_ptr<QSemaphore> gateOf(const QString &name) const
+    {
+        QMutexLocker lock(&m_mutex);
+        std::shared_ptr<QSemaphore> &gate = m_gates[name];
+        if (!gate)
+            gate = std::make_shared<QSemaphore>(m_releaseAll ? 1000 : 0);
+        return gate;
+    }
+
+    mutable QMutex m_mutex;
+    mutable QHash<QString, std::shared_ptr<QSemaphore>> m_gates;
+    mutable QStringList m_held;
+    mutable QStringList m_answered;
+    mutable bool m_onGuiThread = false;
+    bool m_releaseAll = false;
+};
+
+// Lets every held read go at the end of a scope (a failed assertion included), before the engine
+// waits for its workers.
+struct ReadsReleasedAtEnd
+{
+    HeldPictureCheck &check;
+    ~ReadsReleasedAtEnd() { check.releaseAll(); }
+};
+
+// Runs what the GUI thread has queued, without waiting for workers (some are held).
+void processGuiEvents()
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A full import reads its pictures side by side; the reads may end in any order, but the library
+// gets the pictures in the order one import after another gives: the sorted listing from its end.
+TEST(PictureFolderImport, AFullImportStoresInListOrderHoweverItsReadsEnd)
+{
+    HeldPictureCheck check;
+    EngineScope scope;
+    ReadsReleasedAtEnd release{check};
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        dropIntoFolder(scope, QString::fromLatin1(name));
+    scope.engine->importDesktopImageDirectory();
+    // The first two taken (more where there are more cores) are read side by side.
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList held = check.held();
+        return held.contains(QStringLiteral("c.jpg")) && held.contains(QStringLiteral("b.jpg"));
+    })) << check.held().join(u' ').toStdString();
+
+    // The later pictures' reads end first.
+    QStringList later = check.held();
+    later.removeOne(QStringLiteral("c.jpg"));
+    for (const QString &name : later)
+        check.release(name);
+    ASSERT_TRUE(waitUntil([&] { return check.answered().size() == later.size(); }));
+    processGuiEvents();
+    EXPECT_EQ(libraryNames(), QStringList()) << "they wait for c.jpg";
+
+    check.releaseAll();
+    ASSERT_TRUE(waitUntil([&] {
+        Dispatch::waitForWorkers();
+        return Library::defaultLibrary()->photos().size() == 3;
+    }));
+    drain();
+    EXPECT_EQ(libraryNames(), (QStringList{QStringLiteral("c.jpg"), QStringLiteral("b.jpg"), QStringLiteral("a.jpg")}));
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, QString::fromLatin1(name)))) << name;
+    EXPECT_FALSE(check.readOnGuiThread());
+}
+
+// Reading a picture's header may take long (a slow disk, a file made to be slow to check): the
+// import reads it once, on a worker, and the GUI thread goes on meanwhile, for the full import
+// and for a picture the watch reports alike.
+TEST(PictureFolderImport, ASlowReadOfAPictureDoesNotHoldTheGuiThread)
+{
+    for (const bool watched : {false, true}) {
+        SCOPED_TRACE(watched ? "reported by the watch" : "full import");
+        HeldPictureCheck check;
+        EngineScope scope;
+        ReadsReleasedAtEnd release{check};
+        if (watched)
+            startImportingWatch(scope);
+        dropIntoFolder(scope, QStringLiteral("Slow.jpg"));
+        if (!watched)
+            scope.engine->importDesktopImageDirectory();
+        ASSERT_TRUE(waitUntil([&] {
+            scope.time.scheduler().advance(PictureFolderImport::batchDelayMs);
+            return check.held() == QStringList{QStringLiteral("Slow.jpg")};
+        }));
+        bool ran = false;
+        Dispatch::main([&] { ran = true; });
+        processGuiEvents();
+        EXPECT_TRUE(ran) << "the GUI thread went on while the read was held";
+        EXPECT_FALSE(isInLibrary(QStringLiteral("Slow.jpg")));
+
+        check.release(QStringLiteral("Slow.jpg"));
+        ASSERT_TRUE(waitUntil([&] {
+            Dispatch::waitForWorkers();
+            return isInLibrary(QStringLiteral("Slow.jpg"));
+        }));
+        drain();
+        EXPECT_EQ(check.answered(), QStringList{QStringLiteral("Slow.jpg")}) << "read once";
+        EXPECT_FALSE(check.readOnGuiThread());
+        const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex(QStringLiteral("Slow.jpg")));
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->width(), 1600);
+        EXPECT_EQ(photo->height(), 1000);
+        EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Slow.jpg"))));
     }
 }
