@@ -42,6 +42,10 @@ TEST(UpdaterManager, StartsTheControllerAndAnswersItsQuestions)
     // An address the engine will refuse is given as it stands, not swapped for the default.
     Preferences::shared()->setApiUpdateFeedUrl(QStringLiteral("http://feeds.example.test/orvane.xml"));
     EXPECT_EQ(f.controller->owner()->feedUrl(), QUrl(QStringLiteral("http://feeds.example.test/orvane.xml")));
+
+    // The two members the product names and nothing uses: the hour, and no subscription.
+    static_assert(UpdaterManager::automaticUpdateInterval == 3600.0);
+    EXPECT_FALSE(f.manager.updateCancellable().has_value());
 }
 
 TEST(UpdaterManager, VisibleAndSilentChecksSetTheAutomaticBehaviour)
