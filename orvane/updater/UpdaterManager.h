@@ -29,8 +29,8 @@ class UpdaterManager : public QObject, private UpdaterDelegate
     Q_PROPERTY(bool isSessionInProgress READ isSessionInProgress NOTIFY isSessionInProgressChanged)
 
 public:
-    // The interval of automatic update checks that the product names; the controller keeps its
-    // own schedule (UpdateEngine), so nothing reads it.
+    // The interval of automatic update checks, an hour, kept for callers; the controller keeps
+    // its own schedule (UpdateEngine), so nothing reads it.
     static constexpr double automaticUpdateInterval = 3600.0;
 
     static UpdaterManager *shared();

@@ -43,7 +43,8 @@ TEST(UpdaterManager, StartsTheControllerAndAnswersItsQuestions)
     Preferences::shared()->setApiUpdateFeedUrl(QStringLiteral("http://feeds.example.test/orvane.xml"));
     EXPECT_EQ(f.controller->owner()->feedUrl(), QUrl(QStringLiteral("http://feeds.example.test/orvane.xml")));
 
-    // The two members the product names and nothing uses: the hour, and no subscription.
+    // Members kept for callers that nothing uses yet: the hour between automatic checks, and no
+    // subscription to a check.
     static_assert(UpdaterManager::automaticUpdateInterval == 3600.0);
     EXPECT_FALSE(f.manager.updateCancellable().has_value());
 }
