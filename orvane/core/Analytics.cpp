@@ -1,6 +1,7 @@
 #include "Analytics.h"
 
 #include "Logging.h"
+#include "WebAddressRule.h"
 
 #include <QUrl>
 
@@ -44,8 +45,7 @@ AnalyticsSink *sink()
 
 QString Analytics::addressParam(const QUrl &address)
 {
-    const QString scheme = address.scheme().toLower();
-    if (scheme == u"http" || scheme == u"https")
+    if (WebAddressRule::holds(address))
         return address.toString(QUrl::FullyEncoded);
-    return scheme + u':';
+    return address.scheme().toLower() + u':';
 }

@@ -102,7 +102,7 @@ QVariantList PhotoFiltersViewModel::miniChips() const
         QVariantMap chip;
         chip.insert(QStringLiteral("key"), it.key());
         chip.insert(QStringLiteral("icon"), QString(icons().value(it.key()) + QStringLiteral(".fill")));
-        chip.insert(QStringLiteral("tooltip"), Localize::text(labels().value(it.key())));
+        chip.insert(QStringLiteral("tooltip"), Localize::text(labels().value(it.key()), Preferences::shared()->currentLanguage()));
         out << chip;
     }
     return out;

@@ -103,9 +103,16 @@ int PhotoListViewModel::appearCount() const
 
 void PhotoListViewModel::firstAppear()
 {
-    if (!m_viewState || !m_viewState->noteFirstAppearance())
+    if (!m_viewState)
         return;
-    Dispatch::after(fetchOnAppearDelayMs, this, [this] { fetchOnAppear(); });
+    // A page made again over its list (the popover let its content go) has appeared before: an
+    // empty feed that was fetched stays as it came back. But its list may have become current
+    // while no page was there to see it, and a feed that never fetched would then stay blank.
+    const bool first = m_viewState->noteFirstAppearance();
+    Dispatch::after(fetchOnAppearDelayMs, this, [this, first] {
+        if (first || (m_feed && !m_feed->lastFetchedAt()))
+            fetchOnAppear();
+    });
 }
 
 void PhotoListViewModel::fetchOnAppear()

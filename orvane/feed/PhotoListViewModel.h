@@ -70,9 +70,10 @@ public:
     // Entries of these types get a web card, every other one (none included) a photo card.
     Q_INVOKABLE static bool isWebEntry(const QString &type);
 
-    // The page came on screen: the first time in the list's life (a page made again over the
-    // list has appeared before), the first page is asked for 0.05 s later when the list is
-    // current, the feed holds no photos and is not loading.
+    // The page came on screen: the first time in the list's life, the first page is asked for
+    // 0.05 s later when the list is current, the feed holds no photos and is not loading. A page
+    // made again over the list has appeared before and asks only for a feed never fetched (its
+    // list may have become current while no page was there).
     Q_INVOKABLE void firstAppear();
     // A card came into view: the anchor card (the third from the end) asks for the next page.
     Q_INVOKABLE void loadMoreAtAnchor(const QString &photoId);

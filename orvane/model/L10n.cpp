@@ -40,5 +40,5 @@ QStringList L10n::languages() const
 
 QString L10n::text(const QString &key) const
 {
-    return Localize::text(key);
+    return Localize::text(key, language());
 }

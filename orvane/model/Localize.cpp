@@ -15,7 +15,7 @@ QString Localize::currentLanguage()
 
 QString Localize::text(const QString &key)
 {
-    return text(key, Preferences::shared()->currentLanguage());
+    return text(key, currentLanguage());
 }
 
 QString Localize::text(const QString &key, const QString &language)

@@ -16,7 +16,8 @@ public:
     // program has none of them.
     static QString currentLanguage();
 
-    // The text in the interface language the user chose (Preferences' currentLanguage).
+    // The text in currentLanguage(), the system-derived language. Interface texts follow the
+    // language the user chose: their callers pass that setting (Preferences' currentLanguage).
     static QString text(const QString &key);
     static QString text(const QString &key, const QString &language);
 

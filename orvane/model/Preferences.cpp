@@ -238,14 +238,17 @@ void Preferences::start(int tokenWaitMs, TokenWait wait)
         startFolderSettings();
         startLoginItem();
     }
-    if (wait == TokenWait::Block) {
-        m_tokens->load(tokenWaitMs);
-        return;
-    }
     connect(m_tokens, &DeviceTokenStore::loaded, this, [this] {
         if (!m_tokenWaitOver)
             emit deviceTokenSettled();
     });
+    if (wait == TokenWait::Block) {
+        m_tokens->load(tokenWaitMs);
+        // The wait is over whether the keyring answered or not: requests go without the token.
+        if (m_tokens->isLoading())
+            endTokenWait();
+        return;
+    }
     m_tokens->load(0);
     if (!m_tokens->isLoading())
         return;
@@ -253,9 +256,14 @@ void Preferences::start(int tokenWaitMs, TokenWait wait)
         if (isDeviceTokenSettled())
             return;
         qCDebug(lcModel) << "The keyring has not answered yet; the device token follows when it does";
-        m_tokenWaitOver = true;
-        emit deviceTokenSettled();
+        endTokenWait();
     });
+}
+
+void Preferences::endTokenWait()
+{
+    m_tokenWaitOver = true;
+    emit deviceTokenSettled();
 }
 
 bool Preferences::isDeviceTokenSettled() const

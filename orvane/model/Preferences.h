@@ -151,7 +151,7 @@ public:
     void start(int tokenWaitMs = 2000, TokenWait wait = TokenWait::Block);
 
     // False while the keyring's first answer is awaited and the wait allowed by start() has not
-    // passed; deviceTokenSettled() tells when that ends.
+    // passed; deviceTokenSettled() tells when that ends, in either mode.
     bool isDeviceTokenSettled() const;
 
     // Makes `path` the picture folder: stops the folder watch, makes the folder with its ".thumb"
@@ -240,6 +240,7 @@ private:
     void storeFolders(const QString &folder);    // the three folder settings, together
     void startFolderSettings();
     void startLoginItem();
+    void endTokenWait();
 
     SettingsFile m_file;
     QString m_defaultLanguage;

@@ -46,9 +46,10 @@ QStringList AutoChangingPreferencesViewModel::frequencyKeys() const
 
 QStringList AutoChangingPreferencesViewModel::frequencyNames() const
 {
+    const QString language = Preferences::shared()->currentLanguage();
     QStringList names;
     for (const Frequency &f : frequencies())
-        names << Localize::text(QString::fromLatin1(f.key));
+        names << Localize::text(QString::fromLatin1(f.key), language);
     return names;
 }
 

@@ -23,7 +23,7 @@ QStringList LanguagePicker::names() const
 {
     QStringList out;
     for (const QString &code : m_codes)
-        out << Localize::text(u"language." + code);
+        out << Localize::text(u"language." + code, Preferences::shared()->currentLanguage());
     return out;
 }
 

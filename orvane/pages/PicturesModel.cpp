@@ -1,6 +1,7 @@
 #include "PicturesModel.h"
 
 #include "Library.h"
+#include "ListsManager.h"
 #include "RealmManager.h"
 
 #include <QSet>
@@ -28,17 +29,23 @@ PicturesModel::PicturesModel(QObject *parent)
 
 QStringList PicturesModel::rowIdsOf(const QList<LibraryPhotoList::ListedPhoto> &listed)
 {
-    QStringList rows;
+    // The first entry of an id stands for it, kept or not.
+    QList<LibraryPhotoList::ListedPhoto> entries;
     QSet<QString> seen;
     seen.reserve(listed.size());
     for (const LibraryPhotoList::ListedPhoto &photo : listed) {
-        if (seen.contains(photo.id))
-            continue;
-        seen.insert(photo.id); // the first entry of an id stands for it, kept or not
-        if (photoStatusFromText(photo.status) == PhotoStatus::Active && photoTypeFromText(photo.type) != PhotoType::Random)
-            rows << photo.id;
+        if (!seen.contains(photo.id)) {
+            seen.insert(photo.id);
+            entries << photo;
+        }
     }
-    std::reverse(rows.begin(), rows.end());
+    const auto shown = ListsManager::storedPhotos(entries, [](const LibraryPhotoList::ListedPhoto &photo) {
+        return photoStatusFromText(photo.status) == PhotoStatus::Active && photoTypeFromText(photo.type) != PhotoType::Random;
+    });
+    QStringList rows;
+    rows.reserve(shown.size());
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it)
+        rows << it->id;
     return rows;
 }
 

@@ -54,7 +54,7 @@ QString StoragePreferencesViewModel::folderError() const
 {
     if (m_failedFolder.isEmpty())
         return QString();
-    return Localize::text(QStringLiteral("ui.picture_library_folder_failed")).arg(m_failedFolder);
+    return Localize::text(QStringLiteral("ui.picture_library_folder_failed"), Preferences::shared()->currentLanguage()).arg(m_failedFolder);
 }
 
 QString StoragePreferencesViewModel::libraryFolderFor(const QString &chosen)

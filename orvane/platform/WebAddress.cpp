@@ -1,12 +1,12 @@
 #include "WebAddress.h"
 
+#include "WebAddressRule.h"
+
 namespace WebAddress {
 
 bool isWebAddress(const QUrl &url)
 {
-    // QUrl gives the scheme in lower case, so "HTTPS:" counts too.
-    const QString scheme = url.scheme();
-    return url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
+    return WebAddressRule::holds(url);
 }
 
 QUrl parse(const QString &text)

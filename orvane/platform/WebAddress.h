@@ -9,7 +9,8 @@
 // program, open or copy a local file, or run script, and is refused by every caller.
 namespace WebAddress {
 
-// Whether `url` is a valid http or https address with a non-empty host.
+// Whether `url` is a valid http or https address with a non-empty host (core's WebAddressRule,
+// which analytics applies too).
 bool isWebAddress(const QUrl &url);
 // The web address a text names, parsed strictly (no stray spaces or characters); an empty QUrl
 // when the text is no web address.

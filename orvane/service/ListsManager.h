@@ -65,6 +65,20 @@ public:
     // one transaction. None or an empty result changes nothing. `loading` ends in every case.
     void applyFetchedLists(const std::optional<QList<ListPtr>> &fetched);
 
+    // The stored photos of a database result that pass `test`, in the result's order (the
+    // library page keeps the "active" ones not of the auto-changing set). `Record` is a photo
+    // record, or an entry read without the whole record.
+    template <typename Record, typename Test>
+    static QList<Record> storedPhotos(const QList<Record> &result, Test test)
+    {
+        QList<Record> passing;
+        for (const Record &record : result) {
+            if (test(record))
+                passing.append(record);
+        }
+        return passing;
+    }
+
 signals:
     void listsChanged();
     void currentChanged();

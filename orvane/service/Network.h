@@ -124,7 +124,7 @@ public:
     // Puts a session cookie of these four properties into the shared HTTP client's cookie jar,
     // replacing one of the same name, domain and path. Only for the service's hosts
     // (ServiceAddress::cookieHosts()), marked Secure when the service is https, and sent to the
-    // service's origin only (not to another port of its host), so that the device token travels
+    // service's origins only (not to another port of those hosts), so that the device token travels
     // nowhere else and never in clear; a cookie that cannot be made (empty
     // name, characters a cookie cannot hold) or that is meant for another host is dropped with a
     // log line (the value is never logged).

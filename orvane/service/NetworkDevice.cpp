@@ -3,7 +3,6 @@
 #include "Network.h"
 
 #include "CheckinDeviceMutation.h"
-#include "Dispatch.h"
 #include "Env.h"
 #include "Logging.h"
 #include "Preference.h"
@@ -91,8 +90,8 @@ void checkin(int retry, ServiceCall call, Network::DeviceCompletion completion)
                 completion(std::nullopt);
                 return;
             }
-            Dispatch::after(retry * checkinPauseMs, nullptr,
-                            [retry, call, completion] { checkin(retry + 1, call, completion); });
+            call.retryAfter(retry * checkinPauseMs,
+                               [retry, call, completion] { checkin(retry + 1, call, completion); });
         },
         call);
 }

@@ -2,7 +2,6 @@
 
 #include "Network.h"
 
-#include "Dispatch.h"
 #include "ListsQuery.h"
 #include "Logging.h"
 
@@ -38,7 +37,7 @@ void fetch(int retry, bool noRetry, ServiceCall call, Network::ListsCompletion c
                 completion(std::nullopt);
                 return;
             }
-            Dispatch::after(retry * listsPauseMs, nullptr, [=] { fetch(retry + 1, noRetry, call, completion); });
+            call.retryAfter(retry * listsPauseMs, [=] { fetch(retry + 1, noRetry, call, completion); });
             return;
         }
         const auto elements = result.data->lists();

@@ -45,6 +45,66 @@ std::optional<GraphQLStringList> stringList(const std::optional<QStringList> &te
     return out;
 }
 
+// The answer to one attempt of fetchPhotos, with every argument of the call, so that a retry
+// repeats it unchanged.
+void handlePhotosResult(const GraphQLResult<PhotosQuery::Data> &result, int retry, const std::optional<QString> &before,
+                        const std::optional<QString> &after, const QString &listId, const QVariantMap &filters,
+                        const Network::PageCompletion &completion)
+{
+    if (!result.hasData()) {
+        qCDebug(lcNet).noquote() << QStringLiteral("fetchPhotos retry %1").arg(retry);
+        if (retry >= photosLastRetry) {
+            completion(std::nullopt, std::nullopt, std::nullopt);
+            return;
+        }
+        Dispatch::after(retry * photosPauseMs, nullptr, [=] {
+            Network::fetchPhotos(retry + 1, before, after, listId, filters, completion);
+        });
+        return;
+    }
+    const auto page = result.data->photos();
+    const auto entries = page ? page->entries() : std::nullopt;
+    if (!entries) {
+        completion(std::nullopt, std::nullopt, std::nullopt);
+        return;
+    }
+    QList<PhotoPtr> photos;
+    for (qsizetype i = 0; i < entries->size(); ++i) {
+        if (PhotoPtr photo = PhotoEntry::fromPage(entries->at(i), i))
+            photos.append(photo);
+    }
+    completion(photos, page->after(), page->before());
+}
+
+// The answer to one attempt of fetchRandomPhotos, with every argument of the call.
+void handleRandomPhotosResult(const GraphQLResult<RandomPhotosQuery::Data> &result, int retry,
+                              const std::optional<QStringList> &latestIds, qint64 count, const QStringList &screens,
+                              const Network::PhotosCompletion &completion)
+{
+    if (!result.hasData()) {
+        qCDebug(lcNet).noquote() << QStringLiteral("fetchRandomPhotos retry %1").arg(retry);
+        if (retry >= randomLastRetry) {
+            completion(std::nullopt);
+            return;
+        }
+        Dispatch::after(retry * randomPauseMs, nullptr, [=] {
+            Network::fetchRandomPhotos(retry + 1, latestIds, count, screens, completion);
+        });
+        return;
+    }
+    const auto entries = result.data->randomPhotos();
+    if (!entries) {
+        completion(std::nullopt);
+        return;
+    }
+    QList<PhotoPtr> photos;
+    for (qsizetype i = 0; i < entries->size(); ++i) {
+        if (PhotoPtr photo = PhotoEntry::fromRandom(entries->at(i), i))
+            photos.append(photo);
+    }
+    completion(photos);
+}
+
 } // namespace
 
 void Network::fetchPhotos(int retry, const std::optional<QString> &before, const std::optional<QString> &after,
@@ -52,29 +112,7 @@ void Network::fetchPhotos(int retry, const std::optional<QString> &before, const
 {
     const PhotosQuery query(after, before, listId, filtersInput(filters));
     send(query, [=](const GraphQLResult<PhotosQuery::Data> &result) {
-        if (!result.hasData()) {
-            qCDebug(lcNet).noquote() << QStringLiteral("fetchPhotos retry %1").arg(retry);
-            if (retry >= photosLastRetry) {
-                completion(std::nullopt, std::nullopt, std::nullopt);
-                return;
-            }
-            Dispatch::after(retry * photosPauseMs, nullptr, [=] {
-                fetchPhotos(retry + 1, before, after, listId, filters, completion);
-            });
-            return;
-        }
-        const auto page = result.data->photos();
-        const auto entries = page ? page->entries() : std::nullopt;
-        if (!entries) {
-            completion(std::nullopt, std::nullopt, std::nullopt);
-            return;
-        }
-        QList<PhotoPtr> photos;
-        for (qsizetype i = 0; i < entries->size(); ++i) {
-            if (PhotoPtr photo = PhotoEntry::fromPage(entries->at(i), i))
-                photos.append(photo);
-        }
-        completion(photos, page->after(), page->before());
+        handlePhotosResult(result, retry, before, after, listId, filters, completion);
     });
 }
 
@@ -83,27 +121,6 @@ void Network::fetchRandomPhotos(int retry, const std::optional<QStringList> &lat
 {
     const RandomPhotosQuery query(stringList(latestIds), count, stringList(screens));
     send(query, [=](const GraphQLResult<RandomPhotosQuery::Data> &result) {
-        if (!result.hasData()) {
-            qCDebug(lcNet).noquote() << QStringLiteral("fetchRandomPhotos retry %1").arg(retry);
-            if (retry >= randomLastRetry) {
-                completion(std::nullopt);
-                return;
-            }
-            Dispatch::after(retry * randomPauseMs, nullptr, [=] {
-                fetchRandomPhotos(retry + 1, latestIds, count, screens, completion);
-            });
-            return;
-        }
-        const auto entries = result.data->randomPhotos();
-        if (!entries) {
-            completion(std::nullopt);
-            return;
-        }
-        QList<PhotoPtr> photos;
-        for (qsizetype i = 0; i < entries->size(); ++i) {
-            if (PhotoPtr photo = PhotoEntry::fromRandom(entries->at(i), i))
-                photos.append(photo);
-        }
-        completion(photos);
+        handleRandomPhotosResult(result, retry, latestIds, count, screens, completion);
     });
 }

@@ -2,7 +2,6 @@
 #include "Network.h"
 
 #include "CreateReactionMutation.h"
-#include "Dispatch.h"
 #include "Logging.h"
 
 namespace {
@@ -39,9 +38,9 @@ void post(int attempt, const QString &photoId, const QString &type, const std::o
         }
         const auto retry = [=] { post(attempt + 1, photoId, type, screens, call, completion); };
         if (attempt == 0)
-            Dispatch::main(retry);
+            call.retrySoon(retry);
         else
-            Dispatch::after(attempt * retryPauseMs, nullptr, retry);
+            call.retryAfter(attempt * retryPauseMs, retry);
     }, call);
 }
 

@@ -3,6 +3,7 @@
 #include "Logging.h"
 #include "WebAddress.h"
 
+#include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 
@@ -30,9 +31,9 @@ bool isSameOrigin(const QUrl &a, const QUrl &b)
            && a.port(defaultPort(a)) == b.port(defaultPort(b));
 }
 
-QUrl fromEnvironment()
+QUrl fromEnvironment(const char *variable = environmentVariable)
 {
-    const QByteArray value = qgetenv(environmentVariable);
+    const QByteArray value = qgetenv(variable);
     if (value.isEmpty())
         return {};
     const QString text = QString::fromUtf8(value);
@@ -41,11 +42,11 @@ QUrl fromEnvironment()
         return url;
     // Warn once per value: the base is read for every address.
     static QMutex mutex;
-    static QString warned;
+    static QHash<QByteArray, QString> warned; // by variable
     const QMutexLocker lock(&mutex);
-    if (warned != text) {
-        warned = text;
-        qCWarning(lcNet) << "ignoring" << environmentVariable << text
+    if (QString &last = warned[QByteArray(variable)]; last != text) {
+        last = text;
+        qCWarning(lcNet) << "ignoring" << variable << text
                          << "(only https, or http to a loopback host, is accepted)";
     }
     return {};
@@ -83,7 +84,7 @@ bool isAcceptableFromService(const QUrl &url)
         return false;
     if (url.scheme() == u"https")
         return true;
-    return isSameOrigin(url, base());
+    return isSameOrigin(url, base()) || isSameOrigin(url, imageBase());
 }
 
 bool isAcceptableFromService(const QString &text)
@@ -119,14 +120,42 @@ QUrl siteLink(const QString &name, const QUrlQuery &query)
     return url;
 }
 
+QUrl imageBase()
+{
+    if (const QUrl fromEnv = fromEnvironment(imageEnvironmentVariable); fromEnv.isValid())
+        return fromEnv;
+    if (fromEnvironment().isValid())
+        return base();
+    const QUrl builtIn(QStringLiteral(ORVANE_IMAGE_URL));
+    return isAcceptable(builtIn) ? builtIn : base();
+}
+
+QString apiHost()
+{
+    return base().host();
+}
+
+QString imageHost()
+{
+    return imageBase().host();
+}
+
 QStringList cookieHosts()
 {
-    return {base().host()};
+    QStringList hosts{apiHost()};
+    if (!hosts.contains(imageHost(), Qt::CaseInsensitive))
+        hosts << imageHost();
+    return hosts;
 }
 
 bool isSecure()
 {
     return base().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+}
+
+bool isCookieOrigin(const QUrl &url)
+{
+    return isAcceptable(url) && (isSameOrigin(url, base()) || isSameOrigin(url, imageBase()));
 }
 
 bool isServiceUrl(const QUrl &url)

@@ -32,7 +32,7 @@ bool ServiceCookieJar::isServiceCookie(const QNetworkCookie &cookie) const
 QList<QNetworkCookie> ServiceCookieJar::cookiesForUrl(const QUrl &url) const
 {
     QList<QNetworkCookie> cookies = QNetworkCookieJar::cookiesForUrl(url);
-    if (!ServiceAddress::isServiceUrl(url))
+    if (!ServiceAddress::isCookieOrigin(url))
         cookies.removeIf([this](const QNetworkCookie &cookie) { return isServiceCookie(cookie); });
     return cookies;
 }
@@ -49,7 +49,7 @@ bool ServiceCookieJar::shadowsServiceCookie(const QNetworkCookie &cookie) const
 
 bool ServiceCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url)
 {
-    if (ServiceAddress::isServiceUrl(url))
+    if (ServiceAddress::isCookieOrigin(url))
         return QNetworkCookieJar::setCookiesFromUrl(cookies, url);
     QList<QNetworkCookie> accepted;
     for (QNetworkCookie cookie : cookies) {

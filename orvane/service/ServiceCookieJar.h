@@ -5,11 +5,12 @@
 #include <QNetworkCookieJar>
 
 // The shared HTTP client's cookie jar. The cookies the program sets for the service (the device
-// token) go to the service's origin only (ServiceAddress::isServiceUrl: its scheme, host and
-// port): a cookie names a host but no port or scheme, and would otherwise reach every port of the
-// service's host. For the same reason a cookie of such a name that another origin sets (another
-// port or scheme of the service's host, or a domain above it) is dropped: it would replace the
-// service's own, or be sent to the service beside it. Other cookies behave as in any jar.
+// token) go to the service's origins only, its API's and its image server's
+// (ServiceAddress::isCookieOrigin: scheme, host and port): a cookie names a host but no port or
+// scheme, and would otherwise reach every port of the host. For the same reason a cookie of such
+// a name that another origin sets (another port or scheme of a service host, or a domain above
+// it) is dropped: it would replace the service's own, or be sent to the service beside it. Other
+// cookies behave as in any jar.
 class ServiceCookieJar final : public QNetworkCookieJar
 {
     Q_OBJECT

@@ -305,6 +305,8 @@ void AppDelegate::openPopover()
 void AppDelegate::popoverShouldShow()
 {
     popover()->showAt(popoverPosition(popoverAnchor()));
+    // As a click shows it: the current list may have changed while the popover was away.
+    m_services->freshenCurrentList();
 }
 
 void AppDelegate::popoverShouldClose()

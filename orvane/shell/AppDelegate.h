@@ -65,6 +65,7 @@ public:
     void togglePopover(std::optional<QPoint> topLeft = std::nullopt);
     // Shows the popover as a click on the icon would; nothing when it is shown.
     void openPopover();
+    // "PopoverShouldShow": shows the popover (again, when shown) and freshens the current list.
     void popoverShouldShow();
     void popoverShouldClose();
     void showPopoverAtFirstLaunch();

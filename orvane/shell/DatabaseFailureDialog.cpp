@@ -1,6 +1,7 @@
 #include "DatabaseFailureDialog.h"
 
 #include "Localize.h"
+#include "Preferences.h"
 
 #include <QMessageBox>
 
@@ -8,12 +9,13 @@ namespace DatabaseFailureDialog {
 
 QString advice()
 {
-    return Localize::text(QStringLiteral("ui.database_failed_advice"));
+    return Localize::text(QStringLiteral("ui.database_failed_advice"), Preferences::shared()->currentLanguage());
 }
 
 void show(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Orvane"), Localize::text(QStringLiteral("ui.database_failed")),
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Orvane"),
+                    Localize::text(QStringLiteral("ui.database_failed"), Preferences::shared()->currentLanguage()),
                     QMessageBox::Ok);
     box.setObjectName(QStringLiteral("databaseFailureDialog"));
     box.setInformativeText(message + QStringLiteral("\n\n") + advice());

@@ -1,6 +1,7 @@
 #include "MenuTitleItemView.h"
 
 #include "Localize.h"
+#include "Preferences.h"
 #include "Theme.h"
 
 #include <QHBoxLayout>
@@ -10,7 +11,7 @@
 MenuTitleItemView::MenuTitleItemView(QWidget *parent)
     : QWidget(parent)
 {
-    auto *label = new QLabel(Localize::text(QStringLiteral("Orvane")), this);
+    auto *label = new QLabel(Localize::text(QStringLiteral("Orvane"), Preferences::shared()->currentLanguage()), this);
     QFont font = Theme::font(QStringLiteral("Lexend-Regular"), 18);
     font.setPointSize(18);
     label->setFont(font);

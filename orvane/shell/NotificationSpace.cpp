@@ -4,6 +4,7 @@
 #include "AppNotificationCenter.h"
 #include "ExternalOpener.h"
 #include "Localize.h"
+#include "Preferences.h"
 #include "Logging.h"
 #include "PayloadMember.h"
 #include "Shared.h"
@@ -16,7 +17,7 @@
 
 NotificationSpace *NotificationSpace::shared()
 {
-    return Shared<NotificationSpace>::instance([] { return std::make_unique<NotificationSpace>([](const QString &key) { return Localize::text(key); }); });
+    return Shared<NotificationSpace>::instance([] { return std::make_unique<NotificationSpace>([](const QString &key) { return Localize::text(key, Preferences::shared()->currentLanguage()); }); });
 }
 
 NotificationSpace *NotificationSpace::create(QQmlEngine *, QJSEngine *)

@@ -24,6 +24,8 @@ QAction *addRow(QMenu *menu, const char *name, const QString &text, const char *
 StatusMenu::StatusMenu(MenuActions *actions, bool customRows, QWidget *parent)
     : QMenu(parent)
 {
+    Preferences *prefs = Preferences::shared();
+    const QString language = prefs->currentLanguage();
     QAction *title = nullptr;
     if (customRows) {
         auto *row = new QWidgetAction(this);
@@ -34,30 +36,29 @@ StatusMenu::StatusMenu(MenuActions *actions, bool customRows, QWidget *parent)
         addAction(row);
         title = row;
     } else {
-        connect(addRow(this, "openPopover", Localize::text(QStringLiteral("ui.open_popover")), nullptr), &QAction::triggered,
+        connect(addRow(this, "openPopover", Localize::text(QStringLiteral("ui.open_popover"), language), nullptr), &QAction::triggered,
                 actions, &MenuActions::openPopover);
-        title = addAction(Localize::text(QStringLiteral("Orvane")));
+        title = addAction(Localize::text(QStringLiteral("Orvane"), language));
     }
     title->setObjectName(QStringLiteral("title"));
     connect(title, &QAction::triggered, actions, &MenuActions::openHome);
     addSeparator();
 
-    connect(addRow(this, "review", Localize::text(QStringLiteral("Review And Praise😍")), "hand.thumbsup"), &QAction::triggered,
+    connect(addRow(this, "review", Localize::text(QStringLiteral("Review And Praise😍"), language), "hand.thumbsup"), &QAction::triggered,
             actions, &MenuActions::writeReview);
-    connect(addRow(this, "share", Localize::text(QStringLiteral("Copy Share Link")), "square.and.arrow.up"), &QAction::triggered, actions,
+    connect(addRow(this, "share", Localize::text(QStringLiteral("Copy Share Link"), language), "square.and.arrow.up"), &QAction::triggered, actions,
             &MenuActions::copyShareAppLink);
-    connect(addRow(this, "contact", Localize::text(QStringLiteral("Contact Us")), "ellipsis.message"), &QAction::triggered, actions,
+    connect(addRow(this, "contact", Localize::text(QStringLiteral("Contact Us"), language), "ellipsis.message"), &QAction::triggered, actions,
             &MenuActions::contactUs);
-    QAction *hideDock = addRow(this, "hideDock", Localize::text(QStringLiteral("Hide Dock Icon")), nullptr);
+    QAction *hideDock = addRow(this, "hideDock", Localize::text(QStringLiteral("Hide Dock Icon"), language), nullptr);
     connect(hideDock, &QAction::triggered, actions, &MenuActions::hideDockIcon);
-    Preferences *prefs = Preferences::shared();
     hideDock->setVisible(prefs->isShowIconInDock());
     connect(prefs, &Preferences::isShowIconInDockChanged, hideDock,
             [hideDock, prefs] { hideDock->setVisible(prefs->isShowIconInDock()); });
-    connect(addRow(this, "checkUpdates", Localize::text(QStringLiteral("ui.check_updates")), "p.square"),
+    connect(addRow(this, "checkUpdates", Localize::text(QStringLiteral("ui.check_updates"), language), "p.square"),
             &QAction::triggered, actions, &MenuActions::checkForUpdates);
     addSeparator();
-    QAction *quit = addRow(this, "quit", Localize::text(QStringLiteral("ui.quit")), nullptr);
+    QAction *quit = addRow(this, "quit", Localize::text(QStringLiteral("ui.quit"), language), nullptr);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, actions, &MenuActions::quit);
 }

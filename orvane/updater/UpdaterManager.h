@@ -29,6 +29,10 @@ class UpdaterManager : public QObject, private UpdaterDelegate
     Q_PROPERTY(bool isSessionInProgress READ isSessionInProgress NOTIFY isSessionInProgressChanged)
 
 public:
+    // The interval of automatic update checks, an hour, kept for callers; the controller keeps
+    // its own schedule (UpdateEngine), so nothing reads it.
+    static constexpr double automaticUpdateInterval = 3600.0;
+
     static UpdaterManager *shared();
     static UpdaterManager *create(QQmlEngine *, QJSEngine *);
 
@@ -56,6 +60,8 @@ public:
     void setIsRelaunchAuto(std::optional<bool> value) { m_isRelaunchAuto = value; }
     bool isSilently() const { return m_isSilently; }
     bool hasImmediateInstallHandler() const { return bool(m_immediateInstallHandler); }
+    // A subscription to the updater's checks for a caller that would stop one; nothing sets it.
+    const std::optional<QMetaObject::Connection> &updateCancellable() const { return m_updateCancellable; }
 
     // The update feed: "api.update.feedurl", or the service's default feed while none is stored.
     QUrl feedurl() const;
@@ -76,6 +82,7 @@ private:
     void didFailToInstallUpdate() override;
     bool allowsAutomaticUpdates() const override;
 
+    std::optional<QMetaObject::Connection> m_updateCancellable;
     std::unique_ptr<UpdateController> m_controller;
     bool m_isUpdateAvailable = false;
     bool m_isWillInstallUpdateOnQuit = false;

@@ -1,31 +1,38 @@
 #include "WidgetUpdateDialogs.h"
 
 #include "Localize.h"
+#include "Preferences.h"
 
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 
 namespace {
+// The dialogs speak the interface language the user chose.
+QString language()
+{
+    return Preferences::shared()->currentLanguage();
+}
+
 QString errorText(UpdateDialogs::Error error)
 {
     switch (error) {
     case UpdateDialogs::Error::CheckFailed:
         break;
     case UpdateDialogs::Error::FeedRefused:
-        return Localize::text(QStringLiteral("ui.update_error_feed_refused"));
+        return Localize::text(QStringLiteral("ui.update_error_feed_refused"), language());
     case UpdateDialogs::Error::FeedInvalid:
-        return Localize::text(QStringLiteral("ui.update_error_feed_invalid"));
+        return Localize::text(QStringLiteral("ui.update_error_feed_invalid"), language());
     case UpdateDialogs::Error::DownloadFailed:
-        return Localize::text(QStringLiteral("ui.update_error_download"));
+        return Localize::text(QStringLiteral("ui.update_error_download"), language());
     case UpdateDialogs::Error::VerificationFailed:
-        return Localize::text(QStringLiteral("ui.update_error_verify"));
+        return Localize::text(QStringLiteral("ui.update_error_verify"), language());
     case UpdateDialogs::Error::InstallFailed:
-        return Localize::text(QStringLiteral("ui.update_error_install"));
+        return Localize::text(QStringLiteral("ui.update_error_install"), language());
     case UpdateDialogs::Error::NotUpdatable:
-        return Localize::text(QStringLiteral("ui.update_error_not_updatable"));
+        return Localize::text(QStringLiteral("ui.update_error_not_updatable"), language());
     }
-    return Localize::text(QStringLiteral("ui.update_error_check"));
+    return Localize::text(QStringLiteral("ui.update_error_check"), language());
 }
 } // namespace
 
@@ -48,7 +55,7 @@ QMessageBox *WidgetUpdateDialogs::message(const QString &title, const QString &b
 
 void WidgetUpdateDialogs::showUpToDate(const QString &currentVersion)
 {
-    QMessageBox *box = message(Localize::text(QStringLiteral("ui.update_up_to_date_title")), Localize::text(QStringLiteral("ui.update_up_to_date_message")).arg(currentVersion));
+    QMessageBox *box = message(Localize::text(QStringLiteral("ui.update_up_to_date_title"), language()), Localize::text(QStringLiteral("ui.update_up_to_date_message"), language()).arg(currentVersion));
     box->setStandardButtons(QMessageBox::Ok);
     box->show();
 }
@@ -56,14 +63,14 @@ void WidgetUpdateDialogs::showUpToDate(const QString &currentVersion)
 void WidgetUpdateDialogs::askToInstall(const AppcastItem &item, const QString &currentVersion, bool installsInPlace,
                                        std::function<void(bool install)> answer)
 {
-    const QString body = (installsInPlace ? Localize::text(QStringLiteral("ui.update_available_message"))
-                                          : Localize::text(QStringLiteral("ui.update_available_download_message")))
+    const QString body = (installsInPlace ? Localize::text(QStringLiteral("ui.update_available_message"), language())
+                                          : Localize::text(QStringLiteral("ui.update_available_download_message"), language()))
                              .arg(item.version, currentVersion);
-    QMessageBox *box = message(Localize::text(QStringLiteral("ui.update_available_title")), body);
-    QPushButton *yes = box->addButton(installsInPlace ? Localize::text(QStringLiteral("ui.update_install_and_relaunch"))
-                                                      : Localize::text(QStringLiteral("ui.update_download")),
+    QMessageBox *box = message(Localize::text(QStringLiteral("ui.update_available_title"), language()), body);
+    QPushButton *yes = box->addButton(installsInPlace ? Localize::text(QStringLiteral("ui.update_install_and_relaunch"), language())
+                                                      : Localize::text(QStringLiteral("ui.update_download"), language()),
                                       QMessageBox::AcceptRole);
-    box->addButton(Localize::text(QStringLiteral("ui.update_later")), QMessageBox::RejectRole);
+    box->addButton(Localize::text(QStringLiteral("ui.update_later"), language()), QMessageBox::RejectRole);
     box->setDefaultButton(yes);
     // finished() also comes when the window is closed, which counts as "later"; the answer once.
     QObject::connect(box, &QMessageBox::finished, box, [box, yes, answer = std::move(answer)]() mutable {
@@ -79,7 +86,7 @@ void WidgetUpdateDialogs::askToInstall(const AppcastItem &item, const QString &c
 void WidgetUpdateDialogs::beginProgress(std::function<void()> cancel)
 {
     delete m_progress;
-    auto *dialog = new QProgressDialog(Localize::text(QStringLiteral("ui.update_downloading")), Localize::text(QStringLiteral("ui.update_cancel")), 0, 100);
+    auto *dialog = new QProgressDialog(Localize::text(QStringLiteral("ui.update_downloading"), language()), Localize::text(QStringLiteral("ui.update_cancel"), language()), 0, 100);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setMinimumDuration(0);
     dialog->setAutoClose(false);
@@ -108,7 +115,7 @@ void WidgetUpdateDialogs::endProgress()
 
 void WidgetUpdateDialogs::showError(Error error)
 {
-    QMessageBox *box = message(Localize::text(QStringLiteral("ui.update_error_title")), errorText(error));
+    QMessageBox *box = message(Localize::text(QStringLiteral("ui.update_error_title"), language()), errorText(error));
     box->setIcon(QMessageBox::Warning);
     box->setStandardButtons(QMessageBox::Ok);
     box->show();

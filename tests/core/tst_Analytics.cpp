@@ -21,6 +21,8 @@ TEST(Analytics, OnlyWebAddressesGoOutWhole)
         {"image://picturefile//home/ada/Pictures/Orvane/mine.heic", "image:"},
         {"image://thumbnail/file:///home/ada/Pictures/Orvane/mine.heic", "image:"},
         {"/home/ada/Pictures/Orvane/mine.heic", ":"},
+        {"http:///home/ada/Pictures/Orvane/mine.heic", "http:"}, // no host: no web address
+        {"https:mine.heic", "https:"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(Analytics::addressParam(QUrl(QString::fromUtf8(c.address))), QString::fromUtf8(c.sent)) << c.address;

@@ -156,7 +156,8 @@ TEST_F(PhotoListViewModelTest, FirstAppearanceFetchesTheCurrentEmptyFeed)
 
 // The first appearance is the list's, once in the program's run: a page made again over the same
 // list (the popover let its content go while closed) does not ask again for a first page that
-// came back empty.
+// came back empty. But a list that became current while no page was there, its feed never
+// fetched, is fetched by the page made again rather than left blank.
 TEST_F(PhotoListViewModelTest, APageMadeAgainHasAppearedBefore)
 {
     scope.lists->setCurrentListId(empty);
@@ -174,6 +175,20 @@ TEST_F(PhotoListViewModelTest, APageMadeAgainHasAppearedBefore)
     EXPECT_FALSE(again->feed()->loading());
     EXPECT_EQ(again->appearCount(), 1);
     EXPECT_EQ(scope.pageRequests(), QStringList{QStringLiteral("first")});
+
+    auto notCurrent = page(photos);
+    notCurrent->firstAppear();
+    scope.time.scheduler().advance(PhotoListViewModel::fetchOnAppearDelayMs);
+    EXPECT_FALSE(notCurrent->feed()->loading());
+    notCurrent.reset();
+    scope.lists->setCurrentListId(photos); // no page sees it
+    auto remade = page(photos);
+    remade->firstAppear();
+    scope.time.scheduler().advance(PhotoListViewModel::fetchOnAppearDelayMs);
+    EXPECT_TRUE(remade->feed()->loading()) << "a blank feed for the current list";
+    ASSERT_TRUE(scope.settle(remade->feed()));
+    EXPECT_EQ(remade->state(), PhotoListViewModel::Photos);
+    EXPECT_EQ(remade->appearCount(), 1);
 }
 
 // Becoming the current list: an empty feed fetches its first page, one with photos only when

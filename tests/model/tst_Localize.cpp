@@ -123,12 +123,19 @@ TEST_F(LocalizeTest, TablesOfABundleAndFormats)
               QStringLiteral("1 + %2 = %3"));
 }
 
-TEST_F(LocalizeTest, TextFollowsTheChosenLanguage)
+// The key alone reads the system-derived language, whatever the user chose; the views' lookups
+// (L10n) follow the choice.
+TEST_F(LocalizeTest, TheKeyAloneReadsTheSystemsLanguage)
 {
-    m_prefs->setCurrentLanguage(QStringLiteral("en"));
-    EXPECT_EQ(Localize::text(QStringLiteral("ui.greeting")), QStringLiteral("Hello"));
-    m_prefs->setCurrentLanguage(QStringLiteral("de"));
-    EXPECT_EQ(Localize::text(QStringLiteral("ui.greeting")), QStringLiteral("Hallo"));
+    const QString system = Localize::currentLanguage();
+    const QString hello = system == u"de" ? QStringLiteral("Hallo") : QStringLiteral("Hello");
+    for (const char *chosen : {"en", "de"}) {
+        m_prefs->setCurrentLanguage(QString::fromLatin1(chosen));
+        EXPECT_EQ(Localize::text(QStringLiteral("ui.greeting")), hello) << chosen;
+        EXPECT_EQ(L10n::shared()->text(QStringLiteral("ui.greeting")),
+                  qstrcmp(chosen, "de") == 0 ? QStringLiteral("Hallo") : QStringLiteral("Hello"))
+            << chosen;
+    }
     EXPECT_EQ(Localize::availableLanguages(), (QStringList{QStringLiteral("de"), QStringLiteral("en")}));
 }
 

@@ -387,3 +387,30 @@ TEST_F(ListsTest, ViewsReachTheSharedManagers)
     view.reset();
     Shared<ListsManager>::reset();
 }
+
+// The stored photos passing a test, in the result's order: the library page's test keeps the
+// "active" photos not of the auto-changing set (a photo without a type too).
+TEST_F(ListsTest, StoredPhotosPassingATest)
+{
+    const struct
+    {
+        const char *id, *type, *status;
+    } stored[] = {{"a", "", "active"}, {"b", "random", "active"}, {"c", "photo", "pending"},
+                  {"d", "locally", "active"}, {"e", nullptr, "active"}};
+    ASSERT_TRUE(realm->write([&] {
+        for (const auto &s : stored) {
+            const PhotoPtr photo = Photo::make({.id = QString::fromLatin1(s.id), .type = s.type ? QString::fromLatin1(s.type) : QString()});
+            photo->setStatus(QString::fromLatin1(s.status));
+            realm->add(photo);
+        }
+    }));
+    const QList<PhotoPtr> result = realm->objects<Photo>();
+    const auto shown = ListsManager::storedPhotos(result, [](const PhotoPtr &photo) {
+        return photoStatusFromText(photo->status()) == PhotoStatus::Active && photoTypeFromText(photo->type()) != PhotoType::Random;
+    });
+    QStringList out;
+    for (const PhotoPtr &photo : shown)
+        out << photo->id();
+    EXPECT_EQ(out, (QStringList{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
+    EXPECT_TRUE(ListsManager::storedPhotos(QList<PhotoPtr>{}, [](const PhotoPtr &) { return true; }).isEmpty());
+}

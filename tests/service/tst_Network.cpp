@@ -143,6 +143,27 @@ TEST(Network, RequestsOfALaunchWaitForTheKeyringsToken)
     }
 }
 
+// The start-up that blocks for the token waits as long as it allows and no longer: a keyring that
+// has not answered by then leaves no request waiting for it.
+TEST(Network, RequestsAfterABlockingStartWaitForNothing)
+{
+    ServiceTestScope scope;
+    FakeSecretStore keyring;
+    keyring.holdAnswers = true;
+    keyring.secrets.insert(QStringLiteral("device.token"), QStringLiteral("k1"));
+    scope.preferences().start(1, Preferences::TokenWait::Block);
+    EXPECT_TRUE(scope.preferences().isDeviceTokenSettled());
+
+    Results<ListsQuery::Data> results;
+    Network::send(ListsQuery(), results.handler());
+    ASSERT_TRUE(results.waitForOne()) << "the request went";
+    EXPECT_FALSE(scope.service.requests().value(0).hasHeader("authorization"));
+    keyring.answerPending(); // late: taken for later requests
+    Network::send(ListsQuery(), results.handler());
+    ASSERT_TRUE(waitUntil([&] { return results.all.size() == 2; }));
+    EXPECT_EQ(scope.service.requests().value(1).header("authorization"), "Bearer k1");
+}
+
 TEST(Network, ClientListKeepsAtMostTwo)
 {
     ServiceTestScope scope;
@@ -327,6 +348,48 @@ TEST(Network, ACancelledRequestHoldsUpNoOther)
     EXPECT_EQ(ended.value(QStringLiteral("on its way")), QList<bool>{false});
     EXPECT_EQ(scope.service.requests(QStringLiteral("Lists")).size(), 2) << "the waiting one never left; none was retried";
     EXPECT_EQ(Network::shared()->client()->pendingCount(), 0);
+}
+
+// A call cancelled while it pauses before its next attempt ends then, not when the pause would
+// have ended; the next attempt is never sent.
+TEST(Network, ACancelDuringARetryPauseEndsTheCallAtOnce)
+{
+    using Start = std::function<ServiceCall(std::function<void(bool)>)>;
+    const struct
+    {
+        const char *operation;
+        Start start;
+    } cases[] = {
+        {"Lists", [](auto done) { return Network::fetchLists(0, false, [done](const auto &lists) { done(lists.has_value()); }); }},
+        {"CheckinDevice", [](auto done) { return Network::checkinDevice(0, [done](const auto &device) { done(device.has_value()); }); }},
+        {"CreateReaction", [](auto done) {
+             return Network::createReaction(0, Photo::make({.id = QStringLiteral("p1")}), ReactionType::Pick, std::nullopt,
+                                            [done](const auto &reaction) { done(reaction.has_value()); });
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operation);
+        ServiceTestScope scope;
+        ScopedFakeTime time;
+        const QString name = QString::fromLatin1(c.operation);
+        scope.service.script(name, FixtureFault::httpStatus(500), 2);
+        QList<bool> ended; // whether an answer came, per completion
+        ServiceCall call = c.start([&](bool answered) { ended << answered; });
+        // The second attempt follows the first at once, the third waits 0.5 s after the second.
+        ASSERT_TRUE(waitUntil([&] {
+            time.scheduler().runDue();
+            return time.scheduler().scheduledDelays().contains(500);
+        }));
+        ASSERT_EQ(scope.service.requests(name).size(), 2);
+        EXPECT_TRUE(ended.isEmpty());
+
+        call.cancel();
+        EXPECT_EQ(ended, QList<bool>{false}) << "at the cancel";
+        time.scheduler().advance(1000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ended, QList<bool>{false});
+        EXPECT_EQ(scope.service.requests(name).size(), 2) << "no third attempt";
+    }
 }
 
 namespace {

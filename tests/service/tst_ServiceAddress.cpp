@@ -7,14 +7,16 @@
 namespace {
 struct ScopedBase
 {
-    explicit ScopedBase(const char *value)
+    explicit ScopedBase(const char *value, const char *variable = ServiceAddress::environmentVariable)
+        : m_variable(variable)
     {
         if (value)
-            qputenv(ServiceAddress::environmentVariable, value);
+            qputenv(variable, value);
         else
-            qunsetenv(ServiceAddress::environmentVariable);
+            qunsetenv(variable);
     }
-    ~ScopedBase() { qunsetenv(ServiceAddress::environmentVariable); }
+    ~ScopedBase() { qunsetenv(m_variable); }
+    const char *m_variable;
 };
 } // namespace
 
@@ -98,6 +100,69 @@ TEST(ServiceAddress, ServicePagesAreTheBasesOriginNotAnotherPortOfItsHost)
         ScopedBase env(c.base);
         EXPECT_EQ(ServiceAddress::isServiceUrl(QUrl(QString::fromLatin1(c.page))), c.service) << c.base << " " << c.page;
     }
+}
+
+// The "token" cookie goes to the API host and to the image host, and only to their origins; an
+// image server on the service's own host makes one cookie host.
+TEST(ServiceAddress, CookieHostsAreTheApiAndImageHosts)
+{
+    // The build's own image server (by default the service's host).
+    const QString builtInImageHost = [] {
+        ScopedBase none(nullptr);
+        return ServiceAddress::imageHost();
+    }();
+    const struct
+    {
+        const char *base, *images;
+        QString imageHost;
+        QStringList hosts;
+    } cases[] = {
+        {nullptr, nullptr, builtInImageHost,
+         QStringList{QUrl(QStringLiteral(ORVANE_SERVICE_URL)).host(), builtInImageHost}},
+        {"https://api.example.test", nullptr, u"api.example.test"_qs, {u"api.example.test"_qs}},
+        {"https://api.example.test", "https://images.example.test/p", u"images.example.test"_qs,
+         {u"api.example.test"_qs, u"images.example.test"_qs}},
+        {"https://api.example.test", "https://API.example.test:8443", u"api.example.test"_qs, {u"api.example.test"_qs}},
+        {"https://api.example.test", "http://images.example.test", u"api.example.test"_qs, {u"api.example.test"_qs}},
+        {"http://127.0.0.1:4000", "http://127.0.0.1:4001", u"127.0.0.1"_qs, {u"127.0.0.1"_qs}},
+    };
+    for (const auto &c : cases) {
+        ScopedBase base(c.base);
+        ScopedBase images(c.images, ServiceAddress::imageEnvironmentVariable);
+        SCOPED_TRACE(std::string(c.base ? c.base : "(built in)") + " " + (c.images ? c.images : "(built in)"));
+        EXPECT_EQ(ServiceAddress::imageHost(), c.imageHost);
+        QStringList unique;
+        for (const QString &host : c.hosts) {
+            if (!unique.contains(host, Qt::CaseInsensitive))
+                unique << host;
+        }
+        EXPECT_EQ(ServiceAddress::cookieHosts(), unique);
+    }
+
+    ScopedBase base("https://api.example.test");
+    ScopedBase images("https://images.example.test", ServiceAddress::imageEnvironmentVariable);
+    const struct
+    {
+        const char *url;
+        bool origin;
+    } origins[] = {
+        {"https://api.example.test/graphql", true},
+        {"https://images.example.test/p/1.heic", true},
+        {"https://images.example.test:8443/p/1.heic", false},
+        {"http://images.example.test/p/1.heic", false},
+        {"https://cdn.example.test/p/1.heic", false},
+    };
+    for (const auto &o : origins)
+        EXPECT_EQ(ServiceAddress::isCookieOrigin(QUrl(QString::fromLatin1(o.url))), o.origin) << o.url;
+    EXPECT_FALSE(ServiceAddress::isServiceUrl(QUrl(QStringLiteral("https://images.example.test/web/app"))))
+        << "pages get the token from the service's origin only";
+
+    // A loopback image server the user set may be plain http, as the service's base may.
+    ScopedBase loopback("http://127.0.0.1:4000");
+    ScopedBase loopbackImages("http://127.0.0.1:4001", ServiceAddress::imageEnvironmentVariable);
+    EXPECT_TRUE(ServiceAddress::isAcceptableFromService(QStringLiteral("http://127.0.0.1:4001/p/1.heic")));
+    EXPECT_TRUE(ServiceAddress::isCookieOrigin(QUrl(QStringLiteral("http://127.0.0.1:4001/p/1.heic"))));
+    EXPECT_FALSE(ServiceAddress::isAcceptableFromService(QStringLiteral("http://127.0.0.1:4002/p/1.heic")));
 }
 
 // Addresses the service hands out: https anywhere; plain http only on the origin of the base the

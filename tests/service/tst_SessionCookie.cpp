@@ -7,6 +7,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,4 +135,41 @@ TEST(SessionCookie, AnotherOriginCannotReplaceIt)
         ASSERT_FALSE(requests.isEmpty());
         EXPECT_EQ(requests.last().header("Cookie"), "token=tok-4; visit=1");
     }
+}
+
+// The token goes to the service's image server too: a cookie for each of the two hosts, each sent
+// to its own origin only; an image server on another port of the service's host shares the one
+// cookie, and its picture downloads carry it.
+TEST(SessionCookie, GoesToTheImageServerToo)
+{
+    const auto unset = qScopeGuard([] { qunsetenv(ServiceAddress::imageEnvironmentVariable); });
+    {
+        ServiceTestScope scope;
+        qputenv(ServiceAddress::environmentVariable, "https://api.orvane.test");
+        qputenv(ServiceAddress::imageEnvironmentVariable, "https://images.orvane.test");
+        Shared<Network>::reset();
+        ASSERT_EQ(ServiceAddress::cookieHosts(), (QStringList{QStringLiteral("api.orvane.test"), QStringLiteral("images.orvane.test")}));
+        for (const QString &host : ServiceAddress::cookieHosts())
+            Network::setSessionCookie(host, QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("tok-5"));
+        for (const char *url : {"https://api.orvane.test/graphql", "https://images.orvane.test/p/1.heic"}) {
+            const auto cookies = cookiesFor(QString::fromLatin1(url));
+            ASSERT_EQ(cookies.size(), 1) << url;
+            EXPECT_EQ(cookies.at(0).value(), "tok-5") << url;
+            EXPECT_TRUE(cookies.at(0).isSecure()) << url;
+        }
+        EXPECT_TRUE(cookiesFor(QStringLiteral("https://images.orvane.test:8443/p/1.heic")).isEmpty());
+        EXPECT_TRUE(cookiesFor(QStringLiteral("https://cdn.orvane.test/p/1.heic")).isEmpty());
+    }
+
+    ServiceTestScope scope;
+    FixtureService images;
+    ASSERT_TRUE(images.start());
+    qputenv(ServiceAddress::imageEnvironmentVariable, images.baseUrl().toString().toUtf8());
+    Shared<Network>::reset();
+    EXPECT_EQ(ServiceAddress::cookieHosts(), QStringList{QUrl(scope.base()).host()}) << "one host, one cookie";
+    Network::setSessionCookie(QUrl(scope.base()).host(), QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("tok-6"));
+    QNetworkReply *reply = Network::shared()->http()->get(QNetworkRequest(images.url(QStringLiteral("/web/list-web"))));
+    ASSERT_TRUE(waitUntil([&] { return reply->isFinished(); }));
+    reply->deleteLater();
+    EXPECT_EQ(images.requests(QStringLiteral("/web/")).value(0).header("Cookie"), "token=tok-6");
 }

@@ -122,7 +122,9 @@ TEST(AppDelegateEvents, PopoverNotificationsShowAndCloseIt)
     EXPECT_TRUE(delegate.popover()->isVisible());
     AppNotificationCenter::shared()->post(QString::fromLatin1(NotificationName::PopoverShouldShow)); // shown again, stays
     EXPECT_TRUE(delegate.popover()->isVisible());
-    EXPECT_TRUE(scope.services.take().isEmpty()) << "no list freshening";
+    // Each showing freshens the current list as a click does, or a list that became current
+    // while the popover was away would show an empty feed.
+    EXPECT_EQ(scope.services.take(), (QStringList{QStringLiteral("freshenCurrentList"), QStringLiteral("freshenCurrentList")}));
     EXPECT_EQ(scope.analytics.count(QStringLiteral("toggle_popover")), 0);
     EXPECT_EQ(delegate.isPopoverFirstShown(), firstShownBefore);
 

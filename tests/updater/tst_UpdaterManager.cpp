@@ -42,6 +42,11 @@ TEST(UpdaterManager, StartsTheControllerAndAnswersItsQuestions)
     // An address the engine will refuse is given as it stands, not swapped for the default.
     Preferences::shared()->setApiUpdateFeedUrl(QStringLiteral("http://feeds.example.test/orvane.xml"));
     EXPECT_EQ(f.controller->owner()->feedUrl(), QUrl(QStringLiteral("http://feeds.example.test/orvane.xml")));
+
+    // Members kept for callers that nothing uses yet: the hour between automatic checks, and no
+    // subscription to a check.
+    static_assert(UpdaterManager::automaticUpdateInterval == 3600.0);
+    EXPECT_FALSE(f.manager.updateCancellable().has_value());
 }
 
 TEST(UpdaterManager, VisibleAndSilentChecksSetTheAutomaticBehaviour)
