@@ -67,8 +67,9 @@ Item {
             Row {
                 id: cancelRow
                 anchors.centerIn: parent
-                spacing: 4
+                spacing: Theme.spacing
                 Icon {
+                    objectName: "cancelIcon"
                     anchors.verticalCenter: parent.verticalCenter
                     name: "pause.fill"
                     size: 12

@@ -32,9 +32,10 @@ Item {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            spacing: Theme.spacing
 
             Row {
+                objectName: "versionRow"
                 spacing: Theme.spacing
                 Text {
                     objectName: "version"
