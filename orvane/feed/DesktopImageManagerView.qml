@@ -69,7 +69,6 @@ Item {
                 anchors.centerIn: parent
                 spacing: Theme.spacing
                 Icon {
-                    objectName: "cancelIcon"
                     anchors.verticalCenter: parent.verticalCenter
                     name: "pause.fill"
                     size: 12

@@ -14,7 +14,6 @@ Item {
     // Centred in the 180-point frame, both ways.
     Column {
         id: column
-        objectName: "guideContent"
         anchors.centerIn: parent
         spacing: 6
 

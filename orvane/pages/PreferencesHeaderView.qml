@@ -35,7 +35,6 @@ Item {
             spacing: Theme.spacing
 
             Row {
-                objectName: "versionRow"
                 spacing: Theme.spacing
                 Text {
                     objectName: "version"

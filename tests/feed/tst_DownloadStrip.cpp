@@ -160,9 +160,8 @@ TEST(DownloadStripView, SlidesInAndCancelStopsTheSet)
         EXPECT_EQ(strip->y(), 630 - 60);
         EXPECT_EQ(ui.find(QStringLiteral("thumbnail"))->property("url").toUrl(), QUrl(QStringLiteral("http://127.0.0.1/t/p1")));
         // The cancel label's symbol and text stand the default spacing apart.
-        QQuickItem *icon = ui.find(QStringLiteral("cancelIcon"));
         QQuickItem *label = ui.find(QStringLiteral("cancelLabel"));
-        ASSERT_TRUE(icon && label);
+        QQuickItem *icon = label->parentItem()->childItems().constFirst();
         EXPECT_EQ(label->mapToScene({}).x() - icon->mapToScene({icon->width(), 0}).x(), Theme::spacing());
 
         ui.click(ui.find(QStringLiteral("cancel")));

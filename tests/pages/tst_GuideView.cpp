@@ -37,8 +37,7 @@ TEST(GuideView, OneHundredEightyHighAcrossTheWidthWithTheHintUnderTheStrip)
     EXPECT_EQ(guide->height(), 180);
     EXPECT_EQ(guide->width(), 400);
     // The content stands in the middle of the 180-point frame, both ways.
-    QQuickItem *content = ui.find(QStringLiteral("guideContent"));
-    ASSERT_TRUE(content);
+    QQuickItem *content = ui.find(QStringLiteral("statusBarStack"))->parentItem();
     const QRectF c = content->mapRectToItem(guide, QRectF(0, 0, content->width(), content->height()));
     EXPECT_GT(c.height(), 0);
     EXPECT_NEAR(c.center().y(), 90, 0.5); // whole pixels
