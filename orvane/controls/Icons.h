@@ -22,7 +22,6 @@ public:
     // filled shapes stay as they are.
     enum class Weight { Regular, Bold };
 
-
     static QStringList names();
     static bool contains(const QString &name);
     // The drawing's resource path (":/icons/..."), null for an unknown name.

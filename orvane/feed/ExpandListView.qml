@@ -34,7 +34,8 @@ Column {
         objectName: "cards"
         width: root.width
         height: cardColumn.height
-        clip: true
+        // Cut at the moving edge while unfolding; the cards' own edges stay whole otherwise.
+        clip: height < cardColumn.height
 
         Behavior on height {
             NumberAnimation {
