@@ -1,9 +1,9 @@
 import QtQuick
 import QtQuick.Layouts
 
-// Blurs its content (radius `blurRadius`, edges fading to transparent) while `showOverlay` holds,
-// and takes all the space it is offered. The cards blur their picture with it while a
-// set-as-desktop runs from them.
+// Blurs its content (radius `blurRadius` in points, edges fading to transparent) while
+// `showOverlay` holds, and takes all the space it is offered. The cards blur their picture with it
+// while a set-as-desktop runs from them.
 Item {
     id: root
 

@@ -28,7 +28,17 @@ void IconImage::setColor(const QColor &color)
     emit colorChanged();
 }
 
+void IconImage::setBold(bool bold)
+{
+    if (bold == m_bold)
+        return;
+    m_bold = bold;
+    update();
+    emit boldChanged();
+}
+
 void IconImage::paint(QPainter *painter)
 {
-    Icons::paint(painter, QRectF(0, 0, width(), height()), m_name, m_color);
+    Icons::paint(painter, QRectF(0, 0, width(), height()), m_name, m_color,
+                 m_bold ? Icons::Weight::Bold : Icons::Weight::Regular);
 }

@@ -15,6 +15,8 @@ class IconImage : public QQuickPaintedItem
     QML_ELEMENT
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY nameChanged)
     Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+    // Strokes in bold weight (Icons::Weight::Bold).
+    Q_PROPERTY(bool bold READ bold WRITE setBold NOTIFY boldChanged)
 
 public:
     explicit IconImage(QQuickItem *parent = nullptr);
@@ -23,14 +25,18 @@ public:
     void setName(const QString &name);
     QColor color() const { return m_color; }
     void setColor(const QColor &color);
+    bool bold() const { return m_bold; }
+    void setBold(bool bold);
 
     void paint(QPainter *painter) override;
 
 signals:
     void nameChanged();
     void colorChanged();
+    void boldChanged();
 
 private:
     QString m_name;
     QColor m_color = Qt::white;
+    bool m_bold = false;
 };

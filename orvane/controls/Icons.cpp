@@ -1,8 +1,10 @@
 #include "Icons.h"
 
+#include <QFile>
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <memory>
 
@@ -34,21 +36,46 @@ const QHash<QString, QString> &table()
     return t;
 }
 
-// One parsed drawing per name, kept for the life of the process (a few dozen small files).
-QSvgRenderer *renderer(const QString &name)
+constexpr double boldStrokeScale = 1.4;
+
+// The drawing with every stroke width scaled by `scale`.
+QByteArray withStrokesScaled(const QByteArray &svg, double scale)
 {
-    static QHash<QString, std::shared_ptr<QSvgRenderer>> cache;
-    const auto found = cache.constFind(name);
+    static const QRegularExpression strokeWidth(QStringLiteral("stroke-width=\"([0-9.]+)\""));
+    QString text = QString::fromUtf8(svg);
+    QString out;
+    qsizetype last = 0;
+    for (auto it = strokeWidth.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += u"stroke-width=\"" + QString::number(m.captured(1).toDouble() * scale) + u'"';
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out.toUtf8();
+}
+
+// One parsed drawing per name and weight, kept for the life of the process (a few dozen small
+// files).
+QSvgRenderer *renderer(const QString &name, Icons::Weight weight = Icons::Weight::Regular)
+{
+    static QHash<QPair<QString, int>, std::shared_ptr<QSvgRenderer>> cache;
+    const QPair<QString, int> key(name, int(weight));
+    const auto found = cache.constFind(key);
     if (found != cache.cend())
         return found->get();
-    const QString file = Icons::path(name);
+    const QString path = Icons::path(name);
     std::shared_ptr<QSvgRenderer> r;
-    if (!file.isNull()) {
-        r = std::make_shared<QSvgRenderer>(file);
+    QFile file(path);
+    if (!path.isNull() && file.open(QIODevice::ReadOnly)) {
+        QByteArray svg = file.readAll();
+        if (weight == Icons::Weight::Bold)
+            svg = withStrokesScaled(svg, boldStrokeScale);
+        r = std::make_shared<QSvgRenderer>(svg);
         if (!r->isValid())
             r.reset();
     }
-    cache.insert(name, r);
+    cache.insert(key, r);
     return r.get();
 }
 
@@ -83,11 +110,11 @@ QSizeF Icons::naturalSize(const QString &name)
     return r ? QSizeF(r->defaultSize()) : QSizeF();
 }
 
-QImage Icons::render(const QString &name, const QSize &pixels, const QColor &color)
+QImage Icons::render(const QString &name, const QSize &pixels, const QColor &color, Weight weight)
 {
     QImage out(pixels.expandedTo(QSize(0, 0)), QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
-    QSvgRenderer *r = renderer(name);
+    QSvgRenderer *r = renderer(name, weight);
     if (!r || out.isNull())
         return out;
     QImage drawing(out.size(), QImage::Format_ARGB32_Premultiplied);
@@ -119,14 +146,14 @@ QIcon Icons::icon(const QString &name, const QColor &color)
     return icon;
 }
 
-void Icons::paint(QPainter *painter, const QRectF &bounds, const QString &name, const QColor &color)
+void Icons::paint(QPainter *painter, const QRectF &bounds, const QString &name, const QColor &color, Weight weight)
 {
     QSvgRenderer *r = renderer(name);
     if (!r || bounds.isEmpty())
         return;
     const QRectF target = fitted(r->defaultSize(), bounds);
     const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    QImage image = render(name, (target.size() * dpr).toSize(), color);
+    QImage image = render(name, (target.size() * dpr).toSize(), color, weight);
     image.setDevicePixelRatio(dpr);
     painter->drawImage(target.topLeft(), image);
 }

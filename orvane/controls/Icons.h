@@ -18,6 +18,10 @@ class QRectF;
 class Icons
 {
 public:
+    // The weight of a symbol's lines: bold draws the strokes of a drawing 1.4 times as thick;
+    // filled shapes stay as they are.
+    enum class Weight { Regular, Bold };
+
     static QStringList names();
     static bool contains(const QString &name);
     // The drawing's resource path (":/icons/..."), null for an unknown name.
@@ -27,11 +31,13 @@ public:
 
     // The drawing scaled to fit `pixels` (aspect kept, centred), its ink in `color`, on a
     // transparent image of exactly that size; fully transparent for an unknown name.
-    static QImage render(const QString &name, const QSize &pixels, const QColor &color);
+    static QImage render(const QString &name, const QSize &pixels, const QColor &color,
+                         Weight weight = Weight::Regular);
     // The drawing as an icon for widgets, menus and the tray, its ink in `color`, rendered at the
     // sizes they ask for (16 to 64 pixels).
     static QIcon icon(const QString &name, const QColor &color);
     // Draws the icon scaled to fit `bounds` (aspect kept, centred) at the painter's device
     // pixel ratio; draws nothing for an unknown name.
-    static void paint(QPainter *painter, const QRectF &bounds, const QString &name, const QColor &color);
+    static void paint(QPainter *painter, const QRectF &bounds, const QString &name, const QColor &color,
+                      Weight weight = Weight::Regular);
 };

@@ -67,7 +67,7 @@ Item {
             Row {
                 id: cancelRow
                 anchors.centerIn: parent
-                spacing: 4
+                spacing: Theme.spacing
                 Icon {
                     anchors.verticalCenter: parent.verticalCenter
                     name: "pause.fill"

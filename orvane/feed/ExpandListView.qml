@@ -27,9 +27,43 @@ Column {
         onHoveredChanged: root.model.hover(hovered)
     }
 
-    Repeater {
-        model: root.model
-        delegate: root.cardDelegate
+    // The cards, unfolding and folding with the default animation: a new set, and every change of
+    // how many cards show, opens or closes the strip smoothly (cards fade in as they come).
+    Item {
+        id: cards
+        objectName: "cards"
+        width: root.width
+        height: cardColumn.height
+        // Cut at the moving edge while unfolding; the cards' own edges stay whole otherwise.
+        clip: height < cardColumn.height
+
+        Behavior on height {
+            NumberAnimation {
+                duration: Theme.animationDuration
+                easing.type: Theme.animationEasing
+            }
+        }
+
+        Column {
+            id: cardColumn
+            width: root.width
+            spacing: 0
+
+            add: Transition {
+                NumberAnimation {
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: Theme.animationDuration
+                    easing.type: Theme.animationEasing
+                }
+            }
+
+            Repeater {
+                model: root.model
+                delegate: root.cardDelegate
+            }
+        }
     }
 
     Item {
@@ -58,6 +92,15 @@ Column {
             color: "white"
             opacity: root.model.showsChevron ? (root.model.isHover ? 1.0 : 0.9) : 0
             visible: opacity > 0
+            // A hairline shadow (black at 0.33, 0.1 point) that sets the white capsule off the
+            // cards; it needs a shader, which the software scene graph does not draw.
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.effect: BlurEffect {
+                objectName: "chevronShadow"
+                radius: 0.1
+                shadow: true
+                shadowColor: Theme.shadow
+            }
 
             // Takes the press, so that the line's handler below does not toggle a second time.
             TapHandler {
@@ -78,6 +121,7 @@ Column {
                 anchors.centerIn: parent
                 name: "chevron.compact.down"
                 size: 14
+                bold: true
                 color: Theme.gray
                 rotation: root.model.isUnfolded ? 180 : 0
                 Behavior on rotation {
@@ -105,6 +149,12 @@ Column {
                 text: qsTr("Show Or Hide More auto-changing Wallpapers")
                 color: Theme.text
                 font.pixelSize: 11
+            }
+            // The tip belongs to the divider row: a click on it folds and unfolds like one on the
+            // line, and the card under it does not get it as well.
+            TapHandler {
+                gesturePolicy: TapHandler.WithinBounds
+                onTapped: root.model.toggleExpanded()
             }
         }
 

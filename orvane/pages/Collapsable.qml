@@ -4,7 +4,8 @@ import Orvane.Controls
 // A settings section that folds away: a header row of the caller's `label` and a chevron, and
 // below it the caller's content, which folds to zero height (clipped, taking no clicks) while
 // `collapsed` holds. The flag is the caller's: a tap on the header row emits `toggleRequested`
-// once, and the caller flips its flag, which this view follows (animated).
+// once, and the caller flips its flag, which this view follows. Only the fold a tap asks for is
+// animated here; a change the caller makes by itself takes effect at once.
 Item {
     id: root
 
@@ -44,7 +45,12 @@ Item {
             labelFontSize: 11
         }
         TapHandler {
-            onTapped: root.toggleRequested()
+            onTapped: {
+                // The caller flips its flag while the signal runs: that change is the animated one.
+                area.animatesFold = true;
+                root.toggleRequested();
+                area.animatesFold = false;
+            }
         }
     }
     Item {
@@ -56,7 +62,10 @@ Item {
         clip: true
         enabled: !root.collapsed
 
+        property bool animatesFold: false
+
         Behavior on height {
+            enabled: area.animatesFold
             NumberAnimation {
                 duration: Theme.animationDuration
                 easing.type: Theme.animationEasing

@@ -35,9 +35,11 @@ SettingsCard {
         checked: general.launchAtLogin
         onSwitched: on => general.switchLaunchAtLogin(on)
     }
-    // Automatic updates beside the update button when both fit at their full length, otherwise
-    // the button goes under the toggle's text (a 280-point popover in German, say): neither is
-    // ever cut short.
+    // Automatic updates beside the update button, one row with a one-line label, when both fit at
+    // their full length. Otherwise the button goes under the toggle's text, so that neither is cut
+    // short: in the popover's 256-point card that is every language we ship, as the row needs
+    // about 300 points in English ("Update automatically" + "Check for Updates…") and 347 in
+    // German (the longest); only a wider card shows the single row.
     GridLayout {
         id: updates
         objectName: "updatesRow"

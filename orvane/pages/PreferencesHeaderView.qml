@@ -32,7 +32,7 @@ Item {
         }
         Column {
             anchors.verticalCenter: parent.verticalCenter
-            spacing: 2
+            spacing: Theme.spacing
 
             Row {
                 spacing: Theme.spacing

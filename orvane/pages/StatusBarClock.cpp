@@ -1,12 +1,10 @@
 #include "StatusBarClock.h"
 
 #include "Clock.h"
-#include "Preferences.h"
 
 StatusBarClock::StatusBarClock(QObject *parent)
     : QObject(parent)
-    , m_text(format(QDateTime::fromMSecsSinceEpoch(Clock::shared()->nowMs()).toLocalTime(),
-                    QLocale(Preferences::shared()->currentLanguage())))
+    , m_text(format(QDateTime::fromMSecsSinceEpoch(Clock::shared()->nowMs()).toLocalTime(), QLocale()))
 {
 }
 

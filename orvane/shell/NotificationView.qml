@@ -103,26 +103,15 @@ Item {
     }
 
     // The close control, over the capsule's top-left corner while the pointer is on the banner.
-    Item {
-        id: close
+    ButtonView {
         objectName: "closeControl"
         visible: root.isHover
         z: 1
         width: 16
         height: 16
-
-        HoverHandler {
-            id: closeHover
-        }
-        Icon {
-            anchors.fill: parent
-            name: "xmark.circle.fill"
-            size: 16
-            color: "white"
-            opacity: closeHover.hovered ? 1.0 : 0.8
-        }
-        TapHandler {
-            onTapped: root.space?.closeTapped()
-        }
+        imageSystemName: "xmark.circle.fill"
+        foregroundColorOpacity: 0.8
+        hoverForegroundColorOpacity: 1.0
+        onTapped: root.space?.closeTapped()
     }
 }

@@ -1,6 +1,6 @@
 // test-options: xvfb own-main
 // The effects on a screen that Qt scales by 2, as on a HiDPI laptop: drawn at the screen's
-// resolution; a blur as wide in screen pixels as at scale 1, a shadow as wide in item pixels.
+// resolution, and as wide in item pixels (points) as at scale 1, blur and shadow alike.
 #include "AppPaths.h"
 #include "QmlPlugins.h"
 #include "QuickHarness.h"
@@ -20,13 +20,15 @@ TEST(EffectsAtScale2, TheBlurIsDrawnAtTheScreensResolution)
     ASSERT_TRUE(root) << ui.errors().toStdString();
     const QImage image = ui.grab(root);
     ASSERT_EQ(image.width(), 120);
-    // Across the square's left edge (screen pixel 40) halfway down: the blur takes three screen
-    // pixels on each side and changes from one screen pixel to the next (a texture of the item's
-    // size, stretched, would repeat every value twice).
+    // Across the square's left edge (screen pixel 40) halfway down: a blur radius of 1 point
+    // spreads over three points, six screen pixels, on each side, and changes from one screen
+    // pixel to the next (a texture of the item's size, stretched, would repeat every value twice).
     const int y = 60;
-    EXPECT_LE(qGray(image.pixel(36, y)), 2);
-    EXPECT_GE(qGray(image.pixel(43, y)), 253);
-    for (int x = 37; x < 43; ++x)
+    EXPECT_LE(qGray(image.pixel(33, y)), 2);
+    EXPECT_GE(qGray(image.pixel(36, y)), 5) << "the blur reaches two points out";
+    EXPECT_LE(qGray(image.pixel(43, y)), 250) << "and two points in";
+    EXPECT_GE(qGray(image.pixel(46, y)), 253);
+    for (int x = 35; x < 45; ++x)
         EXPECT_LT(qGray(image.pixel(x, y)), qGray(image.pixel(x + 1, y))) << "at " << x;
 }
 

@@ -112,3 +112,19 @@ TEST(Icons, ScaledToFitCentred)
     EXPECT_LE(qAbs(ink.top() - 8), 1);
     EXPECT_LE(qAbs(ink.bottom() - 35), 1);
 }
+
+// A bold symbol draws its strokes thicker, in the same place; a filled drawing keeps its shape.
+TEST(Icons, BoldThickensStrokesOnly)
+{
+    const auto ink = [](const char *name, Icons::Weight weight) {
+        return inked(Icons::render(QString::fromLatin1(name), QSize(48, 48), Qt::white, weight));
+    };
+    for (const char *stroked : {"chevron.compact.down", "chevron.down", "wifi"}) {
+        EXPECT_GT(ink(stroked, Icons::Weight::Bold), ink(stroked, Icons::Weight::Regular) * 1.15) << stroked;
+        const QRect regular = inkBounds(Icons::render(QString::fromLatin1(stroked), QSize(48, 48), Qt::white));
+        const QRect bold = inkBounds(Icons::render(QString::fromLatin1(stroked), QSize(48, 48), Qt::white, Icons::Weight::Bold));
+        EXPECT_LE(qAbs(bold.center().x() - regular.center().x()), 1) << stroked;
+        EXPECT_LE(qAbs(bold.center().y() - regular.center().y()), 1) << stroked;
+    }
+    EXPECT_EQ(ink("pause.fill", Icons::Weight::Bold), ink("pause.fill", Icons::Weight::Regular));
+}

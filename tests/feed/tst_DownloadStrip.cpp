@@ -159,6 +159,10 @@ TEST(DownloadStripView, SlidesInAndCancelStopsTheSet)
         EXPECT_TRUE(strip->isVisible());
         EXPECT_EQ(strip->y(), 630 - 60);
         EXPECT_EQ(ui.find(QStringLiteral("thumbnail"))->property("url").toUrl(), QUrl(QStringLiteral("http://127.0.0.1/t/p1")));
+        // The cancel label's symbol and text stand the default spacing apart.
+        QQuickItem *label = ui.find(QStringLiteral("cancelLabel"));
+        QQuickItem *icon = label->parentItem()->childItems().constFirst();
+        EXPECT_EQ(label->mapToScene({}).x() - icon->mapToScene({icon->width(), 0}).x(), Theme::spacing());
 
         ui.click(ui.find(QStringLiteral("cancel")));
         EXPECT_EQ(answers.received, QList<bool>{false});

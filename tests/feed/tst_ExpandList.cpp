@@ -8,6 +8,7 @@
 #include "QuickHarness.h"
 #include "RecordingAnalytics.h"
 #include "ScopedRealm.h"
+#include "Theme.h"
 
 #include <QAbstractItemModelTester>
 #include <QQuickItem>
@@ -208,6 +209,7 @@ TEST_F(ExpandListTest, ViewShowsCardsAndToggles)
     // The column places the cards and takes its height only when the window polishes its next
     // frame, which a real-time update timer brings: wait for it rather than race it.
     ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
+    clock.advanceBy(1000); // the strip then animates to its new height
     EXPECT_TRUE(ui.find(QStringLiteral("card-r1")));
     EXPECT_FALSE(ui.find(QStringLiteral("card-r2")));
     EXPECT_EQ(root->height(), 103);
@@ -217,9 +219,49 @@ TEST_F(ExpandListTest, ViewShowsCardsAndToggles)
     ui.click(chevron);
     clock.advanceBy(1000);
     ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
+    clock.advanceBy(1000); // the strip then animates to its new height
     EXPECT_TRUE(ui.find(QStringLiteral("card-r3")));
     EXPECT_EQ(root->height(), 303);
     EXPECT_FALSE(ui.find(QStringLiteral("tip"))->isVisible());
+    EXPECT_TRUE(ui.find(QStringLiteral("chevronSymbol"))->property("bold").toBool());
+}
+
+// A new set and every fold or unfold change the strip's height with the default animation, so
+// the feed under it moves smoothly; cards that come fade in.
+TEST_F(ExpandListTest, LoadingAndFoldingAreAnimated)
+{
+    QuickHarness ui;
+    AnimationClock clock;
+    ASSERT_TRUE(ui.loadQml("import QtQuick\nimport Orvane.Feed\n"
+                           "Item { width: 280; height: 400\n"
+                           "  ExpandListView { objectName: \"strip\"\n"
+                           "    model: ExpandListModel { objectName: \"model\" }\n"
+                           "    cardDelegate: Rectangle { required property string photoId\n"
+                           "      objectName: \"card-\" + photoId; width: 280; height: 100; color: \"red\" }\n}\n}\n"))
+        << ui.errors().toStdString();
+    QQuickItem *root = ui.find(QStringLiteral("strip"));
+    clock.advanceBy(1000);
+    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
+    ASSERT_EQ(root->height(), 3) << "no set: the line alone";
+    const int duration = Theme::animationDuration();
+    const auto halfway = [&](qreal from, qreal to) {
+        clock.advanceBy(0);
+        QQuickTest::qWaitForPolish(&ui.window());
+        clock.advanceBy(duration / 2);
+        QQuickTest::qWaitForPolish(&ui.window());
+        EXPECT_GT(root->height(), std::min(from, to) + 5) << from << " to " << to;
+        EXPECT_LT(root->height(), std::max(from, to) - 5) << from << " to " << to;
+        clock.advanceBy(duration);
+        QQuickTest::qWaitForPolish(&ui.window());
+        EXPECT_EQ(root->height(), to);
+    };
+
+    root->property("model").value<QObject *>()->setProperty("latestRandomPhotoIds", QStringList{QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")});
+    halfway(3, 103);
+    ui.click(ui.find(QStringLiteral("chevron")));
+    halfway(103, 303);
+    ui.click(ui.find(QStringLiteral("chevron")));
+    halfway(303, 103);
 }
 
 // The line and the chevron fold and unfold the strip, each click once; a click just below the
@@ -246,8 +288,11 @@ TEST_F(ExpandListTest, OnlyTheLineAndTheChevronTakeTheClick)
     const auto cardClicks = [&] { return root->property("cardClicks").toInt(); };
     clock.advanceBy(1000);
     ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
+    clock.advanceBy(1000); // the strip then animates to its new height
     ASSERT_TRUE(chevron->isVisible());
     ASSERT_GT(chevron->height(), divider->height() + 10) << "the chevron reaches below the line";
+    QQuickItem *tip = ui.find(QStringLiteral("tip"));
+    ASSERT_TRUE(tip->isVisible());
 
     const struct
     {
@@ -256,16 +301,19 @@ TEST_F(ExpandListTest, OnlyTheLineAndTheChevronTakeTheClick)
         QPointF at;
         int toggles, cardClicks; // after the click
     } clicks[] = {
-        {"on the line", divider, {20, 1.5}, 1, 0},
-        {"just below the line", divider, {20, 8}, 1, 1},
-        {"beside the chevron, below the line", divider, {140 - chevron->width() / 2 - 4, 6}, 1, 2},
-        {"the chevron's lower half", chevron, {chevron->width() / 2, chevron->height() - 3}, 2, 2},
-        {"the chevron over the line", chevron, {chevron->width() / 2, chevron->height() / 2}, 3, 2},
+        // The tip stands over the row until the first click, and is part of it.
+        {"the tip, away from the chevron", tip, {6, tip->height() / 2}, 1, 0},
+        {"on the line", divider, {20, 1.5}, 2, 0},
+        {"just below the line", divider, {20, 8}, 2, 1},
+        {"beside the chevron, below the line", divider, {140 - chevron->width() / 2 - 4, 6}, 2, 2},
+        {"the chevron's lower half", chevron, {chevron->width() / 2, chevron->height() - 3}, 3, 2},
+        {"the chevron over the line", chevron, {chevron->width() / 2, chevron->height() / 2}, 4, 2},
     };
     for (const auto &c : clicks) {
         ui.click(c.item, c.at);
         clock.advanceBy(1000);
         ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
+        clock.advanceBy(1000); // the strip then animates to its new height
         EXPECT_EQ(toggles(), c.toggles) << c.where;
         EXPECT_EQ(cardClicks(), c.cardClicks) << c.where;
     }
@@ -274,8 +322,9 @@ TEST_F(ExpandListTest, OnlyTheLineAndTheChevronTakeTheClick)
     ui.find(QStringLiteral("strip"))->property("model").value<QObject *>()->setProperty("latestRandomPhotoIds", QStringList());
     clock.advanceBy(1000);
     ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
+    clock.advanceBy(1000); // the strip then animates to its new height
     ASSERT_FALSE(chevron->isVisible());
     ui.click(divider, QPointF(140, 8));
-    EXPECT_EQ(toggles(), 3);
+    EXPECT_EQ(toggles(), 4);
     EXPECT_EQ(cardClicks(), 3);
 }

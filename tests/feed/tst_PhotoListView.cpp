@@ -338,8 +338,12 @@ QStringList stripCards(QQuickItem *page)
     QQuickItem *strip = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
     if (!strip)
         return ids;
+    // The cards stand in one column inside the strip's folding area.
+    QQuickItem *area = QuickHarness::find(strip, QStringLiteral("cards"));
+    if (!area || area->childItems().isEmpty())
+        return ids;
     QList<QQuickItem *> cards;
-    for (QQuickItem *child : strip->childItems()) {
+    for (QQuickItem *child : area->childItems().constFirst()->childItems()) {
         if (child->property("photoId").isValid())
             cards << child;
     }

@@ -2,6 +2,7 @@
 #include "LoadedLibraries.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
+#include "ScopedRealm.h"
 #include "TestUtil.h"
 #include "Theme.h"
 #include "../wallpaper/WallpaperTestKit.h"
@@ -106,4 +107,30 @@ TEST(QuickEffects, TheDownloadStripsCancelButtonCastsAShadow)
         EXPECT_FALSE(isLibraryLoaded("libQt6ShaderTools.so")) << "a shader was compiled while drawing";
     }
     Shared<DesktopImageManager>::reset();
+}
+
+// The auto-changing strip's chevron is set off the cards by a hairline shadow: black at 0.33,
+// 0.1 point wide.
+TEST(QuickEffects, TheStripsChevronHasAHairlineShadow)
+{
+    ScopedRealm realm;
+    ScopedFakeTime time;
+    realm->write([&] { realm->add(Photo::make({.id = QStringLiteral("r1"), .type = QStringLiteral("random")})); });
+    QuickHarness ui;
+    ASSERT_TRUE(ui.loadQml("import QtQuick\nimport Orvane.Feed\n"
+                           "Rectangle { width: 280; height: 200; color: \"white\"\n"
+                           "  ExpandListView { y: 20\n"
+                           "    model: ExpandListModel { latestRandomPhotoIds: [\"r1\"] }\n"
+                           "    cardDelegate: Item { width: 280; height: 100 } } }\n"))
+        << ui.errors().toStdString();
+    ASSERT_NE(ui.window().rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    QQuickItem *chevron = ui.find(QStringLiteral("chevron"));
+    ASSERT_TRUE(waitUntil([&] { return chevron->isVisible(); }));
+    ui.grab();
+    QQuickItem *shadow = ui.find(QStringLiteral("chevronShadow"));
+    ASSERT_TRUE(shadow) << "drawn through the shadow effect";
+    EXPECT_TRUE(shadow->property("shadow").toBool());
+    EXPECT_DOUBLE_EQ(shadow->property("radius").toReal(), 0.1);
+    EXPECT_EQ(shadow->property("shadowColor").value<QColor>(), Theme::shadow());
+    EXPECT_FALSE(isLibraryLoaded("libQt6ShaderTools.so")) << "a shader was compiled while drawing";
 }

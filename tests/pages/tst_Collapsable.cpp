@@ -107,13 +107,26 @@ TEST_F(CollapsableTest, TheChevronTakesTheTapForTheRow)
     EXPECT_EQ(root->property("flips").toInt(), 1);
 }
 
-TEST_F(CollapsableTest, FollowsTheFlagWhenTheCallerChangesIt)
+// A change the caller makes by itself folds or unfolds the section at once: only a tap's fold
+// is the container's to animate.
+TEST_F(CollapsableTest, FollowsTheFlagWhenTheCallerChangesItWithoutAnimating)
 {
-    root->setProperty("flag", false);
-    clock.advanceBy(1000);
-    EXPECT_EQ(area->height(), 60);
-    EXPECT_EQ(chevron(), QStringLiteral("chevron.up"));
+    const struct { bool flag; qreal height; const char *chevron; } changes[] = {
+        {false, 60, "chevron.up"},
+        {true, 0, "chevron.down"},
+    };
+    for (const auto &c : changes) {
+        root->setProperty("flag", c.flag);
+        clock.advanceBy(50);
+        EXPECT_EQ(area->height(), c.height) << "no animation";
+        EXPECT_EQ(chevron(), QString::fromLatin1(c.chevron));
+    }
     EXPECT_EQ(root->property("flips").toInt(), 0);
+    // A tap afterwards still animates.
+    ui.click(header, QPointF(100, header->height() / 2));
+    clock.advanceBy(100);
+    EXPECT_GT(area->height(), 0);
+    EXPECT_LT(area->height(), 60);
 }
 
 TEST_F(CollapsableTest, AControlInTheLabelKeepsItsClickForItself)

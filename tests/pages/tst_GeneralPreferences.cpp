@@ -124,20 +124,23 @@ TEST_F(GeneralViewTest, OneScreenOrAllAndAutomaticUpdatesOnlyWriteTheirSettings)
 }
 
 // In the popover the card is 256 points wide: the automatic-updates toggle and the update button
-// both read in full there, in every language, and stay inside the card.
+// both read in full there, in every language, and stay inside the card; that needs two lines in
+// every language we ship. A card wide enough holds them in one row, the label on one line.
 TEST(GeneralCardLayout, TheUpdatesToggleAndItsButtonReadInFull)
 {
-    const struct { const char *language, *label, *button; } languages[] = {
-        {"en", "Update automatically", "Check for Updates…"},
-        {"de", "Automatisch aktualisieren", "Nach Updates suchen…"},
+    const struct { const char *language, *label, *button; qreal width; bool oneRow; } languages[] = {
+        {"en", "Update automatically", "Check for Updates…", 256, false},
+        {"de", "Automatisch aktualisieren", "Nach Updates suchen…", 256, false},
+        {"en", "Update automatically", "Check for Updates…", 420, true},
+        {"de", "Automatisch aktualisieren", "Nach Updates suchen…", 420, true},
     };
     for (const auto &l : languages) {
-        SCOPED_TRACE(l.language);
+        SCOPED_TRACE(std::string(l.language) + " " + std::to_string(int(l.width)));
         PagesTestScope scope;
         scope.prefs().setCurrentLanguage(QString::fromLatin1(l.language));
         QuickHarness ui;
         QQuickItem *card = ui.load(QStringLiteral("Orvane.Pages"), QStringLiteral("GeneralPreferencesView"), {},
-                                   QSizeF(256, 200));
+                                   QSizeF(l.width, 200));
         ASSERT_TRUE(card) << ui.errors().toStdString();
         ui.grab(); // lays the card out
         card->setHeight(card->implicitHeight());
@@ -145,7 +148,7 @@ TEST(GeneralCardLayout, TheUpdatesToggleAndItsButtonReadInFull)
         ui.window().contentItem()->setSize(card->size());
         QQuickItem *toggle = ui.find(QStringLiteral("isUpdatesAutomatically"));
         QQuickItem *button = ui.find(QStringLiteral("updateButton"));
-        ui.save(ui.grab(card), u"general-card-" + QString::fromLatin1(l.language));
+        ui.save(ui.grab(card), u"general-card-" + QString::fromLatin1(l.language) + u'-' + QString::number(l.width));
         auto *label = toggle->property("contentItem").value<QQuickItem *>();
         ASSERT_TRUE(label);
 
@@ -163,6 +166,12 @@ TEST(GeneralCardLayout, TheUpdatesToggleAndItsButtonReadInFull)
         const QRectF toggleBox = toggle->mapRectToItem(card, QRectF(0, 0, toggle->width(), toggle->height()));
         const QRectF buttonBox = button->mapRectToItem(card, QRectF(0, 0, button->width(), button->height()));
         EXPECT_FALSE(toggleBox.intersects(buttonBox));
+        if (l.oneRow) {
+            EXPECT_NEAR(buttonBox.center().y(), toggleBox.center().y(), 0.5);
+            EXPECT_GE(buttonBox.left(), toggleBox.right());
+        } else {
+            EXPECT_GE(buttonBox.top(), toggleBox.bottom());
+        }
         EXPECT_LE(buttonBox.bottom(), card->height() - 12 + 0.01);
     }
 }

@@ -36,6 +36,12 @@ TEST(GuideView, OneHundredEightyHighAcrossTheWidthWithTheHintUnderTheStrip)
     guide->setWidth(400); // the width offered; the height is its own
     EXPECT_EQ(guide->height(), 180);
     EXPECT_EQ(guide->width(), 400);
+    // The content stands in the middle of the 180-point frame, both ways.
+    QQuickItem *content = ui.find(QStringLiteral("statusBarStack"))->parentItem();
+    const QRectF c = content->mapRectToItem(guide, QRectF(0, 0, content->width(), content->height()));
+    EXPECT_GT(c.height(), 0);
+    EXPECT_NEAR(c.center().y(), 90, 0.5); // whole pixels
+    EXPECT_NEAR(c.center().x(), 200, 0.5);
 
     QQuickItem *strip = ui.find(QStringLiteral("statusBarStack"));
     QQuickItem *hint = ui.find(QStringLiteral("hint"));
@@ -44,4 +50,20 @@ TEST(GuideView, OneHundredEightyHighAcrossTheWidthWithTheHintUnderTheStrip)
     EXPECT_GE(h.top(), s.bottom());
     EXPECT_EQ(hint->childItems().first()->mapToScene(QPointF()).x() - s.left(), 24);
     EXPECT_EQ(ui.find(QStringLiteral("clock"))->property("text").toString(), QStringLiteral("Mar 22 Wed 09:41 AM"));
+}
+
+// The strip imitates the menu bar, which speaks the system's locale: a different interface
+// language leaves its date and time alone.
+TEST(GuideView, TheStripsDateAndTimeFollowTheSystemsLocaleNotTheInterfaceLanguage)
+{
+    PagesTestScope scope;
+    const QDateTime shown(QDate(2023, 3, 22), QTime(9, 41));
+    scope.time.clock().setNowMs(shown.toMSecsSinceEpoch());
+    const QLocale system;
+    const QString other = system.language() == QLocale::German ? QStringLiteral("en") : QStringLiteral("de");
+    ASSERT_NE(StatusBarClock::format(shown, QLocale(other)), StatusBarClock::format(shown, system));
+    scope.prefs().setCurrentLanguage(other);
+    QuickHarness ui;
+    ASSERT_TRUE(ui.load(QStringLiteral("Orvane.Pages"), QStringLiteral("StatusBarStackView"))) << ui.errors().toStdString();
+    EXPECT_EQ(ui.find(QStringLiteral("clock"))->property("text").toString(), StatusBarClock::format(shown, system));
 }

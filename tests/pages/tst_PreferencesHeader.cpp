@@ -5,6 +5,7 @@
 #include "QtPrinters.h"
 #include "QuickHarness.h"
 #include "RecordingAnalytics.h"
+#include "Theme.h"
 
 #include <QQuickItem>
 #include <gtest/gtest.h>
@@ -53,6 +54,10 @@ TEST_F(HeaderViewTest, ShowsTheVersionAndTheUpdateStateInRed)
 {
     EXPECT_EQ(find("version")->property("text").toString(), u"v" + Env::shared()->appVersion);
     EXPECT_EQ(find("buildDate")->property("text").toString(), QStringLiteral("20230322"));
+    // The build-date line stands the default spacing under the version's row.
+    QQuickItem *versionRow = find("version")->parentItem();
+    EXPECT_EQ(find("buildDate")->mapToScene({}).y() - versionRow->mapToScene({0, versionRow->height()}).y(),
+              Theme::spacing());
     const struct { bool available, willInstall, inProgress; const char *text; bool underlined; } cases[] = {
         {false, false, false, nullptr, false},
         {true, true, false, "Update on quit", true},

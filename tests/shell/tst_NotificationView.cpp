@@ -5,6 +5,7 @@
 #include "RecordingAnalytics.h"
 
 
+#include <QColor>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -174,6 +175,26 @@ TEST(NotificationView, HoverShowsCloseControlAndDimsTheAction)
     host.moveTo(QPoint(5, 5));
     EXPECT_FALSE(close->isVisible());
     EXPECT_EQ(host.item("actionBackground")->opacity(), 1.0);
+}
+
+// The close control is the popover's icon button: its symbol at 0.8, brightening to 0.9 (the
+// icon button's hover rule for icons) while the pointer is over it.
+TEST(NotificationView, TheCloseControlIsTheIconButton)
+{
+    ScopedFakeTime time;
+    NotificationSpace space(keysAsTexts);
+    BannerHost host(&space, {{QStringLiteral("title"), QStringLiteral("Hello")}, {QStringLiteral("actionTitle"), QStringLiteral("OK")}});
+    host.moveTo(host.at("texts"));
+    QQuickItem *close = host.item("closeControl");
+    ASSERT_TRUE(close->isVisible());
+    EXPECT_EQ(close->property("imageSystemName").toString(), QStringLiteral("xmark.circle.fill"));
+    QQuickItem *symbol = close->findChild<QQuickItem *>(QStringLiteral("symbol"));
+    ASSERT_TRUE(symbol);
+    EXPECT_EQ(host.rectOf("closeControl"), QRectF(0, 0, 16, 16));
+    EXPECT_NEAR(symbol->property("color").value<QColor>().alphaF(), 0.8, 0.01);
+    host.moveTo(host.at("closeControl"));
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_NEAR(symbol->property("color").value<QColor>().alphaF(), 0.9, 0.01);
 }
 
 TEST(NotificationView, ButtonsCloseAndAct)
