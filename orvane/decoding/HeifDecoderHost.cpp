@@ -209,11 +209,12 @@ void HeifDecoderHost::retire(std::unique_ptr<HeifDecoderProcess> process)
 Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderHost::process(const HeifDecoderLimits &limits, bool *fresh)
 {
     *fresh = false;
+    // The next picture's spare, once this one has its process.
+    const auto ahead = qScopeGuard([this] { startSpare(); });
     std::unique_ptr<HeifDecoderProcess> found = m_spares.take();
     // A spare being started now is taken once it is there, before a new one is started.
     if (!found && m_sparesStarting > 0)
         m_launcher.run([&] { found = m_spares.take(); });
-    startSpare();
     while (found) {
         if (found->ready(readyMs) && found->limit(limits.memoryCeiling, limits.cpuSeconds))
             return found;
