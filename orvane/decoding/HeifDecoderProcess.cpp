@@ -105,11 +105,15 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::start(const QStr
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     // A session of its own: no controlling terminal to type into (TIOCSTI) or open (/dev/tty).
-    // And no environment: the program's may hold what a decoder has no business seeing, and the
-    // dynamic loader and the libraries' constructors read it before the decoder's main() could
-    // clear it; the codecs need none of it.
+    // And none of the program's environment: it may hold what a decoder has no business seeing,
+    // and the dynamic loader and the libraries' constructors read it before the decoder's main()
+    // could clear it; the codecs need none of it. Its one setting: the C library's heap in huge
+    // pages where the system gives them on request, since a new process for every picture faults
+    // in every page it touches (a 4 KiB page at a time, as many faults as the decode's own work
+    // on a virtual machine).
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-    char *const noEnvironment[] = {nullptr};
+    char hugePages[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+    char *const noEnvironment[] = {hugePages, nullptr};
 
     QList<QByteArray> encoded{QFile::encodeName(executable)};
     for (const QString &argument : arguments)

@@ -377,7 +377,7 @@ TEST(HeifDecoderHost, NoDescriptorOfTheProgramReachesTheDecoder)
     const QByteArray line = stat.readAll();
     // After the name: state, parent, process group, session.
     EXPECT_EQ(line.mid(line.lastIndexOf(')') + 2).split(' ').value(3).toInt(), kept.first());
-    EXPECT_EQ(environment.readAll(), QByteArray());
+    EXPECT_EQ(environment.readAll(), QByteArray("GLIBC_TUNABLES=glibc.malloc.hugetlb=1\0", 38)); // its heap's pages only
     Shared<HeifDecoderHost>::reset();
     qunsetenv("ORVANE_DEVICE_TOKEN");
 
