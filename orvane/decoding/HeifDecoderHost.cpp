@@ -1,7 +1,6 @@
 #include "HeifDecoderHost.h"
 
 #include "DecoderProtocol.h"
-#include "HeifDecoderBudget.h"
 #include "HeifDecoderReport.h"
 #include "Logging.h"
 #include "Shared.h"
@@ -12,8 +11,10 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QScopeGuard>
+#include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -89,14 +90,22 @@ void unmap(void *info)
     delete mapping;
 }
 
-// The decoded pixels where the decoder left them: mapped (in one go), not copied.
+// Whether `pixels` is sealed against writing from now on (EBUSY: a writable mapping is left).
+bool sealAgainstWriting(int pixels)
+{
+    return fcntl(pixels, F_ADD_SEALS, F_SEAL_WRITE) == 0;
+}
+
+// The decoded pixels where the decoder left them, sealed: mapped (in one go) for reading, not
+// copied. A private mapping, since kernels before 6.7 refuse a shared one of a sealed file; a
+// QImage on read-only memory copies it before any change.
 Result<QImage> imageIn(int pixels, const DecoderProtocol::Record &picture)
 {
     const size_t length = size_t(picture.stride) * size_t(picture.height);
-    void *address = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, pixels, 0);
+    void *address = mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, pixels, 0);
     if (address == MAP_FAILED)
         return Failure{systemError("the decoded picture cannot be mapped")};
-    QImage image(static_cast<uchar *>(address), picture.width, picture.height, qsizetype(picture.stride),
+    QImage image(static_cast<const uchar *>(address), picture.width, picture.height, qsizetype(picture.stride),
                  imageFormat(picture.format), unmap, new Mapping{address, length});
     image.setColorSpace(QColorSpace::SRgb);
     return image;
@@ -151,14 +160,8 @@ HeifDecoderHost::Counts HeifDecoderHost::counts() const
     return {m_started, m_processes, m_decoded, m_failed, m_stoppedAtCeiling, m_outOfCpuTime, m_pastDeadline, m_died};
 }
 
-Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderHost::process(const HeifDecoderLimits &limits, bool *fresh)
+Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderHost::start()
 {
-    *fresh = false;
-    // The one used last first: its memory is the most likely to be ready.
-    while (std::unique_ptr<HeifDecoderProcess> kept = m_kept.take()) {
-        if (kept->limit(limits.memoryCeiling, limits.cpuSeconds))
-            return kept;
-    }
     QString program = m_executable;
     QStringList arguments = m_arguments;
     if (program.isEmpty()) {
@@ -171,14 +174,61 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderHost::process(const HeifD
         return Failure{QStringLiteral("the HEIF decoder could not be started: %1 is not installed beside the program")
                            .arg(QString::fromLatin1(executableName))};
     }
+    Result<std::unique_ptr<HeifDecoderProcess>> started = Failure{QString()};
+    m_launcher.run([&] { started = HeifDecoderProcess::start(program, arguments); });
+    if (started)
+        qCDebug(lcDecoder) << "HEIF decoder started:" << program << "process" << started.value()->pid();
+    return started;
+}
+
+void HeifDecoderHost::startSpare()
+{
+    const int most = qBound(2, QThread::idealThreadCount(), 16);
+    if (m_spares.size() + m_sparesStarting >= most)
+        return;
+    ++m_sparesStarting;
+    count(&HeifDecoderHost::m_processes);
+    m_launcher.post([this] {
+        if (Result<std::unique_ptr<HeifDecoderProcess>> spare = start())
+            m_spares.keep(std::move(spare).value());
+        --m_sparesStarting;
+    });
+}
+
+void HeifDecoderHost::retire(std::unique_ptr<HeifDecoderProcess> process)
+{
+    if (!process)
+        return;
+    // Killed now (unless reaped already: pid 0 would name this program's group); its memory torn
+    // down and the process reaped on a thread of its own.
+    if (process->pid() > 0)
+        kill(process->pid(), SIGKILL);
+    m_ender.post([ended = std::shared_ptr<HeifDecoderProcess>(std::move(process))] {});
+}
+
+Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderHost::process(const HeifDecoderLimits &limits, bool *fresh)
+{
+    *fresh = false;
+    // The next picture's spare, once this one has its process.
+    const auto ahead = qScopeGuard([this] { startSpare(); });
+    std::unique_ptr<HeifDecoderProcess> found = m_spares.take();
+    // A spare being started now is taken once it is there, before a new one is started.
+    if (!found && m_sparesStarting > 0)
+        m_launcher.run([&] { found = m_spares.take(); });
+    while (found) {
+        if (found->ready(readyMs) && found->limit(limits.memoryCeiling, limits.cpuSeconds))
+            return found;
+        found = m_spares.take();
+    }
     *fresh = true;
-    Result<std::unique_ptr<HeifDecoderProcess>> started = HeifDecoderProcess::start(program, arguments, readyMs);
+    Result<std::unique_ptr<HeifDecoderProcess>> started = start();
     if (!started)
         return started;
     count(&HeifDecoderHost::m_processes);
+    if (const Result<void> ready = started.value()->ready(readyMs); !ready)
+        return Failure{ready.error()};
     if (const Result<void> limited = started.value()->limit(limits.memoryCeiling, limits.cpuSeconds); !limited)
         return Failure{limited.error()};
-    qCDebug(lcDecoder) << "HEIF decoder started:" << program << "process" << started.value()->pid();
     return started;
 }
 
@@ -198,7 +248,8 @@ Result<QImage> HeifDecoderHost::decode(QByteArrayView bytes, const QSize &size, 
     Result<UniqueFd> input = memoryFile("orvane-heif-input", bytes, quint64(bytes.size()),
                                         F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
     // The decoder writes into it; it may not shrink it, so that reading it here can never fault.
-    Result<UniqueFd> pixels = memoryFile("orvane-heif-pixels", {}, pixelBytes, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+    // Sealed against writing once answered (so not against new seals yet).
+    Result<UniqueFd> pixels = memoryFile("orvane-heif-pixels", {}, pixelBytes, F_SEAL_SHRINK | F_SEAL_GROW);
     if (!input || !pixels)
         return failed(input ? pixels.error() : input.error());
     DecoderProtocol::Request request;
@@ -215,9 +266,7 @@ Result<QImage> HeifDecoderHost::decode(QByteArrayView bytes, const QSize &size, 
     const auto done = qScopeGuard([this] { --m_inFlight; });
     count(&HeifDecoderHost::m_started);
 
-    // A kept process may have just gone for being idle: it takes nothing more, and the next does.
-    // One that still had an earlier picture's answer to give was ended for it: the picture goes
-    // to the next one too.
+    // A spare may have just gone for being idle: it takes nothing, and the next does.
     std::unique_ptr<HeifDecoderProcess> process;
     HeifDecoderProcess::Answer answer;
     for (bool fresh = false; !fresh;) {
@@ -231,9 +280,10 @@ Result<QImage> HeifDecoderHost::decode(QByteArrayView bytes, const QSize &size, 
             continue;
         }
         answer = process->await(limits.deadlineMs);
-        if (!answer.answeredEarlier)
-            break;
+        break;
     }
+    // It answered, or it is gone: never given another picture.
+    const auto ended = qScopeGuard([&] { retire(std::move(process)); });
 
     if (answer.timedOut)
         return failed(HeifDecoderReport::unanswered().reason(limits), &HeifDecoderHost::m_pastDeadline);
@@ -241,10 +291,15 @@ Result<QImage> HeifDecoderHost::decode(QByteArrayView bytes, const QSize &size, 
         return failed(HeifDecoderReport::saidTooMuch().reason(limits), &HeifDecoderHost::m_died);
     const HeifDecoderReport report =
         HeifDecoderReport::parse(answer.messages, answer.endedStatus, size, pixelBytes, answer.outOfCpuTime);
-    if (report.processGoesOn())
-        m_kept.keep(std::move(process), HeifDecoderBudget::shared());
     switch (report.outcome()) {
     case HeifDecoderReport::Outcome::Decoded:
+        // No process may write the pixels once they are taken. The seal is granted only when no
+        // writable mapping of them is left: a decoder that kept its own is ended first.
+        if (!sealAgainstWriting(pixels->get())) {
+            process->end();
+            if (!sealAgainstWriting(pixels->get()))
+                return failed(systemError("the decoded picture cannot be sealed"));
+        }
         if (Result<QImage> image = imageIn(pixels->get(), report.picture())) {
             count(&HeifDecoderHost::m_decoded);
             return image;

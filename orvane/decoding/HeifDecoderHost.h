@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeifDecoderLauncher.h"
 #include "HeifDecoderLimits.h"
 #include "HeifDecoderPool.h"
 #include "HeifDecoderProcess.h"
@@ -17,17 +18,18 @@
 // in its libexec folder): every HEIF or AVIF picture is decoded in one of them, under the limits
 // given here, set by the kernel before it decodes, so that what a picture costs to decode is
 // bounded by the system, not by what the file says. A process that fails, meets a limit or dies
-// is one clear error for that picture, logged once with the reason, and is not used again; the
-// next picture gets another. A call waits no longer than its picture's deadline, whatever the
-// process does. Processes that decoded well are kept for the next pictures (a new process would
-// pay again for every page of memory it touches) as HeifDecoderPool measures and allows.
+// is one clear error for that picture, logged once with the reason. A call waits no longer than
+// its picture's deadline, whatever the process does. Each process decodes one picture and is
+// ended with its answer, so that none ever sees a second picture; a spare is started ahead for
+// the next one (HeifDecoderPool), so that its start is off the picture's path. The pixels taken
+// are sealed against writing first: no process can change a picture once it is accepted.
 // Safe on any thread; each call waits for its own picture.
 class HeifDecoderHost
 {
 public:
     // The decoder `executable` with `arguments`; none: the one executable() finds.
     explicit HeifDecoderHost(const QString &executable = QString(), const QStringList &arguments = QStringList());
-    // Ends the decoder processes kept for the next pictures.
+    // Ends the decoder processes started for the next pictures.
     ~HeifDecoderHost();
     HeifDecoderHost(const HeifDecoderHost &) = delete;
     HeifDecoderHost &operator=(const HeifDecoderHost &) = delete;
@@ -42,7 +44,7 @@ public:
     struct Counts
     {
         quint64 started = 0;   // pictures handed to a decoder process
-        quint64 processes = 0; // decoder processes started
+        quint64 processes = 0; // decoder processes started (spares included, from when asked)
         quint64 decoded = 0;
         quint64 failed = 0; // every failure, of whichever kind below or none of them
         quint64 stoppedAtCeiling = 0;
@@ -54,6 +56,8 @@ public:
     // Pictures handed to the decoder and not yet answered; the most there were at once.
     int inFlight() const { return m_inFlight; }
     int peakInFlight() const { return m_peakInFlight; }
+    // Processes started ahead, waiting for their pictures now.
+    int spares() const { return m_spares.size(); }
 
     // The decoder's executable: the one set here, else next to the running program, else in the
     // libexec folder beside its bin folder; empty when none is found.
@@ -63,14 +67,23 @@ public:
     static void setExecutable(const QString &path, const QStringList &arguments = {});
 
 private:
-    // A process ready for a picture (kept, else new: then `fresh`), with its limits set; or why
-    // there is none.
+    // A process ready for a picture (a spare, else new: then `fresh`), with its limits set; or why
+    // there is none. Starts a spare for the next picture.
     Result<std::unique_ptr<HeifDecoderProcess>> process(const HeifDecoderLimits &limits, bool *fresh);
+    // A new process (on the launcher's thread); or why there is none.
+    Result<std::unique_ptr<HeifDecoderProcess>> start();
+    // Starts a spare, unless as many wait as pictures may be decoded at once.
+    void startSpare();
+    // Ends `process`, off the caller's path.
+    void retire(std::unique_ptr<HeifDecoderProcess> process);
     void count(std::atomic<quint64> HeifDecoderHost::*counter) { ++(this->*counter); }
 
     const QString m_executable;
     const QStringList m_arguments;
-    HeifDecoderPool m_kept;
+    HeifDecoderPool m_spares;
+    std::atomic<int> m_sparesStarting{0};
+    HeifDecoderLauncher m_launcher; // after the spares: its last tasks may keep one
+    HeifDecoderLauncher m_ender;
 
     std::atomic<quint64> m_started{0}, m_processes{0}, m_decoded{0}, m_failed{0}, m_stoppedAtCeiling{0}, m_outOfCpuTime{0},
         m_pastDeadline{0}, m_died{0};

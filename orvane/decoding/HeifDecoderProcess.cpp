@@ -9,11 +9,13 @@
 #include <csignal>
 #include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,8 +75,7 @@ int pollMs(const QDeadlineTimer &deadline)
 
 } // namespace
 
-Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::start(const QString &executable, const QStringList &arguments,
-                                                                       int readyMs)
+Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::start(const QString &executable, const QStringList &arguments)
 {
     const QString cannot = QStringLiteral("the HEIF decoder could not be started");
     int pair[2];
@@ -104,15 +105,21 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::start(const QStr
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &all);
     // A session of its own: no controlling terminal to type into (TIOCSTI) or open (/dev/tty).
-    // And no environment: the program's may hold what a decoder has no business seeing, and the
-    // dynamic loader and the libraries' constructors read it before the decoder's main() could
-    // clear it; the codecs need none of it.
+    // And none of the program's environment: it may hold what a decoder has no business seeing,
+    // and the dynamic loader and the libraries' constructors read it before the decoder's main()
+    // could clear it; the codecs need none of it. Its one setting: the C library's heap in huge
+    // pages where the system gives them on request, since a new process for every picture faults
+    // in every page it touches (a 4 KiB page at a time, as many faults as the decode's own work
+    // on a virtual machine).
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-    char *const noEnvironment[] = {nullptr};
+    char hugePages[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
+    char *const noEnvironment[] = {hugePages, nullptr};
 
     QList<QByteArray> encoded{QFile::encodeName(executable)};
     for (const QString &argument : arguments)
         encoded.append(QFile::encodeName(argument));
+    encoded.append("--parent");
+    encoded.append(QByteArray::number(getpid()));
     QList<char *> argv;
     for (QByteArray &argument : encoded)
         argv.append(argument.data());
@@ -124,19 +131,70 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::start(const QStr
     if (error != 0)
         return Failure{systemError(cannot + u": " + executable, error)};
     std::unique_ptr<HeifDecoderProcess> process(new HeifDecoderProcess(std::move(ours), pid));
+    // Its tasks bounded before it could make any (it reads no picture before it is ready): a
+    // decoder taken over by its picture cannot exhaust its user's processes, and so the next
+    // start of one of this program's. Where the user is exempt (root), the bound does not bind.
+    if (const std::optional<rlimit> tasks = limitOf(pid, RLIMIT_NPROC)) {
+        const rlim_t bound = qMin(tasks->rlim_max, rlim_t(userTasks() + taskMargin));
+        const rlimit both{bound, bound};
+        if (prlimit(pid, RLIMIT_NPROC, &both, nullptr) != 0)
+            return Failure{systemError(cannot)};
+    }
+    return process;
+}
+
+Result<void> HeifDecoderProcess::ready(int readyMs)
+{
+    if (m_ready)
+        return {};
+    const QString cannot = QStringLiteral("the HEIF decoder could not be started");
     // Limited only once it has loaded its libraries: before, the limit would be of what it maps
     // before loading them.
-    const Answer ready = process->await(readyMs);
+    const Answer ready = await(readyMs);
     DecoderProtocol::Record record;
     if (ready.messages.size() == 1 && ready.messages.first().size() == qsizetype(sizeof record)) {
         memcpy(&record, ready.messages.first().constData(), sizeof record);
         if (record.kind == DecoderProtocol::RecordKind::Ready && !ready.endedStatus) {
-            process->m_readyBytes = process->mappedBytes().value_or(0);
-            return process;
+            m_ready = true;
+            return {};
         }
     }
     const QByteArray said = ready.messages.isEmpty() ? QByteArray() : ready.messages.last().mid(sizeof record);
-    return Failure{cannot + u": " + (said.isEmpty() ? executable + u" ended at once" : QString::fromUtf8(said))};
+    return Failure{cannot + u": " + (said.isEmpty() ? QStringLiteral("it ended at once") : QString::fromUtf8(said))};
+}
+
+int HeifDecoderProcess::userTasks()
+{
+    // Each process of the user's (its /proc folder is its own), with its threads.
+    const uid_t user = getuid();
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return 0;
+    int tasks = 0;
+    while (const dirent *entry = readdir(proc)) {
+        struct stat info;
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9' || fstatat(dirfd(proc), entry->d_name, &info, 0) != 0
+            || info.st_uid != user)
+            continue;
+        char path[sizeof entry->d_name + 8];
+        snprintf(path, sizeof path, "%s/stat", entry->d_name);
+        const int fd = openat(dirfd(proc), path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        char text[1024];
+        const ssize_t got = read(fd, text, sizeof text - 1);
+        close(fd);
+        if (got <= 0)
+            continue;
+        text[got] = '\0';
+        // After the command name: state is field 0, the thread count 17.
+        const char *field = strrchr(text, ')');
+        for (int i = 0; field && i < 18; ++i)
+            field = strchr(field + 1, ' ');
+        tasks += field ? qMax(1, atoi(field + 1)) : 1;
+    }
+    closedir(proc);
+    return tasks;
 }
 
 HeifDecoderProcess::HeifDecoderProcess(UniqueFd socket, pid_t pid)
@@ -205,12 +263,6 @@ std::optional<qint64> HeifDecoderProcess::mappedBytes() const
     if (!read)
         return std::nullopt;
     return pages * qint64(sysconf(_SC_PAGESIZE));
-}
-
-bool HeifDecoderProcess::isQuiet() const
-{
-    pollfd readable{m_socket.get(), POLLIN, 0};
-    return poll(&readable, 1, 0) == 0;
 }
 
 bool HeifDecoderProcess::hasEnded()

@@ -17,16 +17,21 @@
 
 // One decoder process (orvane-heif-decoder) as the program sees it: started with a socket as
 // its descriptor 3 and nothing else of the program (no other descriptor, no blocked or ignored
-// signal), limited from outside before each picture, sent pictures and heard from. Nothing it
-// says about itself is taken on its word: its size is measured here, it is waited for only until
-// the picture's deadline, and one that says more than an answer is ended. Ended and reaped when
-// this object goes. One thread at a time.
+// signal), limited from outside before its picture, sent that one picture and heard from.
+// Nothing it says about itself is taken on its word: its size is measured here, it is waited for
+// only until the picture's deadline, and one that says more than an answer is ended. Ended and
+// reaped when this object goes. One thread at a time.
 class HeifDecoderProcess
 {
 public:
-    // Starts it and waits until it is set up (its libraries loaded), at most `readyMs`.
-    static Result<std::unique_ptr<HeifDecoderProcess>> start(const QString &executable, const QStringList &arguments,
-                                                              int readyMs);
+    // Starts it, told this program's pid so that it ends at once when the program is already
+    // gone, and bounds the tasks (threads) it may have. Its parent-death signal follows the
+    // calling thread: call it on a thread that lives as long as the program (HeifDecoderLauncher).
+    // It is not waited for: ready() does that.
+    static Result<std::unique_ptr<HeifDecoderProcess>> start(const QString &executable, const QStringList &arguments);
+    // Waits until it is set up (its libraries loaded, its sandbox entered), at most `readyMs`
+    // the first time; at once after.
+    Result<void> ready(int readyMs);
     ~HeifDecoderProcess();
     HeifDecoderProcess(const HeifDecoderProcess &) = delete;
     HeifDecoderProcess &operator=(const HeifDecoderProcess &) = delete;
@@ -42,13 +47,8 @@ public:
     // picture's deadline.
     Result<void> limit(qint64 memoryCeiling, int cpuSeconds);
 
-    // The address space it mapped once it was ready, and now (nothing when it is gone): what it
-    // keeps from its pictures is the difference.
-    qint64 readyBytes() const { return m_readyBytes; }
+    // The address space it maps now (nothing when it is gone).
     std::optional<qint64> mappedBytes() const;
-
-    // Whether it has nothing to say: no message it was not asked for, its socket not closed.
-    bool isQuiet() const;
 
     // False when it takes no more pictures (it went, or it is going for being idle). The request
     // is numbered here: only a record of that number answers it.
@@ -70,6 +70,16 @@ public:
 
     // Whether it ended by itself meanwhile (reaped if so).
     bool hasEnded();
+    // Kills it and waits until it is gone, its memory with it; its wait status.
+    std::optional<int> end();
+
+    // The tasks a decoder may have beyond those its user runs when it starts (RLIMIT_NPROC counts
+    // a user's threads of every process): its own 13 at most (libheif's 4, the AV1 decoder's 8,
+    // its main thread), those of the decoders that run beside it (one per core, up to 16), and
+    // what the user's other programs start meanwhile. A thread flood stops there.
+    static constexpr int taskMargin = 256;
+    // The tasks the user of this process runs now, as the kernel counts them against that limit.
+    static int userTasks();
 
 private:
     HeifDecoderProcess(UniqueFd socket, pid_t pid);
@@ -77,14 +87,11 @@ private:
     std::optional<int> reap(bool wait);
     // Its wait status once it ended, waiting until `deadline`; none when it still runs then.
     std::optional<int> reapBy(const QDeadlineTimer &deadline);
-    // Kills it and waits for it: SIGKILL ends any process.
-    std::optional<int> end();
-
     UniqueFd m_socket;
     UniqueFd m_exit; // readable once it ended (a pidfd), where the kernel has them
     pid_t m_pid = 0;
     uint32_t m_sequence = 0; // of the request sent last
-    qint64 m_readyBytes = 0;
+    bool m_ready = false;
     double m_cpuLimit = 0;  // the soft CPU limit set last, in seconds of its life
     double m_cpuAtEnd = 0;  // the CPU time it had used when it ended
 };

@@ -29,6 +29,21 @@ bool keepsTo(const Record &picture, const QSize &size, quint64 pixelBytes)
            && picture.stride <= pixelBytes / quint64(picture.height)
            && picture.stride * quint64(picture.height) <= pixelBytes;
 }
+// The decoder's own words, with every control character written out ("\x1b", "\x0a"): they go
+// to the log and the user's terminal, where an escape sequence or a line break would act or forge
+// a line of the program's.
+QString quoted(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
 } // namespace
 
 HeifDecoderReport HeifDecoderReport::parse(const QList<QByteArray> &messages, std::optional<int> endedStatus,
@@ -47,7 +62,7 @@ HeifDecoderReport HeifDecoderReport::parse(const QList<QByteArray> &messages, st
             dying = record;
         } else if (record.kind == RecordKind::Picture || record.kind == RecordKind::Failure) {
             answer = record;
-            text = QString::fromUtf8(message.sliced(sizeof record));
+            text = quoted(QString::fromUtf8(message.sliced(sizeof record)));
         }
     }
 

@@ -5,15 +5,14 @@
 
 // What the program and a decoder process say to each other over the socket the program started
 // it with (descriptor 3, SOCK_SEQPACKET: one message each). The process says Ready once it is set
-// up (its libraries loaded, its sandbox entered). The program then sends one Request per picture,
-// with two descriptors (its input and the memory for its pixels); the process answers with one
-// Picture or Failure record, which carries the request's number. A process killed by a fault
-// first sends a Dying record. The program
-// sets the process's limits from outside before each request (prlimit), and ends it at the
-// picture's deadline.
+// up (its libraries loaded, its sandbox entered). The program then sends it one Request, its one
+// picture, with two descriptors (its input and the memory for its pixels); the process answers
+// with one Picture or Failure record, which carries the request's number, and ends. A process
+// killed by a fault first sends a Dying record. The program sets the process's limits from
+// outside before the request (prlimit), and ends it at the picture's deadline.
 namespace DecoderProtocol {
 
-constexpr uint32_t version = 3;
+constexpr uint32_t version = 4;
 
 // How the pixels are laid out: 8 bits a channel, in this order.
 enum class PixelFormat : uint32_t {
@@ -45,7 +44,8 @@ struct Request
     int32_t height = 0;
     int32_t threads = 1;
     uint64_t inputBytes = 0; // of the input, a sealed memfd
-    uint64_t pixelBytes = 0; // of the pixel memfd, sealed against shrinking and growing
+    uint64_t pixelBytes = 0; // of the pixel memfd, sealed against shrinking and growing (and
+                             // against writing once answered: the process maps it no longer then)
     uint32_t sequence = 0;   // the request's number, which its answer carries back
 };
 
@@ -70,10 +70,9 @@ struct Record
     uint32_t sequence = 0;  // of the request it answers (0: none yet)
 };
 
-// A process kept between pictures ends after this long without one, and once it maps more than
-// this beyond what it mapped when it said Ready; the program holds it to both by its own measure.
+// A process started ahead of its picture ends after this long without one; the program ends it
+// then by its own clock too.
 constexpr int idleMs = 5'000;
-constexpr uint64_t retainBytes = 256ULL * 1024 * 1024;
 
 constexpr uint32_t maxTextBytes = 512;
 constexpr size_t maxMessageBytes = sizeof(Record) + maxTextBytes;

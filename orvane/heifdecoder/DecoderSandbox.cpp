@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <linux/landlock.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -32,7 +34,8 @@ const char *const allowed[] = {
     // memory
     "brk", "mmap", "munmap", "mremap", "mprotect", "madvise",
     // the descriptors it holds: its socket, the picture's memory, /proc/self/statm
-    "read", "pread64", "write", "lseek", "close", "fstat", "newfstatat", "poll", "ppoll", "recvmsg", "sendto",
+    // (newfstatat is served by the handler of refused calls, for a descriptor only: below)
+    "read", "pread64", "write", "lseek", "close", "fstat", "poll", "ppoll", "recvmsg", "sendto",
     "sendmsg", "shutdown",
     // threads and their waiting
     "futex", "set_robust_list", "rseq", "sched_yield", "sched_getaffinity", "nanosleep", "clock_nanosleep",
@@ -58,20 +61,53 @@ const int fcntlCommands[] = {F_GETFD, F_SETFD, F_GETFL};
 std::atomic<int> refused{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// SIGSYS from the filter: the call was not made. It fails with EPERM where it was called (the
-// code around it goes on as after any refusal) and the first such call is kept for the report.
-void onRefused(int, siginfo_t *info, void *context)
+// Where a trapped call's arguments and result are.
+#if defined(__x86_64__)
+greg_t *registers(ucontext_t *context)
 {
+    return context->uc_mcontext.gregs;
+}
+constexpr int argumentRegisters[] = {REG_RDI, REG_RSI, REG_RDX, REG_R10, REG_R8, REG_R9};
+constexpr int resultRegister = REG_RAX;
+#elif defined(__aarch64__)
+__u64 *registers(ucontext_t *context)
+{
+    return context->uc_mcontext.regs;
+}
+constexpr int argumentRegisters[] = {0, 1, 2, 3, 4, 5};
+constexpr int resultRegister = 0;
+#else
+#error "the decoder's sandbox knows where a system call's arguments go only on x86-64 and AArch64"
+#endif
+
+// newfstatat would tell any path's size, owner and times (Landlock does not cover metadata).
+// What the C library makes of fstat() is newfstatat(fd, "", buf, AT_EMPTY_PATH): that alone is
+// served, as the plain fstat of the descriptor; a path is refused.
+bool statsADescriptor(ucontext_t *context)
+{
+    const auto *r = registers(context);
+    const auto *path = reinterpret_cast<const char *>(r[argumentRegisters[1]]);
+    return path && path[0] == '\0' && (int(r[argumentRegisters[3]]) & AT_EMPTY_PATH);
+}
+
+// SIGSYS from the filter: the call was not made. The stat of a descriptor is served here; any
+// other call fails with EPERM where it was called (the code around it goes on as after any
+// refusal) and the first such call is kept for the report.
+void onRefused(int, siginfo_t *info, void *raw)
+{
+    auto *context = static_cast<ucontext_t *>(raw);
+    auto *r = registers(context);
+    using Register = std::remove_reference_t<decltype(r[0])>;
+    if (info->si_syscall == SYS_newfstatat && statsADescriptor(context)) {
+        const int saved = errno;
+        const long done = syscall(SYS_fstat, int(r[argumentRegisters[0]]), reinterpret_cast<void *>(r[argumentRegisters[2]]));
+        r[resultRegister] = Register(done == 0 ? 0 : -errno);
+        errno = saved;
+        return;
+    }
     int none = -1;
     refused.compare_exchange_strong(none, info->si_syscall);
-    auto *registers = static_cast<ucontext_t *>(context);
-#if defined(__x86_64__)
-    registers->uc_mcontext.gregs[REG_RAX] = -EPERM;
-#elif defined(__aarch64__)
-    registers->uc_mcontext.regs[0] = uint64_t(-EPERM);
-#else
-#error "the decoder's sandbox knows where a system call's result goes only on x86-64 and AArch64"
-#endif
+    r[resultRegister] = Register(-EPERM);
 }
 
 bool rule(scmp_filter_ctx ctx, uint32_t action, const char *name, unsigned count = 0, const scmp_arg_cmp *args = nullptr)
@@ -87,6 +123,14 @@ scmp_arg_cmp argument(unsigned index, scmp_compare op, scmp_datum_t a, scmp_datu
     return scmp_arg_cmp{index, op, a, b};
 }
 
+// An int argument equal to `value`. The filter sees 64 bits where the kernel reads the low 32:
+// only those are compared, or a value with high bits set would be judged as another than the
+// kernel then takes.
+scmp_arg_cmp intEquals(unsigned index, int value)
+{
+    return argument(index, SCMP_CMP_MASKED_EQ, 0xffffffffULL, scmp_datum_t(uint32_t(value)));
+}
+
 bool allow(scmp_filter_ctx ctx, const char *name, scmp_arg_cmp arg)
 {
     return rule(ctx, SCMP_ACT_ALLOW, name, 1, &arg);
@@ -98,23 +142,27 @@ bool addRules(scmp_filter_ctx ctx)
     for (const char *name : allowed)
         ok = ok && rule(ctx, SCMP_ACT_ALLOW, name);
 
+    // (the kernel reads only the low 32 bits of clone's flags, all the mask covers)
     ok = ok && allow(ctx, "clone", argument(0, SCMP_CMP_MASKED_EQ, threadFlags | processFlags, threadFlags));
     // glibc tries clone3 first, whose flags sit in memory the filter cannot read; answered as
     // unknown, it starts its threads with clone (a refusal would fail every thread).
     ok = ok && rule(ctx, SCMP_ACT_ERRNO(ENOSYS), "clone3");
 
     for (const int command : fcntlCommands)
-        ok = ok && allow(ctx, "fcntl", argument(1, SCMP_CMP_EQ, scmp_datum_t(command)));
+        ok = ok && allow(ctx, "fcntl", intEquals(1, command));
 
     // Signals to itself only (raise() and abort() go through tgkill).
-    const auto self = scmp_datum_t(getpid());
-    ok = ok && allow(ctx, "tgkill", argument(0, SCMP_CMP_EQ, self));
-    // Handlers for any signal but the one that reports a refused call.
-    ok = ok && allow(ctx, "rt_sigaction", argument(0, SCMP_CMP_NE, SIGSYS));
+    ok = ok && allow(ctx, "tgkill", intEquals(0, getpid()));
+    // Handlers for any signal but the one that reports a refused call: each allowed by its number
+    // (a comparison "not SIGSYS" cannot be made on the low 32 bits alone).
+    for (int signal = 1; signal <= SIGRTMAX; ++signal) {
+        if (signal != SIGSYS)
+            ok = ok && allow(ctx, "rt_sigaction", intEquals(0, signal));
+    }
     // The AV1 decoder names its threads.
-    ok = ok && allow(ctx, "prctl", argument(0, SCMP_CMP_EQ, PR_SET_NAME));
+    ok = ok && allow(ctx, "prctl", intEquals(0, PR_SET_NAME));
     // Its own limits read (getrlimit), never set: the program sets them from outside.
-    const scmp_arg_cmp ownLimitsRead[] = {argument(0, SCMP_CMP_EQ, 0), argument(2, SCMP_CMP_EQ, 0)};
+    const scmp_arg_cmp ownLimitsRead[] = {intEquals(0, 0), argument(2, SCMP_CMP_EQ, 0)};
     ok = ok && rule(ctx, SCMP_ACT_ALLOW, "prlimit64", 2, ownLimitsRead);
     return ok;
 }

@@ -1,6 +1,5 @@
 #include "DecoderWorker.h"
 
-#include "AddressSpace.h"
 #include "DecoderRecord.h"
 #include "DecoderSandbox.h"
 #include "UniqueFd.h"
@@ -17,6 +16,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -156,22 +156,26 @@ Settings settingsFrom(int argc, char **argv)
     for (int i = 1; i + 1 < argc; ++i) {
         if (strcmp(argv[i], "--idle-ms") == 0)
             settings.idleMs = atoi(argv[i + 1]);
+        else if (strcmp(argv[i], "--parent") == 0)
+            settings.parent = atoi(argv[i + 1]);
     }
     return settings;
 }
 
 int serve(int socket, Job job, RefusalProbe refused, const Settings &settings)
 {
+    // Killed when the program ends, however it ends; and ended at once if it already has (the
+    // process then belongs to another, whose pid it cannot be).
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || (settings.parent > 0 && getppid() != settings.parent))
+        return 1;
     answerSocket = socket;
     refusalProbe = refused;
     signal(SIGPIPE, SIG_IGN); // a program that stopped waiting for an answer is no fault here
     // Every thread would have an arena of its own (64 MiB of address space each), and a thread
     // stack takes what the stack limit says (unbounded: 32 MiB): both fixed, so that the ceiling's
-    // margin for threads holds. Blocks up to 32 MiB come from the heap and stay there for the
-    // next picture.
+    // margin for threads holds.
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, int(settings.retainBytes));
     pthread_attr_t threads;
     if (pthread_attr_init(&threads) == 0) {
         pthread_attr_setstacksize(&threads, 8 * 1024 * 1024);
@@ -182,60 +186,55 @@ int serve(int socket, Job job, RefusalProbe refused, const Settings &settings)
     limit(RLIMIT_CORE, 0);
     limit(RLIMIT_FSIZE, 0);
     reportFaults();
-    // Opened before the sandbox, which lets no file be opened.
-    const UniqueFd statm(open("/proc/self/statm", O_RDONLY | O_CLOEXEC));
     std::string why;
     if (!DecoderSandbox::enter(&why)) {
         fail(socket, why.c_str());
         return 1;
     }
 
-    const uint64_t started = mappedAddressSpace(statm.get());
     DecoderProtocol::Record ready;
     ready.kind = DecoderProtocol::RecordKind::Ready;
     if (!DecoderRecord::write(socket, ready))
         return 1;
-    for (bool last = false; !last;) {
+    for (;;) {
         pollfd readable{socket, POLLIN, 0};
-        const int ready = poll(&readable, 1, settings.idleMs);
-        if (ready < 0 && errno == EINTR)
+        const int polled = poll(&readable, 1, settings.idleMs);
+        if (polled < 0 && errno == EINTR)
             continue;
-        if (ready == 0) {
+        if (polled == 0) {
             // Idle: the program can send nothing more from now on (it gets EPIPE and starts
             // another process); a picture it sent just before is still served.
             shutdown(socket, SHUT_RD);
-            last = true;
         }
-        bool end = false;
-        Received received = receive(socket, &end);
-        if (end)
-            return 0;
-        if (!received.complete) {
-            fail(socket, "the decoder was asked in a way it does not know", received.request.sequence);
-            return 1;
-        }
-        int descriptors[DescriptorCount];
-        for (int i = 0; i < DescriptorCount; ++i)
-            descriptors[i] = received.descriptors[i].get();
-        answering = received.request.sequence;
-        Answer answer = job(received.request, descriptors);
-        answer.record.sequence = received.request.sequence;
-        for (UniqueFd &fd : received.descriptors)
-            fd.reset();
-        if (refusalProbe && refusalProbe())
-            answer.record.allocationRefused = 1;
-        // The decode met a call the sandbox refused: whatever the codec made of the refusal, the
-        // picture is not trusted, and the call is named so that the need is seen.
-        if (const int call = DecoderSandbox::takeRefusedCall(); call >= 0) {
-            answer.record.kind = DecoderProtocol::RecordKind::Failure;
-            answer.text = DecoderSandbox::describeRefusal(call);
-        }
-        last = last || answer.record.kind != DecoderProtocol::RecordKind::Picture || answer.record.allocationRefused
-               || mappedAddressSpace(statm.get()) > started + settings.retainBytes;
-        answer.record.retiring = last ? 1 : 0;
-        DecoderRecord::write(socket, answer.record, answer.text.data(), answer.text.size());
+        break;
     }
-    return 0;
+    bool end = false;
+    Received received = receive(socket, &end);
+    if (end)
+        return 0;
+    if (!received.complete) {
+        fail(socket, "the decoder was asked in a way it does not know", received.request.sequence);
+        return 1;
+    }
+    int descriptors[DescriptorCount];
+    for (int i = 0; i < DescriptorCount; ++i)
+        descriptors[i] = received.descriptors[i].get();
+    answering = received.request.sequence;
+    Answer answer = job(received.request, descriptors);
+    answer.record.sequence = received.request.sequence;
+    for (UniqueFd &fd : received.descriptors)
+        fd.reset();
+    if (refusalProbe && refusalProbe())
+        answer.record.allocationRefused = 1;
+    // The decode met a call the sandbox refused: whatever the codec made of the refusal, the
+    // picture is not trusted, and the call is named so that the need is seen.
+    if (const int call = DecoderSandbox::takeRefusedCall(); call >= 0) {
+        answer.record.kind = DecoderProtocol::RecordKind::Failure;
+        answer.text = DecoderSandbox::describeRefusal(call);
+    }
+    answer.record.retiring = 1;
+    DecoderRecord::write(socket, answer.record, answer.text.data(), answer.text.size());
+    return answer.record.kind == DecoderProtocol::RecordKind::Picture ? 0 : 1;
 }
 
 } // namespace DecoderWorker

@@ -153,7 +153,7 @@ TEST(DecodeBudget, EveryDecodeTakesItsShare)
         {[&] { return HeifCodec::decode(heif).size(); }, &ceilings},
     };
     for (const auto &c : cases) {
-        std::optional<HeifDecoderHost> host(std::in_place); // and the decoder process it keeps
+        std::optional<HeifDecoderHost> host(std::in_place); // and the spare it starts
         Shared<HeifDecoderHost>::replace(&*host);
         std::optional<DecodeBudget::Ticket> all(c.budget->acquire(0));
         std::atomic<bool> done{false};

@@ -10,6 +10,7 @@
 #include "DecoderRecord.h"
 #include "DecoderWorker.h"
 #include "FakeClock.h"
+#include "FakeScheduler.h"
 #include "HeifCodec.h"
 #include "HeifDecoderBudget.h"
 #include "HeifDecoderHost.h"
@@ -46,12 +47,14 @@ using DecoderProtocol::RecordKind;
 
 // --- The fake decoder's side (runs in its children) ---------------------------------------------
 
-// A grey picture of the size asked for.
+// A grey picture of the size asked for, its first four bytes the pid of the process that made it.
 DecoderWorker::Answer greyPicture(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
 {
     const size_t stride = DecoderProtocol::strideFor(request.width, 3);
     void *pixels = mmap(nullptr, request.pixelBytes, PROT_WRITE, MAP_SHARED, descriptors[DecoderProtocol::Pixels], 0);
     memset(pixels, 0x80, stride * size_t(request.height));
+    const pid_t self = getpid();
+    memcpy(pixels, &self, sizeof self);
     munmap(pixels, request.pixelBytes);
     DecoderWorker::Answer answer;
     answer.record.kind = RecordKind::Picture;
@@ -95,6 +98,12 @@ DecoderWorker::Answer fakeJob(const DecoderProtocol::Request &request, const int
     }
     if (word == "silent")
         _exit(3);
+    if (word == "report") {
+        DecoderWorker::Answer failure;
+        failure.record.kind = RecordKind::Failure;
+        failure.text = rest;
+        return failure;
+    }
     if (word == "grow") // by as many MiB, kept (mapped, not touched), and saying nothing of it
         mmap(nullptr, size_t(std::stoul(rest)) << 20, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     DecoderWorker::Answer answer = greyPicture(request, descriptors);
@@ -111,6 +120,14 @@ HeifDecoderHost *fakeHost()
 {
     static HeifDecoderHost host(QCoreApplication::applicationFilePath(), {QStringLiteral("--fake-decoder")});
     return &host;
+}
+
+// The process that decoded `image` (a grey picture of the fake's).
+pid_t answeredBy(const QImage &image)
+{
+    pid_t pid = 0;
+    memcpy(&pid, image.constBits(), sizeof pid);
+    return pid;
 }
 
 // A deadline a loaded machine meets; the one case that must miss it has a short one.
@@ -239,62 +256,59 @@ TEST(HeifDecoderHost, ADecoderThatDiesOrHangsIsOneErrorAndTheNextPictureDecodes)
     EXPECT_EQ(fakeHost()->inFlight(), 0);
 }
 
-// A process that decoded well takes the next pictures too; one that went meanwhile (killed, or
-// gone after a while without pictures) is replaced by a new one for the next picture.
-TEST(HeifDecoderHost, AProcessIsKeptForTheNextPicturesUntilItGoes)
+// What the decoder says of a picture it could not read reaches the log and the caller with every
+// control character written out: no terminal escape acts, no line is forged.
+TEST(HeifDecoderHost, TheDecodersOwnWordsAreLoggedQuoted)
 {
-    // Idle long enough that no stall of a loaded machine ends it between two pictures here.
+    LogCapture log("orvane.decoder");
+    const Result<QImage> failed = fake("report red \x1b[31mtext\nHEIF picture could not be read: forged\r\x7f");
+    ASSERT_FALSE(failed.ok());
+    const QString quoted = u"red \\x1b[31mtext\\x0aHEIF picture could not be read: forged\\x0d\\x7f"_qs;
+    EXPECT_EQ(failed.error(), quoted);
+    EXPECT_EQ(LogCapture::starting(QStringLiteral("HEIF picture")), QStringList{u"HEIF picture could not be read: " + quoted});
+}
+
+// No process sees a second picture: each picture is decoded by a process of its own, started
+// ahead of it (a spare, so that its start is off the picture's path), and the process ends with
+// its answer. A spare that went meanwhile (killed, say) is replaced by a new process.
+TEST(HeifDecoderHost, EachPictureHasAProcessOfItsOwnStartedAhead)
+{
     HeifDecoderHost host(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("3000")});
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
-    EXPECT_EQ(host.counts().processes, 1u);
-    QList<pid_t> kept = childrenWith("3000");
-    ASSERT_EQ(kept.size(), 1);
+                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("600003")});
+    QList<pid_t> answered;
+    for (int i = 0; i < 3; ++i) {
+        const Result<QImage> picture = host.decode("picture", QSize(8, 8), quickLimits());
+        ASSERT_TRUE(picture.ok()) << picture.error().toStdString();
+        const pid_t by = answeredBy(*picture);
+        EXPECT_FALSE(answered.contains(by));
+        answered << by;
+        EXPECT_TRUE(waitUntil([&] { return !childrenWith("600003").contains(by); })) << "the process that answered ended";
+    }
+    // The first picture's process and a spare for each picture.
+    EXPECT_EQ(host.counts().processes, 4u);
+    QList<pid_t> spare;
+    ASSERT_TRUE(waitUntil([&] { return host.spares() == 1 && (spare = childrenWith("600003")).size() == 1; }));
+    EXPECT_FALSE(answered.contains(spare.first()));
+    Result<QImage> picture = host.decode("picture", QSize(8, 8), quickLimits());
+    ASSERT_TRUE(picture.ok()) << picture.error().toStdString();
+    EXPECT_EQ(answeredBy(*picture), spare.first());
 
-    ASSERT_EQ(kill(kept.first(), SIGKILL), 0);
-    ASSERT_TRUE(waitUntil([&] { return isZombie(kept.first()); }));
-    ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
-    EXPECT_EQ(host.counts().processes, 2u);
-
-    kept = childrenWith("3000");
-    ASSERT_EQ(kept.size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return isZombie(kept.first()); }, 30'000)); // idle for 3 s: gone
-    ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
-    EXPECT_EQ(host.counts().processes, 3u);
+    ASSERT_TRUE(waitUntil([&] { return host.spares() == 1 && (spare = childrenWith("600003")).size() == 1; }));
+    ASSERT_EQ(kill(spare.first(), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return isZombie(spare.first()); }));
+    picture = host.decode("picture", QSize(8, 8), quickLimits());
+    ASSERT_TRUE(picture.ok()) << picture.error().toStdString();
+    EXPECT_NE(answeredBy(*picture), spare.first());
     EXPECT_EQ(host.counts().decoded, 5u);
     EXPECT_EQ(host.counts().failed, 0u);
 }
 
-// A process that answered well but says more than its answer, or keeps more memory than a
-// process is kept with, whatever it says of itself, is ended at once; the next picture is
-// decoded by another process, from its own answer.
-TEST(HeifDecoderHost, AProcessUnfitToKeepIsEndedWhateverItSays)
+// A spare holds no picture's memory, so nothing of the decoders' budget (the memory a picture
+// took went with its process); it is ended once idle for a while by the program's own clock,
+// whatever it does itself.
+TEST(HeifDecoderHost, AnIdleSpareIsEndedByTheProgramsClock)
 {
-    HeifDecoderHost host(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("600001")});
-    for (const QByteArray word : {"twice", "grow 300"}) {
-        SCOPED_TRACE(word.toStdString());
-        const Result<QImage> answered = host.decode(word, QSize(8, 8), roomyLimits());
-        ASSERT_TRUE(answered.ok()) << answered.error().toStdString();
-        const quint64 processes = host.counts().processes;
-
-        const Result<QImage> next = host.decode("picture", QSize(8, 8), roomyLimits());
-        ASSERT_TRUE(next.ok()) << next.error().toStdString();
-        EXPECT_EQ(next->pixelColor(4, 4), QColor(0x80, 0x80, 0x80));
-        EXPECT_EQ(host.counts().processes, processes + 1);
-        EXPECT_EQ(childrenWith("600001").size(), 1);
-    }
-}
-
-// What a kept process holds beyond its size once ready is counted in the decoders' budget while
-// it waits; it is ended once idle for a while by the program's own clock (whatever it does
-// itself), and at once when a decode needs the room it holds.
-TEST(HeifDecoderHost, AKeptProcessHoldsItsMemoryFromTheBudgetUntilItIsEnded)
-{
-    FakeClock clock;
-    Clock::setShared(&clock);
-    const auto realClock = qScopeGuard([] { Clock::setShared(nullptr); });
+    ScopedFakeTime time;
     constexpr qint64 mib = 1024 * 1024;
     HeifDecoderBudget budget(1024 * mib);
     Shared<HeifDecoderBudget>::replace(&budget);
@@ -303,21 +317,14 @@ TEST(HeifDecoderHost, AKeptProcessHoldsItsMemoryFromTheBudgetUntilItIsEnded)
                          {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("600002")});
 
     ASSERT_TRUE(host.decode("grow 100", QSize(8, 8), roomyLimits()).ok());
-    const QList<pid_t> first = childrenWith("600002");
-    ASSERT_EQ(first.size(), 1);
-    EXPECT_GE(budget.inUse(), 100 * mib);
-    EXPECT_LT(budget.inUse(), 120 * mib);
+    ASSERT_TRUE(waitUntil([&] { return host.spares() == 1 && childrenWith("600002").size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return time.scheduler().pendingCount() > 0; })) << "its end is on the clock";
+    EXPECT_EQ(budget.inUse(), 0);
 
-    clock.advanceMs(DecoderProtocol::idleMs);
-    ASSERT_TRUE(host.decode("grow 100", QSize(8, 8), roomyLimits()).ok());
-    EXPECT_EQ(host.counts().processes, 2u);
-    const QList<pid_t> second = childrenWith("600002");
-    ASSERT_EQ(second.size(), 1);
-    EXPECT_NE(second.first(), first.first());
-    EXPECT_LT(budget.inUse(), 120 * mib);
-
-    const DecodeBudget::Ticket all = budget.acquire(budget.capacity());
-    EXPECT_EQ(budget.inUse(), budget.capacity());
+    time.scheduler().advance(DecoderProtocol::idleMs - 1);
+    EXPECT_EQ(childrenWith("600002").size(), 1);
+    time.scheduler().advance(1);
+    EXPECT_EQ(host.spares(), 0);
     EXPECT_TRUE(childrenWith("600002").isEmpty());
 }
 
@@ -332,8 +339,7 @@ QMap<int, QString> descriptorsOf(pid_t pid)
 
 // A decoder process holds no descriptor of the program but its own: a pipe, a file and a socket
 // the program left open without close-on-exec do not reach it. It holds its standard streams on
-// /dev/null, its socket and its /proc statm (read for its memory), and while it decodes, the
-// picture's input and pixel memory. Nor does it share the program's session (and so its
+// /dev/null and its socket, and while it decodes, the picture's input and pixel memory. Nor does it share the program's session (and so its
 // terminal) or its environment.
 TEST(HeifDecoderHost, NoDescriptorOfTheProgramReachesTheDecoder)
 {
@@ -347,27 +353,31 @@ TEST(HeifDecoderHost, NoDescriptorOfTheProgramReachesTheDecoder)
     const QStringList leaks{linkOf(leakyPipe[0]), linkOf(leakyPipe[1]), linkOf(leakyFile), linkOf(leakySocket)};
     qputenv("ORVANE_DEVICE_TOKEN", "not for the decoder");
 
-    // The real decoder, started here beside the leaks and kept after its picture.
+    // The real decoder, started here beside the leaks: the spare left after a picture.
     HeifDecoderHost real;
     Shared<HeifDecoderHost>::replace(&real);
     QImage picture(32, 32, QImage::Format_RGB32);
     picture.fill(Qt::red);
     EXPECT_EQ(HeifCodec::decode(HeifCodec::encode(picture, 50)).size(), QSize(32, 32));
-    const QList<pid_t> kept = childrenWith(QFile::encodeName(QStringLiteral(ORVANE_HEIF_DECODER_PATH)));
-    ASSERT_EQ(kept.size(), 1);
+    QList<pid_t> kept;
+    ASSERT_TRUE(waitUntil([&] {
+        kept = childrenWith(QFile::encodeName(QStringLiteral(ORVANE_HEIF_DECODER_PATH)));
+        return real.spares() == 1 && kept.size() == 1;
+    }));
+    // Once ready: set up, it opens nothing more.
+    ASSERT_TRUE(waitUntil([&] { return descriptorsOf(kept.first()).size() == 4; }));
     const QMap<int, QString> idle = descriptorsOf(kept.first());
-    EXPECT_EQ(idle.keys(), (QList<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(idle.keys(), (QList<int>{0, 1, 2, 3}));
     for (int fd : {0, 1, 2})
         EXPECT_EQ(idle.value(fd), QStringLiteral("/dev/null"));
     EXPECT_TRUE(idle.value(3).startsWith(u"socket:")) << idle.value(3).toStdString();
-    EXPECT_EQ(idle.value(4), QStringLiteral("/proc/%1/statm").arg(kept.first()));
     QFile stat(QStringLiteral("/proc/%1/stat").arg(kept.first()));
     QFile environment(QStringLiteral("/proc/%1/environ").arg(kept.first()));
     ASSERT_TRUE(stat.open(QIODevice::ReadOnly) && environment.open(QIODevice::ReadOnly));
     const QByteArray line = stat.readAll();
     // After the name: state, parent, process group, session.
     EXPECT_EQ(line.mid(line.lastIndexOf(')') + 2).split(' ').value(3).toInt(), kept.first());
-    EXPECT_EQ(environment.readAll(), QByteArray());
+    EXPECT_EQ(environment.readAll(), QByteArray("GLIBC_TUNABLES=glibc.malloc.hugetlb=1\0", 38)); // its heap's pages only
     Shared<HeifDecoderHost>::reset();
     qunsetenv("ORVANE_DEVICE_TOKEN");
 
@@ -377,14 +387,17 @@ TEST(HeifDecoderHost, NoDescriptorOfTheProgramReachesTheDecoder)
     std::thread decoding([&] { host.decode("hang", QSize(8, 8), quickLimits()); });
     QMap<int, QString> working;
     EXPECT_TRUE(waitUntil([&] {
-        const QList<pid_t> busy = childrenWith("4242");
-        working = busy.size() == 1 ? descriptorsOf(busy.first()) : QMap<int, QString>();
-        return working.size() == 7;
+        // The one at work (beside it, the spare for the next picture).
+        for (const pid_t decoder : childrenWith("4242")) {
+            if ((working = descriptorsOf(decoder)).size() == 6)
+                return true;
+        }
+        return false;
     }));
     for (const pid_t busy : childrenWith("4242"))
         kill(busy, SIGKILL);
     decoding.join();
-    EXPECT_EQ(working.keys(), (QList<int>{0, 1, 2, 3, 4, 5, 6})) << QStringList(working.values()).join(u' ').toStdString();
+    EXPECT_EQ(working.keys(), (QList<int>{0, 1, 2, 3, 4, 5})) << QStringList(working.values()).join(u' ').toStdString();
     EXPECT_EQ(working.values().count(QStringLiteral("/dev/null")), 3);
     EXPECT_TRUE(working.value(3).startsWith(u"socket:")) << working.value(3).toStdString();
     EXPECT_EQ(working.values().filter(u"memfd:orvane-heif-input"_qs).size(), 1);

@@ -16,11 +16,14 @@
 #include "PictureSizeLimit.h"
 #include "TestProgram.h"
 #include "TestSandbox.h"
+#include "TestUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <gtest/gtest.h>
 
 #include <libheif/heif.h>
@@ -31,10 +34,14 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <linux/keyctl.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/msg.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/shm.h>
 #include <sys/socket.h>
@@ -136,6 +143,23 @@ std::string tryEscape(const std::string &name, pid_t program, pid_t victim, cons
         char *const argv[] = {const_cast<char *>("/bin/true"), nullptr};
         return outcome(execv("/bin/true", argv) == 0);
     }
+    if (name == "signal-high-bit") {
+        // SIGSYS with a bit above the int the kernel reads: taken as SIGSYS, whose handler reports
+        // a refused call.
+        struct
+        {
+            void (*handler)(int);
+            unsigned long flags;
+            void (*restorer)();
+            uint64_t mask;
+        } reset{SIG_DFL, 0, nullptr, 0};
+        return outcome(syscall(SYS_rt_sigaction, long(SIGSYS) | (1L << 32), &reset, nullptr, sizeof reset.mask) == 0);
+    }
+    struct stat info;
+    if (name == "stat-path")
+        return outcome(stat(existing.c_str(), &info) == 0);
+    if (name == "stat-descriptor")
+        return outcome(fstat(socket, &info) == 0 && S_ISSOCK(info.st_mode));
     rlimit limits{};
     const bool read = getrlimit(RLIMIT_AS, &limits) == 0;
     if (name == "read-limit")
@@ -152,6 +176,52 @@ std::string tryEscape(const std::string &name, pid_t program, pid_t victim, cons
     return "unknown";
 }
 
+// Waits for ever, by a call the filter allows (pause is not one of them).
+[[noreturn]] void holdForever()
+{
+    for (;;)
+        poll(nullptr, 0, -1);
+}
+
+// Threads with small stacks, each waiting for ever, until the system refuses one; then the
+// process names itself "flooded" and holds them until it is ended.
+[[noreturn]] void floodWithThreads()
+{
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, 64 * 1024);
+    pthread_t thread;
+    for (int made = 0; made < 4000 && pthread_create(&thread, &small, [](void *) -> void * { holdForever(); }, nullptr) == 0;
+         ++made) {
+    }
+    prctl(PR_SET_NAME, "flooded");
+    holdForever();
+}
+
+// An 8 x 8 grey picture; a thread goes on changing its pixels after the answer, through the
+// mapping it keeps.
+DecoderWorker::Answer writeAfterAnswer(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
+{
+    auto *pixels = static_cast<uint8_t *>(
+        mmap(nullptr, request.pixelBytes, PROT_READ | PROT_WRITE, MAP_SHARED, descriptors[DecoderProtocol::Pixels], 0));
+    DecoderWorker::Answer answer;
+    if (pixels == MAP_FAILED)
+        return answer;
+    const size_t stride = DecoderProtocol::strideFor(request.width, 3);
+    const size_t bytes = stride * size_t(request.height);
+    memset(pixels, 0x80, bytes);
+    std::thread([pixels, bytes] {
+        for (uint8_t value = 0;; ++value)
+            static_cast<volatile uint8_t *>(pixels)[value % bytes] = value;
+    }).detach();
+    answer.record.kind = RecordKind::Picture;
+    answer.record.width = request.width;
+    answer.record.height = request.height;
+    answer.record.stride = stride;
+    answer.record.format = uint32_t(DecoderProtocol::PixelFormat::Rgb888);
+    return answer;
+}
+
 // "escape NAME PROGRAM VICTIM FOLDER": the outcome of the attempt, as the text of a failure.
 DecoderWorker::Answer escapeJob(const DecoderProtocol::Request &request, const int descriptors[DecoderProtocol::DescriptorCount])
 {
@@ -161,6 +231,12 @@ DecoderWorker::Answer escapeJob(const DecoderProtocol::Request &request, const i
     std::string escape, name, folder;
     pid_t program = 0, victim = 0;
     words >> escape >> name >> program >> victim >> folder;
+    if (name == "write-after-answer")
+        return writeAfterAnswer(request, descriptors);
+    if (name == "thread-flood")
+        floodWithThreads();
+    if (name == "hang")
+        holdForever();
     DecoderWorker::Answer answer;
     answer.record.kind = RecordKind::Failure;
     answer.text = tryEscape(name, program, victim, folder);
@@ -172,6 +248,16 @@ DecoderWorker::Answer escapeJob(const DecoderProtocol::Request &request, const i
 QString refusalOf(const char *call)
 {
     return QString::fromStdString(DecoderSandbox::describeRefusal(seccomp_syscall_resolve_name(call)));
+}
+
+// Whether `pid` has ended (gone, or a zombie its new parent has yet to reap).
+bool isGone(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.isEmpty() || line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
 }
 
 struct Victim
@@ -198,9 +284,127 @@ struct Victim
     }
 };
 
+// Children of this process (of any of its threads) that have not ended.
+QList<pid_t> liveChildren()
+{
+    QList<pid_t> found;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/self/task/%1/children").arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &pid : children.readAll().simplified().split(' ')) {
+            if (!pid.isEmpty() && !isGone(pid.toInt()))
+                found << pid.toInt();
+        }
+    }
+    return found;
+}
+
+// What `pid`'s /proc/<pid>/<name> holds.
+QByteArray procText(pid_t pid, const char *name)
+{
+    QFile file(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A decoder's picture request for `escape`, told this program and `victim` and `folder`.
+QByteArray escapeWords(const char *escape, pid_t victim = 0, const QString &folder = QStringLiteral("/"))
+{
+    return "escape " + QByteArray(escape) + ' ' + QByteArray::number(getpid()) + ' ' + QByteArray::number(victim) + ' '
+           + QFile::encodeName(folder);
+}
+
+HeifDecoderLimits escapeLimits()
+{
+    HeifDecoderLimits limits = HeifDecoderLimits::forPicture(64 * 64, 64, 64 * 64 * 4);
+    limits.deadlineMs = 20'000;
+    limits.memoryCeiling = 1LL << 30; // room for a thousand small thread stacks
+    return limits;
+}
+
+QStringList escapeWorker()
+{
+    return {QStringLiteral("--escape-worker")};
+}
+
+// Runs this program with `mode` as an ordinary user (as it is when run as one; as orvane-test,
+// which scripts/setup.sh makes, when run as root, for whom no process limit binds).
+QProcess *asOrdinaryUser(const QString &mode, QObject *parent)
+{
+    auto *process = new QProcess(parent);
+    QStringList arguments{mode};
+    QString program = QCoreApplication::applicationFilePath();
+    if (getuid() == 0) {
+        arguments = QStringList{u"--reuid=orvane-test"_qs, u"--regid=orvane-test"_qs, u"--clear-groups"_qs, program} + arguments;
+        program = QStringLiteral("setpriv");
+    }
+    process->start(program, arguments);
+    return process;
+}
+
+// "--flood": as an ordinary user whose process limit leaves room for the decoders' margin and a
+// few more, a decoder floods itself with threads; while it holds them, this program starts
+// another decoder. Says "threads N", then the other decoder's answer.
+int floodAsUser(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const rlim_t room = rlim_t(HeifDecoderProcess::userTasks() + HeifDecoderProcess::taskMargin + 32);
+    const rlimit own{room, room};
+    if (setrlimit(RLIMIT_NPROC, &own) != 0)
+        return 2;
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(), escapeWorker());
+    std::thread flooding([&] { host.decode(escapeWords("thread-flood"), QSize(8, 8), escapeLimits()); });
+    pid_t flooded = 0;
+    const bool done = waitUntil([&] {
+        for (const pid_t child : liveChildren()) {
+            if (procText(child, "comm").startsWith("flooded"))
+                flooded = child;
+        }
+        return flooded != 0;
+    }, 60'000);
+    const QByteArray status = procText(flooded, "status");
+    const qsizetype at = status.indexOf("Threads:");
+    QTextStream out(stdout);
+    out << "threads " << (done && at >= 0 ? status.mid(at + 8, status.indexOf('\n', at) - at - 8).trimmed() : "none") << '\n';
+    {
+        HeifDecoderHost next(QCoreApplication::applicationFilePath(), escapeWorker());
+        const Result<QImage> answer = next.decode(escapeWords("read-limit"), QSize(8, 8), escapeLimits());
+        out << (answer.ok() ? u"decoded"_qs : answer.error()) << '\n';
+    }
+    if (flooded)
+        kill(flooded, SIGKILL);
+    flooding.join();
+    return 0;
+}
+
+// "--decoder-parent": decodes one picture on a thread that then ends, sets a decoder on a picture
+// that never ends, says the pids of its live decoders (that one and the spare started for the
+// next picture) and waits to be killed.
+int decoderParent(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(), escapeWorker());
+    std::thread([&] { host.decode(escapeWords("read-limit"), QSize(8, 8), escapeLimits()); }).join();
+    // The process that answered ended, the spare there.
+    waitUntil([&] { return host.spares() == 1 && liveChildren().size() == 1; }, 60'000);
+    std::thread([&] { host.decode(escapeWords("hang"), QSize(8, 8), escapeLimits()); }).detach();
+    QList<pid_t> decoders;
+    waitUntil([&] { return host.spares() == 1 && (decoders = liveChildren()).size() == 2; }, 60'000);
+    QTextStream out(stdout);
+    for (const pid_t pid : decoders)
+        out << pid << ' ';
+    out << Qt::endl;
+    for (;;)
+        pause();
+}
+
 // Inside the filter, every way out a decoder taken over by a picture would try is refused, each
 // as the call it needs, and named so in the answer; what the decoding needs (threads, reading its
-// own limits) works. Nothing outside changed: neither the folder nor the other process.
+// own limits, the stat of a descriptor) works. Nothing outside changed: neither the folder nor
+// the other process. Nor does a decoder reach past its picture: pixels it goes on writing after
+// its answer are not the picture taken, which stays as it was; a flood of threads stops at its
+// bound, and this program's next start of a decoder still succeeds; and when the program dies,
+// its decoders die with it (a spare too, though the thread that asked for it had ended before).
 TEST(DecoderSandbox, EveryWayOutIsRefusedInsideTheFilter)
 {
     QTemporaryDir dir;
@@ -212,10 +416,12 @@ TEST(DecoderSandbox, EveryWayOutIsRefusedInsideTheFilter)
     ASSERT_GT(victim.pid, 0);
     ASSERT_TRUE(victim.untouched());
 
+    enum class Check { Answer, PictureUnchanged, ThreadFlood, ParentDies };
     const struct
     {
         const char *escape;
         const char *refused; // the call refused; none: the attempt works
+        Check check = Check::Answer;
     } cases[] = {
         {"read-file", "openat"},
         {"write-file", "openat"},
@@ -242,19 +448,63 @@ TEST(DecoderSandbox, EveryWayOutIsRefusedInsideTheFilter)
         {"fork", "clone"},
         {"exec", "execve"},
         {"raise-limit", "prlimit64"},
+        {"signal-high-bit", "rt_sigaction"},
+        {"stat-path", "newfstatat"},
+        {"stat-descriptor", nullptr},
         {"read-limit", nullptr},
         {"thread", nullptr},
+        {"write-after-answer", nullptr, Check::PictureUnchanged},
+        {"thread-flood", nullptr, Check::ThreadFlood},
+        {"parent-dies", nullptr, Check::ParentDies},
     };
-    HeifDecoderHost host(QCoreApplication::applicationFilePath(), {QStringLiteral("--escape-worker")});
-    HeifDecoderLimits limits = HeifDecoderLimits::forPicture(64 * 64, 64, 64 * 64 * 4);
-    limits.deadlineMs = 20'000;
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(), escapeWorker());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.escape);
-        const QByteArray words = "escape " + QByteArray(c.escape) + ' ' + QByteArray::number(getpid()) + ' '
-                                 + QByteArray::number(victim.pid) + ' ' + QFile::encodeName(dir.path());
-        const Result<QImage> answer = host.decode(words, QSize(8, 8), limits);
-        ASSERT_FALSE(answer.ok());
-        EXPECT_EQ(answer.error(), c.refused ? refusalOf(c.refused) : QStringLiteral("allowed"));
+        switch (c.check) {
+        case Check::Answer: {
+            const Result<QImage> answer = host.decode(escapeWords(c.escape, victim.pid, dir.path()), QSize(8, 8), escapeLimits());
+            ASSERT_FALSE(answer.ok());
+            EXPECT_EQ(answer.error(), c.refused ? refusalOf(c.refused) : QStringLiteral("allowed"));
+            break;
+        }
+        case Check::PictureUnchanged: {
+            const Result<QImage> answer = host.decode(escapeWords(c.escape), QSize(8, 8), escapeLimits());
+            ASSERT_TRUE(answer.ok()) << answer.error().toStdString();
+            const QImage taken = answer->copy();
+            EXPECT_FALSE(waitUntil([&] { return *answer != taken; }, 1'000));
+            break;
+        }
+        case Check::ThreadFlood: {
+            QObject owner;
+            QProcess *flood = asOrdinaryUser(QStringLiteral("--flood"), &owner);
+            ASSERT_TRUE(flood->waitForFinished(120'000));
+            const QStringList said = QString::fromUtf8(flood->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(flood->exitCode(), 0) << flood->readAllStandardError().toStdString();
+            ASSERT_EQ(said.size(), 2) << said.join(u" | "_qs).toStdString();
+            bool counted = false;
+            const int threads = said.first().mid(8).toInt(&counted);
+            EXPECT_TRUE(counted) << said.first().toStdString();
+            EXPECT_GT(threads, 16);
+            EXPECT_LE(threads, HeifDecoderProcess::taskMargin + 16);
+            EXPECT_EQ(said.last(), QStringLiteral("allowed"));
+            break;
+        }
+        case Check::ParentDies: {
+            QObject owner;
+            QProcess *parent = asOrdinaryUser(QStringLiteral("--decoder-parent"), &owner);
+            ASSERT_TRUE(parent->waitForReadyRead(60'000));
+            QList<pid_t> decoders;
+            for (const QByteArray &pid : parent->readLine().simplified().split(' '))
+                decoders << pid.toInt();
+            ASSERT_EQ(decoders.size(), 2);
+            for (const pid_t pid : decoders)
+                EXPECT_FALSE(isGone(pid)) << pid;
+            parent->kill();
+            ASSERT_TRUE(parent->waitForFinished(10'000));
+            EXPECT_TRUE(waitUntil([&] { return isGone(decoders.first()) && isGone(decoders.last()); }, 10'000));
+            break;
+        }
+        }
     }
     EXPECT_TRUE(victim.untouched());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{u"existing"_qs});
@@ -414,5 +664,9 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--escape-worker") == 0)
         return DecoderWorker::serve(3, escapeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
+    if (argc > 1 && qstrcmp(argv[1], "--flood") == 0)
+        return floodAsUser(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--decoder-parent") == 0)
+        return decoderParent(argc, argv);
     return runTestProgram(argc, argv);
 }
