@@ -350,9 +350,15 @@ TEST(HeifDecodeCheck, TheCheckReadsAFileAtMostTwiceOver)
         {"32 x 32 tiles over one region of 64 KiB", HostileHeif::gridOverOneRegion(32, 32, 11000), nullptr},
         {"32 x 32 tiles each a little further into one region", HostileHeif::gridOverOneRegion(32, 32, 11000, 1),
          "lie over one another"},
+        {"the fuzz seed of 8 x 8 tiles over one region",
+         readFile(qEnvironmentVariable("ORVANE_SOURCE_DIR") + u"/fuzz/seeds/heif_header/grid-over-one-region.heic"), nullptr},
+        {"the fuzz seed of 8 x 8 tiles each a little further",
+         readFile(qEnvironmentVariable("ORVANE_SOURCE_DIR") + u"/fuzz/seeds/heif_header/grid-over-shifting-regions.heic"),
+         "lie over one another"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
         qint64 read = -1;
         const Result<QSize> checked = HeifDecodeCheck::check(c.bytes, &read);
         EXPECT_LE(read, HeifDecodeCheck::bytesReadPerFileByte * c.bytes.size());
