@@ -35,7 +35,10 @@ qint64 pixels(const QSize &size)
 
 void decodeHeif(const QByteArray &bytes)
 {
-    const Result<QSize> checked = HeifDecodeCheck::check(bytes);
+    qint64 read = 0;
+    const Result<QSize> checked = HeifDecodeCheck::check(bytes, &read);
+    if (read > HeifDecodeCheck::bytesReadPerFileByte * bytes.size())
+        __builtin_trap(); // the check's work is bounded by the file's size, whatever its structure
     const std::optional<QSize> shown = HeifCodec::sizeOfData(bytes);
     if (!checked || !shown || pixels(*checked) > decodedHere)
         return;

@@ -32,10 +32,16 @@ for name in "${targets[@]}"; do
     crashes="$build/crashes"
     mkdir -p "$corpus" "$crashes"
     echo "fuzz: $name for ${seconds}s"
+    # The HEIF readers' inputs must hold grids of many tiles, each tile an item of its own: far
+    # more than libFuzzer's default length (its longest seed).
+    case "$name" in
+    heif_header | heif_decode) longest=(-max_len=65536) ;;
+    *) longest=() ;;
+    esac
     # New inputs go to the first folder (the grown corpus); the seeds are only read.
     if ! ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
         LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/fuzz/lsan.supp:print_suppressions=0}" \
-        "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${longest[@]}" \
         -print_final_stats=1 -artifact_prefix="$crashes/$name-" "$corpus" "$root/fuzz/seeds/$name" \
         >"$build/fuzz-$name.log" 2>&1; then
         failed+=("$name")

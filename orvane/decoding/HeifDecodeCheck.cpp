@@ -6,7 +6,12 @@
 #include "PictureSizeLimit.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
+
+#include <map>
+#include <optional>
+#include <tuple>
 
 using IsoBox::fourCC;
 
@@ -50,13 +55,57 @@ QString typeText(quint32 type)
     return text;
 }
 
+// The frame sizes a reading of coded data or of a configuration gives, kept as the check asks of
+// them: the first beyond the limit, and the narrowest, shortest, widest and tallest (when any
+// frame disagrees with a declared size, one of these does). However many frames a region states,
+// a picture that uses it is then checked in a few steps.
+struct Frames
+{
+    bool complete = true;
+    bool any = false;
+    std::optional<QSize> overLimit;
+    QSize narrowest, shortest, widest, tallest;
+
+    void add(const QSize &frame)
+    {
+        if (!overLimit && !PictureSizeLimit::allows(frame))
+            overLimit = frame;
+        if (!any || frame.width() < narrowest.width())
+            narrowest = frame;
+        if (!any || frame.height() < shortest.height())
+            shortest = frame;
+        if (!any || frame.width() > widest.width())
+            widest = frame;
+        if (!any || frame.height() > tallest.height())
+            tallest = frame;
+        any = true;
+    }
+    void add(const Frames &other)
+    {
+        complete = complete && other.complete;
+        if (!other.any)
+            return;
+        if (!overLimit)
+            overLimit = other.overLimit;
+        for (const QSize &frame : {other.narrowest, other.shortest, other.widest, other.tallest})
+            add(frame);
+    }
+};
+
+// How a region is read: the parameter sets of an HEVC configuration or of HEVC data, or AV1 OBUs.
+using Reader = QList<QSize> (*)(QByteArrayView, bool *);
+
 class Walker
 {
 public:
-    explicit Walker(const HeifItems &items)
-        : m_items(items)
+    Walker(QByteArrayView file, const HeifItems &items)
+        : m_file(file)
+        , m_items(items)
+        , m_budget(bytesReadPerFileByte * file.size())
     {
     }
+
+    qint64 bytesRead() const { return m_read; }
 
     // The declared size of picture `id` once every size its decoding allocates is checked.
     Result<QSize> picture(quint32 id, int depth)
@@ -119,33 +168,80 @@ private:
         return size;
     }
 
+    // Counts `bytes` read; a failure, before they are read, once the file's budget is spent.
+    Result<void> spend(qint64 bytes)
+    {
+        if (bytes > m_budget - m_read)
+            return Failure{QStringLiteral("the picture's parts lie over one another: checking them reads more than "
+                                          "%1 times the file's %2 bytes")
+                               .arg(bytesReadPerFileByte)
+                               .arg(m_file.size())};
+        m_read += bytes;
+        return {};
+    }
+
+    // The item's data; data of several extents is put together, a copy that counts as read.
+    Result<QByteArray> data(quint32 id)
+    {
+        const HeifItems::Item *item = m_items.item(id);
+        if (item && item->extents.size() > 1) {
+            // Never more than the file together: HeifItems refuses overlapping extents.
+            const quint64 most = quint64(m_file.size());
+            quint64 length = 0;
+            for (const HeifItems::Extent &e : item->extents)
+                length = qMin(most, length + qMin(e.length, most));
+            if (Result<void> r = spend(qint64(length)); !r)
+                return Failure{r.error()};
+        }
+        return m_items.data(id);
+    }
+
+    // The frames `region` states, read by `read`. A region of the file is read once, whoever
+    // uses it; a copy (data of several extents) is read each time, and counts each time.
+    Result<Frames> frames(QByteArrayView region, Reader read)
+    {
+        const bool inFile = region.data() >= m_file.data() && region.data() + region.size() <= m_file.data() + m_file.size();
+        const Region key{quintptr(region.data()), region.size(), quintptr(read)};
+        if (inFile) {
+            if (const auto known = m_frames.find(key); known != m_frames.end())
+                return known->second;
+        }
+        if (Result<void> r = spend(region.size()); !r)
+            return Failure{r.error()};
+        Frames frames;
+        for (const QSize &frame : read(region, &frames.complete))
+            frames.add(frame);
+        if (inFile)
+            m_frames.emplace(key, frames);
+        return frames;
+    }
+
     Result<QSize> coded(quint32 id, quint32 type, const QSize &declared)
     {
-        const Result<QByteArray> data = m_items.data(id);
-        if (!data)
-            return Failure{data.error()};
         // The decoder is handed the configuration's parameter sets, then the item's data: a
         // parameter set in either may state the frame.
-        bool complete = true;
-        QList<QSize> frames;
-        if (type == fourCC("hvc1")) {
-            const QList<QByteArrayView> configs = m_items.properties(id, fourCC("hvcC"));
-            if (configs.size() != 1)
-                return Failure{QStringLiteral("the picture has no single HEVC configuration")};
-            frames = hevcConfigurationSequences(configs.first(), &complete);
-            frames += CodedFrameSize::hevcSequences(*data, &complete);
-        } else {
-            const QList<QByteArrayView> configs = m_items.properties(id, fourCC("av1C"));
-            if (configs.size() != 1 || configs.first().size() < 4)
-                return Failure{QStringLiteral("the picture has no single AV1 configuration")};
-            frames = CodedFrameSize::av1Sequences(configs.first().sliced(4), &complete);
-            frames += CodedFrameSize::av1Sequences(*data, &complete);
-        }
-        if (!complete || frames.isEmpty())
+        const Result<QByteArray> data = this->data(id);
+        if (!data)
+            return Failure{data.error()};
+        const bool hevc = type == fourCC("hvc1");
+        const QList<QByteArrayView> configs = m_items.properties(id, hevc ? fourCC("hvcC") : fourCC("av1C"));
+        if (configs.size() != 1 || (!hevc && configs.first().size() < 4))
+            return Failure{hevc ? QStringLiteral("the picture has no single HEVC configuration")
+                                : QStringLiteral("the picture has no single AV1 configuration")};
+        const Result<Frames> configured = hevc ? frames(configs.first(), &hevcConfigurationSequences)
+                                               : frames(configs.first().sliced(4), &CodedFrameSize::av1Sequences);
+        if (!configured)
+            return Failure{configured.error()};
+        const Result<Frames> coded = frames(*data, hevc ? &CodedFrameSize::hevcSequences : &CodedFrameSize::av1Sequences);
+        if (!coded)
+            return Failure{coded.error()};
+        Frames all = *configured;
+        all.add(*coded);
+        if (!all.complete || !all.any)
             return Failure{QStringLiteral("the picture's coded frame size cannot be read")};
-        for (const QSize &frame : frames) {
-            if (Result<void> r = withinLimit(frame, "coded frame"); !r)
-                return Failure{r.error()};
+        if (all.overLimit)
+            return Failure{withinLimit(*all.overLimit, "coded frame").error()};
+        for (const QSize &frame : {all.narrowest, all.shortest, all.widest, all.tallest}) {
             if (frame.width() < declared.width() || frame.height() < declared.height()
                 || frame.width() >= declared.width() + codingPadding
                 || frame.height() >= declared.height() + codingPadding)
@@ -186,7 +282,7 @@ private:
 
     Result<QSize> grid(quint32 id, const QSize &declared, int depth)
     {
-        const Result<QByteArray> data = m_items.data(id);
+        const Result<QByteArray> data = this->data(id);
         if (!data)
             return Failure{data.error()};
         // Version, flags, rows - 1, columns - 1, then the output size in 16 or 32 bits.
@@ -230,7 +326,7 @@ private:
 
     Result<QSize> overlay(quint32 id, const QSize &declared, int depth)
     {
-        const Result<QByteArray> data = m_items.data(id);
+        const Result<QByteArray> data = this->data(id);
         if (!data)
             return Failure{data.error()};
         // Version, flags, a fill colour of four 16-bit values, the canvas size, then an offset
@@ -276,7 +372,14 @@ private:
         return size;
     }
 
+    // A region of the file and how it was read.
+    using Region = std::tuple<quintptr, qsizetype, quintptr>;
+
+    QByteArrayView m_file;
     const HeifItems &m_items;
+    const qint64 m_budget;
+    qint64 m_read = 0;
+    std::map<Region, Frames> m_frames;
     QHash<quint32, QSize> m_done;
     QSet<quint32> m_open;
     qint64 m_decodedPixels = 0;
@@ -285,27 +388,36 @@ private:
 // Whether an auxiliary picture is an alpha plane, which the decoder decodes with the picture.
 bool isAlpha(const HeifItems &items, quint32 id)
 {
+    static const QByteArrayView names[] = {"urn:mpeg:hevc:2015:auxid:1", "urn:mpeg:avc:2015:auxid:1",
+                                           "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha"};
     for (const QByteArrayView body : items.properties(id, fourCC("auxC"))) {
         IsoBox::Fields f(body);
         f.u32(); // version and flags
         const QByteArrayView urn = f.rest();
-        const qsizetype end = urn.indexOf('\0');
-        const QByteArrayView name = end < 0 ? urn : urn.first(end);
-        if (name == "urn:mpeg:hevc:2015:auxid:1" || name == "urn:mpeg:avc:2015:auxid:1"
-            || name == "urn:mpeg:mpegB:cicp:systems:auxiliary:alpha")
-            return true;
+        // The name ends at its first zero byte or with the property. Compared at its start only:
+        // many pictures may share one long property.
+        for (const QByteArrayView name : names) {
+            if (urn.startsWith(name) && (urn.size() == name.size() || urn[name.size()] == '\0'))
+                return true;
+        }
     }
     return false;
 }
 
 } // namespace
 
-Result<QSize> check(QByteArrayView file)
+Result<QSize> check(QByteArrayView file, qint64 *bytesRead)
 {
+    if (bytesRead)
+        *bytesRead = 0;
     const Result<HeifItems> items = HeifItems::read(file);
     if (!items)
         return Failure{items.error()};
-    Walker walker(*items);
+    Walker walker(file, *items);
+    const auto counted = qScopeGuard([&] {
+        if (bytesRead)
+            *bytesRead = walker.bytesRead();
+    });
     const Result<QSize> primary = walker.picture(items->primary(), 0);
     if (!primary)
         return primary;

@@ -17,8 +17,17 @@ namespace HeifDecodeCheck {
 // padded to whole coding blocks (at most 64 pixels in HEVC) and cropped back.
 constexpr int codingPadding = 64;
 
+// What the check reads of coded data and configurations (and copies of data made of several
+// extents), at most this many times the file's size. Each region is read once however many
+// pictures use it, and an honest file's regions do not overlap, so it reads its file at most once
+// over; a file whose pictures lie over one another runs out of this and is refused. With the work
+// per item and per reference (a few steps each, and each takes bytes of the file), this bounds the
+// check's time by the file's size whatever its structure.
+constexpr qint64 bytesReadPerFileByte = 2;
+
 // The primary picture's declared size (before rotation and cropping) when decoding it stays
-// within what it declares and within the limit; otherwise why not.
-Result<QSize> check(QByteArrayView file);
+// within what it declares and within the limit; otherwise why not. `bytesRead` (when given) is
+// set to what the check read of the file, counted as above.
+Result<QSize> check(QByteArrayView file, qint64 *bytesRead = nullptr);
 
 } // namespace HeifDecodeCheck

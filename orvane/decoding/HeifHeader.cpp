@@ -1,6 +1,7 @@
 #include "HeifHeader.h"
 
 #include "HeifItems.h"
+#include "HeifTopLevelBoxes.h"
 #include "IsoBoxReader.h"
 
 #include <QIODevice>
@@ -112,11 +113,9 @@ Result<HeifHeader> HeifHeader::read(QIODevice *device)
     const auto restore = qScopeGuard([&] { device->seek(start); });
     const qint64 end = device->size() - start;
     // Only the boxes' headers are read on the way: the "meta" box alone is read whole.
+    HeifTopLevelBoxes bounds;
     QByteArray meta;
-    qint64 at = 0;
-    for (int boxes = 0; at < end; ++boxes) {
-        if (boxes == maximumTopLevelBoxes)
-            return Failure{QStringLiteral("the HEIF container has more than %1 boxes before its end").arg(maximumTopLevelBoxes)};
+    for (qint64 at = 0; at < end;) {
         if (!device->seek(start + at))
             return damaged("cannot be read");
         const QByteArray head = device->read(16);
@@ -138,13 +137,10 @@ Result<HeifHeader> HeifHeader::read(QIODevice *device)
             header += 16;
         if (size < header || size > quint64(end - at))
             return damaged("a box runs past the end of the file");
-        if (type == fourCC("meta")) {
-            if (!meta.isEmpty())
-                return Failure{QStringLiteral("the HEIF container can be read in more than one way (two meta boxes)")};
-            if (size > quint64(maximumMetaBytes))
-                return Failure{QStringLiteral("the HEIF container's meta box is %1 bytes, more than the %2 MiB read")
-                                   .arg(size)
-                                   .arg(maximumMetaBytes / (1024 * 1024))};
+        const Result<bool> isMeta = bounds.next(type, size);
+        if (!isMeta)
+            return Failure{isMeta.error()};
+        if (*isMeta) {
             if (!device->seek(start + at))
                 return damaged("cannot be read");
             meta = device->read(qint64(size));
@@ -153,8 +149,8 @@ Result<HeifHeader> HeifHeader::read(QIODevice *device)
         }
         at += qint64(size);
     }
-    if (meta.isEmpty())
-        return damaged("no meta box");
+    if (const Result<void> found = bounds.finish(); !found)
+        return Failure{found.error()};
     // Read on its own: the header needs nothing outside it (item data is left where it is).
     return read(QByteArrayView(meta));
 }

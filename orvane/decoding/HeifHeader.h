@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeifTopLevelBoxes.h"
 #include "Result.h"
 
 #include <QByteArrayView>
@@ -13,11 +14,9 @@ class QIODevice;
 // are read, never the coded data, however large the file is or says it is.
 struct HeifHeader
 {
-    // The largest "meta" box read. Real ones take a few kilobytes (the items of a tiled photo,
-    // their properties and parameter sets); this leaves room for large colour profiles.
-    static constexpr qint64 maximumMetaBytes = 16LL * 1024 * 1024;
-    // Top-level boxes looked at before a file without its "meta" box among them is given up on.
-    static constexpr int maximumTopLevelBoxes = 1024;
+    // The bounds of the container's top-level boxes, the same on both ways of reading.
+    static constexpr qint64 maximumMetaBytes = HeifTopLevelBoxes::maximumMetaBytes;
+    static constexpr int maximumTopLevelBoxes = HeifTopLevelBoxes::maximumBoxes;
 
     QSize declared;  // as coded, before cropping and turning ("ispe"): what a decode allocates
     QSize displayed; // after them: what a decoder hands back

@@ -1,5 +1,6 @@
 #include "HeifItems.h"
 
+#include "HeifTopLevelBoxes.h"
 #include "IsoBoxReader.h"
 
 #include <QSet>
@@ -84,18 +85,19 @@ Result<HeifItems> HeifItems::read(QByteArrayView file)
     HeifItems items;
     items.m_file = file;
     IsoBox::Boxes boxes(file);
+    HeifTopLevelBoxes bounds;
     std::optional<QByteArrayView> meta;
     while (const std::optional<IsoBox::Box> box = boxes.next()) {
-        if (box->type != fourCC("meta"))
-            continue;
-        if (meta)
-            return ambiguous("two meta boxes");
-        meta = box->body;
+        const Result<bool> isMeta = bounds.next(box->type, quint64(box->size));
+        if (!isMeta)
+            return Failure{isMeta.error()};
+        if (*isMeta)
+            meta = box->body;
     }
     if (boxes.damaged())
         return damaged("a box runs past the end of the file");
-    if (!meta)
-        return damaged("no meta box");
+    if (const Result<void> found = bounds.finish(); !found)
+        return Failure{found.error()};
     if (const Result<void> read = items.readMeta(*meta); !read)
         return Failure{read.error()};
     return items;

@@ -33,7 +33,7 @@ std::optional<Box> Boxes::next()
         m_damaged = true;
         return std::nullopt;
     }
-    Box box{type, m_bytes.sliced(m_at + header, qsizetype(size) - header)};
+    Box box{type, m_bytes.sliced(m_at + header, qsizetype(size) - header), qsizetype(size)};
     m_at += qsizetype(size);
     return box;
 }

@@ -19,6 +19,7 @@ struct Box
 {
     quint32 type = 0;
     QByteArrayView body; // the contents after the header
+    qsizetype size = 0;  // the whole box, its header included
 };
 
 // The boxes that follow one another in `bytes` (a file, or the body of a container box).

@@ -51,6 +51,7 @@ public:
     {
         if (m_reply)
             m_reply->abort();
+        OffThreadImageResponse::cancel();
     }
 
 private:

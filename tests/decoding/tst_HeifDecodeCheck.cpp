@@ -6,6 +6,7 @@
 #include "HeifDecodeCheck.h"
 #include "HeifFileBuilder.h"
 #include "HeifLibrary.h"
+#include "HostileHeif.h"
 #include "ImageFileManager.h"
 #include "NotchImage.h"
 #include "PictureComposer.h"
@@ -330,4 +331,44 @@ TEST(HeifDecodeCheck, ExtentsThatTakeNoRoomAreRefused)
     ASSERT_FALSE(checked.ok());
     EXPECT_TRUE(checked.error().contains(u"iloc")) << checked.error().toStdString();
     EXPECT_LT(peakResidentKiB() - before, 64 * 1024);
+}
+
+// However its pictures lie over one another, the check reads a file at most twice over: a region
+// of it once, however many pictures use it, and a file whose pictures lie over ever other parts of
+// one region is refused once it has read that much. (Read anew for each tile, the region of the
+// grid of 128 x 128 tiles below would be read 16384 times.)
+TEST(HeifDecodeCheck, TheCheckReadsAFileAtMostTwiceOver)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *why; // none: the picture passes
+    } cases[] = {
+        {"an honest grid of 2 x 3 tiles", B::gridPicture(tile(), 2, 3, {192, 128}, {192, 128}), nullptr},
+        {"128 x 128 tiles over one region", HostileHeif::gridOverOneRegion(128, 128, 3000), nullptr},
+        {"32 x 32 tiles over one region of 64 KiB", HostileHeif::gridOverOneRegion(32, 32, 11000), nullptr},
+        {"32 x 32 tiles each a little further into one region", HostileHeif::gridOverOneRegion(32, 32, 11000, 1),
+         "lie over one another"},
+        {"the fuzz seed of 8 x 8 tiles over one region",
+         readFile(qEnvironmentVariable("ORVANE_SOURCE_DIR") + u"/fuzz/seeds/heif_header/grid-over-one-region.heic"), nullptr},
+        {"the fuzz seed of 8 x 8 tiles each a little further",
+         readFile(qEnvironmentVariable("ORVANE_SOURCE_DIR") + u"/fuzz/seeds/heif_header/grid-over-shifting-regions.heic"),
+         "lie over one another"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.isEmpty());
+        qint64 read = -1;
+        const Result<QSize> checked = HeifDecodeCheck::check(c.bytes, &read);
+        EXPECT_LE(read, HeifDecodeCheck::bytesReadPerFileByte * c.bytes.size());
+        if (c.why) {
+            ASSERT_FALSE(checked.ok());
+            EXPECT_TRUE(checked.error().contains(QString::fromUtf8(c.why))) << checked.error().toStdString();
+        } else {
+            ASSERT_TRUE(checked.ok()) << checked.error().toStdString();
+            EXPECT_GT(read, 0);
+            EXPECT_LE(read, c.bytes.size()) << "read once";
+        }
+    }
 }

@@ -2,7 +2,9 @@
 #include "QtPrinters.h"
 
 #include "HeifCodec.h"
+#include "HeifDecodeCheck.h"
 #include "HeifHeader.h"
+#include "../platform/PlatformTestUtil.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -110,5 +112,53 @@ TEST(HeifHeader, AFileIsReadInPlaceOnlyWithinBounds)
         EXPECT_TRUE(header.error().contains(QLatin1String(c.why))) << header.error().toStdString();
         EXPECT_EQ(file.pos(), 0);
         EXPECT_FALSE(HeifCodec::sizeOfFile(file.fileName()).has_value());
+    }
+}
+
+// A file in memory (the image plugin, a download, a thumbnail) is read within the same bounds as a
+// device: a "meta" box larger than read, here of item entries by the hundred thousand, and a file
+// of ever more boxes are refused by the header reader, the structure check and the decoder alike,
+// before anything of the items is kept.
+TEST(HeifHeader, AFileInMemoryIsReadWithinTheSameBounds)
+{
+    const QByteArray ftyp = B::box("ftyp", QByteArray("heic") + B::be32(0) + "mif1heic");
+    // Entries of version 3 (32-bit item IDs, after the box header and version), each of its own item.
+    const QByteArray entry = B::itemEntry(3, 0, B::type("hvc1"));
+    const int entryCount = int(HeifHeader::maximumMetaBytes / entry.size()) + 1;
+    QByteArray entries = entry.repeated(entryCount);
+    for (int id = 1; id <= entryCount; ++id)
+        qToBigEndian(quint32(id), entries.data() + qsizetype(id - 1) * entry.size() + 12);
+    const QByteArray manyEntries = ftyp
+                                 + B::fullBox("meta", 0, 0,
+                                              B::fullBox("pitm", 0, 0, B::be16(1))
+                                                  + B::fullBox("iinf", 1, 0, B::be32(quint32(entryCount)) + entries));
+    entries = {};
+    QByteArray manyBoxes = ftyp;
+    for (int i = 0; i < HeifHeader::maximumTopLevelBoxes; ++i)
+        manyBoxes += B::box("free", {});
+    manyBoxes += coded({64, 64}, {}).mid(ftyp.size());
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *why;
+    } cases[] = {
+        {"a meta box of item entries larger than read", manyEntries, "more than the 16 MiB read"},
+        {"boxes without end", manyBoxes, "more than 1024 boxes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = peakResidentKiB();
+        const Result<HeifHeader> header = HeifHeader::read(QByteArrayView(c.bytes));
+        ASSERT_FALSE(header.ok());
+        EXPECT_TRUE(header.error().contains(QLatin1String(c.why))) << header.error().toStdString();
+        const Result<QSize> checked = HeifDecodeCheck::check(c.bytes);
+        ASSERT_FALSE(checked.ok());
+        EXPECT_TRUE(checked.error().contains(QLatin1String(c.why))) << checked.error().toStdString();
+        EXPECT_FALSE(HeifCodec::sizeOfData(c.bytes).has_value());
+        QString why;
+        EXPECT_TRUE(HeifCodec::decode(c.bytes, {}, &why).isNull());
+        EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
+        EXPECT_LT(peakResidentKiB() - before, 8 * 1024) << "nothing of the items is kept";
     }
 }

@@ -78,7 +78,7 @@ public:
     // is small (grid, overlay) can keep it in the "idat" box.
     quint32 add(const char *itemType, const QByteArray &data, const QList<QByteArray> &properties, bool inIdat = false)
     {
-        Item item{quint32(m_items.size() + 1), type(itemType), data, inIdat, {}};
+        Item item{quint32(m_items.size() + 1), type(itemType), data, inIdat, {}, 0, 0};
         for (const QByteArray &p : properties) {
             qsizetype index = m_properties.indexOf(p);
             if (index < 0) {
@@ -93,6 +93,16 @@ public:
     quint32 addCoded(const Coded &coded, const QSize &declared, const QList<QByteArray> &more = {})
     {
         return add("hvc1", coded.data, QList<QByteArray>{hvcC(coded.configuration), ispe(declared)} + more);
+    }
+    // Adds a coded item located over the data of item `source`, from `skip` bytes into it: many
+    // pictures over one region of the file, as a hostile file may lay them.
+    quint32 addCodedOver(quint32 source, qsizetype skip, const Coded &coded, const QSize &declared)
+    {
+        const quint32 id = addCoded(coded, declared);
+        m_items.last().data.clear();
+        m_items.last().over = source;
+        m_items.last().skip = skip;
+        return id;
     }
     void setPrimary(quint32 id) { m_primary = id; }
     void reference(const char *referenceType, quint32 from, const QList<quint32> &to)
@@ -304,6 +314,8 @@ private:
         QByteArray data;
         bool inIdat;
         QList<int> properties;
+        quint32 over;   // not 0: located over this item's data (and has none of its own)
+        qsizetype skip; // so many bytes into it
     };
     struct Reference
     {
@@ -343,10 +355,13 @@ private:
         QByteArray iloc = QByteArray(1, char(0x44)) + QByteArray(1, 0) + be16(quint16(m_items.size()));
         QByteArray idat;
         quint32 inMdat = mdatStart;
+        QHash<quint32, QPair<quint32, quint32>> placed; // offset and length, by item
         for (const Item &i : m_items) {
-            const quint32 offset = i.inIdat ? quint32(idat.size()) : inMdat;
-            iloc += be16(quint16(i.id)) + be16(i.inIdat ? 1 : 0) + be16(0) + be16(1) + be32(offset)
-                  + be32(quint32(i.data.size()));
+            const auto source = i.over ? placed.value(i.over) : QPair<quint32, quint32>();
+            const quint32 offset = i.over ? source.first + quint32(i.skip) : i.inIdat ? quint32(idat.size()) : inMdat;
+            const quint32 length = i.over ? source.second - quint32(i.skip) : quint32(i.data.size());
+            placed.insert(i.id, {offset, length});
+            iloc += be16(quint16(i.id)) + be16(i.inIdat ? 1 : 0) + be16(0) + be16(1) + be32(offset) + be32(length);
             if (i.inIdat)
                 idat += i.data;
             else

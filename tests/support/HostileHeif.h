@@ -157,4 +157,29 @@ inline QByteArray honestGrid(const QSize &size, int tileSide, const QSize &clean
     return b.build();
 }
 
+// A grid of rows × columns tiles of 64 x 64, each tile an item of its own and every one located
+// over one region of the file: `units` small units of coded data that state nothing (six bytes
+// each), then the tile's own data. With `step`, each tile starts that many units further into the
+// region than the one before. Honest in its sizes; a reader that reads each tile's data anew reads
+// the region once per tile.
+inline QByteArray gridOverOneRegion(int rows, int columns, int units, int step = 0)
+{
+    constexpr int unitBytes = 6;
+    B b;
+    B::Coded region = tile();
+    QByteArray filler;
+    for (int u = 0; u < units; ++u)
+        filler += B::be32(2) + char(39 << 1) + char(1); // a supplemental information unit, empty
+    region.data.prepend(filler);
+    const quint32 first = b.addCoded(region, tile().size);
+    QList<quint32> tiles{first};
+    for (int t = 1; t < rows * columns; ++t)
+        tiles.append(b.addCodedOver(first, qsizetype(t) * step % qMax(units, 1) * unitBytes, tile(), tile().size));
+    const QSize size(columns * tile().size.width(), rows * tile().size.height());
+    const quint32 grid = b.add("grid", B::gridData(rows, columns, size), {B::ispe(size)}, true);
+    b.reference("dimg", grid, tiles);
+    b.setPrimary(grid);
+    return b.build();
+}
+
 } // namespace HostileHeif
