@@ -26,6 +26,10 @@
 #     at 60 Hz; a feed page at 2,000 photos against its first pages (bench_scale).
 #   - a photo placeholder for the worst size a service could claim (1 x 300000) against one for an
 #     ordinary photo (bench_placeholder).
+#   - what a long session keeps: resident memory after the 40th set of two photos in turn from the
+#     popover (two screens, notch-free variants) against the 10th, and after 60 more openings of the
+#     popover against the 40th (bench/soak.sh, the real program on a display of its own); the
+#     wallpaper engine alone the same way (bench_soak).
 # On a virtual display with a tray host, in a throwaway profile, against the demo service on
 # 127.0.0.1. Not run by the tests.
 #   bench/run.sh [IDLE_SECONDS]
@@ -194,6 +198,9 @@ placeholder_out=""
 if [ -x "$build/bench/bench_placeholder" ]; then placeholder_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_placeholder")"; fi
 import_out=""
 if [ -x "$build/bench/bench_import" ]; then import_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_import" | grep -v '^writing')"; fi
+soak_out="$(ORVANE_BUILD_DIR="$build" "$root/bench/soak.sh" 40 60)"
+engine_soak_out=""
+if [ -x "$build/bench/bench_soak" ]; then engine_soak_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_soak" 40)"; fi
 heif_out=""
 if [ -x "$build/bench/bench_heif_decoder" ]; then
     heif_out="$(QT_QPA_PLATFORM=offscreen "$build/bench/bench_heif_decoder" 2>/dev/null | grep -v '^writing')"
@@ -266,4 +273,13 @@ row "first feed page vs the service's answer time" "$(ms_of "$page_out" 1) ms" "
 if [ -n "$placeholder_out" ]; then
     row "placeholder of a claimed 1 x 300000 photo (median)" "$(ms_of "$placeholder_out" 2) ms" \
         "$(ms_of "$placeholder_out" 1) ms" "$(ratio_of "$placeholder_out")"
+fi
+soak_mib() { grep -F "$2" <<<"$1" | grep -oE '[0-9]+(\.[0-9]+)? MiB' | head -n1 | cut -d' ' -f1; }
+row "resident memory after set 40 vs set 10 (soak)" "$(soak_mib "$soak_out" 'after set 40') MiB" \
+    "$(soak_mib "$soak_out" 'after set 10') MiB" "$(ratio_of "$(grep -F 'set 40 / set 10' <<<"$soak_out")")"
+row "  after 60 popover openings vs set 40" "$(soak_mib "$soak_out" 'openings') MiB" \
+    "$(soak_mib "$soak_out" 'after set 40') MiB" "$(ratio_of "$(grep -F 'openings / set 40' <<<"$soak_out")")"
+if [ -n "$engine_soak_out" ]; then
+    row "  the engine alone, set 40 vs set 10" "$(soak_mib "$engine_soak_out" 'after set 40') MiB" \
+        "$(soak_mib "$engine_soak_out" 'after set 10') MiB" "$(ratio_of "$engine_soak_out")"
 fi

@@ -216,6 +216,10 @@ QByteArray encode(const QImage &source, int quality, QString *error, int threads
     // preset keeps setting a photo around a second or two, at some cost in file size. Encoders
     // without the parameter (other HEVC plugins) keep their own default.
     heif().encoder_set_parameter_string(encoder.get(), "preset", "ultrafast");
+    // The preset turns SAO off, and x265 3.5 then never frees the SAO buffers it made for every
+    // row of coded blocks: about 0.3 MiB kept per screen-sized picture, every set of a photo.
+    // With SAO on they go with the encoder (and the picture gains a little).
+    heif().encoder_set_parameter_string(encoder.get(), "x265:sao", "1");
     if (threads > 0) {
         // One picture is one frame: more frame encoders than one only wait. Without a pool x265
         // encodes on the calling thread and one helper that takes turns with it.

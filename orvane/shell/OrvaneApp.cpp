@@ -10,6 +10,7 @@
 #include "Localize.h"
 #include "Logging.h"
 #include "PictureSizeLimit.h"
+#include "ProcessMemory.h"
 #include "Preferences.h"
 #include "RealmManager.h"
 #include "Shared.h"
@@ -93,6 +94,7 @@ int OrvaneApp::sendPush(int argc, char *argv[], const QString &path)
 
 int OrvaneApp::run(int argc, char *argv[])
 {
+    ProcessMemory::returnLargeBlocks(); // before any thread: a long session keeps no freed pictures
     const CommandLine commandLine(argumentList(argc, argv));
     if (const auto answer = commandLine.terminalAnswer()) {
         QTextStream(answer->toStderr ? stderr : stdout) << answer->text;
