@@ -24,7 +24,8 @@
 namespace {
 
 constexpr auto executableName = "orvane-heif-decoder";
-// Loading libheif and its codecs takes a few dozen milliseconds; a loaded machine may take long.
+// The fork server loads libheif and its codecs in a few dozen milliseconds, and a decoder forked
+// from it enters its sandbox in a few; a loaded machine may take long.
 constexpr int readyMs = 20'000;
 
 struct Override
@@ -116,6 +117,7 @@ Result<QImage> imageIn(int pixels, const DecoderProtocol::Record &picture)
 HeifDecoderHost::HeifDecoderHost(const QString &executable, const QStringList &arguments)
     : m_executable(executable)
     , m_arguments(arguments)
+    , m_forkServer(std::make_shared<HeifDecoderForkServer>())
 {
 }
 
@@ -175,7 +177,7 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderHost::start()
                            .arg(QString::fromLatin1(executableName))};
     }
     Result<std::unique_ptr<HeifDecoderProcess>> started = Failure{QString()};
-    m_launcher.run([&] { started = HeifDecoderProcess::start(program, arguments); });
+    m_launcher.run([&] { started = m_forkServer->fork(program, arguments, readyMs); });
     if (started)
         qCDebug(lcDecoder) << "HEIF decoder started:" << program << "process" << started.value()->pid();
     return started;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HeifDecoderForkServer.h"
 #include "HeifDecoderLauncher.h"
 #include "HeifDecoderLimits.h"
 #include "HeifDecoderPool.h"
@@ -20,8 +21,10 @@
 // bounded by the system, not by what the file says. A process that fails, meets a limit or dies
 // is one clear error for that picture, logged once with the reason. A call waits no longer than
 // its picture's deadline, whatever the process does. Each process decodes one picture and is
-// ended with its answer, so that none ever sees a second picture; a spare is started ahead for
-// the next one (HeifDecoderPool), so that its start is off the picture's path. The pixels taken
+// ended with its answer, so that none ever sees a second picture. Each is forked from a server
+// that has the codecs loaded and reads no picture (HeifDecoderForkServer), and a spare is forked
+// ahead for the next picture (HeifDecoderPool), so that its start is off the picture's path. The
+// pixels taken
 // are sealed against writing first: no process can change a picture once it is accepted.
 // Safe on any thread; each call waits for its own picture.
 class HeifDecoderHost
@@ -70,7 +73,7 @@ private:
     // A process ready for a picture (a spare, else new: then `fresh`), with its limits set; or why
     // there is none. Starts a spare for the next picture.
     Result<std::unique_ptr<HeifDecoderProcess>> process(const HeifDecoderLimits &limits, bool *fresh);
-    // A new process (on the launcher's thread); or why there is none.
+    // A new process, forked on the launcher's thread; or why there is none.
     Result<std::unique_ptr<HeifDecoderProcess>> start();
     // Starts a spare, unless as many wait as pictures may be decoded at once.
     void startSpare();
@@ -82,7 +85,8 @@ private:
     const QStringList m_arguments;
     HeifDecoderPool m_spares;
     std::atomic<int> m_sparesStarting{0};
-    HeifDecoderLauncher m_launcher; // after the spares: its last tasks may keep one
+    std::shared_ptr<HeifDecoderForkServer> m_forkServer; // its idle timer holds it weakly
+    HeifDecoderLauncher m_launcher; // after the spares and the server: its last tasks may use them
     HeifDecoderLauncher m_ender;
 
     std::atomic<quint64> m_started{0}, m_processes{0}, m_decoded{0}, m_failed{0}, m_stoppedAtCeiling{0}, m_outOfCpuTime{0},

@@ -1,11 +1,9 @@
 #include "HeifDecoderPool.h"
 
 #include "Clock.h"
-#include "Scheduler.h"
+#include "HeifDecoderTimer.h"
 
-#include <QCoreApplication>
 #include <QMutex>
-#include <QThread>
 
 #include <atomic>
 #include <deque>
@@ -23,18 +21,6 @@ struct Kept
 qint64 now()
 {
     return Clock::shared()->monotonicMs();
-}
-
-// Runs `fn` on the GUI thread, where the scheduler's timers live; nowhere without an application.
-void onGuiThread(std::function<void()> fn)
-{
-    QCoreApplication *application = QCoreApplication::instance();
-    if (!application)
-        return;
-    if (QThread::currentThread() == application->thread())
-        fn();
-    else
-        QMetaObject::invokeMethod(application, std::move(fn), Qt::QueuedConnection);
 }
 
 } // namespace
@@ -95,11 +81,9 @@ void HeifDecoderPool::keep(std::unique_ptr<HeifDecoderProcess> spare)
     m_state->takeIdle(&ended);
     m_state->kept.push_back(Kept{id, now(), std::move(spare)});
     lock.unlock();
-    onGuiThread([state = std::weak_ptr<State>(m_state), id] {
-        Scheduler::shared()->schedule(DecoderProtocol::idleMs, nullptr, [state, id] {
-            if (const std::shared_ptr<State> kept = state.lock())
-                kept->end(id);
-        });
+    HeifDecoderTimer::after(DecoderProtocol::idleMs, [state = std::weak_ptr<State>(m_state), id] {
+        if (const std::shared_ptr<State> kept = state.lock())
+            kept->end(id);
     });
 }
 

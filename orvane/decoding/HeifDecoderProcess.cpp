@@ -1,5 +1,7 @@
 #include "HeifDecoderProcess.h"
 
+#include "DescriptorMessage.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
@@ -12,7 +14,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -75,64 +76,16 @@ int pollMs(const QDeadlineTimer &deadline)
 
 } // namespace
 
-Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::start(const QString &executable, const QStringList &arguments)
+Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderProcess::adopt(UniqueFd socket, pid_t pid)
 {
     const QString cannot = QStringLiteral("the HEIF decoder could not be started");
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0)
-        return Failure{systemError(cannot)};
-    UniqueFd ours(pair[0]);
-    const UniqueFd theirsAnywhere(pair[1]);
-    // Above the descriptors the process is given (0 to 3), so that none is overwritten before it moved.
-    const UniqueFd theirs(fcntl(theirsAnywhere.get(), F_DUPFD_CLOEXEC, 10));
-    if (!theirs)
-        return Failure{systemError(cannot)};
-
-    // Its standard streams lead nowhere, its socket is descriptor 3, and nothing else of this
-    // process reaches it: not a descriptor, not a blocked or ignored signal.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, theirs.get(), 3);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 4);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    // A session of its own: no controlling terminal to type into (TIOCSTI) or open (/dev/tty).
-    // And none of the program's environment: it may hold what a decoder has no business seeing,
-    // and the dynamic loader and the libraries' constructors read it before the decoder's main()
-    // could clear it; the codecs need none of it. Its one setting: the C library's heap in huge
-    // pages where the system gives them on request, since a new process for every picture faults
-    // in every page it touches (a 4 KiB page at a time, as many faults as the decode's own work
-    // on a virtual machine).
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSID);
-    char hugePages[] = "GLIBC_TUNABLES=glibc.malloc.hugetlb=1";
-    char *const noEnvironment[] = {hugePages, nullptr};
-
-    QList<QByteArray> encoded{QFile::encodeName(executable)};
-    for (const QString &argument : arguments)
-        encoded.append(QFile::encodeName(argument));
-    encoded.append("--parent");
-    encoded.append(QByteArray::number(getpid()));
-    QList<char *> argv;
-    for (QByteArray &argument : encoded)
-        argv.append(argument.data());
-    argv.append(nullptr);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv.first(), &actions, &attributes, argv.data(), noEnvironment);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0)
-        return Failure{systemError(cannot + u": " + executable, error)};
-    std::unique_ptr<HeifDecoderProcess> process(new HeifDecoderProcess(std::move(ours), pid));
-    // Its tasks bounded before it could make any (it reads no picture before it is ready): a
-    // decoder taken over by its picture cannot exhaust its user's processes, and so the next
+    // Only a child of this program's is waited for, limited and ended here: never another process
+    // that a wrong pid would name.
+    siginfo_t info{};
+    if (pid <= 0 || waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return Failure{cannot + QStringLiteral(": the fork server named no process of this program's")};
+    std::unique_ptr<HeifDecoderProcess> process(new HeifDecoderProcess(std::move(socket), pid));
+    // A decoder taken over by its picture cannot exhaust its user's processes, and so the next
     // start of one of this program's. Where the user is exempt (root), the bound does not bind.
     if (const std::optional<rlimit> tasks = limitOf(pid, RLIMIT_NPROC)) {
         const rlim_t bound = qMin(tasks->rlim_max, rlim_t(userTasks() + taskMargin));
@@ -300,25 +253,8 @@ Result<void> HeifDecoderProcess::limit(qint64 memoryCeiling, int cpuSeconds)
 
 bool HeifDecoderProcess::send(DecoderProtocol::Request request, const int descriptors[DecoderProtocol::DescriptorCount])
 {
-    constexpr size_t count = DecoderProtocol::DescriptorCount;
     request.sequence = ++m_sequence;
-    iovec data{&request, sizeof request};
-    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int) * count)] = {};
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = space;
-    message.msg_controllen = sizeof space;
-    cmsghdr *rights = CMSG_FIRSTHDR(&message);
-    rights->cmsg_level = SOL_SOCKET;
-    rights->cmsg_type = SCM_RIGHTS;
-    rights->cmsg_len = CMSG_LEN(sizeof(int) * count);
-    memcpy(CMSG_DATA(rights), descriptors, sizeof(int) * count);
-    ssize_t sent;
-    do {
-        sent = sendmsg(m_socket.get(), &message, MSG_NOSIGNAL);
-    } while (sent < 0 && errno == EINTR);
-    return sent == ssize_t(sizeof request);
+    return DescriptorMessage::send(m_socket.get(), &request, sizeof request, descriptors, DecoderProtocol::DescriptorCount);
 }
 
 HeifDecoderProcess::Answer HeifDecoderProcess::await(int timeoutMs)

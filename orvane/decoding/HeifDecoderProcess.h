@@ -15,20 +15,20 @@
 #include <memory>
 #include <optional>
 
-// One decoder process (orvane-heif-decoder) as the program sees it: started with a socket as
-// its descriptor 3 and nothing else of the program (no other descriptor, no blocked or ignored
-// signal), limited from outside before its picture, sent that one picture and heard from.
-// Nothing it says about itself is taken on its word: its size is measured here, it is waited for
-// only until the picture's deadline, and one that says more than an answer is ended. Ended and
-// reaped when this object goes. One thread at a time.
+// One decoder process as the program sees it: forked for this program by the fork server
+// (HeifDecoderForkServer), a child of this program's, with a socket as its descriptor 3 and
+// nothing else of the program; limited from outside before its picture, sent that one picture and
+// heard from. Nothing it says about itself is taken on its word: its size is measured here, it is
+// waited for only until the picture's deadline, and one that says more than an answer is ended.
+// Ended and reaped when this object goes. One thread at a time.
 class HeifDecoderProcess
 {
 public:
-    // Starts it, told this program's pid so that it ends at once when the program is already
-    // gone, and bounds the tasks (threads) it may have. Its parent-death signal follows the
-    // calling thread: call it on a thread that lives as long as the program (HeifDecoderLauncher).
-    // It is not waited for: ready() does that.
-    static Result<std::unique_ptr<HeifDecoderProcess>> start(const QString &executable, const QStringList &arguments);
+    // Takes on the decoder process `pid`, forked for this program with the other end of `socket`,
+    // once it is seen to be a child of this program's; and bounds the tasks (threads) it may have
+    // before it could make any (it reads no picture before it is ready). It is not waited for:
+    // ready() does that.
+    static Result<std::unique_ptr<HeifDecoderProcess>> adopt(UniqueFd socket, pid_t pid);
     // Waits until it is set up (its libraries loaded, its sandbox entered), at most `readyMs`
     // the first time; at once after.
     Result<void> ready(int readyMs);

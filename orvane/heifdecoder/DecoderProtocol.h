@@ -3,16 +3,35 @@
 #include <cstddef>
 #include <cstdint>
 
-// What the program and a decoder process say to each other over the socket the program started
-// it with (descriptor 3, SOCK_SEQPACKET: one message each). The process says Ready once it is set
-// up (its libraries loaded, its sandbox entered). The program then sends it one Request, its one
-// picture, with two descriptors (its input and the memory for its pixels); the process answers
-// with one Picture or Failure record, which carries the request's number, and ends. A process
-// killed by a fault first sends a Dying record. The program sets the process's limits from
-// outside before the request (prlimit), and ends it at the picture's deadline.
+// What the program says to the fork server it starts (orvane-heif-decoder, its socket descriptor
+// 3), and to each decoder process forked from it (its socket descriptor 3 too); SOCK_SEQPACKET
+// sockets, one message each.
+//
+// The program asks the fork server for a decoder with a Fork message carrying one descriptor, the
+// decoder's socket; the server forks a decoder process on it, a child of the program's, and
+// answers with a Forked message. It reads nothing else.
+//
+// The decoder says Ready once it is set up (its sandbox entered). The program then sends it one
+// Request, its one picture, with two descriptors (its input and the memory for its pixels); the
+// process answers with one Picture or Failure record, which carries the request's number, and
+// ends. A process killed by a fault first sends a Dying record. The program sets the process's
+// limits from outside before the request (prlimit), and ends it at the picture's deadline.
 namespace DecoderProtocol {
 
-constexpr uint32_t version = 4;
+constexpr uint32_t version = 5;
+
+struct Fork
+{
+    uint32_t version = DecoderProtocol::version;
+    uint32_t sequence = 0; // which its answer carries back
+};
+
+struct Forked
+{
+    uint32_t sequence = 0;
+    int32_t pid = 0;   // of the decoder process; 0: none was made
+    int32_t error = 0; // why not (an errno)
+};
 
 // How the pixels are laid out: 8 bits a channel, in this order.
 enum class PixelFormat : uint32_t {
@@ -70,8 +89,8 @@ struct Record
     uint32_t sequence = 0;  // of the request it answers (0: none yet)
 };
 
-// A process started ahead of its picture ends after this long without one; the program ends it
-// then by its own clock too.
+// A decoder forked ahead of its picture ends after this long without one; the program ends it
+// then by its own clock too, and the fork server once it was asked for no decoder that long.
 constexpr int idleMs = 5'000;
 
 constexpr uint32_t maxTextBytes = 512;

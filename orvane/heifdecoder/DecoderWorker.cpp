@@ -1,6 +1,7 @@
 #include "DecoderWorker.h"
 
 #include "DecoderRecord.h"
+#include "DescriptorMessage.h"
 #include "DecoderSandbox.h"
 #include "UniqueFd.h"
 
@@ -99,34 +100,11 @@ struct Received
 Received receive(int socket, bool *end)
 {
     Received received;
-    iovec data{&received.request, sizeof received.request};
-    alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int) * (DescriptorCount + 1))];
-    msghdr message{};
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = space;
-    message.msg_controllen = sizeof space;
-    ssize_t got;
-    do {
-        got = recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
-    } while (got < 0 && errno == EINTR);
-    *end = got <= 0;
-    int count = 0;
-    for (cmsghdr *c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c)) {
-        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_RIGHTS)
-            continue;
-        const size_t n = (c->cmsg_len - CMSG_LEN(0)) / sizeof(int);
-        for (size_t i = 0; i < n; ++i, ++count) {
-            int fd;
-            memcpy(&fd, CMSG_DATA(c) + i * sizeof(int), sizeof fd);
-            if (count < DescriptorCount)
-                received.descriptors[count].reset(fd);
-            else
-                close(fd);
-        }
-    }
-    received.complete = got == ssize_t(sizeof received.request) && !(message.msg_flags & (MSG_TRUNC | MSG_CTRUNC))
-                        && count == DescriptorCount && received.request.version == DecoderProtocol::version;
+    const DescriptorMessage::Received got =
+        DescriptorMessage::receive(socket, &received.request, sizeof received.request, received.descriptors, DescriptorCount);
+    *end = got.bytes <= 0;
+    received.complete = got.bytes == ssize_t(sizeof received.request) && !got.truncated && got.descriptors == DescriptorCount
+                        && received.request.version == DecoderProtocol::version;
     return received;
 }
 

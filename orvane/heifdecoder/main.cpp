@@ -1,9 +1,10 @@
-// orvane-heif-decoder: decodes HEIF and AVIF pictures for Orvane in a process of its own, its
-// memory, time and system calls bounded (DecoderWorker, DecoderSandbox). Orvane starts it with
-// its socket as descriptor 3; it is not meant to be run by hand.
+// orvane-heif-decoder: decodes HEIF and AVIF pictures for Orvane, each in a process of its own,
+// its memory, time and system calls bounded (DecoderWorker, DecoderSandbox), forked from this one
+// with the codecs loaded (DecoderForkServer). Orvane starts it with its socket as descriptor 3;
+// it is not meant to be run by hand.
 #include "AllocationWatch.h"
 #include "DecodeJob.h"
-#include "DecoderWorker.h"
+#include "DecoderForkServer.h"
 #include "HeifPictureDecoder.h"
 
 #include <cstdio>
@@ -16,5 +17,5 @@ int main(int argc, char **argv)
         return 2;
     }
     HeifPictureDecoder::prepare();
-    return DecoderWorker::serve(socket, DecodeJob::run, AllocationWatch::refused, DecoderWorker::settingsFrom(argc, argv));
+    return DecoderForkServer::serve(socket, DecodeJob::run, AllocationWatch::refused, DecoderWorker::settingsFrom(argc, argv));
 }

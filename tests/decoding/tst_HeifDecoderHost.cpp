@@ -8,7 +8,8 @@
 #include "QtPrinters.h"
 
 #include "DecoderRecord.h"
-#include "DecoderWorker.h"
+#include "DecoderForkServer.h"
+#include "DescriptorMessage.h"
 #include "FakeClock.h"
 #include "FakeScheduler.h"
 #include "HeifCodec.h"
@@ -175,8 +176,11 @@ bool isZombie(pid_t pid)
     return line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
 }
 
-// The processes this test started whose command line holds `argument`.
-QList<pid_t> childrenWith(const QByteArray &argument)
+enum class Role { Decoder, ForkServer };
+
+// The children of this test's whose command line holds `argument`: the decoders, or the fork
+// servers they are forked from (each leads a session of its own; its decoders are in it).
+QList<pid_t> childrenWith(const QByteArray &argument, Role role = Role::Decoder)
 {
     QList<pid_t> found;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
@@ -187,10 +191,11 @@ QList<pid_t> childrenWith(const QByteArray &argument)
         if (!number || !stat.open(QIODevice::ReadOnly) || !commandLine.open(QIODevice::ReadOnly))
             continue;
         const QByteArray line = stat.readAll();
-        // pid (comm) state ppid ...: the name may hold spaces, the last ')' ends it.
+        // pid (comm) state ppid pgrp session ...: the name may hold spaces, the last ')' ends it.
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == getpid() && !isZombie(pid)
-            && commandLine.readAll().split('\0').contains(argument))
+        const bool leadsSession = fields.value(3).toInt() == pid;
+        if (fields.size() > 3 && fields.at(1).toInt() == getpid() && !isZombie(pid)
+            && leadsSession == (role == Role::ForkServer) && commandLine.readAll().split('\0').contains(argument))
             found << pid;
     }
     return found;
@@ -299,14 +304,40 @@ TEST(HeifDecoderHost, EachPictureHasAProcessOfItsOwnStartedAhead)
     picture = host.decode("picture", QSize(8, 8), quickLimits());
     ASSERT_TRUE(picture.ok()) << picture.error().toStdString();
     EXPECT_NE(answeredBy(*picture), spare.first());
-    EXPECT_EQ(host.counts().decoded, 5u);
+
+    // A fork server that went is started again: the spare it forked before takes the next
+    // picture, a new server's decoder the one after.
+    const QList<pid_t> server = childrenWith("600003", Role::ForkServer);
+    ASSERT_EQ(server.size(), 1);
+    ASSERT_EQ(kill(server.first(), SIGKILL), 0);
+    ASSERT_TRUE(waitUntil([&] { return isZombie(server.first()); }));
+    for (int i = 0; i < 2; ++i) {
+        picture = host.decode("picture", QSize(8, 8), quickLimits());
+        ASSERT_TRUE(picture.ok()) << picture.error().toStdString();
+    }
+    const QList<pid_t> restarted = childrenWith("600003", Role::ForkServer);
+    ASSERT_EQ(restarted.size(), 1);
+    EXPECT_NE(restarted.first(), server.first());
+    EXPECT_EQ(host.counts().decoded, 7u);
     EXPECT_EQ(host.counts().failed, 0u);
+}
+
+// A fork server's word is checked too: a decoder it names that is no child of this program's is
+// not taken on (so never limited or killed here), and the picture fails clearly.
+TEST(HeifDecoderHost, ADecoderNamedByTheServerMustBeAChildOfTheProgram)
+{
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(), {QStringLiteral("--lying-fork-server")});
+    const Result<QImage> picture = host.decode("picture", QSize(8, 8), quickLimits());
+    ASSERT_FALSE(picture.ok());
+    EXPECT_EQ(picture.error(),
+              QStringLiteral("the HEIF decoder could not be started: the fork server named no process of this program's"));
+    EXPECT_EQ(host.counts().failed, 1u);
 }
 
 // A spare holds no picture's memory, so nothing of the decoders' budget (the memory a picture
 // took went with its process); it is ended once idle for a while by the program's own clock,
-// whatever it does itself.
-TEST(HeifDecoderHost, AnIdleSpareIsEndedByTheProgramsClock)
+// whatever it does itself, and so is the fork server it came from.
+TEST(HeifDecoderHost, AnIdleSpareAndItsServerAreEndedByTheProgramsClock)
 {
     ScopedFakeTime time;
     constexpr qint64 mib = 1024 * 1024;
@@ -318,14 +349,21 @@ TEST(HeifDecoderHost, AnIdleSpareIsEndedByTheProgramsClock)
 
     ASSERT_TRUE(host.decode("grow 100", QSize(8, 8), roomyLimits()).ok());
     ASSERT_TRUE(waitUntil([&] { return host.spares() == 1 && childrenWith("600002").size() == 1; }));
+    EXPECT_EQ(childrenWith("600002", Role::ForkServer).size(), 1);
     ASSERT_TRUE(waitUntil([&] { return time.scheduler().pendingCount() > 0; })) << "its end is on the clock";
     EXPECT_EQ(budget.inUse(), 0);
 
     time.scheduler().advance(DecoderProtocol::idleMs - 1);
     EXPECT_EQ(childrenWith("600002").size(), 1);
+    EXPECT_EQ(childrenWith("600002", Role::ForkServer).size(), 1);
     time.scheduler().advance(1);
     EXPECT_EQ(host.spares(), 0);
     EXPECT_TRUE(childrenWith("600002").isEmpty());
+    EXPECT_TRUE(childrenWith("600002", Role::ForkServer).isEmpty());
+
+    // The next picture starts another server.
+    ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
+    EXPECT_EQ(childrenWith("600002", Role::ForkServer).size(), 1);
 }
 
 // What each open descriptor of a process leads to, seen from outside.
@@ -353,31 +391,40 @@ TEST(HeifDecoderHost, NoDescriptorOfTheProgramReachesTheDecoder)
     const QStringList leaks{linkOf(leakyPipe[0]), linkOf(leakyPipe[1]), linkOf(leakyFile), linkOf(leakySocket)};
     qputenv("ORVANE_DEVICE_TOKEN", "not for the decoder");
 
-    // The real decoder, started here beside the leaks: the spare left after a picture.
+    // The real decoder, started here beside the leaks: the spare left after a picture, and the
+    // fork server it came from.
     HeifDecoderHost real;
     Shared<HeifDecoderHost>::replace(&real);
     QImage picture(32, 32, QImage::Format_RGB32);
     picture.fill(Qt::red);
     EXPECT_EQ(HeifCodec::decode(HeifCodec::encode(picture, 50)).size(), QSize(32, 32));
-    QList<pid_t> kept;
+    const QByteArray decoderPath = QFile::encodeName(QStringLiteral(ORVANE_HEIF_DECODER_PATH));
+    QList<pid_t> kept, server;
     ASSERT_TRUE(waitUntil([&] {
-        kept = childrenWith(QFile::encodeName(QStringLiteral(ORVANE_HEIF_DECODER_PATH)));
-        return real.spares() == 1 && kept.size() == 1;
+        kept = childrenWith(decoderPath);
+        server = childrenWith(decoderPath, Role::ForkServer);
+        return real.spares() == 1 && kept.size() == 1 && server.size() == 1;
     }));
     // Once ready: set up, it opens nothing more.
     ASSERT_TRUE(waitUntil([&] { return descriptorsOf(kept.first()).size() == 4; }));
     const QMap<int, QString> idle = descriptorsOf(kept.first());
-    EXPECT_EQ(idle.keys(), (QList<int>{0, 1, 2, 3}));
-    for (int fd : {0, 1, 2})
-        EXPECT_EQ(idle.value(fd), QStringLiteral("/dev/null"));
-    EXPECT_TRUE(idle.value(3).startsWith(u"socket:")) << idle.value(3).toStdString();
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(kept.first()));
-    QFile environment(QStringLiteral("/proc/%1/environ").arg(kept.first()));
-    ASSERT_TRUE(stat.open(QIODevice::ReadOnly) && environment.open(QIODevice::ReadOnly));
-    const QByteArray line = stat.readAll();
-    // After the name: state, parent, process group, session.
-    EXPECT_EQ(line.mid(line.lastIndexOf(')') + 2).split(' ').value(3).toInt(), kept.first());
-    EXPECT_EQ(environment.readAll(), QByteArray("GLIBC_TUNABLES=glibc.malloc.hugetlb=1\0", 38)); // its heap's pages only
+    for (const QMap<int, QString> &descriptors : {idle, descriptorsOf(server.first())}) {
+        EXPECT_EQ(descriptors.keys(), (QList<int>{0, 1, 2, 3}));
+        for (int fd : {0, 1, 2})
+            EXPECT_EQ(descriptors.value(fd), QStringLiteral("/dev/null"));
+        EXPECT_TRUE(descriptors.value(3).startsWith(u"socket:")) << descriptors.value(3).toStdString();
+    }
+    // After the name: state, parent, process group, session. The server leads a session of its
+    // own, and its decoders are in it.
+    for (const pid_t pid : {kept.first(), server.first()}) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+        ASSERT_TRUE(stat.open(QIODevice::ReadOnly) && environment.open(QIODevice::ReadOnly));
+        const QByteArray line = stat.readAll();
+        EXPECT_EQ(line.mid(line.lastIndexOf(')') + 2).split(' ').value(3).toInt(), server.first());
+        // Its heap's pages and its libraries bound at its start only.
+        EXPECT_EQ(environment.readAll(), QByteArray("GLIBC_TUNABLES=glibc.malloc.hugetlb=1\0LD_BIND_NOW=1\0", 52));
+    }
     Shared<HeifDecoderHost>::reset();
     qunsetenv("ORVANE_DEVICE_TOKEN");
 
@@ -471,13 +518,30 @@ TEST(HeifDecoderHost, TheMemoryBudgetBoundsTheDecodersInFlight)
     Shared<HeifDecoderBudget>::reset();
 }
 
+// A fork server that names this program itself (its parent) as the decoder it forked.
+int lyingForkServer()
+{
+    for (;;) {
+        DecoderProtocol::Fork request;
+        UniqueFd decoderSocket;
+        if (DescriptorMessage::receive(socketOfTheFake, &request, sizeof request, &decoderSocket, 1).bytes <= 0)
+            return 0;
+        DecoderProtocol::Forked answer;
+        answer.sequence = request.sequence;
+        answer.pid = getppid();
+        send(socketOfTheFake, &answer, sizeof answer, MSG_NOSIGNAL);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && qstrcmp(argv[1], "--lying-fork-server") == 0)
+        return lyingForkServer();
     if (argc > 1 && qstrcmp(argv[1], "--fake-decoder") == 0) {
         signal(SIGXCPU, SIG_IGN); // as a decoder that was taken over may
-        return DecoderWorker::serve(socketOfTheFake, fakeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
+        return DecoderForkServer::serve(socketOfTheFake, fakeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
     }
     return runTestProgram(argc, argv);
 }

@@ -7,7 +7,7 @@
 #include "QtPrinters.h"
 
 #include "DecoderSandbox.h"
-#include "DecoderWorker.h"
+#include "DecoderForkServer.h"
 #include "FittedSize.h"
 #include "HeifCodec.h"
 #include "HeifDecoderHost.h"
@@ -29,6 +29,7 @@
 #include <libheif/heif.h>
 #include <seccomp.h>
 
+#include <algorithm>
 #include <csignal>
 #include <sstream>
 #include <thread>
@@ -378,20 +379,20 @@ int floodAsUser(int argc, char **argv)
 }
 
 // "--decoder-parent": decodes one picture on a thread that then ends, sets a decoder on a picture
-// that never ends, says the pids of its live decoders (that one and the spare started for the
-// next picture) and waits to be killed.
+// that never ends, says the pids of its live children (that decoder, the spare forked for the
+// next picture and the fork server they came from) and waits to be killed.
 int decoderParent(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     HeifDecoderHost host(QCoreApplication::applicationFilePath(), escapeWorker());
     std::thread([&] { host.decode(escapeWords("read-limit"), QSize(8, 8), escapeLimits()); }).join();
-    // The process that answered ended, the spare there.
-    waitUntil([&] { return host.spares() == 1 && liveChildren().size() == 1; }, 60'000);
+    // The process that answered ended; the spare and the server there.
+    waitUntil([&] { return host.spares() == 1 && liveChildren().size() == 2; }, 60'000);
     std::thread([&] { host.decode(escapeWords("hang"), QSize(8, 8), escapeLimits()); }).detach();
-    QList<pid_t> decoders;
-    waitUntil([&] { return host.spares() == 1 && (decoders = liveChildren()).size() == 2; }, 60'000);
+    QList<pid_t> children;
+    waitUntil([&] { return host.spares() == 1 && (children = liveChildren()).size() == 3; }, 60'000);
     QTextStream out(stdout);
-    for (const pid_t pid : decoders)
+    for (const pid_t pid : children)
         out << pid << ' ';
     out << Qt::endl;
     for (;;)
@@ -404,7 +405,8 @@ int decoderParent(int argc, char **argv)
 // the other process. Nor does a decoder reach past its picture: pixels it goes on writing after
 // its answer are not the picture taken, which stays as it was; a flood of threads stops at its
 // bound, and this program's next start of a decoder still succeeds; and when the program dies,
-// its decoders die with it (a spare too, though the thread that asked for it had ended before).
+// its decoders and their fork server die with it (a spare too, though the thread that asked for
+// it had ended before).
 TEST(DecoderSandbox, EveryWayOutIsRefusedInsideTheFilter)
 {
     QTemporaryDir dir;
@@ -493,15 +495,15 @@ TEST(DecoderSandbox, EveryWayOutIsRefusedInsideTheFilter)
             QObject owner;
             QProcess *parent = asOrdinaryUser(QStringLiteral("--decoder-parent"), &owner);
             ASSERT_TRUE(parent->waitForReadyRead(60'000));
-            QList<pid_t> decoders;
+            QList<pid_t> children;
             for (const QByteArray &pid : parent->readLine().simplified().split(' '))
-                decoders << pid.toInt();
-            ASSERT_EQ(decoders.size(), 2);
-            for (const pid_t pid : decoders)
+                children << pid.toInt();
+            ASSERT_EQ(children.size(), 3);
+            for (const pid_t pid : children)
                 EXPECT_FALSE(isGone(pid)) << pid;
             parent->kill();
             ASSERT_TRUE(parent->waitForFinished(10'000));
-            EXPECT_TRUE(waitUntil([&] { return isGone(decoders.first()) && isGone(decoders.last()); }, 10'000));
+            EXPECT_TRUE(waitUntil([&] { return std::all_of(children.begin(), children.end(), isGone); }, 10'000));
             break;
         }
         }
@@ -663,7 +665,7 @@ TEST(DecoderSandbox, EveryKindOfPictureDecodesInTheSandbox)
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--escape-worker") == 0)
-        return DecoderWorker::serve(3, escapeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
+        return DecoderForkServer::serve(3, escapeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));
     if (argc > 1 && qstrcmp(argv[1], "--flood") == 0)
         return floodAsUser(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "--decoder-parent") == 0)

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "HeifDecoderProcess.h"
+#include "Result.h"
+
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// The fork server (orvane-heif-decoder) as the program sees it: the process that has the codecs
+// loaded, reads no picture ever and forks every decoder process, each a child of this program's
+// (HeifDecoderProcess). Started when a decoder is first asked for, with a socket as its descriptor
+// 3 and nothing else of the program: no other descriptor, no blocked or ignored signal, none of
+// its environment, a session of its own. Ended once no decoder was asked of it for
+// DecoderProtocol::idleMs, by the program's own timer, and when this object goes. Safe on any
+// thread.
+class HeifDecoderForkServer : public std::enable_shared_from_this<HeifDecoderForkServer>
+{
+public:
+    HeifDecoderForkServer();
+    ~HeifDecoderForkServer();
+    HeifDecoderForkServer(const HeifDecoderForkServer &) = delete;
+    HeifDecoderForkServer &operator=(const HeifDecoderForkServer &) = delete;
+
+    // A new decoder process forked by the server of `executable` with `arguments`, which is
+    // started first when none runs (or one of another executable), and is waited for at most
+    // `answerMs`. The parent-death signals of the server and of its decoders follow the calling
+    // thread: call it on a thread that lives as long as the program (HeifDecoderLauncher).
+    Result<std::unique_ptr<HeifDecoderProcess>> fork(const QString &executable, const QStringList &arguments, int answerMs);
+
+    // The server's pid; 0 when none runs.
+    pid_t pid() const;
+
+private:
+    struct Server;
+    // The running server of `executable` with `arguments`, started when none is. Under the lock.
+    Result<Server *> server(const QString &executable, const QStringList &arguments);
+    // Ends the server if nothing was asked of it for its idle time.
+    void endIfIdle();
+
+    mutable QMutex m_mutex;
+    std::unique_ptr<Server> m_server;
+};
