@@ -205,11 +205,16 @@ TEST_F(ExpandListTest, ViewShowsCardsAndToggles)
                            "      objectName: \"card-\" + photoId; width: 280; height: 100; color: \"red\" }\n}\n}\n"))
         << ui.errors().toStdString();
     QQuickItem *root = ui.find(QStringLiteral("strip"));
-    clock.advanceBy(1000);
     // The column places the cards and takes its height only when the window polishes its next
-    // frame, which a real-time update timer brings: wait for it rather than race it.
-    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
-    clock.advanceBy(1000); // the strip then animates to its new height
+    // frame, which a real-time update timer brings: waited for rather than raced. The strip then
+    // animates to its new height, and the strip's own column takes it at the polish after.
+    const auto settle = [&] {
+        clock.advanceBy(1000);
+        const bool placed = QQuickTest::qWaitForPolish(&ui.window());
+        clock.advanceBy(1000);
+        return placed && QQuickTest::qWaitForPolish(&ui.window());
+    };
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(ui.find(QStringLiteral("card-r1")));
     EXPECT_FALSE(ui.find(QStringLiteral("card-r2")));
     EXPECT_EQ(root->height(), 103);
@@ -217,9 +222,7 @@ TEST_F(ExpandListTest, ViewShowsCardsAndToggles)
     QQuickItem *chevron = ui.find(QStringLiteral("chevron"));
     EXPECT_TRUE(chevron->isVisible());
     ui.click(chevron);
-    clock.advanceBy(1000);
-    ASSERT_TRUE(QQuickTest::qWaitForPolish(&ui.window()));
-    clock.advanceBy(1000); // the strip then animates to its new height
+    ASSERT_TRUE(settle());
     EXPECT_TRUE(ui.find(QStringLiteral("card-r3")));
     EXPECT_EQ(root->height(), 303);
     EXPECT_FALSE(ui.find(QStringLiteral("tip"))->isVisible());
