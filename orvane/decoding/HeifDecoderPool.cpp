@@ -77,14 +77,15 @@ void HeifDecoderPool::keep(std::unique_ptr<HeifDecoderProcess> spare)
 {
     std::vector<Kept> ended;
     const quint64 id = m_state->nextId++;
-    QMutexLocker lock(&m_state->mutex);
-    m_state->takeIdle(&ended);
-    m_state->kept.push_back(Kept{id, now(), std::move(spare)});
-    lock.unlock();
+    // Its end asked for before it can be seen kept: whoever sees it kept sees its end on the way.
     HeifDecoderTimer::after(DecoderProtocol::idleMs, [state = std::weak_ptr<State>(m_state), id] {
         if (const std::shared_ptr<State> kept = state.lock())
             kept->end(id);
     });
+    QMutexLocker lock(&m_state->mutex);
+    m_state->takeIdle(&ended);
+    m_state->kept.push_back(Kept{id, now(), std::move(spare)});
+    lock.unlock();
 }
 
 std::unique_ptr<HeifDecoderProcess> HeifDecoderPool::take()

@@ -350,7 +350,11 @@ TEST(HeifDecoderHost, AnIdleSpareAndItsServerAreEndedByTheProgramsClock)
     ASSERT_TRUE(host.decode("grow 100", QSize(8, 8), roomyLimits()).ok());
     ASSERT_TRUE(waitUntil([&] { return host.spares() == 1 && childrenWith("600002").size() == 1; }));
     EXPECT_EQ(childrenWith("600002", Role::ForkServer).size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return time.scheduler().pendingCount() > 0; })) << "its end is on the clock";
+    // Their ends are on the clock: the server's after each of the two decoders it forked (the
+    // first picture's and the spare), the spare's once it was kept; each asked for before the
+    // spare is seen kept, so on the clock once what was posted to this thread has run.
+    QCoreApplication::processEvents();
+    ASSERT_GE(time.scheduler().pendingCount(), 3) << "their ends are on the clock";
     EXPECT_EQ(budget.inUse(), 0);
 
     time.scheduler().advance(DecoderProtocol::idleMs - 1);
