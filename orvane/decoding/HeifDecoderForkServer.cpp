@@ -157,12 +157,6 @@ HeifDecoderForkServer::HeifDecoderForkServer() = default;
 
 HeifDecoderForkServer::~HeifDecoderForkServer() = default;
 
-pid_t HeifDecoderForkServer::pid() const
-{
-    QMutexLocker lock(&m_mutex);
-    return m_server ? m_server->pid : 0;
-}
-
 Result<HeifDecoderForkServer::Server *> HeifDecoderForkServer::server(const QString &executable, const QStringList &arguments)
 {
     if (m_server && (m_server->executable != executable || m_server->arguments != arguments))

@@ -30,9 +30,6 @@ public:
     // thread: call it on a thread that lives as long as the program (HeifDecoderLauncher).
     Result<std::unique_ptr<HeifDecoderProcess>> fork(const QString &executable, const QStringList &arguments, int answerMs);
 
-    // The server's pid; 0 when none runs.
-    pid_t pid() const;
-
 private:
     struct Server;
     // The running server of `executable` with `arguments`, started when none is. Under the lock.
@@ -40,6 +37,6 @@ private:
     // Ends the server if nothing was asked of it for its idle time.
     void endIfIdle();
 
-    mutable QMutex m_mutex;
+    QMutex m_mutex;
     std::unique_ptr<Server> m_server;
 };
