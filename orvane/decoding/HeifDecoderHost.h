@@ -24,8 +24,8 @@
 // ended with its answer, so that none ever sees a second picture. Each is forked from a server
 // that has the codecs loaded and reads no picture (HeifDecoderForkServer), and a spare is forked
 // ahead for the next picture (HeifDecoderPool), so that its start is off the picture's path. The
-// pixels taken
-// are sealed against writing first: no process can change a picture once it is accepted.
+// pixels taken are sealed against writing first: no process can change a picture once it is
+// accepted.
 // Safe on any thread; each call waits for its own picture.
 class HeifDecoderHost
 {

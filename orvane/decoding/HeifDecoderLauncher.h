@@ -7,12 +7,12 @@
 #include <thread>
 
 // A thread that lives as long as its host and runs what is posted to it, in order. A host starts
-// its fork server and has its decoder processes forked on one (they are made children of the
-// thread that started the server): a process's parent-death signal follows the thread that
-// started it, not the program, so that a decoder started from a pool thread that expires would be killed
-// with that thread (or, without the signal, outlive the program). It ends the processes it is
-// done with (their memory torn down, then reaped) on another, off the pictures' path, so that a
-// slow end delays no start.
+// its fork server and has its decoder processes forked on one (they are made children of the thread
+// that started the server): a process's parent-death signal follows the thread that started it, not
+// the program, so that a decoder started from a pool thread that expires would be killed with that
+// thread (or, without the signal, outlive the program). It ends the processes it is done with
+// (their memory torn down, then reaped) on another, off the pictures' path, so that a slow end
+// delays no start.
 class HeifDecoderLauncher
 {
 public:

@@ -4,11 +4,12 @@
 
 #include <memory>
 
-// Decoder processes forked ahead of their pictures (spares), so that a picture does not wait
-// for a process to be made and enter its sandbox. A spare has never been given a picture (each process decodes
-// one and ends), so it holds no picture's memory: the budget counts it once it decodes, at its
-// picture's ceiling. Ended once idle for DecoderProtocol::idleMs, by the program's own timer (the
-// shared Scheduler, on the GUI thread) and at the next take (the shared Clock). Safe on any thread.
+// Decoder processes forked ahead of their pictures (spares), so that a picture does not wait for a
+// process to be made and enter its sandbox. A spare has never been given a picture (each process
+// decodes one and ends), so it holds no picture's memory: the budget counts it once it decodes, at
+// its picture's ceiling. Ended once idle for DecoderProtocol::idleMs, by the program's own timer
+// (the shared Scheduler, on the GUI thread) and at the next take (the shared Clock). Safe on any
+// thread.
 class HeifDecoderPool
 {
 public:

@@ -5,11 +5,12 @@
 #include <cstdint>
 #include <string>
 
-// A decoder process: forked for the program by the fork server (DecoderForkServer) with its
-// socket as descriptor 3, it decodes one picture, under the limits the program set on it from outside just before (address space, CPU
-// time, tasks: the sandbox keeps it from raising them), and ends with its answer, so that nothing
-// of one picture (nor a decoder taken over by it) ever meets the next. Started before a picture
-// needs it, it waits for its picture at most `idleMs`. It ends with the program that started it.
+// A decoder process: forked for the program by the fork server (DecoderForkServer) with its socket
+// as descriptor 3, it decodes one picture, under the limits the program set on it from outside just
+// before (address space, CPU time, tasks: the sandbox keeps it from raising them), and ends with
+// its answer, so that nothing of one picture (nor a decoder taken over by it) ever meets the next.
+// Started before a picture needs it, it waits for its picture at most `idleMs`. It ends with the
+// program that started it.
 namespace DecoderWorker {
 
 struct Answer

@@ -17,15 +17,17 @@ namespace DescriptorMessage {
 constexpr int mostDescriptors = 3;
 
 // Sends `bytes` of `data` and the `count` descriptors (at most mostDescriptors); whether the
-// message went whole. Never raises SIGPIPE.
+// message went whole (never when it cannot carry them all). Never raises SIGPIPE.
 inline bool send(int socket, const void *data, size_t bytes, const int *descriptors, int count)
 {
+    if (count < 0 || count > mostDescriptors)
+        return false;
     iovec part{const_cast<void *>(data), bytes};
     alignas(cmsghdr) char space[CMSG_SPACE(sizeof(int) * mostDescriptors)] = {};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
-    if (count > 0 && count <= mostDescriptors) {
+    if (count > 0) {
         message.msg_control = space;
         message.msg_controllen = CMSG_SPACE(sizeof(int) * size_t(count));
         cmsghdr *rights = CMSG_FIRSTHDR(&message);
