@@ -1,7 +1,5 @@
 #include "GraphQLValidator.h"
 
-#include "Logging.h"
-
 #include <QJsonArray>
 #include <QVariantList>
 
@@ -69,20 +67,9 @@ std::optional<QVariant> scalar(const QJsonValue &value, GraphQLField::Type type)
 std::optional<QVariantMap> selection(const QJsonObject &object, const GraphQLFields &fields, const QString &path,
                                      QString *error);
 
-// A nullable field below the root that cannot be read is taken as null, so that one odd value
-// costs only itself: the entry keeps its other fields, the answer its other entries.
-QVariant emptied(const QString &path, const QString &why)
-{
-    qCInfo(lcNet).noquote() << QStringLiteral("answer field %1: %2, taken as null").arg(path, why);
-    return QVariant();
-}
-
-std::optional<QVariant> field(const QJsonValue &value, const GraphQLField &f, const QString &path, bool lenient,
-                              QString *error)
+std::optional<QVariant> field(const QJsonValue &value, const GraphQLField &f, const QString &path, QString *error)
 {
     auto fail = [&](const QString &why) -> std::optional<QVariant> {
-        if (lenient && !f.nonNull)
-            return emptied(path, why);
         *error = path + QLatin1String(": ") + why;
         return std::nullopt;
     };
@@ -97,10 +84,6 @@ std::optional<QVariant> field(const QJsonValue &value, const GraphQLField &f, co
             return fail(QStringLiteral("not an object"));
         if (const auto map = selection(value.toObject(), f.fields, path, error))
             return QVariant(*map);
-        if (lenient && !f.nonNull) {
-            qCInfo(lcNet).noquote() << QStringLiteral("answer object %1 taken as null: %2").arg(path, *error);
-            return QVariant();
-        }
         return std::nullopt; // `error` says why
     }
     case GraphQLField::Type::ObjectList: {
@@ -108,19 +91,19 @@ std::optional<QVariant> field(const QJsonValue &value, const GraphQLField &f, co
             return fail(QStringLiteral("not a list"));
         QVariantList list;
         const QJsonArray array = value.toArray();
+        list.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i) {
             const QString elementPath = path + QLatin1Char('[') + QString::number(i) + QLatin1Char(']');
             const QJsonValue element = array.at(i);
-            // An element that is not a readable object becomes null; its reader skips it.
             if (element.isNull()) {
-                list.append(QVariant());
+                list.append(QVariant()); // the lists' elements are nullable
             } else if (!element.isObject()) {
-                list.append(emptied(elementPath, QStringLiteral("not an object")));
+                *error = elementPath + QLatin1String(": not an object");
+                return std::nullopt;
             } else if (const auto map = selection(element.toObject(), f.fields, elementPath, error)) {
                 list.append(*map);
             } else {
-                qCInfo(lcNet).noquote() << QStringLiteral("answer element %1 taken as null: %2").arg(elementPath, *error);
-                list.append(QVariant());
+                return std::nullopt;
             }
         }
         return QVariant(list);
@@ -132,24 +115,18 @@ std::optional<QVariant> field(const QJsonValue &value, const GraphQLField &f, co
     }
 }
 
-// `path` empty: the root selection, whose fields must all be there in their shape.
 std::optional<QVariantMap> selection(const QJsonObject &object, const GraphQLFields &fields, const QString &path,
                                      QString *error)
 {
-    const bool lenient = !path.isEmpty();
     QVariantMap out;
     for (const GraphQLField &f : fields) {
         const QString fieldPath = path.isEmpty() ? f.name : path + QLatin1Char('.') + f.name;
         const auto it = object.constFind(f.name);
         if (it == object.constEnd()) {
-            if (lenient && !f.nonNull) {
-                out.insert(f.name, emptied(fieldPath, QStringLiteral("missing")));
-                continue;
-            }
             *error = fieldPath + QLatin1String(": missing");
             return std::nullopt;
         }
-        const auto value = field(*it, f, fieldPath, lenient, error);
+        const auto value = field(*it, f, fieldPath, error);
         if (!value)
             return std::nullopt;
         out.insert(f.name, *value);

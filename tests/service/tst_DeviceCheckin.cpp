@@ -8,6 +8,7 @@
 #include "UpdateDeviceMutation.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -274,36 +275,45 @@ TEST(DeviceCheckin, PreferenceSnapshots)
     EXPECT_EQ(after.value(QStringLiteral("language")).typeId(), QMetaType::QString);
 }
 
-// A check-in answer with one member of another type keeps the rest: the token is taken, the odd
-// member is absent, and nothing is retried.
-TEST(DeviceCheckin, AnOddMemberOfTheAnswerCostsOnlyItself)
+// A check-in answer with one member of another type, or without one, fails as a malformed answer:
+// retried twice, then no device. The same member null reads as none and takes no retry.
+TEST(DeviceCheckin, AnOddMemberFailsTheWholeAnswer)
 {
     const struct
     {
         const char *member;
-        QJsonValue value;
-        std::optional<bool> nvAvl, rs;
+        QJsonValue value; // undefined: the member is left out
+        bool fails;
     } cases[] = {
-        {"nvAvl", QStringLiteral("yes"), std::nullopt, false},
-        {"rs", QJsonArray{true}, false, std::nullopt},
-        {"id", true, false, false},
+        {"nvAvl", QStringLiteral("yes"), true},
+        {"rs", QJsonArray{true}, true},
+        {"id", true, true},
+        {"rs", QJsonValue::Undefined, true},
+        {"__typename", QJsonValue::Null, true},
+        {"rs", QJsonValue::Null, false},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.member);
+        SCOPED_TRACE(std::string(c.member) + " " + QJsonDocument(QJsonArray{c.value}).toJson(QJsonDocument::Compact).toStdString());
         ServiceTestScope scope;
         ScopedFakeTime time;
-        scope.service.script(QStringLiteral("CheckinDevice"), FixtureFault::setField(QStringLiteral("data.checkinDevice.") + QLatin1String(c.member), c.value));
+        const QString path = QStringLiteral("data.checkinDevice.") + QLatin1String(c.member);
+        scope.service.script(QStringLiteral("CheckinDevice"), c.value.isUndefined() ? FixtureFault::removeField(path) : FixtureFault::setField(path, c.value));
         Devices devices;
         Network::checkinDevice(0, devices.completion());
-        ASSERT_TRUE(waitUntil([&] { return !devices.all.isEmpty(); }));
+        walkRetries(time.scheduler(), scope.service, QStringLiteral("CheckinDevice"), c.fails ? QList<qint64>{0, 500} : QList<qint64>{},
+                    [&] { return !devices.all.isEmpty(); });
         time.scheduler().advance(10'000);
         QCoreApplication::processEvents();
         ASSERT_EQ(devices.all.size(), 1);
-        ASSERT_TRUE(devices.all.at(0));
-        EXPECT_FALSE(devices.all.at(0)->token.value_or(QString()).isEmpty());
-        EXPECT_EQ(devices.all.at(0)->nvAvl, c.nvAvl);
-        EXPECT_EQ(devices.all.at(0)->rs, c.rs);
-        EXPECT_EQ(scope.service.requests(QStringLiteral("CheckinDevice")).size(), 1);
+        EXPECT_EQ(scope.service.requests(QStringLiteral("CheckinDevice")).size(), c.fails ? 3 : 1);
+        if (c.fails) {
+            EXPECT_FALSE(devices.all.at(0).has_value()) << "no partial device";
+        } else {
+            ASSERT_TRUE(devices.all.at(0));
+            EXPECT_FALSE(devices.all.at(0)->token.value_or(QString()).isEmpty());
+            EXPECT_EQ(devices.all.at(0)->rs, std::nullopt);
+            EXPECT_EQ(devices.all.at(0)->nvAvl, false);
+        }
     }
 }
 

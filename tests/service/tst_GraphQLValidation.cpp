@@ -4,6 +4,7 @@
 #include "GraphQLResponse.h"
 #include "ListsQuery.h"
 #include "PhotosQuery.h"
+#include "RandomPhotosQuery.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,14 +50,15 @@ const QVariant none;
 
 } // namespace
 
-// The root fields must be there in their shape, or the whole answer fails. Below them a nullable
-// field that is missing or of another type is null, and an object or element that cannot be read
-// is null, leaving its neighbours as they are. "data" missing or null is a success without data.
+// Every selected field must be there at every depth, null only where the field is nullable, each
+// value of its type: anything else fails the whole answer, and the caller gets no partial data.
+// "data" missing or null is a success without data.
 TEST(GraphQLValidation, AnswersAgainstTheFieldLists)
 {
     const GraphQLFields &lists = ListsQuery::Data::fields();
     const GraphQLFields &device = CheckinDeviceMutation::Data::fields();
     const GraphQLFields &photos = PhotosQuery::Data::fields();
+    const GraphQLFields &random = RandomPhotosQuery::Data::fields();
     const auto set = [](const char *key, QJsonValue value) {
         return [=](QJsonObject &o) { o.insert(QLatin1String(key), value); };
     };
@@ -72,36 +74,37 @@ TEST(GraphQLValidation, AnswersAgainstTheFieldLists)
         QVariant expected = {};
     } cases[] = {
         {"complete element", lists, listsAnswer([](QJsonObject &) {}), false, "lists.0.id", QStringLiteral("a")},
-        {"nullable field missing", lists, listsAnswer(remove("description")), false, "lists.0.description", none},
+        {"nullable field missing", lists, listsAnswer(remove("description")), true},
         {"nullable field null", lists, listsAnswer(set("description", QJsonValue::Null)), false, "lists.0.description", none},
-        {"__typename null", lists, listsAnswer(set("__typename", QJsonValue::Null)), false, "lists.0", none},
-        {"__typename missing", lists, listsAnswer(remove("__typename")), false, "lists.0", none},
+        {"__typename null", lists, listsAnswer(set("__typename", QJsonValue::Null)), true},
+        {"__typename missing", lists, listsAnswer(remove("__typename")), true},
         {"text from a whole number", lists, listsAnswer(set("id", 42)), false, "lists.0.id", QStringLiteral("42")},
-        {"text from a fraction", lists, listsAnswer(set("id", 42.5)), false, "lists.0.id", none},
-        {"text from a boolean", lists, listsAnswer(set("id", true)), false, "lists.0.id", none},
+        {"text from a fraction", lists, listsAnswer(set("id", 42.5)), true},
+        {"text from a boolean", lists, listsAnswer(set("id", true)), true},
         {"integer cuts the fraction", lists, listsAnswer(set("position", 3.9)), false, "lists.0.position", qlonglong(3)},
-        {"integer from text", lists, listsAnswer(set("position", QStringLiteral("3"))), false, "lists.0.position", none},
-        {"integer past 64 bits", lists, R"({"data":{"lists":[{"__typename":"SimpleList","id":"a","name":"A","type":"t","link":null,"position":9223372036854775808,"description":null}]}})", false, "lists.0.position", none},
+        {"integer from text", lists, listsAnswer(set("position", QStringLiteral("3"))), true},
+        {"integer past 64 bits", lists, R"({"data":{"lists":[{"__typename":"SimpleList","id":"a","name":"A","type":"t","link":null,"position":9223372036854775808,"description":null}]}})", true},
         {"integer at the 64-bit limit", lists, R"({"data":{"lists":[{"__typename":"SimpleList","id":"a","name":"A","type":"t","link":null,"position":-9223372036854775808,"description":null}]}})", false, "lists.0.position", qlonglong(std::numeric_limits<qint64>::min())},
-        {"integer 1e300", lists, listsAnswer(set("position", 1e300)), false, "lists.0.position", none},
+        {"integer 1e300", lists, listsAnswer(set("position", 1e300)), true},
         {"flag from 1", device, deviceAnswer(set("nvAvl", 1)), false, "checkinDevice.nvAvl", true},
         {"flag from 0", device, deviceAnswer(set("rs", 0)), false, "checkinDevice.rs", false},
-        {"flag from 2", device, deviceAnswer(set("rs", 2)), false, "checkinDevice.rs", none},
-        {"flag from text", device, deviceAnswer(set("rs", QStringLiteral("true"))), false, "checkinDevice.rs", none},
-        {"other fields stay beside a wrong one", device, deviceAnswer(set("nvAvl", QStringLiteral("yes"))), false, "checkinDevice.token", QStringLiteral("t")},
-        {"flag missing", device, deviceAnswer(remove("rs")), false, "checkinDevice.rs", none},
-        {"root object lacks __typename", device, deviceAnswer(remove("__typename")), true},
+        {"flag from 2", device, deviceAnswer(set("rs", 2)), true},
+        {"flag from text", device, deviceAnswer(set("rs", QStringLiteral("true"))), true},
+        {"flag missing", device, deviceAnswer(remove("rs")), true},
         {"flag null", device, deviceAnswer(set("rs", QJsonValue::Null)), false, "checkinDevice.rs", none},
+        {"root object lacks __typename", device, deviceAnswer(remove("__typename")), true},
         {"root object null", device, R"({"data":{"checkinDevice":null}})", false, "checkinDevice", none},
         {"root object missing", device, R"({"data":{}})", true},
         {"object as a list", device, R"({"data":{"checkinDevice":[]}})", true},
         {"list as an object", lists, R"({"data":{"lists":{}}})", true},
         {"list element null", lists, R"({"data":{"lists":[null]}})", false, "lists.0", none},
-        {"list element a number", lists, R"({"data":{"lists":[1]}})", false, "lists.0", none},
-        {"a bad element leaves the next", lists, R"({"data":{"lists":[1,{"__typename":"SimpleList","id":"b","name":"B","type":"t","link":null,"position":2,"description":null}]}})", false, "lists.1.id", QStringLiteral("b")},
+        {"list element a number", lists, R"({"data":{"lists":[1]}})", true},
+        {"a bad element fails its good neighbours", lists, R"({"data":{"lists":[{"__typename":"SimpleList","id":"b","name":"B","type":"t","link":null,"position":"2","description":null},{"__typename":"SimpleList","id":"c","name":"C","type":"t","link":null,"position":3,"description":null}]}})", true},
         {"nested object null", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":null,"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", false, "photos.entries.0.urls", none},
-        {"nested object lacks a field", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":{"__typename":"PhotoUrls"},"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", false, "photos.entries.0.urls.thumb", none},
-        {"nested object lacks its __typename", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":{"thumb":"t"},"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", false, "photos.entries.0.urls", none},
+        {"nested object lacks a field", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":{"__typename":"PhotoUrls"},"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", true},
+        {"nested object lacks its __typename", photos, R"({"data":{"photos":{"__typename":"Photos","after":null,"before":null,"listId":null,"entries":[{"__typename":"Photo","id":"p","type":null,"color":null,"blurHash":null,"creator":null,"urls":{"thumb":"t"},"width":null,"height":null,"link":null,"linkable":null,"heading":null}]}}})", true},
+        {"random photo with null urls", random, R"({"data":{"randomPhotos":[{"__typename":"Photo","id":"r","type":null,"color":null,"blurHash":null,"creator":null,"urls":null,"width":1,"height":2,"link":null,"linkable":true,"heading":null}]}})", false, "randomPhotos.0.urls", none},
+        {"random photo lacks urls", random, R"({"data":{"randomPhotos":[{"__typename":"Photo","id":"r","type":null,"color":null,"blurHash":null,"creator":null,"width":1,"height":2,"link":null,"linkable":true,"heading":null}]}})", true},
         {"data not an object", lists, R"({"data":"lists"})", true},
         {"body not JSON", lists, "<html>busy</html>", true},
         {"body a JSON list", lists, "[]", true},

@@ -237,6 +237,20 @@ TEST_F(ListsTest, FailedFetchWaitsForTheNextHour)
     EXPECT_EQ(manager.lists().size(), 3);
 }
 
+// One element of an answer with a field of another type fails the whole fetch: the stored lists
+// stay as they were, none of them deleted by a replacement that lacks it.
+TEST_F(ListsTest, AMalformedElementKeepsTheStoredLists)
+{
+    store({{QString::fromLatin1(FixtureData::photosListId), 1}, {QStringLiteral("kept"), 2}});
+    ListsManager manager(realm.realm());
+    scope.service.script(QStringLiteral("Lists"), FixtureFault::setField(QStringLiteral("data.lists.1.position"), QStringLiteral("second")));
+    manager.refresh();
+    walkRetries(time.scheduler(), scope.service, QStringLiteral("Lists"), {0, 500}, [&] { return !manager.loading(); });
+    EXPECT_EQ(scope.service.requests(QStringLiteral("Lists")).size(), 3);
+    EXPECT_EQ(storedIds(), QStringList({QString::fromLatin1(FixtureData::photosListId), QStringLiteral("kept")}));
+    EXPECT_EQ(ids(manager.lists()), storedIds());
+}
+
 TEST_F(ListsTest, NotificationAndFetchNowStartAFetch)
 {
     ListsManager manager(realm.realm());

@@ -485,8 +485,8 @@ TEST(Network, OverHttp2RequestsNoLongerWait)
     }
 }
 
-// What each kind of bad answer becomes. A failure never carries partial data; an odd value below
-// the root costs only itself.
+// What each kind of bad answer becomes. A failure never carries partial data: a field missing or
+// of another type anywhere in the answer fails all of it.
 TEST(Network, FaultsOfTheServiceReachTheHandler)
 {
     enum Outcome { Failure, NoData, Data };
@@ -503,8 +503,9 @@ TEST(Network, FaultsOfTheServiceReachTheHandler)
         {"connection reset", FixtureFault::reset(), Failure},
         {"GraphQL error", FixtureFault::graphQLErrors(QStringLiteral("busy")), NoData},
         {"null root", FixtureFault::nullRoot(), Data},
-        {"missing field in an element", FixtureFault::removeField(QStringLiteral("data.lists.1.description")), Data},
-        {"wrong type in an element", FixtureFault::setField(QStringLiteral("data.lists.0.position"), QStringLiteral("first")), Data},
+        {"missing field in an element", FixtureFault::removeField(QStringLiteral("data.lists.1.description")), Failure},
+        {"null in a nullable field of an element", FixtureFault::setField(QStringLiteral("data.lists.1.description"), QJsonValue::Null), Data},
+        {"wrong type in an element", FixtureFault::setField(QStringLiteral("data.lists.0.position"), QStringLiteral("first")), Failure},
         {"root of another shape", FixtureFault::setField(QStringLiteral("data.lists"), QStringLiteral("first")), Failure},
         {"root missing", FixtureFault::removeField(QStringLiteral("data.lists")), Failure},
         {"slow answer", FixtureFault::delay(30), Data},

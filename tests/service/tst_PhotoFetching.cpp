@@ -102,8 +102,8 @@ TEST(PhotoFetching, RandomPhotosAreTypedRandomWithTheirPictureAddress)
     EXPECT_EQ(scope.service.requests(QStringLiteral("RandomPhotos")).at(1).variables().value(QStringLiteral("latestIds")), QJsonValue::Null);
 }
 
-// An entry that cannot become a photo (null, no text id, an id that is not one safe file name) is
-// skipped; the rest of the answer is kept in order.
+// An entry that cannot become a photo (null, a null or empty id, an id that is not one safe file
+// name) is skipped; the rest of the answer is kept in order.
 TEST(PhotoFetching, EntriesThatCannotBecomePhotosAreSkipped)
 {
     const struct
@@ -117,9 +117,6 @@ TEST(PhotoFetching, EntriesThatCannotBecomePhotosAreSkipped)
         {"id with a slash", QStringLiteral("1"), QStringLiteral("../../etc")},
         {"dot dot", QStringLiteral("1"), QStringLiteral("..")},
         {"null entry", QStringLiteral("1"), QJsonValue::Undefined},
-        {"id a boolean", QStringLiteral("1"), true},
-        {"id a fraction", QStringLiteral("1"), 1.5},
-        {"id an object", QStringLiteral("1"), QJsonObject{{QStringLiteral("id"), QStringLiteral("photo-02")}}},
     };
     for (const auto &c : cases) {
         ServiceTestScope scope;
@@ -169,53 +166,58 @@ TEST(PhotoFetching, MissingMembersLeaveFieldsEmpty)
     }
 }
 
-// One member of the wrong type empties only that field: the entry, its other fields and the
-// rest of the page stay, for pages and random photos alike.
-TEST(PhotoFetching, OneWronglyTypedMemberEmptiesOnlyItself)
+// One member of the wrong type, or a member missing, fails the whole answer as a malformed one:
+// retried like any failure, then none, for pages and random photos alike. The same member null
+// reads as none.
+TEST(PhotoFetching, OneMalformedMemberFailsTheWholeAnswer)
 {
     const struct
     {
         const char *member;
-        QJsonValue value;
-        std::function<bool(const Photo &)> emptied;
+        QJsonValue value; // undefined: the member is left out
     } cases[] = {
-        {"width", QStringLiteral("wide"), [](const Photo &p) { return !p.width() && p.height() == 1080; }},
-        {"height", QJsonArray{1080}, [](const Photo &p) { return !p.height() && p.width(); }},
-        {"linkable", QStringLiteral("yes"), [](const Photo &p) { return !p.linkable(); }},
-        {"creator", true, [](const Photo &p) { return p.creator().isEmpty(); }},
-        {"urls", QStringLiteral("https://example.test/thumb.jpg"), [](const Photo &p) { return p.thumbUrl().isEmpty(); }},
-        {"urls.thumb", 12.5, [](const Photo &p) { return p.thumbUrl().isEmpty(); }},
-        {"urls.__typename", QJsonValue::Null, [](const Photo &p) { return p.thumbUrl().isEmpty(); }},
-        {"__typename", true, [](const Photo &) { return false; }}, // without it the entry is skipped
+        {"width", QStringLiteral("wide")},
+        {"height", QJsonArray{1080}},
+        {"linkable", QStringLiteral("yes")},
+        {"creator", true},
+        {"urls", QStringLiteral("https://example.test/thumb.jpg")},
+        {"urls.thumb", 12.5},
+        {"urls.__typename", QJsonValue::Null},
+        {"__typename", true},
+        {"id", true},
+        {"id", 1.5},
+        {"id", QJsonObject{{QStringLiteral("id"), QStringLiteral("photo-02")}}},
+        {"heading", QJsonValue::Undefined},
+        {"urls.thumb", QJsonValue::Undefined},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.member);
-        ServiceTestScope scope;
-        const QString member = QString::fromLatin1(c.member);
-        scope.service.script(QStringLiteral("Photos"), FixtureFault::setField(u"data.photos.entries.1." + member, c.value));
-        scope.service.script(QStringLiteral("RandomPhotos"), FixtureFault::setField(u"data.randomPhotos.1." + member, c.value));
-        Pages pages;
-        RandomResults random;
-        Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
-        Network::fetchRandomPhotos(0, std::nullopt, 3, {}, random.completion());
-        ASSERT_TRUE(waitUntil([&] { return !pages.all.isEmpty() && !random.all.isEmpty(); }));
-        ASSERT_EQ(pages.all.size(), 1) << "answered at once, without a retry";
-        const bool skipped = member == QStringLiteral("__typename");
-        const QStringList pageIds = skipped ? QStringList({QStringLiteral("photo-01"), QStringLiteral("photo-03"), QStringLiteral("photo-04"), QStringLiteral("photo-05")})
-                                            : QStringList({QStringLiteral("photo-01"), QStringLiteral("photo-02"), QStringLiteral("photo-03"), QStringLiteral("photo-04"), QStringLiteral("photo-05")});
-        EXPECT_EQ(ids(pages.all.at(0).photos), pageIds);
-        EXPECT_EQ(pages.all.at(0).after, QStringLiteral("after-5"));
-        EXPECT_EQ(ids(random.all.at(0)), skipped ? QStringList({QStringLiteral("random-1"), QStringLiteral("random-3")})
-                                                 : QStringList({QStringLiteral("random-1"), QStringLiteral("random-2"), QStringLiteral("random-3")}));
-        if (skipped)
-            continue;
-        const Photo &odd = *pages.all.at(0).photos->at(1);
-        EXPECT_TRUE(c.emptied(odd));
-        EXPECT_EQ(odd.id(), QStringLiteral("photo-02"));
-        EXPECT_FALSE(odd.blurHash().isEmpty()) << "its other fields stay";
-        EXPECT_TRUE(c.emptied(*random.all.at(0)->at(1)));
-        EXPECT_FALSE(pages.all.at(0).photos->at(0)->thumbUrl().isEmpty()) << "its neighbours stay whole";
-        EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), 1);
+        for (const bool page : {true, false}) {
+            SCOPED_TRACE(std::string(c.member) + (c.value.isUndefined() ? " missing" : " of the wrong type") +
+                         (page ? " in a page" : " in random photos"));
+            ServiceTestScope scope;
+            ScopedFakeTime time;
+            const QString operation = page ? QStringLiteral("Photos") : QStringLiteral("RandomPhotos");
+            const QString path = (page ? QStringLiteral("data.photos.entries.1.") : QStringLiteral("data.randomPhotos.1.")) + QString::fromLatin1(c.member);
+            scope.service.script(operation, c.value.isUndefined() ? FixtureFault::removeField(path) : FixtureFault::setField(path, c.value));
+            Pages pages;
+            RandomResults random;
+            if (page)
+                Network::fetchPhotos(0, std::nullopt, std::nullopt, listId, {}, pages.completion());
+            else
+                Network::fetchRandomPhotos(0, std::nullopt, 3, {}, random.completion());
+            walkRetries(time.scheduler(), scope.service, operation, page ? QList<qint64>{0, 500} : QList<qint64>{0, 3000, 6000},
+                        [&] { return !pages.all.isEmpty() || !random.all.isEmpty(); });
+
+            EXPECT_EQ(scope.service.requests(operation).size(), page ? 3 : 4);
+            if (page) {
+                ASSERT_EQ(pages.all.size(), 1);
+                EXPECT_EQ(pages.all.at(0).photos, std::nullopt) << "no partial page";
+                EXPECT_EQ(pages.all.at(0).after, std::nullopt);
+            } else {
+                ASSERT_EQ(random.all.size(), 1);
+                EXPECT_EQ(random.all.at(0), std::nullopt);
+            }
+        }
     }
 }
 
