@@ -15,6 +15,7 @@ SettingsCard {
         objectName: "autoChangingSection"
         width: parent.width
         collapsed: section.collapsed
+        animatesChange: section.animatesFold
         onToggleRequested: section.collapsed = !section.collapsed
         label: SettingsToggle {
             objectName: "isRandomWallpaper"

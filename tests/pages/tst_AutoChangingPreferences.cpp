@@ -1,4 +1,5 @@
 #include "AnimationClock.h"
+#include "CardFoldTrace.h"
 #include "AutoChangingPreferencesViewModel.h"
 #include "PagesTestScope.h"
 #include "QtPrinters.h"
@@ -90,4 +91,19 @@ TEST_F(AutoChangingViewTest, TheOptionsOnlyWriteTheirSettings)
     EXPECT_TRUE(scope.prefs().isRandomWallpaperFromLocal());
     settleEvents();
     EXPECT_TRUE(scope.outgoing().isEmpty()) << scope.outgoing().join(u", ").toStdString();
+}
+
+// The title switch folds and unfolds the card with the default animation, through the heights in
+// between; a change of the setting made elsewhere folds or unfolds it at once.
+TEST_F(AutoChangingViewTest, TheSwitchAnimatesTheFoldAndAChangeMadeElsewhereShowsAtOnce)
+{
+    ASSERT_TRUE(load());
+    ASSERT_EQ(find("contentArea")->height(), 0);
+    expectFoldsFollow(find("contentArea"), clock, [&] { ui.click(find("isRandomWallpaper")); },
+                      [&](bool on) { scope.prefs().setIsRandomWallpaper(on); },
+                      {{"switched on", true, true},
+                       {"set off elsewhere", false, false},
+                       {"set on elsewhere", true, false},
+                       {"switched off", false, true}});
+    EXPECT_FALSE(scope.prefs().isRandomWallpaper());
 }
