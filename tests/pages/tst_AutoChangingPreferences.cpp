@@ -107,3 +107,23 @@ TEST_F(AutoChangingViewTest, TheSwitchAnimatesTheFoldAndAChangeMadeElsewhereShow
                        {"switched off", false, true}});
     EXPECT_FALSE(scope.prefs().isRandomWallpaper());
 }
+
+// The interval picker, 180 points wide, sits in a row padded by 2 points at the top, the bottom
+// and the trailing edge, and by -8 at the leading edge: it starts 8 points left of the options.
+TEST_F(AutoChangingViewTest, TheIntervalPickerIsPaddedAndStartsEightPointsLeft)
+{
+    scope.prefs().setIsRandomWallpaper(true);
+    ASSERT_TRUE(load());
+    QQuickItem *picker = find("frequency");
+    QQuickItem *row = find("frequencyRow");
+    ASSERT_TRUE(picker && row);
+    QQuickItem *above = find("isRandomWallpaperFromLocal");
+    QQuickItem *column = above->parentItem();
+    const QRectF rect = picker->mapRectToItem(column, QRectF(0, 0, picker->width(), picker->height()));
+    EXPECT_EQ(picker->width(), 180);
+    EXPECT_EQ(rect.left(), above->x() - 8) << "leading";
+    EXPECT_EQ(rect.top() - (above->y() + above->height()), column->property("spacing").toReal() + 2) << "top";
+    EXPECT_EQ(column->height() - rect.bottom(), 2) << "bottom";
+    EXPECT_EQ(row->implicitWidth(), 180 - 8 + 2) << "trailing";
+    EXPECT_EQ(row->height(), picker->height() + 4);
+}
