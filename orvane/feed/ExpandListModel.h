@@ -14,9 +14,9 @@ class SchedulerTimer;
 // with a chevron that unfolds and folds them. Until the chevron is first clicked a tip stands
 // over it; from then on the chevron fades after more than five idle seconds (no pointer entering
 // or leaving the strip) and comes back with the pointer or half a second after the application
-// becomes active; each of these asks for its own fade (chevronFade*). Rows are the cards shown (the first `showCount` photos), with the roles of
-// PhotoListModel; the photos themselves are in `feed`, a feed of their own that no list owns,
-// where the photo cards find them.
+// becomes active; each of these asks for its own fade (chevronFade*). Rows are the cards shown
+// (the first `showCount` photos), with the roles of PhotoListModel; the photos themselves are in
+// `feed`, a feed of their own that no list owns, where the photo cards find them.
 class ExpandListModel : public QAbstractListModel
 {
     Q_OBJECT
