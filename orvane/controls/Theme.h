@@ -42,6 +42,8 @@ class Theme : public QObject
     // The default animation: one duration and easing for every "default animation" of the views
     Q_PROPERTY(int animationDuration READ animationDuration CONSTANT)
     Q_PROPERTY(int animationEasing READ animationEasing CONSTANT)
+    // The default linear animation: the default duration at an even pace
+    Q_PROPERTY(int linearAnimationDuration READ linearAnimationDuration CONSTANT)
     // Ease-out animations: the cross-fade between list pages, the tab bar moving between tabs
     Q_PROPERTY(int pageFadeDuration READ pageFadeDuration CONSTANT)
     Q_PROPERTY(int tabBarDuration READ tabBarDuration CONSTANT)
@@ -71,6 +73,7 @@ public:
     static int spacing() { return 8; }
     static int animationDuration() { return 350; }
     static int animationEasing() { return QEasingCurve::InOutQuad; }
+    static int linearAnimationDuration() { return 350; }
     static int pageFadeDuration() { return 300; }
     static int tabBarDuration() { return 200; }
 

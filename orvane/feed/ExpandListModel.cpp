@@ -7,12 +7,22 @@
 #include "Dispatch.h"
 #include "Preferences.h"
 #include "Scheduler.h"
+#include "Theme.h"
+
+#include <QEasingCurve>
+
+namespace {
+
+constexpr ExpandListModel::Fade atOnce{0, QEasingCurve::Linear};
+
+} // namespace
 
 ExpandListModel::ExpandListModel(QObject *parent)
     : QAbstractListModel(parent)
     , m_feed(new PhotosManager(QString(), this))
     , m_timer(new SchedulerTimer(this))
     , m_showCount(Preferences::shared()->isShowStickyRandomWallpapers() ? 1 : 0)
+    , m_chevronFade(atOnce)
     , m_lastHoverAt(Clock::shared()->now())
 {
     connect(m_timer, &SchedulerTimer::timeout, this, &ExpandListModel::hideChevronOnIdle);
@@ -37,7 +47,7 @@ void ExpandListModel::setLatestRandomPhotoIds(const QStringList &ids)
         return;
     if (photoCount() == 0) {
         m_lastHoverAt = Clock::shared()->now();
-        setShowChevron(true);
+        setShowChevron(true, atOnce);
     }
     loadPhotos();
 }
@@ -75,8 +85,11 @@ void ExpandListModel::loadPhotos()
     emit photosChanged();
     if (wasUnfolded != isUnfolded())
         emit foldChanged();
-    if (hadChevron != showsChevron())
+    if (hadChevron != showsChevron()) {
+        // The chevron comes and goes with the set at once.
+        setChevronFade(atOnce);
         emit chevronChanged();
+    }
 }
 
 void ExpandListModel::toggleExpanded()
@@ -101,7 +114,7 @@ void ExpandListModel::hover(bool inside)
         emit isHoverChanged();
     }
     m_lastHoverAt = Clock::shared()->now();
-    setShowChevron(true);
+    setShowChevron(true, {Theme::animationDuration(), Theme::animationEasing()});
 }
 
 void ExpandListModel::setShowCount(int count)
@@ -125,13 +138,22 @@ void ExpandListModel::setShowCount(int count)
         emit foldChanged();
 }
 
-void ExpandListModel::setShowChevron(bool shown)
+void ExpandListModel::setShowChevron(bool shown, Fade fade)
 {
     if (m_isShowChevron == shown)
         return;
+    setChevronFade(fade);
     m_isShowChevron = shown;
     emit isShowChevronChanged();
     emit chevronChanged();
+}
+
+void ExpandListModel::setChevronFade(Fade fade)
+{
+    if (m_chevronFade == fade)
+        return;
+    m_chevronFade = fade;
+    emit chevronFadeChanged();
 }
 
 void ExpandListModel::hideChevronOnIdle()
@@ -140,7 +162,7 @@ void ExpandListModel::hideChevronOnIdle()
         return; // the tip is not used yet: the chevron stays
     if (Clock::shared()->now() - m_lastHoverAt <= idleSeconds)
         return;
-    setShowChevron(false);
+    setShowChevron(false, {idleFadeMs, QEasingCurve::Linear});
 }
 
 void ExpandListModel::showChevronAfterBecomingActive()
@@ -148,7 +170,7 @@ void ExpandListModel::showChevronAfterBecomingActive()
     if (m_isShowChevron)
         return;
     m_lastHoverAt = Clock::shared()->now();
-    setShowChevron(true);
+    setShowChevron(true, {Theme::linearAnimationDuration(), QEasingCurve::Linear});
 }
 
 int ExpandListModel::rowCount(const QModelIndex &parent) const

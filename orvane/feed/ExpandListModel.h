@@ -14,9 +14,9 @@ class SchedulerTimer;
 // with a chevron that unfolds and folds them. Until the chevron is first clicked a tip stands
 // over it; from then on the chevron fades after more than five idle seconds (no pointer entering
 // or leaving the strip) and comes back with the pointer or half a second after the application
-// becomes active. Rows are the cards shown (the first `showCount` photos), with the roles of
-// PhotoListModel; the photos themselves are in `feed`, a feed of their own that no list owns,
-// where the photo cards find them.
+// becomes active; each of these asks for its own fade (chevronFade*). Rows are the cards shown
+// (the first `showCount` photos), with the roles of PhotoListModel; the photos themselves are in
+// `feed`, a feed of their own that no list owns, where the photo cards find them.
 class ExpandListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -33,11 +33,24 @@ class ExpandListModel : public QAbstractListModel
     Q_PROPERTY(bool isShowChevron READ isShowChevron NOTIFY isShowChevronChanged)
     Q_PROPERTY(bool showsChevron READ showsChevron NOTIFY chevronChanged)
     Q_PROPERTY(bool showsTip READ showsTip NOTIFY chevronChanged)
+    // How the view fades the chevron in or out for the latest change of `showsChevron`: over this
+    // many milliseconds (0: at once) with this easing (a QEasingCurve::Type). Notified before
+    // the change it is for.
+    Q_PROPERTY(int chevronFadeDuration READ chevronFadeDuration NOTIFY chevronFadeChanged)
+    Q_PROPERTY(int chevronFadeEasing READ chevronFadeEasing NOTIFY chevronFadeChanged)
 
 public:
     static constexpr qint64 idleSeconds = 5;
     static constexpr qint64 tickMs = 1000;
     static constexpr qint64 becomeActiveDelayMs = 500;
+    static constexpr int idleFadeMs = 500; // the fade out on idle, linear
+
+    struct Fade
+    {
+        int duration; // ms; 0: at once
+        int easing;   // QEasingCurve::Type
+        bool operator==(const Fade &) const = default;
+    };
 
     explicit ExpandListModel(QObject *parent = nullptr);
 
@@ -53,6 +66,8 @@ public:
     bool isShowChevron() const { return m_isShowChevron; }
     bool showsChevron() const { return photoCount() > 0 && m_isShowChevron; }
     bool showsTip() const;
+    int chevronFadeDuration() const { return m_chevronFade.duration; }
+    int chevronFadeEasing() const { return m_chevronFade.easing; }
     qint64 lastHoverAt() const { return m_lastHoverAt; }
     const QList<PhotoPtr> &photos() const { return m_feed->photos(); }
 
@@ -74,12 +89,14 @@ signals:
     void isHoverChanged();
     void isShowChevronChanged();
     void chevronChanged();
+    void chevronFadeChanged();
 
 private:
     int visibleCount() const { return std::min(m_showCount, photoCount()); }
     void loadPhotos();
     void setShowCount(int count);
-    void setShowChevron(bool shown);
+    void setShowChevron(bool shown, Fade fade);
+    void setChevronFade(Fade fade);
     void hideChevronOnIdle();
     void showChevronAfterBecomingActive();
 
@@ -91,5 +108,6 @@ private:
     int m_showCount;
     bool m_isHover = false;
     bool m_isShowChevron = true;
+    Fade m_chevronFade;
     qint64 m_lastHoverAt;
 };

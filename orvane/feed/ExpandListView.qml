@@ -82,52 +82,63 @@ Column {
             }
         }
 
-        Rectangle {
-            id: chevron
-            objectName: "chevron"
+        // The chevron comes and goes with the fade its model asks for (see ExpandListModel);
+        // under the pointer the capsule brightens at once.
+        Item {
+            id: chevronFade
+            objectName: "chevronFade"
             anchors.centerIn: parent
-            width: symbol.width + 10
-            height: symbol.height + 10
-            radius: height / 2
-            color: "white"
-            opacity: root.model.showsChevron ? (root.model.isHover ? 1.0 : 0.9) : 0
+            width: chevron.width
+            height: chevron.height
+            opacity: root.model.showsChevron ? 1 : 0
             visible: opacity > 0
-            // A hairline shadow (black at 0.33, 0.1 point) that sets the white capsule off the
-            // cards; it needs a shader, which the software scene graph does not draw.
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.effect: BlurEffect {
-                objectName: "chevronShadow"
-                radius: 0.1
-                shadow: true
-                shadowColor: Theme.shadow
-            }
-
-            // Takes the press, so that the line's handler below does not toggle a second time.
-            TapHandler {
-                gesturePolicy: TapHandler.WithinBounds
-                onTapped: root.model.toggleExpanded()
-            }
 
             Behavior on opacity {
+                enabled: root.model.chevronFadeDuration > 0
                 NumberAnimation {
-                    duration: 500
-                    easing.type: Easing.Linear
+                    duration: root.model.chevronFadeDuration
+                    easing.type: root.model.chevronFadeEasing
                 }
             }
 
-            Icon {
-                id: symbol
-                objectName: "chevronSymbol"
-                anchors.centerIn: parent
-                name: "chevron.compact.down"
-                size: 14
-                bold: true
-                color: Theme.gray
-                rotation: root.model.isUnfolded ? 180 : 0
-                Behavior on rotation {
-                    NumberAnimation {
-                        duration: Theme.animationDuration
-                        easing.type: Theme.animationEasing
+            Rectangle {
+                id: chevron
+                objectName: "chevron"
+                width: symbol.width + 10
+                height: symbol.height + 10
+                radius: height / 2
+                color: "white"
+                opacity: root.model.isHover ? 1.0 : 0.9
+                // A hairline shadow (black at 0.33, 0.1 point) that sets the white capsule off the
+                // cards; it needs a shader, which the software scene graph does not draw.
+                layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+                layer.effect: BlurEffect {
+                    objectName: "chevronShadow"
+                    radius: 0.1
+                    shadow: true
+                    shadowColor: Theme.shadow
+                }
+
+                // Takes the press, so that the line's handler below does not toggle a second time.
+                TapHandler {
+                    gesturePolicy: TapHandler.WithinBounds
+                    onTapped: root.model.toggleExpanded()
+                }
+
+                Icon {
+                    id: symbol
+                    objectName: "chevronSymbol"
+                    anchors.centerIn: parent
+                    name: "chevron.compact.down"
+                    size: 14
+                    bold: true
+                    color: Theme.gray
+                    rotation: root.model.isUnfolded ? 180 : 0
+                    Behavior on rotation {
+                        NumberAnimation {
+                            duration: Theme.animationDuration
+                            easing.type: Theme.animationEasing
+                        }
                     }
                 }
             }

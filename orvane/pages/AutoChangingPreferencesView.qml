@@ -1,4 +1,5 @@
 import QtQuick
+import Orvane.Controls
 import Orvane.Model
 import Orvane.Pages
 
@@ -15,6 +16,7 @@ SettingsCard {
         objectName: "autoChangingSection"
         width: parent.width
         collapsed: section.collapsed
+        animatesChange: section.animatesFold
         onToggleRequested: section.collapsed = !section.collapsed
         label: SettingsToggle {
             objectName: "isRandomWallpaper"
@@ -46,13 +48,22 @@ SettingsCard {
                 checked: Preferences.isRandomWallpaperFromLocal
                 onSwitched: on => Preferences.isRandomWallpaperFromLocal = on
             }
-            SettingsPicker {
-                objectName: "frequency"
-                x: -8
-                width: 180
-                model: section.frequencyNames
-                selectedIndex: section.frequencyIndex
-                onChosen: index => section.chooseFrequency(index)
+            Row {
+                objectName: "frequencyRow"
+                spacing: Theme.spacing
+                // The picker starts 8 points left of the other rows.
+                topPadding: 2
+                leftPadding: -8
+                bottomPadding: 2
+                rightPadding: 2
+
+                SettingsPicker {
+                    objectName: "frequency"
+                    width: 180
+                    model: section.frequencyNames
+                    selectedIndex: section.frequencyIndex
+                    onChosen: index => section.chooseFrequency(index)
+                }
             }
         }
     }

@@ -2,8 +2,6 @@
 
 #include "Localize.h"
 #include "Preferences.h"
-#include "RoutedPageState.h"
-#include "Router.h"
 
 const QList<AutoChangingPreferencesViewModel::Frequency> &AutoChangingPreferencesViewModel::frequencies()
 {
@@ -16,24 +14,15 @@ const QList<AutoChangingPreferencesViewModel::Frequency> &AutoChangingPreference
 }
 
 AutoChangingPreferencesViewModel::AutoChangingPreferencesViewModel(QObject *parent)
-    : QObject(parent)
-    , m_page(RoutedPageState::forPage(Router::preferences(), this))
-    , m_collapsed(m_page->collapsed(QStringLiteral("autoChanging"), !Preferences::shared()->isRandomWallpaper()))
+    : FoldingCardViewModel(QStringLiteral("autoChanging"),
+                           {&Preferences::isRandomWallpaper, &Preferences::setIsRandomWallpaper,
+                            &Preferences::isRandomWallpaperChanged},
+                           parent)
 {
     connect(Preferences::shared(), &Preferences::randomWallpaperFrequencyChanged, this,
             &AutoChangingPreferencesViewModel::frequencyIndexChanged);
     connect(Preferences::shared(), &Preferences::currentLanguageChanged, this,
             &AutoChangingPreferencesViewModel::frequencyNamesChanged);
-}
-
-void AutoChangingPreferencesViewModel::setCollapsed(bool collapsed)
-{
-    if (m_collapsed == collapsed)
-        return;
-    m_collapsed = collapsed;
-    if (m_page)
-        m_page->setCollapsed(QStringLiteral("autoChanging"), collapsed);
-    emit collapsedChanged();
 }
 
 QStringList AutoChangingPreferencesViewModel::frequencyKeys() const
@@ -66,8 +55,7 @@ int AutoChangingPreferencesViewModel::frequencyIndex() const
 
 void AutoChangingPreferencesViewModel::switchRandomWallpaper(bool on)
 {
-    Preferences::shared()->setIsRandomWallpaper(on);
-    setCollapsed(!on);
+    switchTitle(on);
 }
 
 void AutoChangingPreferencesViewModel::chooseFrequency(int index)

@@ -5,11 +5,14 @@ import Orvane.Controls
 // below it the caller's content, which folds to zero height (clipped, taking no clicks) while
 // `collapsed` holds. The flag is the caller's: a tap on the header row emits `toggleRequested`
 // once, and the caller flips its flag, which this view follows. Only the fold a tap asks for is
-// animated here; a change the caller makes by itself takes effect at once.
+// animated here; a change the caller makes by itself takes effect at once, unless the caller
+// animates it: a change of `collapsed` made while `animatesChange` holds folds with the default
+// animation, as a tap's does.
 Item {
     id: root
 
     property bool collapsed: false
+    property bool animatesChange: false
     property alias label: labelSlot.data
     default property alias content: contentColumn.data
 
@@ -65,7 +68,7 @@ Item {
         property bool animatesFold: false
 
         Behavior on height {
-            enabled: area.animatesFold
+            enabled: area.animatesFold || root.animatesChange
             NumberAnimation {
                 duration: Theme.animationDuration
                 easing.type: Theme.animationEasing

@@ -15,6 +15,7 @@ SettingsCard {
         objectName: "notchSection"
         width: parent.width
         collapsed: section.collapsed
+        animatesChange: section.animatesFold
         onToggleRequested: section.collapsed = !section.collapsed
         label: SettingsToggle {
             objectName: "makeTheNotchDisappear"

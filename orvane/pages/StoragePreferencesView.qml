@@ -51,6 +51,8 @@ SettingsCard {
                     objectName: "folderPath"
                     width: chip.width - 8 - 17
                     text: storage.directory
+                    // A folder's name is shown as it is, never read as markup.
+                    textFormat: Text.PlainText
                     color: Theme.text
                     font.pixelSize: Theme.captionSize
                     elide: Text.ElideMiddle
@@ -77,6 +79,7 @@ SettingsCard {
             width: parent.width
             visible: storage.folderError !== ""
             text: storage.folderError
+            textFormat: Text.PlainText // it holds the folder's path
             color: Theme.red
             font.pixelSize: Theme.captionSize
             wrapMode: Text.Wrap

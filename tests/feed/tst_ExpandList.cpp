@@ -11,6 +11,7 @@
 #include "Theme.h"
 
 #include <QAbstractItemModelTester>
+#include <QEasingCurve>
 #include <QQuickItem>
 #include <QtQuickTest/quicktest.h>
 #include <gtest/gtest.h>
@@ -330,4 +331,84 @@ TEST_F(ExpandListTest, OnlyTheLineAndTheChevronTakeTheClick)
     ui.click(divider, QPointF(140, 8));
     EXPECT_EQ(toggles(), 4);
     EXPECT_EQ(cardClicks(), 3);
+}
+
+// The chevron fades as each change asks: out at an even pace over half a second when the strip
+// has been idle, in with the default curve when the pointer comes, in with the default linear
+// animation half a second after the application becomes active. Under the pointer the capsule
+// shows at 1.0 and outside at 0.9, changing at once; a new set after an empty one shows it at once.
+TEST_F(ExpandListTest, TheChevronFadesAsEachChangeAsks)
+{
+    prefs().setShowMoreRandomWallpaperFirstEventAt(now() - 100); // the tip is used: the chevron may go
+    QuickHarness ui;
+    AnimationClock clock;
+    ASSERT_TRUE(ui.loadQml("import QtQuick\nimport Orvane.Feed\n"
+                           "Item { width: 280; height: 400\n"
+                           "  ExpandListView { objectName: \"strip\"\n"
+                           "    model: ExpandListModel { latestRandomPhotoIds: [\"r1\"] }\n"
+                           "    cardDelegate: Rectangle { required property string photoId\n"
+                           "      width: 280; height: 100; color: \"red\" }\n}\n}\n"))
+        << ui.errors().toStdString();
+    QQuickItem *strip = ui.find(QStringLiteral("strip"));
+    auto *model = qobject_cast<ExpandListModel *>(strip->property("model").value<QObject *>());
+    QQuickItem *chevron = ui.find(QStringLiteral("chevron"));
+    ASSERT_TRUE(model && chevron);
+    // The opacity the capsule is drawn with, and the part of it that the pointer sets.
+    const auto drawn = [&] {
+        qreal opacity = 1;
+        for (QQuickItem *item = chevron; item != strip; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity;
+    };
+    const auto underPointer = [&] { return model->isHover() ? 1.0 : 0.9; };
+    clock.advanceBy(0);
+    ASSERT_DOUBLE_EQ(drawn(), 0.9);
+
+    const auto becomeActive = [&] {
+        AppNotificationCenter::shared()->post(QString::fromLatin1(NotificationName::ApplicationDidBecomeActive));
+        time.scheduler().advance(ExpandListModel::becomeActiveDelayMs);
+    };
+    const struct
+    {
+        const char *change;
+        std::function<void()> make;
+        qreal to; // shown (1) or hidden (0)
+        int duration;
+        int easing;
+    } changes[] = {
+        {"idle", [&] { time.scheduler().advance(6000); }, 0, 500, QEasingCurve::Linear},
+        {"the pointer enters", [&] { ui.hover(strip); }, 1, Theme::animationDuration(), Theme::animationEasing()},
+        {"idle under the pointer", [&] { time.scheduler().advance(6000); }, 0, 500, QEasingCurve::Linear},
+        {"the application becomes active", becomeActive, 1, Theme::linearAnimationDuration(), QEasingCurve::Linear},
+    };
+    for (const auto &c : changes) {
+        const qreal from = drawn() / underPointer();
+        c.make();
+        const auto expected = [&](int ms) {
+            const qreal progress = QEasingCurve(QEasingCurve::Type(c.easing)).valueForProgress(qreal(ms) / c.duration);
+            return underPointer() * (from + (c.to - from) * progress);
+        };
+        clock.advanceBy(100);
+        EXPECT_NEAR(drawn(), expected(100), 0.02) << c.change;
+        clock.advanceBy(c.duration - 100 - 20);
+        EXPECT_GT(std::abs(drawn() - underPointer() * c.to), 0.001) << c.change << ": still under way";
+        clock.advanceBy(40);
+        EXPECT_DOUBLE_EQ(drawn(), underPointer() * c.to) << c.change;
+    }
+
+    ui.leave();
+    EXPECT_DOUBLE_EQ(drawn(), 0.9) << "at once";
+    ui.hover(strip);
+    EXPECT_DOUBLE_EQ(drawn(), 1.0) << "at once";
+    clock.advanceBy(50);
+    EXPECT_DOUBLE_EQ(drawn(), 1.0);
+
+    // Without photos the chevron goes at once; a new set after the empty one shows it at once.
+    ui.leave();
+    model->setLatestRandomPhotoIds({});
+    EXPECT_EQ(drawn(), 0);
+    time.scheduler().advance(7000);
+    ASSERT_FALSE(model->isShowChevron());
+    model->setLatestRandomPhotoIds({QStringLiteral("r2")});
+    EXPECT_DOUBLE_EQ(drawn(), 0.9);
 }

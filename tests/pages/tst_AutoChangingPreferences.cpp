@@ -1,4 +1,5 @@
 #include "AnimationClock.h"
+#include "CardFoldTrace.h"
 #include "AutoChangingPreferencesViewModel.h"
 #include "PagesTestScope.h"
 #include "QtPrinters.h"
@@ -90,4 +91,39 @@ TEST_F(AutoChangingViewTest, TheOptionsOnlyWriteTheirSettings)
     EXPECT_TRUE(scope.prefs().isRandomWallpaperFromLocal());
     settleEvents();
     EXPECT_TRUE(scope.outgoing().isEmpty()) << scope.outgoing().join(u", ").toStdString();
+}
+
+// The title switch folds and unfolds the card with the default animation, through the heights in
+// between; a change of the setting made elsewhere folds or unfolds it at once.
+TEST_F(AutoChangingViewTest, TheSwitchAnimatesTheFoldAndAChangeMadeElsewhereShowsAtOnce)
+{
+    ASSERT_TRUE(load());
+    ASSERT_EQ(find("contentArea")->height(), 0);
+    expectFoldsFollow(find("contentArea"), clock, [&] { ui.click(find("isRandomWallpaper")); },
+                      [&](bool on) { scope.prefs().setIsRandomWallpaper(on); },
+                      {{"switched on", true, true},
+                       {"set off elsewhere", false, false},
+                       {"set on elsewhere", true, false},
+                       {"switched off", false, true}});
+    EXPECT_FALSE(scope.prefs().isRandomWallpaper());
+}
+
+// The interval picker, 180 points wide, sits in a row padded by 2 points at the top, the bottom
+// and the trailing edge, and by -8 at the leading edge: it starts 8 points left of the options.
+TEST_F(AutoChangingViewTest, TheIntervalPickerIsPaddedAndStartsEightPointsLeft)
+{
+    scope.prefs().setIsRandomWallpaper(true);
+    ASSERT_TRUE(load());
+    QQuickItem *picker = find("frequency");
+    QQuickItem *row = find("frequencyRow");
+    ASSERT_TRUE(picker && row);
+    QQuickItem *above = find("isRandomWallpaperFromLocal");
+    QQuickItem *column = above->parentItem();
+    const QRectF rect = picker->mapRectToItem(column, QRectF(0, 0, picker->width(), picker->height()));
+    EXPECT_EQ(picker->width(), 180);
+    EXPECT_EQ(rect.left(), above->x() - 8) << "leading";
+    EXPECT_EQ(rect.top() - (above->y() + above->height()), column->property("spacing").toReal() + 2) << "top";
+    EXPECT_EQ(column->height() - rect.bottom(), 2) << "bottom";
+    EXPECT_EQ(row->implicitWidth(), 180 - 8 + 2) << "trailing";
+    EXPECT_EQ(row->height(), picker->height() + 4);
 }

@@ -1,4 +1,5 @@
 #include "AnimationClock.h"
+#include "CardFoldTrace.h"
 #include "PagesTestScope.h"
 #include "QtPrinters.h"
 #include "QuickHarness.h"
@@ -95,4 +96,21 @@ TEST_F(NotchViewTest, AChangeMadeElsewhereShowsButReappliesNothing)
     scope.prefs().setIsMakeTheNotchDisappear(true);
     EXPECT_TRUE(find("makeTheNotchDisappear")->property("checked").toBool());
     EXPECT_EQ(reapplies(), 0);
+}
+
+// The title switch folds and unfolds the card with the default animation, through the heights in
+// between; a change of the setting made elsewhere folds or unfolds it at once.
+TEST_F(NotchViewTest, TheSwitchAnimatesTheFoldAndAChangeMadeElsewhereShowsAtOnce)
+{
+    ASSERT_TRUE(load());
+    ASSERT_EQ(find("contentArea")->height(), 0);
+    expectFoldsFollow(find("contentArea"), clock, [&] { ui.click(find("makeTheNotchDisappear")); },
+                      [&](bool on) { scope.prefs().setIsMakeTheNotchDisappear(on); },
+                      {{"switched on", true, true},
+                       {"switched off", false, true},
+                       {"set on elsewhere", true, false},
+                       {"set off elsewhere", false, false},
+                       {"switched on again", true, true}});
+    EXPECT_TRUE(scope.prefs().isMakeTheNotchDisappear());
+    EXPECT_EQ(reapplies(), 3) << "one for each switch, none for a change made elsewhere";
 }

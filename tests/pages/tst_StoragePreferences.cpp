@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QQuickItem>
 #include <gtest/gtest.h>
 
@@ -61,9 +62,9 @@ protected:
     QString folder() { return scope.prefs().desktopImageDirectory(); }
     QString inTemp(const QString &relative) { return QDir(scope.realm.dir()).filePath(relative); }
     // A folder in which the library folder cannot be made: a plain file takes its name.
-    QString blockedFolder()
+    QString blockedFolder(const QString &relative = QStringLiteral("Blocked"))
     {
-        const QString blocked = inTemp(QStringLiteral("Blocked"));
+        const QString blocked = inTemp(relative);
         EXPECT_TRUE(QDir().mkpath(blocked));
         QFile file(blocked + u"/Orvane");
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -123,6 +124,26 @@ TEST_F(StorageViewTest, AFolderThatCannotBeMadeKeepsTheOldOneAndSaysSo)
     QDir().mkpath(inTemp(QStringLiteral("Good")));
     choose(inTemp(QStringLiteral("Good")));
     EXPECT_FALSE(find("folderError")->isVisible()) << "a folder that works clears the message";
+}
+
+// The folder's path and the error that names a folder show the path as it is: a folder whose name
+// looks like markup is not drawn as markup.
+TEST_F(StorageViewTest, APathThatLooksLikeMarkupShowsAsItIs)
+{
+    const QString library = inTemp(QStringLiteral("x/<b>x</b>/Orvane"));
+    ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(library));
+    QQuickItem *path = find("folderPath");
+    EXPECT_EQ(text("folderPath"), library);
+    EXPECT_EQ(path->property("textFormat").toInt(), 0) << "plain text";
+    const QFont font = path->property("font").value<QFont>();
+    EXPECT_NEAR(path->implicitWidth(), QFontMetricsF(font).horizontalAdvance(library), 2) << "every character drawn";
+
+    const QString blocked = blockedFolder(QStringLiteral("<i>y</i>/Blocked"));
+    choose(blocked);
+    QQuickItem *error = find("folderError");
+    ASSERT_TRUE(error->isVisible());
+    EXPECT_TRUE(text("folderError").contains(blocked + u"/Orvane")) << text("folderError").toStdString();
+    EXPECT_EQ(error->property("textFormat").toInt(), 0) << "plain text";
 }
 
 // The size and the folder error are written in the chosen language and follow a change of it at
