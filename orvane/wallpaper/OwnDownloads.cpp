@@ -2,6 +2,7 @@
 
 #include "DownloadedFile.h"
 #include "DownloadedPicture.h"
+#include "FilePlace.h"
 #include "Logging.h"
 #include "Photo.h"
 #include "RealmManager.h"
@@ -13,19 +14,28 @@ DownloadedPicturePtr recordOf(const QString &photoId)
     return photoId.isEmpty() ? nullptr : RealmManager::shared()->object<DownloadedPicture>(photoId);
 }
 
-// The record of the file at `path` when a download of this photo stored it.
-DownloadedFilePtr fileOf(const QString &photoId, const QString &path)
-{
-    const QString key = DownloadedFile::keyOf(path);
-    if (photoId.isEmpty() || key.isEmpty())
-        return nullptr;
-    DownloadedFilePtr file = RealmManager::shared()->object<DownloadedFile>(key);
-    return file && file->photoId() == photoId ? file : nullptr;
-}
-
 QList<DownloadedFilePtr> filesOf(const QString &photoId)
 {
     return RealmManager::shared()->objects<DownloadedFile>(Predicate::equal(QStringLiteral("photo"), photoId));
+}
+
+// The records of the photo's downloads that name the file at `path`: recorded under that path, or
+// under another path to the same folder.
+QList<DownloadedFilePtr> filesAt(const QString &photoId, const QString &path)
+{
+    QList<DownloadedFilePtr> found;
+    if (photoId.isEmpty() || path.isEmpty())
+        return found;
+    for (const DownloadedFilePtr &file : filesOf(photoId)) {
+        if (file->names(path))
+            found << file;
+    }
+    return found;
+}
+
+bool isLatest(const DownloadedPicture &record, const QString &path)
+{
+    return !record.file().isEmpty() && FilePlace::same(record.file(), path);
 }
 
 void write(const QString &photoId, const char *what, const std::function<void()> &change)
@@ -40,8 +50,11 @@ OwnDownloads::Verdict OwnDownloads::of(const QString &photoId, const QString &fi
 {
     if (!recordOf(photoId))
         return Verdict::Unrecorded;
-    const DownloadedFilePtr stored = fileOf(photoId, file);
-    return stored && stored->holds() ? Verdict::Ours : Verdict::NotOurs;
+    for (const DownloadedFilePtr &stored : filesAt(photoId, file)) {
+        if (stored->holds())
+            return Verdict::Ours;
+    }
+    return Verdict::NotOurs;
 }
 
 bool OwnDownloads::isRecorded(const QString &photoId)
@@ -62,8 +75,16 @@ void OwnDownloads::stored(const QString &photoId, const QString &file, const Fil
         return;
     RealmManager *realm = RealmManager::shared();
     DownloadedPicturePtr record = recordOf(photoId);
-    const DownloadedFilePtr stored = realm->object<DownloadedFile>(DownloadedFile::keyOf(file));
+    const QString key = DownloadedFile::keyOf(file);
+    const DownloadedFilePtr stored = realm->object<DownloadedFile>(key);
+    // The same file recorded under another path to its folder: the record under this path replaces it.
+    QList<DownloadedFilePtr> otherPaths;
+    for (const DownloadedFilePtr &same : filesAt(photoId, file)) {
+        if (same->path() != key)
+            otherPaths << same;
+    }
     write(photoId, "written", [&] {
+        realm->remove(otherPaths);
         if (!record) {
             record = DownloadedPicture::make(photoId);
             record->setFile(file, identity);
@@ -81,13 +102,12 @@ void OwnDownloads::stored(const QString &photoId, const QString &file, const Fil
 void OwnDownloads::removed(const QString &photoId, const QString &file)
 {
     const DownloadedPicturePtr record = recordOf(photoId);
-    const DownloadedFilePtr stored = fileOf(photoId, file);
-    const bool latest = record && !record->file().isEmpty() && record->file() == DownloadedFile::keyOf(file);
-    if (!stored && !latest)
+    const QList<DownloadedFilePtr> stored = filesAt(photoId, file);
+    const bool latest = record && isLatest(*record, file);
+    if (stored.isEmpty() && !latest)
         return;
     write(photoId, "written", [&] {
-        if (stored)
-            RealmManager::shared()->remove(*stored);
+        RealmManager::shared()->remove(stored);
         if (latest)
             record->setFile({}, std::nullopt);
     });
@@ -114,7 +134,7 @@ void OwnDownloads::forgetUnneeded(const QStringList &photoIds)
         for (const DownloadedFilePtr &file : filesOf(id)) {
             if (file->holds()) {
                 anyHeld = true;
-                latestHeld = latestHeld || file->path() == record->file();
+                latestHeld = latestHeld || isLatest(*record, file->path());
             } else {
                 goneFiles << file;
             }

@@ -473,3 +473,64 @@ TEST(OwnDownloads, APictureStillBeingPutBackIsNotTakenForTheUsers)
     EXPECT_FALSE(QFileInfo::exists(picture));
     scope.engine->stopWatchingDesktopImageDirectory();
 }
+
+namespace {
+
+// The service photo `id` joins the library and its picture is downloaded into the picture folder
+// in force, as an auto-changing change stores it: recorded as the photo's, on no screen.
+void downloadInto(EngineScope &scope, const QString &id)
+{
+    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto(id)));
+    QList<bool> done;
+    scope.engine->downloadImage(scope.service.url(u"/img/wp/" + id), scope.inFolder(id + u".heic"), {},
+                                [&](const Result<QString> &file) { done << bool(file); }, id);
+    ASSERT_TRUE(waitUntil([&] { return !done.isEmpty(); }, 30000));
+    ASSERT_EQ(done, QList<bool>{true});
+    ASSERT_EQ(OwnDownloads::of(id, scope.inFolder(id + u".heic")), OwnDownloads::Verdict::Ours);
+}
+
+QString trashed(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash/files/" + name;
+}
+
+} // namespace
+
+// The picture folder reached by another path than the one its downloads were stored under: through
+// a symbolic link on the way, or by its real path after the downloads went through the link (as a
+// home folder reached under a new path is). The photo's downloaded picture is still its own: set
+// without a download, deleted (not trashed) with the photo, its records with it.
+TEST(OwnDownloads, AFolderReachedByAnotherPathStillHoldsThePhotosPicture)
+{
+    for (const bool nowThroughLink : {true, false}) {
+        SCOPED_TRACE(nowThroughLink ? "stored under the real path, now reached through a link"
+                                    : "stored through a link, now reached by the real path");
+        EngineScope scope;
+        const QString real = QDir(scope.realm.dir()).filePath(QStringLiteral("Disk"));
+        const QString link = QDir(scope.realm.dir()).filePath(QStringLiteral("Home"));
+        ASSERT_TRUE(QDir().mkpath(real));
+        ASSERT_TRUE(QFile::link(real, link));
+        ASSERT_TRUE(scope.prefs().setDesktopImageDirectory((nowThroughLink ? real : link) + u"/Orvane"));
+        ASSERT_NO_FATAL_FAILURE(downloadInto(scope, QStringLiteral("p1")));
+
+        ASSERT_TRUE(scope.prefs().setDesktopImageDirectory((nowThroughLink ? link : real) + u"/Orvane"));
+        const QString picture = scope.inFolder(QStringLiteral("p1.heic"));
+        ASSERT_TRUE(QFileInfo::exists(picture));
+        EXPECT_EQ(OwnDownloads::of(QStringLiteral("p1"), picture), OwnDownloads::Verdict::Ours);
+
+        scope.service.clearRequests();
+        Answers set;
+        scope.engine->setDesktopImage(scope.realm->object<Photo>(QStringLiteral("p1")), true, set.completion());
+        EXPECT_TRUE(waitUntil([&] { return !set.received.isEmpty() || scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
+        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+        ASSERT_TRUE(set.wait());
+        EXPECT_EQ(set.received, QList<bool>{true}) << "the photo's own picture";
+        EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty()) << "nothing downloaded again";
+        drain();
+
+        scope.engine->deletePhotoFiles(scope.realm->object<Photo>(QStringLiteral("p1")));
+        EXPECT_FALSE(QFileInfo::exists(picture));
+        EXPECT_FALSE(QFileInfo::exists(trashed(QStringLiteral("p1.heic")))) << "deleted, as the photo's own download";
+        EXPECT_FALSE(OwnDownloads::isRecorded(QStringLiteral("p1")));
+    }
+}
