@@ -89,3 +89,8 @@ bool DownloadedFile::names(const QString &path) const
 {
     return FilePlace::same(this->path(), path);
 }
+
+bool DownloadedFile::isGone() const
+{
+    return FilePlace::hasFolder(path()) && !holds();
+}

@@ -42,6 +42,10 @@ public:
     // Whether the file at its path is still the one stored (see FileIdentity::isStill: a copy of
     // it put back by a restore or a sync is still it).
     bool holds() const;
+    // Whether the file is known to be gone: its folder is there, and the file at its path is not
+    // the one stored (none, or another file). A file whose folder is away (a disk not mounted, a
+    // folder moved away for now) is not gone: the folder may come back with it.
+    bool isGone() const;
 
 private:
     explicit DownloadedFile(std::shared_ptr<RecordRow> row);

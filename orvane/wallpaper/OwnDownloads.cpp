@@ -114,7 +114,9 @@ void OwnDownloads::removed(const QString &photoId, const QString &file)
 }
 
 // A photo that left the library keeps its record while a file of its downloads still lies where
-// it was stored (in any folder): a folder that comes back holds the photo's file, not the user's.
+// it was stored (in any folder), or may: a folder that is away may come back with it. Such a
+// folder holds the photo's file, not the user's. Only a file whose folder is there without it is
+// forgotten.
 void OwnDownloads::forgetUnneeded(const QStringList &photoIds)
 {
     RealmManager *realm = RealmManager::shared();
@@ -129,19 +131,19 @@ void OwnDownloads::forgetUnneeded(const QStringList &photoIds)
         const DownloadedPicturePtr record = recordOf(id);
         if (!record || realm->object<Photo>(id))
             continue;
-        bool anyHeld = false;
-        bool latestHeld = false;
+        bool anyKept = false;
+        bool latestKept = false;
         for (const DownloadedFilePtr &file : filesOf(id)) {
-            if (file->holds()) {
-                anyHeld = true;
-                latestHeld = latestHeld || isLatest(*record, file->path());
-            } else {
+            if (file->isGone()) {
                 goneFiles << file;
+            } else {
+                anyKept = true;
+                latestKept = latestKept || isLatest(*record, file->path());
             }
         }
-        if (!anyHeld)
+        if (!anyKept)
             unneeded << record;
-        else if (!record->file().isEmpty() && !latestHeld)
+        else if (!record->file().isEmpty() && !latestKept)
             latestGone << record;
     }
     if (goneFiles.isEmpty() && unneeded.isEmpty() && latestGone.isEmpty())

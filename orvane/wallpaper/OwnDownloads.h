@@ -31,6 +31,7 @@ public:
     // The photo's own `file` was removed: nothing of its downloads lies there now.
     static void removed(const QString &photoId, const QString &file);
     // Drops the records of these photos that neither a stored photo nor a file of theirs needs
-    // (a file still where a download stored it, in any folder, keeps its record).
+    // (a file still where a download stored it, in any folder, keeps its record; so does one in a
+    // folder that is away). A file's record goes once its folder is there without that file.
     static void forgetUnneeded(const QStringList &photoIds);
 };

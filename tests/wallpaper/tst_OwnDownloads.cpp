@@ -534,3 +534,50 @@ TEST(OwnDownloads, AFolderReachedByAnotherPathStillHoldsThePhotosPicture)
         EXPECT_FALSE(OwnDownloads::isRecorded(QStringLiteral("p1")));
     }
 }
+
+// Photo p1 downloaded into folder A, then deleted while folder B is current. The record of A's
+// file goes only when A is there and the file is not, or is another file. While A is away (its
+// disk unplugged: here renamed away) the record stays, and once A is back its file is still the
+// photo's own, not a picture of the user's.
+TEST(OwnDownloads, ARecordIsForgottenOnlyWhenItsFolderIsThereWithoutItsFile)
+{
+    enum class Change { FolderAway, FileDeleted, FileReplaced };
+    const struct
+    {
+        Change change;
+        const char *name;
+        bool kept;
+    } cases[] = {
+        {Change::FolderAway, "the folder is away", true},
+        {Change::FileDeleted, "the file was deleted", false},
+        {Change::FileReplaced, "another file took its name", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScope scope;
+        const QString a = scope.folder();
+        const QString inA = scope.inFolder(QStringLiteral("p1.heic"));
+        ASSERT_NO_FATAL_FAILURE(downloadInto(scope, QStringLiteral("p1")));
+        ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(QDir(scope.realm.dir()).filePath(QStringLiteral("Elsewhere/Orvane"))));
+        switch (c.change) {
+        case Change::FolderAway:
+            ASSERT_TRUE(QDir().rename(a, a + u".away"));
+            break;
+        case Change::FileDeleted:
+            ASSERT_TRUE(QFile::remove(inA));
+            break;
+        case Change::FileReplaced:
+            writeHalves(inA, {700, 500}, Qt::green, Qt::yellow);
+            break;
+        }
+
+        scope.engine->deletePhotoFiles(scope.realm->object<Photo>(QStringLiteral("p1")));
+        EXPECT_FALSE(scope.realm->object<Photo>(QStringLiteral("p1")));
+        if (c.change == Change::FolderAway) {
+            ASSERT_TRUE(QDir().rename(a + u".away", a));
+        }
+        EXPECT_EQ(OwnDownloads::isRecorded(QStringLiteral("p1")), c.kept);
+        EXPECT_EQ(OwnDownloads::of(QStringLiteral("p1"), inA),
+                  c.kept ? OwnDownloads::Verdict::Ours : OwnDownloads::Verdict::Unrecorded);
+    }
+}
