@@ -7,6 +7,9 @@
 #include "Photo.h"
 #include "RealmManager.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 DownloadedPicturePtr recordOf(const QString &photoId)
@@ -154,4 +157,21 @@ void OwnDownloads::forgetUnneeded(const QStringList &photoIds)
         for (const DownloadedPicturePtr &record : latestGone)
             record->setFile({}, std::nullopt);
     });
+}
+
+QStringList OwnDownloads::leftBehind(const QString &folder)
+{
+    RealmManager *realm = RealmManager::shared();
+    QStringList ids;
+    if (folder.isEmpty())
+        return ids;
+    const QDir here(folder);
+    for (const DownloadedFilePtr &file : realm->objects<DownloadedFile>()) {
+        const QString id = file->photoId();
+        if (ids.contains(id) || realm->object<Photo>(id))
+            continue;
+        if (file->names(here.filePath(QFileInfo(file->path()).fileName())))
+            ids << id;
+    }
+    return ids;
 }

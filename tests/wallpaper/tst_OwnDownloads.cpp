@@ -581,3 +581,57 @@ TEST(OwnDownloads, ARecordIsForgottenOnlyWhenItsFolderIsThereWithoutItsFile)
                   c.kept ? OwnDownloads::Verdict::Ours : OwnDownloads::Verdict::Unrecorded);
     }
 }
+
+// Photos p1 and p2 downloaded into folder A, then deleted while folder B is current (A there all
+// along, or away meanwhile): their downloads stay in A, and a picture of the user's takes p2's
+// name there. Once A is current again (chosen again, or the folder in force at start-up), p1's
+// download goes as it would have gone with the photo, and its record with it; the user's picture
+// stays as it is.
+TEST(OwnDownloads, ADownloadLeftInAnEarlierFolderGoesWhenThatFolderIsCurrentAgain)
+{
+    const struct
+    {
+        bool away;
+        bool startUp;
+        const char *name;
+    } cases[] = {
+        {false, false, "chosen again"},
+        {true, false, "away meanwhile, chosen again"},
+        {false, true, "in force at start-up"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScope scope;
+        const QString a = scope.folder();
+        ASSERT_NO_FATAL_FAILURE(downloadInto(scope, QStringLiteral("p1")));
+        ASSERT_NO_FATAL_FAILURE(downloadInto(scope, QStringLiteral("p2")));
+        ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(QDir(scope.realm.dir()).filePath(QStringLiteral("Elsewhere/Orvane"))));
+        if (c.away) {
+            ASSERT_TRUE(QDir().rename(a, a + u".away"));
+        }
+        scope.engine->deletePhotos({QStringLiteral("p1"), QStringLiteral("p2")});
+        drain();
+        if (c.away) {
+            ASSERT_TRUE(QDir().rename(a + u".away", a));
+        }
+        ASSERT_TRUE(QFileInfo::exists(a + u"/p1.heic")) << "left in A while B is current";
+        const QString users = writeHalves(a + u"/p2.heic", {700, 500}, Qt::green, Qt::yellow);
+        const QByteArray usersBytes = bytesOf(users);
+
+        if (c.startUp) {
+            scope.engine.reset();
+            ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(a));
+            scope.engine = std::make_unique<DesktopImageManager>(&scope.desktop);
+            scope.engine->startWatchingDesktopImageDirectory();
+        } else {
+            ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(a));
+        }
+        drain();
+        EXPECT_FALSE(QFileInfo::exists(a + u"/p1.heic")) << "p1's download is gone";
+        EXPECT_FALSE(QFileInfo::exists(trashed(QStringLiteral("p1.heic")))) << "deleted, as the photo's own download";
+        EXPECT_FALSE(OwnDownloads::isRecorded(QStringLiteral("p1")));
+        EXPECT_TRUE(bytesOf(users) == usersBytes) << "the user's picture is as it was";
+        EXPECT_FALSE(QFileInfo::exists(trashed(QStringLiteral("p2.heic"))));
+        scope.engine->stopWatchingDesktopImageDirectory();
+    }
+}
