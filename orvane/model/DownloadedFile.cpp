@@ -1,5 +1,7 @@
 #include "DownloadedFile.h"
 
+#include "FilePlace.h"
+
 #include <QDir>
 
 namespace {
@@ -81,4 +83,14 @@ bool DownloadedFile::holds() const
         return false;
     const std::optional<FileIdentity> now = FileIdentity::of(path());
     return now && recorded->isStill(*now);
+}
+
+bool DownloadedFile::names(const QString &path) const
+{
+    return FilePlace::same(this->path(), path);
+}
+
+bool DownloadedFile::isGone() const
+{
+    return FilePlace::hasFolder(path()) && !holds();
 }

@@ -664,7 +664,20 @@ void DesktopImageManager::startWatchingDesktopImageDirectory()
         m_leftoversRemoved = true;
         PictureDownload::removeLeftovers(Preferences::shared()->desktopImageDirectory());
     }
+    removeLeftBehindDownloads();
     m_folderImport->startWatching();
+}
+
+// The folder is current again (chosen again, or in force at start-up): a photo deleted while
+// another folder was in force, or while this one was away, left its own download here. It goes
+// now as it would have gone with the photo: only a file its download stored and nothing changed
+// since, and not while a screen shows it.
+void DesktopImageManager::removeLeftBehindDownloads()
+{
+    if (m_writersStopped)
+        return;
+    for (const QString &photoId : OwnDownloads::leftBehind(Preferences::shared()->desktopImageDirectory()))
+        removeStrandedPicture(photoId);
 }
 
 void DesktopImageManager::stopWatchingDesktopImageDirectory()

@@ -184,7 +184,8 @@ public:
 
     // --- Picture folder (see PictureFolderImport) ----------------------------------------------
     // Measures the picture folder and watches it; stopped and started again around a change of
-    // folder. A stop without a running watch does nothing.
+    // folder. A stop without a running watch does nothing. A start also deletes the downloads
+    // that photos deleted meanwhile left in the folder (their own files, see OwnDownloads::leftBehind).
     void startWatchingDesktopImageDirectory();
     void stopWatchingDesktopImageDirectory();
     // Imports every picture of the folder into the library; returns at once.
@@ -257,6 +258,7 @@ private:
     void dropAddedPhoto(const RunningSet &set, bool closing = false);
     PictureDownload::Ownership recordDownloads(const QHash<QString, QString> &photoIdByFile);
     void removeStrandedPicture(const QString &photoId);
+    void removeLeftBehindDownloads();
     void setIsProgress(bool value);
     void setFractionCompleted(double value);
     void setProgress(const UnitProgress &value);

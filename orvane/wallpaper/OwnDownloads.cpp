@@ -2,9 +2,13 @@
 
 #include "DownloadedFile.h"
 #include "DownloadedPicture.h"
+#include "FilePlace.h"
 #include "Logging.h"
 #include "Photo.h"
 #include "RealmManager.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -13,19 +17,28 @@ DownloadedPicturePtr recordOf(const QString &photoId)
     return photoId.isEmpty() ? nullptr : RealmManager::shared()->object<DownloadedPicture>(photoId);
 }
 
-// The record of the file at `path` when a download of this photo stored it.
-DownloadedFilePtr fileOf(const QString &photoId, const QString &path)
-{
-    const QString key = DownloadedFile::keyOf(path);
-    if (photoId.isEmpty() || key.isEmpty())
-        return nullptr;
-    DownloadedFilePtr file = RealmManager::shared()->object<DownloadedFile>(key);
-    return file && file->photoId() == photoId ? file : nullptr;
-}
-
 QList<DownloadedFilePtr> filesOf(const QString &photoId)
 {
     return RealmManager::shared()->objects<DownloadedFile>(Predicate::equal(QStringLiteral("photo"), photoId));
+}
+
+// The records of the photo's downloads that name the file at `path`: recorded under that path, or
+// under another path to the same folder.
+QList<DownloadedFilePtr> filesAt(const QString &photoId, const QString &path)
+{
+    QList<DownloadedFilePtr> found;
+    if (photoId.isEmpty() || path.isEmpty())
+        return found;
+    for (const DownloadedFilePtr &file : filesOf(photoId)) {
+        if (file->names(path))
+            found << file;
+    }
+    return found;
+}
+
+bool isLatest(const DownloadedPicture &record, const QString &path)
+{
+    return !record.file().isEmpty() && FilePlace::same(record.file(), path);
 }
 
 void write(const QString &photoId, const char *what, const std::function<void()> &change)
@@ -40,8 +53,11 @@ OwnDownloads::Verdict OwnDownloads::of(const QString &photoId, const QString &fi
 {
     if (!recordOf(photoId))
         return Verdict::Unrecorded;
-    const DownloadedFilePtr stored = fileOf(photoId, file);
-    return stored && stored->holds() ? Verdict::Ours : Verdict::NotOurs;
+    for (const DownloadedFilePtr &stored : filesAt(photoId, file)) {
+        if (stored->holds())
+            return Verdict::Ours;
+    }
+    return Verdict::NotOurs;
 }
 
 bool OwnDownloads::isRecorded(const QString &photoId)
@@ -62,8 +78,16 @@ void OwnDownloads::stored(const QString &photoId, const QString &file, const Fil
         return;
     RealmManager *realm = RealmManager::shared();
     DownloadedPicturePtr record = recordOf(photoId);
-    const DownloadedFilePtr stored = realm->object<DownloadedFile>(DownloadedFile::keyOf(file));
+    const QString key = DownloadedFile::keyOf(file);
+    const DownloadedFilePtr stored = realm->object<DownloadedFile>(key);
+    // The same file recorded under another path to its folder: the record under this path replaces it.
+    QList<DownloadedFilePtr> otherPaths;
+    for (const DownloadedFilePtr &same : filesAt(photoId, file)) {
+        if (same->path() != key)
+            otherPaths << same;
+    }
     write(photoId, "written", [&] {
+        realm->remove(otherPaths);
         if (!record) {
             record = DownloadedPicture::make(photoId);
             record->setFile(file, identity);
@@ -81,20 +105,21 @@ void OwnDownloads::stored(const QString &photoId, const QString &file, const Fil
 void OwnDownloads::removed(const QString &photoId, const QString &file)
 {
     const DownloadedPicturePtr record = recordOf(photoId);
-    const DownloadedFilePtr stored = fileOf(photoId, file);
-    const bool latest = record && !record->file().isEmpty() && record->file() == DownloadedFile::keyOf(file);
-    if (!stored && !latest)
+    const QList<DownloadedFilePtr> stored = filesAt(photoId, file);
+    const bool latest = record && isLatest(*record, file);
+    if (stored.isEmpty() && !latest)
         return;
     write(photoId, "written", [&] {
-        if (stored)
-            RealmManager::shared()->remove(*stored);
+        RealmManager::shared()->remove(stored);
         if (latest)
             record->setFile({}, std::nullopt);
     });
 }
 
 // A photo that left the library keeps its record while a file of its downloads still lies where
-// it was stored (in any folder): a folder that comes back holds the photo's file, not the user's.
+// it was stored (in any folder), or may: a folder that is away may come back with it. Such a
+// folder holds the photo's file, not the user's. Only a file whose folder is there without it is
+// forgotten.
 void OwnDownloads::forgetUnneeded(const QStringList &photoIds)
 {
     RealmManager *realm = RealmManager::shared();
@@ -109,19 +134,19 @@ void OwnDownloads::forgetUnneeded(const QStringList &photoIds)
         const DownloadedPicturePtr record = recordOf(id);
         if (!record || realm->object<Photo>(id))
             continue;
-        bool anyHeld = false;
-        bool latestHeld = false;
+        bool anyKept = false;
+        bool latestKept = false;
         for (const DownloadedFilePtr &file : filesOf(id)) {
-            if (file->holds()) {
-                anyHeld = true;
-                latestHeld = latestHeld || file->path() == record->file();
-            } else {
+            if (file->isGone()) {
                 goneFiles << file;
+            } else {
+                anyKept = true;
+                latestKept = latestKept || isLatest(*record, file->path());
             }
         }
-        if (!anyHeld)
+        if (!anyKept)
             unneeded << record;
-        else if (!record->file().isEmpty() && !latestHeld)
+        else if (!record->file().isEmpty() && !latestKept)
             latestGone << record;
     }
     if (goneFiles.isEmpty() && unneeded.isEmpty() && latestGone.isEmpty())
@@ -132,4 +157,21 @@ void OwnDownloads::forgetUnneeded(const QStringList &photoIds)
         for (const DownloadedPicturePtr &record : latestGone)
             record->setFile({}, std::nullopt);
     });
+}
+
+QStringList OwnDownloads::leftBehind(const QString &folder)
+{
+    RealmManager *realm = RealmManager::shared();
+    QStringList ids;
+    if (folder.isEmpty())
+        return ids;
+    const QDir here(folder);
+    for (const DownloadedFilePtr &file : realm->objects<DownloadedFile>()) {
+        const QString id = file->photoId();
+        if (ids.contains(id) || realm->object<Photo>(id))
+            continue;
+        if (file->names(here.filePath(QFileInfo(file->path()).fileName())))
+            ids << id;
+    }
+    return ids;
 }

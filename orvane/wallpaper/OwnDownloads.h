@@ -31,6 +31,11 @@ public:
     // The photo's own `file` was removed: nothing of its downloads lies there now.
     static void removed(const QString &photoId, const QString &file);
     // Drops the records of these photos that neither a stored photo nor a file of theirs needs
-    // (a file still where a download stored it, in any folder, keeps its record).
+    // (a file still where a download stored it, in any folder, keeps its record; so does one in a
+    // folder that is away). A file's record goes once its folder is there without that file.
     static void forgetUnneeded(const QStringList &photoIds);
+    // The photos that are no longer stored and whose downloads have a file recorded in `folder`
+    // (under any path to it): what they left there when they were deleted while another folder
+    // was in force, or while this one was away.
+    static QStringList leftBehind(const QString &folder);
 };

@@ -1,6 +1,8 @@
 #include "FileIdentity.h"
+#include "FilePlace.h"
 #include "RestoredFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -117,4 +119,44 @@ TEST(FileIdentity, SizeAndWholeSecondDecideWhateverTheInode)
     EXPECT_EQ((FileIdentity{0, 0, 0, -1}).modifiedSecond(), -1);
     EXPECT_EQ((FileIdentity{0, 0, 0, -1'000'000'000}).modifiedSecond(), -1);
     EXPECT_EQ((FileIdentity{0, 0, 0, 1'999'999'999}).modifiedSecond(), 1);
+}
+
+// A path recorded earlier names the entry that a path read now names when both lead to one
+// folder: the same text once cleaned, or another way to that folder (a symbolic link on the way,
+// either side). Another folder, another name, or a folder that is not there (only its own path
+// names it) is not the same place.
+TEST(FilePlace, OneFolderReachedByAnyPathIsOnePlace)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("Disk/Pictures/Orvane"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("Disk/Pictures/Orvane Old"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("Disk")), dir.filePath(QStringLiteral("Home"))));
+    const QString linked = dir.filePath(QStringLiteral("Home/Pictures/Orvane"));
+    const QString away = dir.filePath(QStringLiteral("Away/Orvane"));
+    const struct {
+        const char *what;
+        QString a, b;
+        bool same;
+    } cases[] = {
+        {"the same path", real + u"/p1.heic", real + u"/p1.heic", true},
+        {"the same path once cleaned", real + u"/p1.heic", real + u"/./x/../p1.heic", true},
+        {"through a link", real + u"/p1.heic", linked + u"/p1.heic", true},
+        {"through a link, the other way", linked + u"/p1.heic", real + u"/p1.heic", true},
+        {"a name not there yet", linked + u"/none.heic", real + u"/none.heic", true},
+        {"another name", real + u"/p1.heic", linked + u"/p2.heic", false},
+        {"another folder", real + u"/p1.heic", real + u" Old/p1.heic", false},
+        {"a folder away, its own path", away + u"/p1.heic", away + u"/p1.heic", true},
+        {"a folder away, another path", away + u"/p1.heic", real + u"/p1.heic", false},
+        {"a relative path", QStringLiteral("Orvane/p1.heic"), QStringLiteral("Orvane/p1.heic"), false},
+        {"no path", QString(), real + u"/p1.heic", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FilePlace::same(c.a, c.b), c.same) << c.what;
+
+    EXPECT_TRUE(FilePlace::hasFolder(linked + u"/p1.heic"));
+    EXPECT_FALSE(FilePlace::hasFolder(away + u"/p1.heic"));
+    ASSERT_TRUE(QDir().rename(dir.filePath(QStringLiteral("Disk")), dir.filePath(QStringLiteral("Unplugged"))));
+    EXPECT_FALSE(FilePlace::hasFolder(linked + u"/p1.heic")) << "a link to a disk that is away";
+    EXPECT_FALSE(FilePlace::same(linked + u"/p1.heic", real + u"/p1.heic"));
 }

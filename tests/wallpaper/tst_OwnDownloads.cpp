@@ -473,3 +473,165 @@ TEST(OwnDownloads, APictureStillBeingPutBackIsNotTakenForTheUsers)
     EXPECT_FALSE(QFileInfo::exists(picture));
     scope.engine->stopWatchingDesktopImageDirectory();
 }
+
+namespace {
+
+// The service photo `id` joins the library and its picture is downloaded into the picture folder
+// in force, as an auto-changing change stores it: recorded as the photo's, on no screen.
+void downloadInto(EngineScope &scope, const QString &id)
+{
+    ASSERT_TRUE(Library::defaultLibrary()->addPhoto(servicePhoto(id)));
+    QList<bool> done;
+    scope.engine->downloadImage(scope.service.url(u"/img/wp/" + id), scope.inFolder(id + u".heic"), {},
+                                [&](const Result<QString> &file) { done << bool(file); }, id);
+    ASSERT_TRUE(waitUntil([&] { return !done.isEmpty(); }, 30000));
+    ASSERT_EQ(done, QList<bool>{true});
+    ASSERT_EQ(OwnDownloads::of(id, scope.inFolder(id + u".heic")), OwnDownloads::Verdict::Ours);
+}
+
+QString trashed(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash/files/" + name;
+}
+
+} // namespace
+
+// The picture folder reached by another path than the one its downloads were stored under: through
+// a symbolic link on the way, or by its real path after the downloads went through the link (as a
+// home folder reached under a new path is). The photo's downloaded picture is still its own: set
+// without a download, deleted (not trashed) with the photo, its records with it.
+TEST(OwnDownloads, AFolderReachedByAnotherPathStillHoldsThePhotosPicture)
+{
+    for (const bool nowThroughLink : {true, false}) {
+        SCOPED_TRACE(nowThroughLink ? "stored under the real path, now reached through a link"
+                                    : "stored through a link, now reached by the real path");
+        EngineScope scope;
+        const QString real = QDir(scope.realm.dir()).filePath(QStringLiteral("Disk"));
+        const QString link = QDir(scope.realm.dir()).filePath(QStringLiteral("Home"));
+        ASSERT_TRUE(QDir().mkpath(real));
+        ASSERT_TRUE(QFile::link(real, link));
+        ASSERT_TRUE(scope.prefs().setDesktopImageDirectory((nowThroughLink ? real : link) + u"/Orvane"));
+        ASSERT_NO_FATAL_FAILURE(downloadInto(scope, QStringLiteral("p1")));
+
+        ASSERT_TRUE(scope.prefs().setDesktopImageDirectory((nowThroughLink ? link : real) + u"/Orvane"));
+        const QString picture = scope.inFolder(QStringLiteral("p1.heic"));
+        ASSERT_TRUE(QFileInfo::exists(picture));
+        EXPECT_EQ(OwnDownloads::of(QStringLiteral("p1"), picture), OwnDownloads::Verdict::Ours);
+
+        scope.service.clearRequests();
+        Answers set;
+        scope.engine->setDesktopImage(scope.realm->object<Photo>(QStringLiteral("p1")), true, set.completion());
+        EXPECT_TRUE(waitUntil([&] { return !set.received.isEmpty() || scope.time.scheduler().scheduledDelays().contains(DesktopImageManager::finishDelayMs); }, 60000));
+        scope.time.scheduler().advance(DesktopImageManager::finishDelayMs);
+        ASSERT_TRUE(set.wait());
+        EXPECT_EQ(set.received, QList<bool>{true}) << "the photo's own picture";
+        EXPECT_TRUE(scope.service.requests(QStringLiteral("/img/wp/")).isEmpty()) << "nothing downloaded again";
+        drain();
+
+        scope.engine->deletePhotoFiles(scope.realm->object<Photo>(QStringLiteral("p1")));
+        EXPECT_FALSE(QFileInfo::exists(picture));
+        EXPECT_FALSE(QFileInfo::exists(trashed(QStringLiteral("p1.heic")))) << "deleted, as the photo's own download";
+        EXPECT_FALSE(OwnDownloads::isRecorded(QStringLiteral("p1")));
+    }
+}
+
+// Photo p1 downloaded into folder A, then deleted while folder B is current. The record of A's
+// file goes only when A is there and the file is not, or is another file. While A is away (its
+// disk unplugged: here renamed away) the record stays, and once A is back its file is still the
+// photo's own, not a picture of the user's.
+TEST(OwnDownloads, ARecordIsForgottenOnlyWhenItsFolderIsThereWithoutItsFile)
+{
+    enum class Change { FolderAway, FileDeleted, FileReplaced };
+    const struct
+    {
+        Change change;
+        const char *name;
+        bool kept;
+    } cases[] = {
+        {Change::FolderAway, "the folder is away", true},
+        {Change::FileDeleted, "the file was deleted", false},
+        {Change::FileReplaced, "another file took its name", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScope scope;
+        const QString a = scope.folder();
+        const QString inA = scope.inFolder(QStringLiteral("p1.heic"));
+        ASSERT_NO_FATAL_FAILURE(downloadInto(scope, QStringLiteral("p1")));
+        ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(QDir(scope.realm.dir()).filePath(QStringLiteral("Elsewhere/Orvane"))));
+        switch (c.change) {
+        case Change::FolderAway:
+            ASSERT_TRUE(QDir().rename(a, a + u".away"));
+            break;
+        case Change::FileDeleted:
+            ASSERT_TRUE(QFile::remove(inA));
+            break;
+        case Change::FileReplaced:
+            writeHalves(inA, {700, 500}, Qt::green, Qt::yellow);
+            break;
+        }
+
+        scope.engine->deletePhotoFiles(scope.realm->object<Photo>(QStringLiteral("p1")));
+        EXPECT_FALSE(scope.realm->object<Photo>(QStringLiteral("p1")));
+        if (c.change == Change::FolderAway) {
+            ASSERT_TRUE(QDir().rename(a + u".away", a));
+        }
+        EXPECT_EQ(OwnDownloads::isRecorded(QStringLiteral("p1")), c.kept);
+        EXPECT_EQ(OwnDownloads::of(QStringLiteral("p1"), inA),
+                  c.kept ? OwnDownloads::Verdict::Ours : OwnDownloads::Verdict::Unrecorded);
+    }
+}
+
+// Photos p1 and p2 downloaded into folder A, then deleted while folder B is current (A there all
+// along, or away meanwhile): their downloads stay in A, and a picture of the user's takes p2's
+// name there. Once A is current again (chosen again, or the folder in force at start-up), p1's
+// download goes as it would have gone with the photo, and its record with it; the user's picture
+// stays as it is.
+TEST(OwnDownloads, ADownloadLeftInAnEarlierFolderGoesWhenThatFolderIsCurrentAgain)
+{
+    const struct
+    {
+        bool away;
+        bool startUp;
+        const char *name;
+    } cases[] = {
+        {false, false, "chosen again"},
+        {true, false, "away meanwhile, chosen again"},
+        {false, true, "in force at start-up"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineScope scope;
+        const QString a = scope.folder();
+        ASSERT_NO_FATAL_FAILURE(downloadInto(scope, QStringLiteral("p1")));
+        ASSERT_NO_FATAL_FAILURE(downloadInto(scope, QStringLiteral("p2")));
+        ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(QDir(scope.realm.dir()).filePath(QStringLiteral("Elsewhere/Orvane"))));
+        if (c.away) {
+            ASSERT_TRUE(QDir().rename(a, a + u".away"));
+        }
+        scope.engine->deletePhotos({QStringLiteral("p1"), QStringLiteral("p2")});
+        drain();
+        if (c.away) {
+            ASSERT_TRUE(QDir().rename(a + u".away", a));
+        }
+        ASSERT_TRUE(QFileInfo::exists(a + u"/p1.heic")) << "left in A while B is current";
+        const QString users = writeHalves(a + u"/p2.heic", {700, 500}, Qt::green, Qt::yellow);
+        const QByteArray usersBytes = bytesOf(users);
+
+        if (c.startUp) {
+            scope.engine.reset();
+            ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(a));
+            scope.engine = std::make_unique<DesktopImageManager>(&scope.desktop);
+            scope.engine->startWatchingDesktopImageDirectory();
+        } else {
+            ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(a));
+        }
+        drain();
+        EXPECT_FALSE(QFileInfo::exists(a + u"/p1.heic")) << "p1's download is gone";
+        EXPECT_FALSE(QFileInfo::exists(trashed(QStringLiteral("p1.heic")))) << "deleted, as the photo's own download";
+        EXPECT_FALSE(OwnDownloads::isRecorded(QStringLiteral("p1")));
+        EXPECT_TRUE(bytesOf(users) == usersBytes) << "the user's picture is as it was";
+        EXPECT_FALSE(QFileInfo::exists(trashed(QStringLiteral("p2.heic"))));
+        scope.engine->stopWatchingDesktopImageDirectory();
+    }
+}
