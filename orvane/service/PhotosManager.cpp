@@ -102,9 +102,10 @@ void PhotosManager::send(bool more)
 
     QPointer<PhotosManager> self(this);
     const quint64 query = m_query;
+    const quint64 request = ++m_request;
     const QVariantMap filters = m_filters;
     Network::fetchPhotos(0, std::nullopt, more ? m_after : std::nullopt, m_listId, filters,
-                         [self, more, query, filters](const std::optional<QList<PhotoPtr>> &photos,
+                         [self, more, query, request, filters](const std::optional<QList<PhotoPtr>> &photos,
                                              const std::optional<QString> &after, const std::optional<QString> &before) {
                              if (!self)
                                  return;
@@ -114,6 +115,7 @@ void PhotosManager::send(bool more)
                                  return;
                              }
                              self->pageArrived(more, filters, photos, after, before);
+                             self->finishLoading(request);
                          });
 }
 
@@ -175,7 +177,6 @@ void PhotosManager::pageArrived(bool more, const QVariantMap &filters, const std
             emit beforeChanged();
     }
     updateAnchor();
-    finishLoading();
 }
 
 void PhotosManager::updateAnchor()
@@ -187,7 +188,10 @@ void PhotosManager::updateAnchor()
         emit anchorChanged();
 }
 
-void PhotosManager::finishLoading()
+void PhotosManager::finishLoading(quint64 request)
 {
-    Dispatch::main(this, [this] { setLoading(false); });
+    Dispatch::main(this, [this, request] {
+        if (request == m_request && !m_refetchPending)
+            setLoading(false);
+    });
 }

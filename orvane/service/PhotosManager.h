@@ -68,8 +68,10 @@ public:
     // The third photo from the end becomes the anchor when there are more than three photos and
     // a next page; otherwise the anchor stays as it was.
     void updateAnchor();
-    // Clears `loading` one GUI-thread turn later, after the page has been published.
-    void finishLoading();
+    // Clears `loading` one GUI-thread turn later, after the page of `request` (the serial of a
+    // request sent) has been published, unless by then a later request went out or new filters
+    // wait for theirs: the loading is then theirs.
+    void finishLoading(quint64 request);
 
 signals:
     void loadingChanged();
@@ -109,6 +111,8 @@ private:
     // The filters the photos on show were fetched with.
     QVariantMap m_shownFilters;
     bool m_inFlight = false;
+    // The serial of the last request sent.
+    quint64 m_request = 0;
     bool m_refetchPending = false;
     quint64 m_refetchTask = 0;
 };

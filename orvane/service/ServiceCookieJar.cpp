@@ -47,14 +47,32 @@ bool ServiceCookieJar::shadowsServiceCookie(const QNetworkCookie &cookie) const
     });
 }
 
+void ServiceCookieJar::keepToHost(QNetworkCookie &cookie, const QUrl &url) const
+{
+    if (cookie.domain().isEmpty())
+        return; // host-only already
+    QNetworkCookie asSet = cookie;
+    asSet.normalize(url);
+    // A Domain the jar refuses stays for the jar to refuse; one it takes is narrowed to the host.
+    if (validateCookie(asSet, url))
+        cookie.setDomain(QString());
+}
+
 bool ServiceCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url)
 {
-    if (ServiceAddress::isCookieOrigin(url))
+    const bool fromApiHost = url.host().compare(ServiceAddress::apiHost(), Qt::CaseInsensitive) == 0;
+    const bool fromOrigin = ServiceAddress::isCookieOrigin(url);
+    if (fromApiHost && fromOrigin)
         return QNetworkCookieJar::setCookiesFromUrl(cookies, url);
     QList<QNetworkCookie> accepted;
     for (QNetworkCookie cookie : cookies) {
-        cookie.normalize(url); // the domain the jar would give it
-        if (shadowsServiceCookie(cookie)) {
+        if (!fromApiHost)
+            keepToHost(cookie, url);
+        // The jar fills the domain in itself: a cookie handed to it with its host as the domain
+        // would reach the hosts under that one too.
+        QNetworkCookie asSet = cookie;
+        asSet.normalize(url);
+        if (!fromOrigin && shadowsServiceCookie(asSet)) {
             qCInfo(lcNet).noquote() << "ignoring the cookie" << cookie.name() << "from" << url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toDisplayString()
                                     << "(the service's own cookie of that name comes from the service only)";
             continue;

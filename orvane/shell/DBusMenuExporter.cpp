@@ -71,10 +71,11 @@ QVariantMap only(const QVariantMap &all, const QStringList &names)
 }
 } // namespace
 
-DBusMenuExporter::DBusMenuExporter(QMenu *menu, QDBusConnection bus, QObject *parent)
+DBusMenuExporter::DBusMenuExporter(QMenu *menu, QDBusConnection bus, QString served, QObject *parent)
     : QObject(parent)
     , m_menu(menu)
     , m_bus(std::move(bus))
+    , m_served(std::move(served))
 {
     StatusNotifierTypes::registerTypes();
     addRows(menu, 0);
@@ -82,7 +83,7 @@ DBusMenuExporter::DBusMenuExporter(QMenu *menu, QDBusConnection bus, QObject *pa
                                       QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportScriptableSignals
                                           | QDBusConnection::ExportAllProperties);
     if (!m_exported)
-        qCWarning(lcShell).noquote() << "the tray menu could not be put on the session bus:" << m_bus.lastError().message();
+        qCWarning(lcShell).noquote() << m_served << "could not be put on the session bus:" << m_bus.lastError().message();
 }
 
 DBusMenuExporter::~DBusMenuExporter()
@@ -178,9 +179,25 @@ DBusMenuItemPropertiesList DBusMenuExporter::GetGroupProperties(const DBusMenuId
     DBusMenuItemPropertiesList out;
     if (refuseOversized(ids, propertyNames))
         return out;
-    for (const int id : ids.ids) {
+    // No ids asks for every item, as dbusmenu hosts read it.
+    for (const int id : ids.ids.isEmpty() ? layoutIds() : ids.ids) {
         if (id == 0 || action(id))
             out << DBusMenuItemProperties{id, only(properties(id), propertyNames)};
+    }
+    return out;
+}
+
+QList<int> DBusMenuExporter::layoutIds() const
+{
+    // Ids are given depth first, so their order is the layout's; a row is in it while it and the
+    // rows holding it are there.
+    QList<int> out{0};
+    for (int id = 1; id <= m_rows.size() && out.size() < maxIdsPerCall; ++id) {
+        int holder = id;
+        while (holder != 0 && action(holder))
+            holder = m_parents.at(holder - 1);
+        if (holder == 0)
+            out << id;
     }
     return out;
 }

@@ -19,13 +19,14 @@ class QMenu;
 // submenu's rows as its children. The rows are those the menus have when this is made; ids are
 // given in that order, depth first.
 // A request is answered within bounds whatever it asks: at most DBusMenuIds::maxCount ids (each
-// answered once) and maxPropertyNames property names per call, or an error at once.
+// answered once; no ids at all asks for every item, up to as many) and maxPropertyNames property
+// names per call, or an error at once.
 // The ids are read packed, up to the cap; the property names cannot be: QtDBus turns every string
 // array argument into a QStringList while it reads the message, before any object or type of ours
 // sees it (and a slot declaring its own type for such an argument would meet a QStringList, which
 // QtDBus treats as an internal error). What bounds their cost is the largest message the
-// connection takes in, not this class: the tray serves the menu on a TrayBusConnection, which takes
-// none over its maxMessageBytes.
+// connection takes in, not this class: the tray icon and the global menu serve their menus on a
+// TrayBusConnection, which takes none over its maxMessageBytes.
 class DBusMenuExporter : public QObject, protected QDBusContext
 {
     Q_OBJECT
@@ -39,7 +40,8 @@ public:
     static constexpr qsizetype maxIdsPerCall = DBusMenuIds::maxCount;
     static constexpr qsizetype maxPropertyNames = 64;
 
-    DBusMenuExporter(QMenu *menu, QDBusConnection bus, QObject *parent = nullptr);
+    // `served` names the menu in log lines ("the tray menu", "the main menu").
+    DBusMenuExporter(QMenu *menu, QDBusConnection bus, QString served, QObject *parent = nullptr);
     ~DBusMenuExporter() override;
 
     bool isExported() const { return m_exported; }
@@ -74,6 +76,8 @@ signals:
 private:
     void addRows(QMenu *menu, int parentId);
     QAction *action(int id) const;
+    // The ids of the items the layout holds, the menu itself first, in the layout's order.
+    QList<int> layoutIds() const;
     DBusMenuLayoutItem item(int id, const QStringList &names) const;
     // The item with its children down to `depth` levels (-1: all of them).
     DBusMenuLayoutItem layout(int id, int depth, const QStringList &names) const;
@@ -86,6 +90,7 @@ private:
     QList<QPointer<QAction>> m_rows; // id N is m_rows[N - 1]
     QList<int> m_parents;            // and its parent's id is m_parents[N - 1] (0: the menu itself)
     QDBusConnection m_bus;
+    const QString m_served;
     bool m_exported = false;
     uint m_revision = 1;
     bool m_updatePending = false;

@@ -57,7 +57,7 @@ void GlobalMenu::remove(QWindow *window)
 
 void GlobalMenu::openBus()
 {
-    m_bus = std::make_unique<TrayBusConnection>();
+    m_bus = std::make_unique<TrayBusConnection>(QStringLiteral("the main menu"));
     exportMenu();
     // A closed connection takes the menu with it: it is served again on the new one, and the
     // registrar told again, as it drops the windows of a peer that leaves the bus.
@@ -72,7 +72,7 @@ void GlobalMenu::exportMenu()
     m_registrar.reset();
     m_exporter.reset();
     const QDBusConnection bus = m_bus->connection();
-    m_exporter = std::make_unique<DBusMenuExporter>(m_menu, bus);
+    m_exporter = std::make_unique<DBusMenuExporter>(m_menu, bus, QStringLiteral("the main menu"));
     m_registrar = std::make_unique<QDBusServiceWatcher>(QString::fromLatin1(registrarService), bus,
                                                         QDBusServiceWatcher::WatchForOwnerChange);
     // A registrar that starts, or takes the name over from another, knows no window of ours yet.

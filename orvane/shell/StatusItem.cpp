@@ -55,7 +55,7 @@ StatusItem::StatusItem(QMenu *menu, bool statusNotifier, QObject *parent)
 
 void StatusItem::makeStatusNotifierItem(QMenu *menu)
 {
-    auto trayBus = std::make_unique<TrayBusConnection>(this);
+    auto trayBus = std::make_unique<TrayBusConnection>(QStringLiteral("the tray icon"), this);
     m_trayBus = trayBus.get();
     if (!exportStatusNotifierItem(menu)) {
         m_trayBus = nullptr;
@@ -81,7 +81,7 @@ void StatusItem::makeStatusNotifierItem(QMenu *menu)
 bool StatusItem::exportStatusNotifierItem(QMenu *menu)
 {
     const QDBusConnection bus = m_trayBus->connection();
-    auto exporter = std::make_unique<DBusMenuExporter>(menu, bus, this);
+    auto exporter = std::make_unique<DBusMenuExporter>(menu, bus, QStringLiteral("the tray menu"), this);
     auto item = std::make_unique<StatusNotifierItem>(bus, QDBusObjectPath(QString::fromLatin1(DBusMenuExporter::objectPath)), this);
     if (!exporter->isExported() || !item->isExported())
         return false;

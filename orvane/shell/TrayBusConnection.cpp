@@ -16,12 +16,13 @@ const QString localInterface = QStringLiteral(DBUS_INTERFACE_LOCAL);
 const QString disconnected = QStringLiteral("Disconnected");
 } // namespace
 
-TrayBusConnection::TrayBusConnection(QObject *parent)
+TrayBusConnection::TrayBusConnection(QString served, QObject *parent)
     : QObject(parent)
+    , m_served(std::move(served))
     , m_connection(QString())
 {
     if (!open())
-        qCWarning(lcShell).noquote() << "the tray icon has no connection to the session bus:" << m_lastError;
+        qCWarning(lcShell).noquote() << m_served << "has no connection to the session bus:" << m_lastError;
 }
 
 TrayBusConnection::~TrayBusConnection()
@@ -56,8 +57,8 @@ void TrayBusConnection::lost()
     if (Clock::shared()->monotonicMs() - m_openedAtMs >= settledMs)
         m_pauseMs = 0;
     qCWarning(lcShell).noquote().nospace()
-        << "the tray icon's bus connection was closed (a message over " << maxMessageBytes
-        << " bytes, or the bus went away); the icon is put on a new one "
+        << "the bus connection of " << m_served << " was closed (a message over " << maxMessageBytes
+        << " bytes, or the bus went away); it is put on a new one "
         << (m_pauseMs > 0 ? QStringLiteral("in %1 s").arg(m_pauseMs / 1000) : QStringLiteral("now"));
     reconnectLater();
 }
@@ -75,8 +76,8 @@ void TrayBusConnection::reconnect()
         if (++m_failedConnects < maxFailedConnects)
             reconnectLater();
         else
-            qCWarning(lcShell).noquote() << "the tray icon is given up: the session bus could not be reached" << m_failedConnects
-                                     << "times in a row:" << m_lastError;
+            qCWarning(lcShell).noquote() << m_served << "is given up: the session bus could not be reached" << m_failedConnects
+                                         << "times in a row:" << m_lastError;
         return;
     }
     m_failedConnects = 0;

@@ -3,8 +3,9 @@
 #include <QDBusConnection>
 #include <QObject>
 
-// The session-bus connection the tray icon and its menu are served on: one of their own, since
-// what it refuses must touch nothing else of the program. Any peer can call the icon, and QtDBus
+// A session-bus connection that the tray icon and its menu, or the main menu of a global menu
+// bar, are served on: one of their own, since what it refuses must touch nothing else of the
+// program. Any peer can call the icon, and QtDBus
 // unpacks every argument of a call (a string array into a QStringList) before any code of ours
 // sees it: eight million names cost seconds and half a GiB. So libdbus is told to take no message
 // over maxMessageBytes; it learns a message's size from its header and refuses it before reading
@@ -33,7 +34,8 @@ public:
     // A bus that cannot be reached this many times in a row (some six minutes) is given up.
     static constexpr int maxFailedConnects = 12;
 
-    explicit TrayBusConnection(QObject *parent = nullptr);
+    // `served` names what is served on it in log lines ("the tray icon", "the main menu").
+    explicit TrayBusConnection(QString served, QObject *parent = nullptr);
     ~TrayBusConnection() override;
 
     QDBusConnection connection() const { return m_connection; }
@@ -51,6 +53,7 @@ private:
     void reconnectLater();
     void reconnect();
 
+    const QString m_served;
     QDBusConnection m_connection;
     int m_opened = 0; // connections made so far: each has a name of its own
     qint64 m_openedAtMs = 0;

@@ -53,6 +53,41 @@ protected:
     std::unique_ptr<LoginItem> m_login;
 };
 
+// Counts the saves of the settings file as the file system sees them: each puts a new file in
+// place.
+class SettingsSaves
+{
+public:
+    explicit SettingsSaves(const QString &folder)
+        : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(m_fd, 0);
+        EXPECT_GE(inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
+    }
+    ~SettingsSaves() { close(m_fd); }
+    SettingsSaves(const SettingsSaves &) = delete;
+    SettingsSaves &operator=(const SettingsSaves &) = delete;
+
+    // The saves seen so far.
+    int count()
+    {
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t n; (n = read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (char *p = buffer; p < buffer + n;) {
+                const auto *e = reinterpret_cast<const inotify_event *>(p);
+                if ((e->mask & IN_MOVED_TO) && e->len && qstrcmp(e->name, "orvane.conf") == 0)
+                    ++m_seen;
+                p += sizeof(inotify_event) + e->len;
+            }
+        }
+        return m_seen;
+    }
+
+private:
+    int m_fd;
+    int m_seen = 0;
+};
+
 // Records the order in which the folder watch is stopped and started, and on which folder.
 struct RecordingWatch final : PictureFolderWatch
 {
@@ -361,22 +396,8 @@ TEST_F(PreferencesTest, WithoutAKeyringTheTokenIsKeptInTheOwnerOnlyFile)
 TEST_F(PreferencesTest, TheFirstLaunchSavesTheSettingsFileOnce)
 {
     ScopedFakeTime time;
-    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_GE(inotify_add_watch(fd, QFile::encodeName(m_dir.path()).constData(), IN_MOVED_TO | IN_CLOSE_WRITE), 0);
-    int seen = 0;
-    const auto saves = [&] {
-        alignas(inotify_event) char buffer[16384];
-        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) {
-            for (char *p = buffer; p < buffer + n;) {
-                const auto *e = reinterpret_cast<const inotify_event *>(p);
-                if ((e->mask & IN_MOVED_TO) && e->len && qstrcmp(e->name, "orvane.conf") == 0)
-                    ++seen;
-                p += sizeof(inotify_event) + e->len;
-            }
-        }
-        return seen;
-    };
+    SettingsSaves settingsSaves(m_dir.path());
+    const auto saves = [&] { return settingsSaves.count(); };
 
     const auto prefs = makeStore();
     prefs->start();
@@ -392,5 +413,51 @@ TEST_F(PreferencesTest, TheFirstLaunchSavesTheSettingsFileOnce)
     prefs->setIsRandomWallpaper(true);
     EXPECT_EQ(saves(), 2);
     EXPECT_TRUE(stored(Preferences::isRandomWallpaperKey).toBool());
-    close(fd);
+}
+
+// After a restart the file gives every setting back as text. Writing a setting's stored value again
+// is still no change: the file is not saved and nothing is notified. Another value is both.
+TEST_F(PreferencesTest, WritingTheStoredValueAfterARestartChangesNothing)
+{
+    const struct
+    {
+        const char *property, *key;
+        QVariant stored, other;
+    } cases[] = {
+        {"isRandomWallpaper", Preferences::isRandomWallpaperKey, true, false},
+        {"isLaunchAtLogin", Preferences::isLaunchAtLoginKey, false, true},
+        {"randomWallpaperFrequency", Preferences::randomWallpaperFrequencyKey, qint64(3600), qint64(60)},
+        {"lastRandomSetAt", Preferences::lastRandomSetAtKey, qint64(1'734'230'000'123), qint64(0)},
+        {"showMoreRandomWallpaperFirstEventAt", Preferences::showMoreRandomWallpaperFirstEventAtKey, qint64(-5), qint64(5)},
+        {"currentLanguage", Preferences::currentLanguageKey, QStringLiteral("de"), QStringLiteral("fr")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.property);
+        makeStore()->setProperty(c.property, c.stored);
+        const QByteArray before = fileBytes();
+        ASSERT_FALSE(before.isEmpty());
+        // QSettings keeps the file it read for the process, with the typed values last written,
+        // while the file on disk stays as it was: as another process would, the restarted store
+        // reads the file's text.
+        QFile file(settingsFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(file.fileTime(QFileDevice::FileModificationTime).addSecs(-60), QFileDevice::FileModificationTime));
+        file.close();
+        ASSERT_EQ(stored(c.key).typeId(), QMetaType::QString);
+
+        const auto restarted = makeStore();
+        const QMetaObject *meta = restarted->metaObject();
+        QSignalSpy changed(restarted.get(), meta->property(meta->indexOfProperty(c.property)).notifySignal());
+        SettingsSaves saves(m_dir.path());
+        ASSERT_TRUE(restarted->setProperty(c.property, c.stored));
+        EXPECT_EQ(saves.count(), 0);
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(restarted->property(c.property), c.stored);
+
+        ASSERT_TRUE(restarted->setProperty(c.property, c.other));
+        EXPECT_EQ(saves.count(), 1);
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(makeStore()->property(c.property), c.other);
+    }
 }

@@ -408,3 +408,47 @@ TEST_F(FeedTest, TwoChangesWhileLoadingSendTheLastChoiceOnce)
     EXPECT_EQ(ids(feed->photos()), QStringList({QStringLiteral("photo-06"), QStringLiteral("photo-12")}));
     EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), 2);
 }
+
+// A page's answer and a new choice of filters handled in the same turn: the answer's end of
+// loading belongs to its own request, not to the new query's, whether that request went out at
+// once or waits for the throttle's second. The feed shows as loading until the new page is in, and
+// a fetch meanwhile starts no second request.
+TEST_F(FeedTest, AnAnswerEndsTheLoadingOfItsOwnRequestOnly)
+{
+    const QStringList portrait{QStringLiteral("photo-03"), QStringLiteral("photo-06"), QStringLiteral("photo-09"), QStringLiteral("photo-12")};
+    for (const bool throttled : {false, true}) {
+        SCOPED_TRACE(throttled ? "the new request waits for the throttle" : "the new request goes out at once");
+        feed = std::make_unique<PhotosManager>(listId);
+        time.scheduler().advance(2000);
+        scope.service.clearRequests();
+        scope.service.script(QStringLiteral("Photos"), FixtureFault::hold(), 2);
+        feed->fetch(false);
+        ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+        if (!throttled)
+            time.scheduler().advance(1000);
+
+        QObject receiver;
+        bool changed = false;
+        QObject::connect(feed.get(), &PhotosManager::photosChanged, &receiver, [&] {
+            if (!std::exchange(changed, true))
+                feed->setFiltersAndRefetch({{QStringLiteral("orien"), QStringLiteral("po")}});
+        });
+        scope.service.release();
+        ASSERT_TRUE(waitUntil([&] { return changed; }));
+        QCoreApplication::processEvents(); // the answer's queued end of loading
+        EXPECT_TRUE(feed->loading());
+
+        time.scheduler().advance(1000);
+        const std::optional<qint64> fetchedAt = feed->lastFetchedAt();
+        feed->fetch(false);
+        EXPECT_EQ(feed->lastFetchedAt(), fetchedAt) << "refused while the new query loads";
+        ASSERT_TRUE(waitUntil([&] { return scope.service.heldCount() == 1; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(feed->loading());
+
+        scope.service.release();
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(ids(feed->photos()), portrait);
+        EXPECT_EQ(scope.service.requests(QStringLiteral("Photos")).size(), 2);
+    }
+}

@@ -173,3 +173,59 @@ TEST(SessionCookie, GoesToTheImageServerToo)
     reply->deleteLater();
     EXPECT_EQ(images.requests(QStringLiteral("/web/")).value(0).header("Cookie"), "token=tok-6");
 }
+
+// A cookie the image server sets stays its own: whatever Domain it names, it goes to the image
+// host alone, never to the API host beside it under the same parent domain (nor to a host under
+// the image host's), and a Domain that is not the image host's is refused as any jar refuses it.
+// The API host's cookies keep the reach their Domain gives them.
+TEST(SessionCookie, TheImageServersCookiesStayWithItsHost)
+{
+    const auto unset = qScopeGuard([] { qunsetenv(ServiceAddress::imageEnvironmentVariable); });
+    ServiceTestScope scope;
+    qputenv(ServiceAddress::environmentVariable, "https://api.orvane.test");
+    qputenv(ServiceAddress::imageEnvironmentVariable, "https://images.orvane.test");
+    const QString api = QStringLiteral("https://api.orvane.test/graphql");
+    const QString images = QStringLiteral("https://images.orvane.test/p/1.heic");
+    const QString under = QStringLiteral("https://eu.images.orvane.test/p/1.heic");
+    const QString beside = QStringLiteral("https://cdn.orvane.test/p/1.heic");
+    const QString underBeside = QStringLiteral("https://eu.cdn.orvane.test/p/1.heic");
+    const struct
+    {
+        const char *setCookie;
+        QString from;
+        QStringList reaches; // of api, images, under, beside, underBeside
+    } cases[] = {
+        {"visit=1; Path=/", images, {images}},
+        {"visit=1; Path=/; Domain=orvane.test", images, {images}},
+        {"visit=1; Path=/; Domain=.orvane.test", images, {images}},
+        {"visit=1; Path=/; Domain=images.orvane.test", images, {images}},
+        {"visit=1; Path=/; Domain=.images.orvane.test", images, {images}},
+        {"visit=1; Path=/; Domain=elsewhere.test", images, {}},
+        {"visit=1; Path=/; Domain=api.orvane.test", images, {}},
+        {"token=forged; Path=/; Domain=.orvane.test", images, {images}},
+        {"visit=1; Path=/", beside, {beside}},
+        {"visit=1; Path=/; Domain=.orvane.test", beside, {beside}},
+        {"visit=1; Path=/", api, {api}},
+        {"visit=1; Path=/; Domain=.orvane.test", api, {api, images, under, beside, underBeside}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.setCookie) + " from " + c.from.toStdString());
+        Shared<Network>::reset();
+        QNetworkCookieJar *jar = Network::shared()->http()->cookieJar();
+        Network::setSessionCookie(QStringLiteral("api.orvane.test"), QStringLiteral("/"), QStringLiteral("token"), QStringLiteral("tok-7"));
+        jar->setCookiesFromUrl(QNetworkCookie::parseCookies(c.setCookie), QUrl(c.from));
+        for (const QString &url : {api, images, under, beside, underBeside}) {
+            QByteArrayList sent;
+            for (const QNetworkCookie &cookie : jar->cookiesForUrl(QUrl(url)))
+                sent << cookie.toRawForm(QNetworkCookie::NameAndValueOnly);
+            const QByteArray set = c.setCookie;
+            const QByteArray own = set.left(set.indexOf(';'));
+            QByteArrayList expected;
+            if (url == api)
+                expected << "token=tok-7";
+            if (c.reaches.contains(url))
+                expected << own;
+            EXPECT_EQ(sent, expected) << url.toStdString();
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "DBusMenuExporter.h"
+#include "LogCapture.h"
 #include "QtPrinters.h"
 #include "TestUtil.h"
 
@@ -14,6 +15,8 @@
 #include <QPixmap>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -47,7 +50,7 @@ protected:
         menu.addAction(QIcon(symbol), QStringLiteral("With a &symbol"));   // 3
         menu.addAction(QStringLiteral("Hidden"))->setVisible(false);       // 4
         menu.addAction(QStringLiteral("Off"))->setEnabled(false);          // 5
-        exporter = std::make_unique<DBusMenuExporter>(&menu, QDBusConnection::sessionBus());
+        exporter = std::make_unique<DBusMenuExporter>(&menu, QDBusConnection::sessionBus(), QStringLiteral("the tray menu"));
     }
     ~DBusMenuExporterTest() override
     {
@@ -110,6 +113,76 @@ TEST_F(DBusMenuExporterTest, AGroupRequestAnswersEachItemOnceUpToTheCap)
     atTheCap << 1;
     const QDBusMessage overTheCap = call(QStringLiteral("GetGroupProperties"), {ids(atTheCap), labelOnly});
     EXPECT_EQ(overTheCap.errorName(), QDBusError::errorString(QDBusError::LimitsExceeded));
+}
+
+// An empty id list asks for every item, as dbusmenu hosts read it: each item of the layout once,
+// in the menu's order (depth first, the menu itself first), with only the properties asked for.
+TEST_F(DBusMenuExporterTest, AnEmptyGroupRequestAnswersEveryItem)
+{
+    const auto group = [&](const QStringList &names) {
+        QList<std::pair<int, QVariantMap>> out;
+        const QDBusMessage reply = call(QStringLiteral("GetGroupProperties"), {ids({}), names});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+            for (const DBusMenuItemProperties &item : qdbus_cast<DBusMenuItemPropertiesList>(reply.arguments().first()))
+                out << std::pair(item.id, item.properties);
+        }
+        return out;
+    };
+    const QVariantMap none;
+    const auto label = [](const char *text) { return QVariantMap{{QStringLiteral("label"), QString::fromUtf8(text)}}; };
+    EXPECT_EQ(group({QStringLiteral("label")}),
+              (QList<std::pair<int, QVariantMap>>{{0, none}, {1, label("Open")}, {2, none}, {3, label("With a _symbol")},
+                                                  {4, label("Hidden")}, {5, label("Off")}}));
+    const auto all = group({});
+    ASSERT_EQ(all.size(), 6);
+    for (const auto &[id, properties] : all)
+        EXPECT_EQ(properties, exporter->properties(id)) << id;
+
+    // Submenus: their rows follow the row that holds them. A row that went away is no item, nor
+    // are the rows of its submenu: the items are those of the layout.
+    exporter.reset();
+    QMenu nested;
+    nested.addAction(QStringLiteral("A"));                        // 1
+    QMenu *sub = nested.addMenu(QStringLiteral("Sub"));            // 2
+    sub->addAction(QStringLiteral("B"));                          // 3
+    QMenu *deeper = sub->addMenu(QStringLiteral("Deeper"));        // 4
+    deeper->addAction(QStringLiteral("C"));                       // 5
+    sub->addAction(QStringLiteral("D"));                          // 6
+    auto gone = std::make_unique<QAction>(QStringLiteral("Gone")); // 7
+    QMenu goneRows;
+    goneRows.addAction(QStringLiteral("F"));                      // 8
+    gone->setMenu(&goneRows);
+    nested.addAction(gone.get());
+    nested.addAction(QStringLiteral("E"));                        // 9
+    exporter = std::make_unique<DBusMenuExporter>(&nested, QDBusConnection::sessionBus(), QStringLiteral("the test menu"));
+    gone.reset();
+    QList<int> order;
+    for (const auto &item : group({QStringLiteral("label")}))
+        order << item.first;
+    EXPECT_EQ(order, (QList<int>{0, 1, 2, 3, 4, 5, 6, 9}));
+
+    const QDBusMessage layout = call(QStringLiteral("GetLayout"), {0, -1, QStringList()});
+    ASSERT_EQ(layout.type(), QDBusMessage::ReplyMessage) << layout.errorMessage().toStdString();
+    QList<int> inLayout;
+    const std::function<void(const DBusMenuLayoutItem &)> walk = [&](const DBusMenuLayoutItem &item) {
+        inLayout << item.id;
+        for (const DBusMenuLayoutItem &child : item.children)
+            walk(child);
+    };
+    walk(qdbus_cast<DBusMenuLayoutItem>(layout.arguments().value(1)));
+    EXPECT_EQ(order, inLayout);
+}
+
+// The exporter's log lines name the menu it serves: the tray's menu, or the main menu of a global
+// menu bar.
+TEST_F(DBusMenuExporterTest, ItsLogLinesNameTheMenuItServes)
+{
+    LogCapture log("orvane.shell");
+    const DBusMenuExporter second(&menu, QDBusConnection::sessionBus(), QStringLiteral("the main menu"));
+    EXPECT_FALSE(second.isExported()) << "the path is the first one's";
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith(u"the main menu could not be put on the session bus")) << log.lines().first().toStdString();
 }
 
 // A million ids (a request the bus carries) cost the GUI thread neither time nor memory that

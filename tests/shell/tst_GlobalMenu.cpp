@@ -270,11 +270,13 @@ TEST_F(GlobalMenuTest, ARegistrarThatStartsLaterIsToldAndAWindowThatGoesIsTakenO
 }
 
 // Any peer can call the menu: a call over the connection's bound closes the connection, and the
-// menu is served again on a new one and the windows registered again from there.
+// menu is served again on a new one and the windows registered again from there. The log says so
+// of the main menu, not of the tray.
 TEST_F(GlobalMenuTest, AnOversizedCallPutsTheMenuOnANewConnection)
 {
     FakeAppMenuRegistrar registrar;
     ShellTestScope scope;
+    LogCapture log("orvane.shell");
     MenuActions actions(&scope.services);
     MainMenu menu(&actions, QStringLiteral("en"));
     GlobalMenu global(&menu);
@@ -296,6 +298,10 @@ TEST_F(GlobalMenuTest, AnOversizedCallPutsTheMenuOnANewConnection)
     }));
     const DBusMenuLayoutItem root = layoutOf(registrar.callMenu(idOf(&window), QStringLiteral("GetLayout"), {0, -1, QStringList()}));
     EXPECT_EQ(rowsOf(root.children.value(0)).size(), 4);
+    EXPECT_EQ(LogCapture::starting(QStringLiteral("the bus connection of the main menu was closed")).size(), 1)
+        << LogCapture::lines().join(u'\n').toStdString();
+    for (const QString &line : LogCapture::lines())
+        EXPECT_FALSE(line.contains(u"tray")) << line.toStdString();
 }
 
 #include "tst_GlobalMenu.moc"
