@@ -4,7 +4,6 @@
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
 #include "FileManager.h"
-#include "ImageFileManager.h"
 #include "Library.h"
 #include "Logging.h"
 #include "OwnFileChanges.h"
@@ -256,8 +255,8 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
         return;
     // Its header is read on a worker, as the import reads it.
     QPointer<PictureFolderImport> self(this);
-    Dispatch::global([self, name, path = QDir(folder).filePath(name)] {
-        const std::optional<QSizeF> size = ImageFileManager::pixelSize(path);
+    Dispatch::global([self, check = PictureFileCheck::shared(), name, path = QDir(folder).filePath(name)] {
+        const std::optional<QSizeF> size = check->pixelSize(path);
         Dispatch::main([self, name, size] {
             if (self)
                 self->refreshDesktopImage(name, size);
