@@ -27,3 +27,8 @@ Result<QSize> PictureFileCheck::check(const QString &path) const
     }
     return size;
 }
+
+std::optional<QSizeF> PictureFileCheck::pixelSize(const QString &path) const
+{
+    return ImageFileManager::pixelSize(path);
+}

@@ -4,13 +4,13 @@
 #include "DesktopImageManager.h"
 #include "Dispatch.h"
 #include "FileManager.h"
-#include "ImageFileManager.h"
 #include "Library.h"
 #include "Logging.h"
 #include "OwnFileChanges.h"
 #include "Photo.h"
 #include "PictureFileCheck.h"
 #include "PictureFormats.h"
+#include "PictureReadStamp.h"
 #include "PictureSizeLimit.h"
 #include "Preferences.h"
 #include "RealmManager.h"
@@ -254,20 +254,32 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
     const PhotoPtr stored = RealmManager::shared()->object<Photo>(UID::md5Hex(name));
     if (!stored || stored->photoType() != PhotoType::Locally)
         return;
-    // Its header is read on a worker, as the import reads it.
+    // Its header is read on a worker, as the import reads it. Reads of one picture may end in
+    // any order: only the newest one lands.
+    const quint64 serial = ++m_lastRefresh;
+    m_refreshes.insert(name, serial);
     QPointer<PictureFolderImport> self(this);
-    Dispatch::global([self, name, path = QDir(folder).filePath(name)] {
-        const std::optional<QSizeF> size = ImageFileManager::pixelSize(path);
-        Dispatch::main([self, name, size] {
+    Dispatch::global([self, check = PictureFileCheck::shared(), name, serial, path = QDir(folder).filePath(name)] {
+        const PictureReadStamp stamp = PictureReadStamp::take(path);
+        const std::optional<QSizeF> size = check->pixelSize(path);
+        Dispatch::main([self, name, serial, size, stamp] {
             if (self)
-                self->refreshDesktopImage(name, size);
+                self->refreshDesktopImage(name, serial, size, stamp);
         });
     });
 }
 
-void PictureFolderImport::refreshDesktopImage(const QString &name, const std::optional<QSizeF> &size)
+void PictureFolderImport::refreshDesktopImage(const QString &name, quint64 serial, const std::optional<QSizeF> &size,
+                                              const PictureReadStamp &stamp)
 {
+    const auto newest = m_refreshes.constFind(name);
+    if (newest == m_refreshes.cend() || *newest != serial)
+        return; // a newer read of the picture has started
+    m_refreshes.erase(newest);
     if (m_stopped || pictureFolder().isEmpty())
+        return;
+    // A file gone is the watch's to remove.
+    if (!readStillHolds(name, stamp, [this, name] { refreshDesktopImage(name); }, [] {}))
         return;
     RealmManager *realm = RealmManager::shared();
     const PhotoPtr stored = realm->object<Photo>(UID::md5Hex(name));
@@ -434,10 +446,15 @@ void PictureFolderImport::takeForImport(const QFileInfo &file)
     ++m_importsRunning;
     const quint64 serial = ++m_lastTaken;
     m_taken.append({serial, baseName, file.fileName(), QUrl::fromLocalFile(path), std::nullopt});
-    checkPicture(path, [this, serial](const Result<QSize> &size) {
+    readTaken(serial, path);
+}
+
+void PictureFolderImport::readTaken(quint64 serial, const QString &path)
+{
+    checkPicture(path, [this, serial](const Result<QSize> &size, const PictureReadStamp &stamp) {
         for (Taken &taken : m_taken) {
             if (taken.serial == serial)
-                taken.checked = size;
+                taken.read = Taken::Read{size, stamp};
         }
         storeTakenInOrder();
     });
@@ -445,15 +462,21 @@ void PictureFolderImport::takeForImport(const QFileInfo &file)
 
 void PictureFolderImport::storeTakenInOrder()
 {
-    while (!m_taken.isEmpty() && m_taken.first().checked) {
+    while (!m_taken.isEmpty() && m_taken.first().read) {
         const Taken taken = m_taken.takeFirst();
         QPointer<PictureFolderImport> self(this);
-        store(taken.baseName, taken.fileName, taken.url, *taken.checked, [self](const Result<void> &) {
-            if (!self)
-                return;
-            --self->m_importsRunning;
-            self->importNextDesktopImage();
-        });
+        const auto readAgain = [this, taken] {
+            // Keeps its place: the pictures after it still wait for it.
+            m_taken.prepend({taken.serial, taken.baseName, taken.fileName, taken.url, std::nullopt});
+            readTaken(taken.serial, taken.url.toLocalFile());
+        };
+        store(taken.baseName, taken.fileName, taken.url, taken.read->size, taken.read->stamp, readAgain,
+              [self](const Result<void> &) {
+                  if (!self)
+                      return;
+                  --self->m_importsRunning;
+                  self->importNextDesktopImage();
+              });
     }
 }
 
@@ -477,14 +500,15 @@ bool PictureFolderImport::isToBeRead(const QString &baseName, const QString &fil
     return true;
 }
 
-void PictureFolderImport::checkPicture(const QString &path, std::function<void(const Result<QSize> &)> done)
+void PictureFolderImport::checkPicture(const QString &path, CheckDone done)
 {
     QPointer<PictureFolderImport> self(this);
     Dispatch::global([self, check = PictureFileCheck::shared(), path, done = std::move(done)]() mutable {
+        const PictureReadStamp stamp = PictureReadStamp::take(path);
         const Result<QSize> size = check->check(path);
-        Dispatch::main([self, size, done = std::move(done)] {
+        Dispatch::main([self, size, stamp, done = std::move(done)] {
             if (self)
-                done(size);
+                done(size, stamp);
         });
     });
 }
@@ -504,21 +528,54 @@ void PictureFolderImport::importPicture(const QString &baseName, const QString &
         return;
     }
     QPointer<PictureFolderImport> self(this);
-    checkPicture(path, [self, baseName, fileName, url, completion = std::move(completion)](const Result<QSize> &size) {
-        if (self)
-            self->store(baseName, fileName, url, size, completion);
+    checkPicture(path, [self, baseName, fileName, url, completion, settled](const Result<QSize> &size,
+                                                                             const PictureReadStamp &stamp) {
+        if (!self)
+            return;
+        self->store(baseName, fileName, url, size, stamp,
+                    [self, baseName, fileName, url, completion, settled] {
+                        if (self)
+                            self->importPicture(baseName, fileName, url, completion, settled);
+                    },
+                    completion);
     });
 }
 
-// On the GUI thread, once the file has been read: what changed meanwhile (the same name imported
-// by another road, the file now a photo's download, the import stopped) is looked at again.
+// A worker's read waits before what it found is stored (behind slower reads, at least for the GUI
+// thread): whether it still tells of the file in the picture folder is looked at just before.
+bool PictureFolderImport::readStillHolds(const QString &name, const PictureReadStamp &stamp,
+                                         const std::function<void()> &readAgain, const std::function<void()> &dropped)
+{
+    switch (stamp.standing(pictureFolder())) {
+    case PictureReadStamp::Standing::Current:
+        return true;
+    case PictureReadStamp::Standing::Changed:
+        qCDebug(lcWallpaper).noquote() << "changed since it was read, read again:" << name;
+        readAgain();
+        return false;
+    case PictureReadStamp::Standing::Gone:
+        qCInfo(lcWallpaper).noquote() << "gone from the picture folder since it was read, not stored:" << name;
+        dropped();
+        return false;
+    }
+    return false;
+}
+
+// On the GUI thread, once the file has been read, by every road that imports: what changed
+// meanwhile (the same name imported by another road, the file now a photo's download, the import
+// stopped) is looked at again, and so is the file. A file changed since it was read is read
+// again (`readAgain`, and `completion` is left to that read); one gone, or of a picture folder
+// left meanwhile, is not stored.
 void PictureFolderImport::store(const QString &baseName, const QString &fileName, const QUrl &url,
-                                const Result<QSize> &size, const Completion &completion)
+                                const Result<QSize> &size, const PictureReadStamp &stamp,
+                                const std::function<void()> &readAgain, const Completion &completion)
 {
     if (m_stopped || !mayAdopt(baseName, fileName, url.toLocalFile())) {
         completion({});
         return;
     }
+    if (!readStillHolds(fileName, stamp, readAgain, [&completion] { completion({}); }))
+        return;
     // A file that does not tell its pixel size (not a picture, empty, damaged), declares more
     // pixels than any picture decoded here or, narrower than a card, does not decode would only
     // be a blank card that cannot be set: it stays in the folder, untouched, out of the library.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileSystemWatcher.h"
+#include "PictureReadStamp.h"
 #include "Result.h"
 #include "Scheduler.h"
 
@@ -36,6 +37,10 @@ class DesktopImageManager;
 // may still be being written), imported pictures no longer there leave. A folder that came back
 // gets its ".thumb" and ".notch" subfolders at once, not a batch later. A file under the name of a
 // service photo whose downloads are recorded is never taken for the user's while it changes.
+//
+// What a worker has read of a file is stored only when the file is, at that moment, still there,
+// the same file (PictureReadStamp) and in the picture folder: a file changed since it was read is
+// read again, one gone or left behind by a change of folder is not stored.
 class PictureFolderImport : public QObject
 {
     Q_OBJECT
@@ -70,12 +75,13 @@ public:
     // and thumbnails together up to one per core at a time (the next picture waits for a free
     // slot). A new full import takes over what is left of an earlier one. Returns at once.
     void importDesktopImageDirectory();
-    // Imports one picture file unless it is a service photo's download (ServicePhotoClaim: a file
-    // its download stored, not one that only bears its name) or a photo of the MD5 of its name
-    // (imported before) exists. A file under the name of a photo whose downloads are recorded is
-    // first left to settle (it may be the photo's own, being put back). The file is read off the
-    // GUI thread (PictureFileCheck); the photo is stored when that read answers, its thumbnail made
-    // off the GUI thread. A picture narrower than a card has no thumbnail and no error.
+    // Imports one picture file of the picture folder unless it is a service photo's download
+    // (ServicePhotoClaim: a file its download stored, not one that only bears its name) or a photo
+    // of the MD5 of its name (imported before) exists. A file under the name of a photo whose
+    // downloads are recorded is first left to settle (it may be the photo's own, being put back).
+    // The file is read off the GUI thread (PictureFileCheck); the photo is stored when that read
+    // answers, its thumbnail made off the GUI thread. A picture narrower than a card has no
+    // thumbnail and no error.
     void importDesktopImage(const QString &baseName, const QString &fileName, const QUrl &url, Completion completion);
 
     // The folder is looked at again in full: imported pictures whose file is gone leave the
@@ -85,7 +91,8 @@ public:
     void rescanDesktopImageDirectory(bool importing);
     // The library photo imported from this file (the MD5 of its name) gets its size and thumbnail
     // from the file as it is now, its header read off the GUI thread; nothing when there is no
-    // such photo or the file does not decode.
+    // such photo or the file does not decode. Of several reads of one picture, only the newest
+    // lands.
     void refreshDesktopImage(const QString &name);
 
 signals:
@@ -98,6 +105,7 @@ private:
     void removeGonePictures(const QStringList &names);
     void importNextDesktopImage();
     void takeForImport(const QFileInfo &file);
+    void readTaken(quint64 serial, const QString &path);
     void storeTakenInOrder();
     static int maxThumbnailsAtOnce();
     void importAddedFile(const QString &name, bool settled = false);
@@ -105,10 +113,14 @@ private:
                        bool settled);
     static bool mayAdopt(const QString &baseName, const QString &fileName, const QString &path);
     bool isToBeRead(const QString &baseName, const QString &fileName, const QString &path, bool settled);
-    void checkPicture(const QString &path, std::function<void(const Result<QSize> &)> done);
+    using CheckDone = std::function<void(const Result<QSize> &size, const PictureReadStamp &stamp)>;
+    void checkPicture(const QString &path, CheckDone done);
     void store(const QString &baseName, const QString &fileName, const QUrl &url, const Result<QSize> &size,
-               const Completion &completion);
-    void refreshDesktopImage(const QString &name, const std::optional<QSizeF> &size);
+               const PictureReadStamp &stamp, const std::function<void()> &readAgain, const Completion &completion);
+    bool readStillHolds(const QString &name, const PictureReadStamp &stamp, const std::function<void()> &readAgain,
+                        const std::function<void()> &dropped);
+    void refreshDesktopImage(const QString &name, quint64 serial, const std::optional<QSizeF> &size,
+                             const PictureReadStamp &stamp);
     void settle(const QString &name);
     void checkSettled(const QString &name);
     void stopSettling(const QString &name);
@@ -132,7 +144,12 @@ private:
         QString baseName;
         QString fileName;
         QUrl url;
-        std::optional<Result<QSize>> checked; // none while its file is being read
+        struct Read
+        {
+            Result<QSize> size;
+            PictureReadStamp stamp;
+        };
+        std::optional<Read> read; // none while its file is being read
     };
 
     QStringList m_importQueue; // names still to import, taken from the end
@@ -142,4 +159,6 @@ private:
     bool m_importTurnQueued = false;
     bool m_stopped = false;
     QHash<QString, Settling> m_settling; // names still being written, by name
+    QHash<QString, quint64> m_refreshes; // the newest size read of a picture of the library, by name
+    quint64 m_lastRefresh = 0;
 };

@@ -12,6 +12,7 @@
 
 #include <QDirIterator>
 #include <QMutex>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 #include <sys/stat.h>
@@ -690,4 +691,229 @@ TEST(PictureFolderImport, ASlowReadOfAPictureDoesNotHoldTheGuiThread)
         EXPECT_EQ(photo->height(), 1000);
         EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, QStringLiteral("Slow.jpg"))));
     }
+}
+
+namespace {
+
+// Makes a change to the folder and handles the watch's batch of it: waits (real inotify events)
+// until the batch is scheduled, then lets its delay pass. Waits for no worker: some are held.
+void changeAndHandleBatch(EngineScope &scope, const std::function<void()> &change)
+{
+    FakeScheduler &scheduler = scope.time.scheduler();
+    const auto batches = [&] { return scheduler.scheduledDelays().count(PictureFolderImport::batchDelayMs); };
+    const qsizetype before = batches();
+    change();
+    ASSERT_TRUE(waitUntil([&] { return batches() > before; }));
+    scheduler.advance(PictureFolderImport::batchDelayMs);
+    processGuiEvents();
+}
+
+// The pixel size the library records for an imported picture; none without a record.
+QSize recordedSize(EngineScope &scope, const QString &fileName)
+{
+    const PhotoPtr photo = scope.realm->object<Photo>(UID::md5Hex(fileName));
+    return photo ? QSize(int(photo->width().value_or(0)), int(photo->height().value_or(0))) : QSize();
+}
+
+QStringList sortedLibraryNames()
+{
+    QStringList names = libraryNames();
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+// A read that has ended may wait behind a slower one before its picture is stored, and the file
+// may change meanwhile. c.jpg's read is held while b.jpg's has ended; then b.jpg is deleted, or
+// replaced by another picture, or the picture folder changes to one with a b.jpg of its own. A
+// picture gone is not stored; one replaced is stored as it is now, with the importing watch
+// (however its read of the new file ends) and without; the old folder's pictures stay out of the
+// library, which gets the new folder's own. Nothing a watch or a later look would have to mend is
+// left behind.
+TEST(PictureFolderImport, AReadThatWaitedIsLookedAtAgainBeforeItIsStored)
+{
+    const QString a = QStringLiteral("a.jpg");
+    const QString b = QStringLiteral("b.jpg");
+    const QString c = QStringLiteral("c.jpg");
+    const struct
+    {
+        const char *label;
+        bool watching;
+        std::function<void(EngineScope &, HeldPictureCheck &)> meanwhile;
+        QStringList library; // sorted
+    } cases[] = {
+        {"b.jpg deleted", true,
+         [&](EngineScope &s, HeldPictureCheck &) {
+             changeAndHandleBatch(s, [&] { ASSERT_TRUE(QFile::remove(s.inFolder(b))); });
+         },
+         {a, c}},
+        {"b.jpg replaced", true,
+         [&](EngineScope &s, HeldPictureCheck &check) {
+             changeAndHandleBatch(s, [&] { dropIntoFolder(s, b, {400, 300}, Qt::yellow, Qt::green); });
+             // The watch reads the new file: not in the library yet, so it is imported.
+             ASSERT_TRUE(waitUntil([&] { return check.held().contains(b); }));
+         },
+         {a, b, c}},
+        {"b.jpg replaced, nothing watching", false,
+         [&](EngineScope &s, HeldPictureCheck &) { dropIntoFolder(s, b, {400, 300}, Qt::yellow, Qt::green); },
+         {a, b, c}},
+        {"the picture folder changed", true,
+         [&](EngineScope &s, HeldPictureCheck &) {
+             const QString other = QDir(s.realm.dir()).filePath(QStringLiteral("Other/Orvane"));
+             ASSERT_TRUE(QDir().mkpath(other));
+             writeHalves(other + u'/' + b, {400, 300}, Qt::yellow, Qt::green);
+             ASSERT_TRUE(s.prefs().setDesktopImageDirectory(other));
+             s.engine->importDesktopImageDirectory();
+         },
+         {b}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.label);
+        HeldPictureCheck check;
+        EngineScope scope;
+        ReadsReleasedAtEnd release{check};
+        for (const QString &name : {a, b, c})
+            dropIntoFolder(scope, name);
+        if (k.watching)
+            startImportingWatch(scope);
+        scope.engine->importDesktopImageDirectory();
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList held = check.held();
+            return held.contains(c) && held.contains(b);
+        })) << check.held().join(u' ').toStdString();
+        // Every read but c.jpg's ends (more are side by side where there are more cores).
+        QStringList ended = check.held();
+        ended.removeOne(c);
+        for (const QString &name : ended)
+            check.release(name);
+        ASSERT_TRUE(waitUntil([&] { return check.answered().size() == ended.size(); }));
+        processGuiEvents();
+        ASSERT_EQ(libraryNames(), QStringList()) << "b.jpg waits for c.jpg";
+
+        ASSERT_NO_FATAL_FAILURE(k.meanwhile(scope, check));
+        check.release(c);
+        if (k.library.contains(c)) { // stored before any read the change started ends
+            ASSERT_TRUE(waitUntil([&] { return isInLibrary(c); }));
+        }
+        check.releaseAll();
+        EXPECT_TRUE(waitUntil([&] {
+            Dispatch::waitForWorkers();
+            return sortedLibraryNames() == k.library;
+        })) << sortedLibraryNames().join(u' ').toStdString();
+        drain();
+
+        EXPECT_EQ(sortedLibraryNames(), k.library);
+        for (const QString &name : k.library) {
+            EXPECT_TRUE(QFileInfo::exists(scope.inFolder(name))) << name.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(thumbnailOf(scope, name))) << name.toStdString();
+        }
+        if (k.library.contains(b)) {
+            EXPECT_EQ(recordedSize(scope, b), QSize(400, 300));
+            const QColor corner = thumbnailCorner(scope, b);
+            EXPECT_TRUE(corner.green() > 200 && corner.red() < 60) << corner.name().toStdString();
+        }
+    }
+}
+
+// One picture imported on its own, as the watch imports it, is stored once its read has come back
+// to the GUI thread: a file deleted after the read is not stored, one replaced is read again and
+// stored as it is now. The completion is called once either way.
+TEST(PictureFolderImport, APictureImportedAloneIsLookedAtAgainBeforeItIsStored)
+{
+    const QString name = QStringLiteral("Alone.jpg");
+    const struct
+    {
+        const char *label;
+        std::function<void(EngineScope &)> meanwhile;
+        QSize recorded; // none: not in the library
+    } cases[] = {
+        {"deleted", [&](EngineScope &s) { ASSERT_TRUE(QFile::remove(s.inFolder(name))); }, {}},
+        {"replaced", [&](EngineScope &s) { dropIntoFolder(s, name, {400, 300}); }, {400, 300}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.label);
+        EngineScope scope;
+        int completions = 0;
+        PictureFolderImport import(scope.engine.get());
+        const QString path = dropIntoFolder(scope, name);
+        import.importDesktopImage(QStringLiteral("Alone"), name, QUrl::fromLocalFile(path),
+                                  [&](const Result<void> &) { ++completions; });
+        // The read has ended; what it found waits for the GUI thread, which handles no event meanwhile.
+        Dispatch::waitForWorkers();
+        ASSERT_NO_FATAL_FAILURE(k.meanwhile(scope));
+
+        EXPECT_TRUE(waitUntil([&] {
+            Dispatch::waitForWorkers();
+            return completions > 0;
+        }));
+        drain();
+        EXPECT_EQ(completions, 1);
+        EXPECT_EQ(recordedSize(scope, name), k.recorded);
+        EXPECT_EQ(QFileInfo::exists(thumbnailOf(scope, name)), k.recorded.isValid());
+    }
+}
+
+// A picture linked into the folder (a symbolic link to a picture elsewhere) is imported as the
+// picture it names: what tells whether the picture changed while it was read is that picture.
+TEST(PictureFolderImport, APictureLinkedIntoTheFolderIsImported)
+{
+    EngineScope scope;
+    const QString elsewhere = writeHalves(QDir(scope.realm.dir()).filePath(QStringLiteral("elsewhere.jpg")), {1600, 1000});
+    ASSERT_TRUE(QFile::link(elsewhere, scope.inFolder(QStringLiteral("Linked.jpg"))));
+    importAll(scope, 1);
+    EXPECT_EQ(libraryNames(), QStringList{QStringLiteral("Linked.jpg")});
+    EXPECT_EQ(recordedSize(scope, QStringLiteral("Linked.jpg")), QSize(1600, 1000));
+}
+
+namespace {
+
+// A refresh's read of a picture's size whose answer comes late: the first read reads the file at
+// once, and its answer is held until released; later reads answer at once.
+class LateFirstSizeRead final : public PictureFileCheck
+{
+public:
+    LateFirstSizeRead() { Shared<PictureFileCheck>::replace(this); }
+    ~LateFirstSizeRead() override { Shared<PictureFileCheck>::reset(); }
+
+    std::optional<QSizeF> pixelSize(const QString &path) const override
+    {
+        const std::optional<QSizeF> size = PictureFileCheck::pixelSize(path);
+        if (m_reads.fetch_add(1) == 0)
+            m_gate.acquire();
+        return size;
+    }
+    int reads() const { return m_reads; }
+    void release() { m_gate.release(1000); }
+
+private:
+    mutable QSemaphore m_gate;
+    mutable std::atomic_int m_reads = 0;
+};
+
+} // namespace
+
+// Each complete event of a picture of the library starts a read of its size, and the reads may
+// end in any order: only the newest read of a picture lands. Lake.jpg is replaced twice; the
+// first replacement's read ends last.
+TEST(PictureFolderImport, OnlyTheNewestSizeReadOfAPictureLands)
+{
+    LateFirstSizeRead late;
+    EngineScope scope;
+    const auto released = qScopeGuard([&] { late.release(); });
+    const QString lake = QStringLiteral("Lake.jpg");
+    dropIntoFolder(scope, lake);
+    importAll(scope, 1);
+    startImportingWatch(scope);
+    const auto size = [&] { return recordedSize(scope, lake); };
+
+    changeAndHandleBatch(scope, [&] { dropIntoFolder(scope, lake, {900, 1200}); });
+    ASSERT_TRUE(waitUntil([&] { return late.reads() == 1; }));
+    changeAndHandleBatch(scope, [&] { dropIntoFolder(scope, lake, {400, 300}); });
+    ASSERT_TRUE(waitUntil([&] { return size() == QSize(400, 300); })) << size().width();
+
+    late.release();
+    drain();
+    EXPECT_EQ(late.reads(), 2);
+    EXPECT_EQ(size(), QSize(400, 300));
 }
