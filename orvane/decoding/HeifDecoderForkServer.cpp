@@ -171,7 +171,7 @@ Result<HeifDecoderForkServer::Server *> HeifDecoderForkServer::server(const QStr
 }
 
 Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderForkServer::fork(const QString &executable, const QStringList &arguments,
-                                                                         int answerMs)
+                                                                         int startMs)
 {
     QMutexLocker lock(&m_mutex);
     QString why;
@@ -185,6 +185,7 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderForkServer::fork(const QS
             return Failure{systemError(cannot)};
         UniqueFd ours(pair[0]);
         UniqueFd theirs(pair[1]);
+        const int answerMs = server.value()->sequence == 0 ? startMs : forkAnswerMs;
         const bool asked = server.value()->ask(theirs.get());
         theirs.reset();
         const std::optional<DecoderProtocol::Forked> forked = asked ? server.value()->answer(answerMs) : std::nullopt;

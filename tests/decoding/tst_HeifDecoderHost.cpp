@@ -322,6 +322,35 @@ TEST(HeifDecoderHost, EachPictureHasAProcessOfItsOwnStartedAhead)
     EXPECT_EQ(host.counts().failed, 0u);
 }
 
+// A fork server that stops answering (stopped, as a debugger or a frozen session stops it) holds
+// the starts waiting behind it no longer than a fork's answer may take, not as long as a server's
+// start: it is ended, a new server forks the next decoders, and no picture fails.
+TEST(HeifDecoderHost, AStoppedForkServerHoldsTheStartsBehindItBriefly)
+{
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("600004")});
+    ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
+    QList<pid_t> stopped;
+    ASSERT_TRUE(waitUntil([&] { return host.spares() == 1 && (stopped = childrenWith("600004", Role::ForkServer)).size() == 1; }));
+    ASSERT_EQ(kill(stopped.first(), SIGSTOP), 0);
+
+    QElapsedTimer took;
+    took.start();
+    // The spare's picture, then one that waits for the decoder asked of the stopped server.
+    for (int i = 0; i < 2; ++i) {
+        const Result<QImage> picture = host.decode("picture", QSize(8, 8), quickLimits());
+        ASSERT_TRUE(picture.ok()) << picture.error().toStdString();
+    }
+    // The answer's own deadline, and a new server's start on a loaded machine: far below the
+    // 20 s a server's start may take.
+    EXPECT_LT(took.elapsed(), HeifDecoderForkServer::forkAnswerMs + 8'000);
+    const QList<pid_t> servers = childrenWith("600004", Role::ForkServer);
+    ASSERT_EQ(servers.size(), 1);
+    EXPECT_NE(servers.first(), stopped.first());
+    EXPECT_TRUE(isProcessGone(stopped.first()));
+    EXPECT_EQ(host.counts().failed, 0u);
+}
+
 // A fork server's word is checked too: a decoder it names that is no child of this program's is
 // not taken on (so never limited or killed here), and the picture fails clearly.
 TEST(HeifDecoderHost, ADecoderNamedByTheServerMustBeAChildOfTheProgram)
