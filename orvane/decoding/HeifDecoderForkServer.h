@@ -27,7 +27,8 @@ public:
     // How long a running server is waited for to answer a request. It forks and answers within
     // a millisecond or two; this leaves a machine under full load hundreds of times that, and
     // a server that takes longer (stopped, hung) holds every start waiting behind it (they run
-    // on one thread) no longer than this: it is ended and a new one started.
+    // on one thread) no longer than this: it is ended, with the decoder it may have forked for
+    // that request, and a new one started.
     static constexpr int forkAnswerMs = 2'000;
 
     // A new decoder process forked by the server of `executable` with `arguments`, which is
