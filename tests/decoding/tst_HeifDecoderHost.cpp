@@ -349,7 +349,9 @@ TEST(HeifDecoderHost, AStoppedForkServerHoldsTheStartsBehindItBriefly)
                          {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("600004")});
     ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
     QList<pid_t> stopped;
-    ASSERT_TRUE(waitUntil([&] { return host.spares() == 1 && (stopped = childrenWith("600004", Role::ForkServer)).size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] {
+        return host.spares() == 1 && (stopped = childrenWith("600004", Role::ForkServer)).size() == 1;
+    }));
     ASSERT_EQ(kill(stopped.first(), SIGSTOP), 0);
 
     QElapsedTimer took;
