@@ -85,8 +85,10 @@ struct Held
 };
 Held &held()
 {
-    static Held h;
-    return h;
+    // Never destroyed: a process-wide host ends its processes as the program's statics go, which
+    // may be after this one would have gone.
+    static Held *const h = new Held;
+    return *h;
 }
 
 void forget(pid_t pid)
