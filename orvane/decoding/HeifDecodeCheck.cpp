@@ -125,7 +125,7 @@ public:
     // (A derived picture is counted by its tiles or inputs.)
     Result<void> countDecode(quint32 id, const QSize &size)
     {
-        const HeifItems::Item *item = m_items.item(id);
+        const std::optional<HeifItems::Item> item = m_items.item(id);
         if (!item || (item->type != fourCC("hvc1") && item->type != fourCC("av01")))
             return {};
         m_decodedPixels += qint64(size.width()) * size.height();
@@ -138,7 +138,7 @@ public:
 private:
     Result<QSize> check(quint32 id, int depth)
     {
-        const HeifItems::Item *item = m_items.item(id);
+        const std::optional<HeifItems::Item> item = m_items.item(id);
         if (!item)
             return Failure{QStringLiteral("the picture refers to an item that is not there")};
         const Result<std::optional<QSize>> ispe = m_items.declaredSize(id);
@@ -183,12 +183,12 @@ private:
     // The item's data; data of several extents is put together, a copy that counts as read.
     Result<QByteArray> data(quint32 id)
     {
-        const HeifItems::Item *item = m_items.item(id);
-        if (item && item->extents.size() > 1) {
+        const QList<HeifItems::Extent> extents = m_items.extents(id);
+        if (extents.size() > 1) {
             // Never more than the file together: HeifItems refuses overlapping extents.
             const quint64 most = quint64(m_file.size());
             quint64 length = 0;
-            for (const HeifItems::Extent &e : item->extents)
+            for (const HeifItems::Extent &e : extents)
                 length = qMin(most, length + qMin(e.length, most));
             if (Result<void> r = spend(qint64(length)); !r)
                 return Failure{r.error()};

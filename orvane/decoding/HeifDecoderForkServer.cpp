@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DecoderProtocol.h"
 #include "DescriptorMessage.h"
+#include "HeifDecoderStrays.h"
 #include "HeifDecoderTimer.h"
 
 #include <QDeadlineTimer>
@@ -54,6 +55,19 @@ struct HeifDecoderForkServer::Server
     }
 
     static Result<std::unique_ptr<Server>> start(const QString &executable, const QStringList &arguments);
+    // Ends it after a request it did not answer, in time or at all, and with it every decoder it
+    // forked that was not taken on: the answer that was lost may have named one. Reaped when this
+    // object goes.
+    void endUnanswered()
+    {
+        socket.reset();
+        kill(pid, SIGKILL);
+        // Ended but not reaped: its pid names its session alone while the session is searched.
+        siginfo_t info{};
+        while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+        }
+        HeifDecoderStrays::end(pid);
+    }
     // Sends a request for a decoder on `decoderSocket`; false when the server takes none.
     bool ask(int decoderSocket);
     // Its answer, waited for at most `answerMs`; none when it gave none.
@@ -171,7 +185,7 @@ Result<HeifDecoderForkServer::Server *> HeifDecoderForkServer::server(const QStr
 }
 
 Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderForkServer::fork(const QString &executable, const QStringList &arguments,
-                                                                         int answerMs)
+                                                                         int startMs)
 {
     QMutexLocker lock(&m_mutex);
     QString why;
@@ -185,11 +199,13 @@ Result<std::unique_ptr<HeifDecoderProcess>> HeifDecoderForkServer::fork(const QS
             return Failure{systemError(cannot)};
         UniqueFd ours(pair[0]);
         UniqueFd theirs(pair[1]);
+        const int answerMs = server.value()->sequence == 0 ? startMs : forkAnswerMs;
         const bool asked = server.value()->ask(theirs.get());
         theirs.reset();
         const std::optional<DecoderProtocol::Forked> forked = asked ? server.value()->answer(answerMs) : std::nullopt;
         if (!forked) {
             why = asked ? QStringLiteral("the fork server did not answer") : QStringLiteral("the fork server takes no requests");
+            m_server->endUnanswered();
             m_server.reset();
             continue;
         }

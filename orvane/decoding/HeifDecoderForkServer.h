@@ -24,11 +24,20 @@ public:
     HeifDecoderForkServer(const HeifDecoderForkServer &) = delete;
     HeifDecoderForkServer &operator=(const HeifDecoderForkServer &) = delete;
 
+    // How long a running server is waited for to answer a request. It forks and answers within
+    // a millisecond or two; this leaves a machine under full load hundreds of times that, and
+    // a server that takes longer (stopped, hung) holds every start waiting behind it (they run
+    // on one thread) no longer than this: it is ended, with the decoder it may have forked for
+    // that request, and a new one started.
+    static constexpr int forkAnswerMs = 2'000;
+
     // A new decoder process forked by the server of `executable` with `arguments`, which is
-    // started first when none runs (or one of another executable), and is waited for at most
-    // `answerMs`. The parent-death signals of the server and of its decoders follow the calling
-    // thread: call it on a thread that lives as long as the program (HeifDecoderLauncher).
-    Result<std::unique_ptr<HeifDecoderProcess>> fork(const QString &executable, const QStringList &arguments, int answerMs);
+    // started first when none runs (or one of another executable). A new server's first answer
+    // is waited for at most `startMs` (it loads the codecs first), any later one at most
+    // forkAnswerMs; past that the server is ended and a new one asked, once. The parent-death
+    // signals of the server and of its decoders follow the calling thread: call it on a thread
+    // that lives as long as the program (HeifDecoderLauncher).
+    Result<std::unique_ptr<HeifDecoderProcess>> fork(const QString &executable, const QStringList &arguments, int startMs);
 
 private:
     struct Server;

@@ -4,6 +4,8 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMutex>
+#include <QSet>
 
 #include <cerrno>
 #include <climits>
@@ -72,6 +74,28 @@ double secondsOf(const timeval &time)
 int pollMs(const QDeadlineTimer &deadline)
 {
     return deadline.isForever() ? -1 : int(qMin<qint64>(deadline.remainingTime(), INT_MAX));
+}
+
+// The decoder processes held by objects of this type, by pid: from when one is taken on until it
+// is reaped.
+struct Held
+{
+    QMutex mutex;
+    QSet<pid_t> pids;
+};
+Held &held()
+{
+    // Never destroyed: a process-wide host ends its processes as the program's statics go, which
+    // may be after this one would have gone.
+    static Held *const h = new Held;
+    return *h;
+}
+
+void forget(pid_t pid)
+{
+    Held &h = held();
+    QMutexLocker lock(&h.mutex);
+    h.pids.remove(pid);
 }
 
 } // namespace
@@ -150,11 +174,21 @@ int HeifDecoderProcess::userTasks()
     return tasks;
 }
 
+bool HeifDecoderProcess::isHeld(pid_t pid)
+{
+    Held &h = held();
+    QMutexLocker lock(&h.mutex);
+    return h.pids.contains(pid);
+}
+
 HeifDecoderProcess::HeifDecoderProcess(UniqueFd socket, pid_t pid)
     : m_socket(std::move(socket))
     , m_exit(exitDescriptor(pid))
     , m_pid(pid)
 {
+    Held &h = held();
+    QMutexLocker lock(&h.mutex);
+    h.pids.insert(pid);
 }
 
 HeifDecoderProcess::~HeifDecoderProcess()
@@ -163,6 +197,9 @@ HeifDecoderProcess::~HeifDecoderProcess()
     m_socket.reset();
     if (!reap(false))
         end();
+    // Reaped by now, unless something else reaped it: then it is held no longer either.
+    if (m_pid > 0)
+        forget(m_pid);
 }
 
 std::optional<int> HeifDecoderProcess::reap(bool wait)
@@ -177,6 +214,7 @@ std::optional<int> HeifDecoderProcess::reap(bool wait)
     } while (got < 0 && errno == EINTR);
     if (got != m_pid)
         return std::nullopt;
+    forget(m_pid);
     m_pid = 0;
     m_exit.reset();
     m_cpuAtEnd = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);

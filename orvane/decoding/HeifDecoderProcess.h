@@ -81,6 +81,10 @@ public:
     // The tasks the user of this process runs now, as the kernel counts them against that limit.
     static int userTasks();
 
+    // Whether an object of this type holds the process `pid` now: took it on and has not reaped
+    // it yet (so that the number still names that process).
+    static bool isHeld(pid_t pid);
+
 private:
     HeifDecoderProcess(UniqueFd socket, pid_t pid);
     // Its wait status once it ended (waiting for that when `wait`).

@@ -27,7 +27,7 @@ Result<QSize> declaredSize(const HeifItems &items)
 {
     quint32 id = items.primary();
     for (int depth = 0; depth <= identityLimit; ++depth) {
-        const HeifItems::Item *item = items.item(id);
+        const std::optional<HeifItems::Item> item = items.item(id);
         if (!item)
             return Failure{QStringLiteral("the picture refers to an item that is not there")};
         const Result<std::optional<QSize>> declared = items.declaredSize(id);

@@ -58,6 +58,8 @@ public:
     // The rest, from where reading stands.
     QByteArrayView rest() const { return m_damaged ? QByteArrayView() : m_bytes.sliced(m_at); }
     qsizetype remaining() const { return m_damaged ? 0 : m_bytes.size() - m_at; }
+    // How far into its bytes reading stands.
+    qsizetype position() const { return m_at; }
     bool damaged() const { return m_damaged; }
 
 private:

@@ -35,10 +35,12 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -201,6 +203,22 @@ QList<pid_t> childrenWith(const QByteArray &argument, Role role = Role::Decoder)
     return found;
 }
 
+// This test's children that have ended and wait to be reaped.
+QList<pid_t> zombieChildren()
+{
+    QList<pid_t> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (entry.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(0) == "Z" && fields.at(1).toInt() == getpid())
+            found << entry.toInt();
+    }
+    return found;
+}
+
 // A well-formed picture that is small as a file and large to decode: one colour.
 const QByteArray &largeOneColourPicture()
 {
@@ -320,6 +338,58 @@ TEST(HeifDecoderHost, EachPictureHasAProcessOfItsOwnStartedAhead)
     EXPECT_NE(restarted.first(), server.first());
     EXPECT_EQ(host.counts().decoded, 7u);
     EXPECT_EQ(host.counts().failed, 0u);
+}
+
+// A fork server that stops answering (stopped, as a debugger or a frozen session stops it) holds
+// the starts waiting behind it no longer than a fork's answer may take, not as long as a server's
+// start: it is ended, a new server forks the next decoders, and no picture fails.
+TEST(HeifDecoderHost, AStoppedForkServerHoldsTheStartsBehindItBriefly)
+{
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--fake-decoder"), QStringLiteral("--idle-ms"), QStringLiteral("600004")});
+    ASSERT_TRUE(host.decode("picture", QSize(8, 8), quickLimits()).ok());
+    QList<pid_t> stopped;
+    ASSERT_TRUE(waitUntil([&] {
+        return host.spares() == 1 && (stopped = childrenWith("600004", Role::ForkServer)).size() == 1;
+    }));
+    ASSERT_EQ(kill(stopped.first(), SIGSTOP), 0);
+
+    QElapsedTimer took;
+    took.start();
+    // The spare's picture, then one that waits for the decoder asked of the stopped server.
+    for (int i = 0; i < 2; ++i) {
+        const Result<QImage> picture = host.decode("picture", QSize(8, 8), quickLimits());
+        ASSERT_TRUE(picture.ok()) << picture.error().toStdString();
+    }
+    // The answer's own deadline, and a new server's start on a loaded machine: far below the
+    // 20 s a server's start may take.
+    EXPECT_LT(took.elapsed(), HeifDecoderForkServer::forkAnswerMs + 8'000);
+    const QList<pid_t> servers = childrenWith("600004", Role::ForkServer);
+    ASSERT_EQ(servers.size(), 1);
+    EXPECT_NE(servers.first(), stopped.first());
+    EXPECT_TRUE(isProcessGone(stopped.first()));
+    EXPECT_EQ(host.counts().failed, 0u);
+}
+
+// A decoder whose fork answer was lost (the server forked it, then answered too late or not at
+// all) is a child of this program's that nothing names: it is ended and reaped with its server,
+// and no zombie is left. The decoder that server named before is left to its picture.
+TEST(HeifDecoderHost, ADecoderWhoseForkAnswerWasLostIsReaped)
+{
+    HeifDecoderHost host(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--forgetful-fork-server"), QStringLiteral("--idle-ms"), QStringLiteral("600005")});
+    // The server's first answer names this picture's decoder; the decoder it forks for the spare
+    // goes unnamed, and the server is given up on while this picture is still at work.
+    const Result<QImage> hung = host.decode("hang", QSize(8, 8), quickLimits(HeifDecoderForkServer::forkAnswerMs * 2));
+    ASSERT_FALSE(hung.ok());
+    EXPECT_EQ(hung.error(), QStringLiteral("the decoder took longer than 4 s"));
+    EXPECT_EQ(host.counts().died, 0u);
+    // The spare comes from a new server.
+    ASSERT_TRUE(waitUntil([&] { return host.spares() == 1; }, 30'000));
+    EXPECT_EQ(childrenWith("600005", Role::ForkServer).size(), 1);
+    EXPECT_EQ(childrenWith("600005").size(), 1);
+    EXPECT_TRUE(waitUntil([] { return zombieChildren().isEmpty(); }))
+        << "left unreaped: " << QDebug::toString(zombieChildren()).toStdString();
 }
 
 // A fork server's word is checked too: a decoder it names that is no child of this program's is
@@ -537,12 +607,39 @@ int lyingForkServer()
     }
 }
 
+// A fork server that answers its first request only: it forks a decoder for every later one, a
+// child of the program's as the real server's are, and never names it.
+int forgetfulForkServer(const DecoderWorker::Settings &settings)
+{
+    for (bool first = true;; first = false) {
+        DecoderProtocol::Fork request;
+        UniqueFd decoderSocket;
+        if (DescriptorMessage::receive(socketOfTheFake, &request, sizeof request, &decoderSocket, 1).bytes <= 0)
+            return 0;
+        const pid_t pid = pid_t(syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr));
+        if (pid == 0) {
+            if (dup2(decoderSocket.get(), socketOfTheFake) != socketOfTheFake)
+                _exit(1);
+            closefrom(socketOfTheFake + 1);
+            _exit(DecoderWorker::serve(socketOfTheFake, fakeJob, nullptr, settings));
+        }
+        if (first) {
+            DecoderProtocol::Forked answer;
+            answer.sequence = request.sequence;
+            answer.pid = pid;
+            send(socketOfTheFake, &answer, sizeof answer, MSG_NOSIGNAL);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--lying-fork-server") == 0)
         return lyingForkServer();
+    if (argc > 1 && qstrcmp(argv[1], "--forgetful-fork-server") == 0)
+        return forgetfulForkServer(DecoderWorker::settingsFrom(argc, argv));
     if (argc > 1 && qstrcmp(argv[1], "--fake-decoder") == 0) {
         signal(SIGXCPU, SIG_IGN); // as a decoder that was taken over may
         return DecoderForkServer::serve(socketOfTheFake, fakeJob, nullptr, DecoderWorker::settingsFrom(argc, argv));

@@ -4,6 +4,7 @@
 #include "HeifCodec.h"
 #include "HeifDecodeCheck.h"
 #include "HeifHeader.h"
+#include "ResidentMemory.h"
 #include "../platform/PlatformTestUtil.h"
 
 #include <QBuffer>
@@ -160,5 +161,77 @@ TEST(HeifHeader, AFileInMemoryIsReadWithinTheSameBounds)
         EXPECT_TRUE(HeifCodec::decode(c.bytes, {}, &why).isNull());
         EXPECT_TRUE(why.contains(QLatin1String(c.why))) << why.toStdString();
         EXPECT_LT(peakResidentKiB() - before, 8 * 1024) << "nothing of the items is kept";
+    }
+}
+
+namespace {
+
+enum class Shape { EntriesOnly, Everything };
+
+// A file whose "meta" box fills nearly all that is read of it with items: their entries alone,
+// or each item with all an item has (its entry, location, property list and a reference list).
+// Item 1 is the primary picture, 64 x 48 pixels.
+QByteArray manyItems(Shape shape)
+{
+    const QByteArray ftyp = B::box("ftyp", QByteArray("heic") + B::be32(0) + "mif1heic");
+    const bool everything = shape == Shape::Everything;
+    // Each with 32-bit item IDs: entries of version 3, the other lists of version 1 or 2.
+    const QByteArray entry = B::itemEntry(3, 0, B::type("hvc1"));
+    // Its data: the file's first eight bytes (one extent of a 32-bit offset and length).
+    const QByteArray location = B::be32(0) + B::be16(0) + B::be16(0) + B::be16(1) + B::be32(0) + B::be32(8);
+    const QByteArray association = B::be32(0) + char(1) + char(1);
+    const QByteArray reference = B::box("cdsc", B::be32(0) + B::be16(1) + B::be32(1));
+    const qsizetype perItem = entry.size() + (everything ? location.size() + association.size() + reference.size() : 0);
+    const int count = int((HeifHeader::maximumMetaBytes - 1024) / perItem);
+    QByteArray entries, locations, associations, references;
+    entries.reserve(count * entry.size());
+    for (quint32 id = 1; id <= quint32(count); ++id) {
+        const QByteArray itemId = B::be32(id);
+        entries += entry.first(12) + itemId + entry.sliced(16);
+        if (!everything)
+            continue;
+        locations += itemId + location.sliced(4);
+        associations += itemId + association.sliced(4);
+        references += reference.first(8) + itemId + reference.sliced(12);
+    }
+    QByteArray meta = B::fullBox("pitm", 0, 0, B::be16(1)) + B::fullBox("iinf", 1, 0, B::be32(quint32(count)) + entries);
+    entries = {};
+    const QByteArray properties = B::box("ipco", B::ispe({64, 48}));
+    if (everything) {
+        meta += B::fullBox("iloc", 2, 0, QByteArray(1, char(0x44)) + char(0) + B::be32(quint32(count)) + locations)
+              + B::fullBox("iref", 1, 0, references)
+              + B::box("iprp", properties + B::fullBox("ipma", 1, 0, B::be32(quint32(count)) + associations));
+    } else {
+        meta += B::box("iprp", properties + B::fullBox("ipma", 0, 0, B::be32(1) + B::be16(1) + char(1) + char(1)));
+    }
+    return ftyp + B::fullBox("meta", 0, 0, meta);
+}
+
+} // namespace
+
+// A "meta" box of items by the hundred thousand, up to the most that is read, is read within its
+// file's size: what the readers keep for each item (and each location, property list and
+// reference list) is less than the bytes the file spends on it, however many there are.
+TEST(HeifHeader, ManyItemsAreReadWithinTheFilesSize)
+{
+    for (const Shape shape : {Shape::EntriesOnly, Shape::Everything}) {
+        SCOPED_TRACE(shape == Shape::EntriesOnly ? "item entries only" : "items with all an item has");
+        const QByteArray file = manyItems(shape);
+        ASSERT_GT(file.size(), HeifHeader::maximumMetaBytes - 2048);
+        const qint64 fileKiB = file.size() / 1024;
+
+        Result<HeifHeader> header = Failure{};
+        const qint64 headerKiB = peakGrowthKiB([&] { header = HeifHeader::read(QByteArrayView(file)); });
+        ASSERT_TRUE(header.ok()) << header.error().toStdString();
+        EXPECT_EQ(header->declared, QSize(64, 48));
+        EXPECT_GE(headerKiB, 0);
+        EXPECT_LT(headerKiB, fileKiB) << "the header reader held " << headerKiB << " KiB for a file of " << fileKiB << " KiB";
+
+        // The primary picture has no coded data to check: refused, once its items are read.
+        Result<QSize> checked = QSize();
+        const qint64 checkKiB = peakGrowthKiB([&] { checked = HeifDecodeCheck::check(file); });
+        EXPECT_FALSE(checked.ok());
+        EXPECT_GE(checkKiB, 0);
+        EXPECT_LT(checkKiB, fileKiB) << "the check held " << checkKiB << " KiB for a file of " << fileKiB << " KiB";
     }
 }

@@ -7,6 +7,7 @@
 #include "OversizedBusCall.h"
 #include "QtPrinters.h"
 #include "RecordingExternalOpener.h"
+#include "ResidentMemory.h"
 #include "ServiceAddress.h"
 #include "ShellTestScope.h"
 #include "StatusItem.h"
@@ -51,26 +52,6 @@ DBusMenuLayoutItem layoutOf(const QDBusMessage &reply)
 {
     EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
     return reply.arguments().size() == 2 ? qdbus_cast<DBusMenuLayoutItem>(reply.arguments().at(1)) : DBusMenuLayoutItem{};
-}
-
-// A line of /proc/self/status, in KiB.
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-// Starts the peak resident memory (VmHWM) again from what is resident now.
-bool resetPeakResident()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 QByteArray le32(qint32 value)
