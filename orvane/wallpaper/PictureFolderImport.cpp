@@ -248,6 +248,11 @@ void PictureFolderImport::stopSettling(const QString &name)
 
 void PictureFolderImport::refreshDesktopImage(const QString &name)
 {
+    startRefresh(name, false);
+}
+
+void PictureFolderImport::startRefresh(const QString &name, bool reread)
+{
     const QString folder = pictureFolder();
     if (folder.isEmpty() || m_stopped)
         return;
@@ -259,18 +264,18 @@ void PictureFolderImport::refreshDesktopImage(const QString &name)
     const quint64 serial = ++m_lastRefresh;
     m_refreshes.insert(name, serial);
     QPointer<PictureFolderImport> self(this);
-    Dispatch::global([self, check = PictureFileCheck::shared(), name, serial, path = QDir(folder).filePath(name)] {
+    Dispatch::global([self, check = PictureFileCheck::shared(), name, serial, reread, path = QDir(folder).filePath(name)] {
         const PictureReadStamp stamp = PictureReadStamp::take(path);
         const std::optional<QSizeF> size = check->pixelSize(path);
-        Dispatch::main([self, name, serial, size, stamp] {
+        Dispatch::main([self, name, serial, size, stamp, reread] {
             if (self)
-                self->refreshDesktopImage(name, serial, size, stamp);
+                self->refreshDesktopImage(name, serial, size, stamp, reread);
         });
     });
 }
 
 void PictureFolderImport::refreshDesktopImage(const QString &name, quint64 serial, const std::optional<QSizeF> &size,
-                                              const PictureReadStamp &stamp)
+                                              const PictureReadStamp &stamp, bool reread)
 {
     const auto newest = m_refreshes.constFind(name);
     if (newest == m_refreshes.cend() || *newest != serial)
@@ -278,8 +283,12 @@ void PictureFolderImport::refreshDesktopImage(const QString &name, quint64 seria
     m_refreshes.erase(newest);
     if (m_stopped || pictureFolder().isEmpty())
         return;
-    // A file gone is the watch's to remove.
-    if (!readStillHolds(name, stamp, [this, name] { refreshDesktopImage(name); }, [] {}))
+    // A file gone is the watch's to remove; one still being written is refreshed again when its
+    // writer closes it.
+    const auto readAgain = [this, name, reread] {
+        readAgainOnce(name, reread, [this, name] { startRefresh(name, true); }, [] {});
+    };
+    if (!readStillHolds(name, stamp, readAgain, [] {}))
         return;
     RealmManager *realm = RealmManager::shared();
     const PhotoPtr stored = realm->object<Photo>(UID::md5Hex(name));
@@ -445,7 +454,7 @@ void PictureFolderImport::takeForImport(const QFileInfo &file)
         return;
     ++m_importsRunning;
     const quint64 serial = ++m_lastTaken;
-    m_taken.append({serial, baseName, file.fileName(), QUrl::fromLocalFile(path), std::nullopt});
+    m_taken.append({serial, baseName, file.fileName(), QUrl::fromLocalFile(path), false, std::nullopt});
     readTaken(serial, path);
 }
 
@@ -465,18 +474,26 @@ void PictureFolderImport::storeTakenInOrder()
     while (!m_taken.isEmpty() && m_taken.first().read) {
         const Taken taken = m_taken.takeFirst();
         QPointer<PictureFolderImport> self(this);
-        const auto readAgain = [this, taken] {
-            // Keeps its place: the pictures after it still wait for it.
-            m_taken.prepend({taken.serial, taken.baseName, taken.fileName, taken.url, std::nullopt});
-            readTaken(taken.serial, taken.url.toLocalFile());
+        const Completion done = [self](const Result<void> &) {
+            if (!self)
+                return;
+            --self->m_importsRunning;
+            self->importNextDesktopImage();
         };
-        store(taken.baseName, taken.fileName, taken.url, taken.read->size, taken.read->stamp, readAgain,
-              [self](const Result<void> &) {
-                  if (!self)
-                      return;
-                  --self->m_importsRunning;
-                  self->importNextDesktopImage();
-              });
+        const auto readAgain = [this, taken, done] {
+            readAgainOnce(
+                taken.fileName, taken.reread,
+                [this, taken] {
+                    // Keeps its place: the pictures after it still wait for it.
+                    m_taken.prepend({taken.serial, taken.baseName, taken.fileName, taken.url, true, std::nullopt});
+                    readTaken(taken.serial, taken.url.toLocalFile());
+                },
+                [this, taken, done] {
+                    settle(taken.fileName); // imported once it stops changing
+                    done({});
+                });
+        };
+        store(taken.baseName, taken.fileName, taken.url, taken.read->size, taken.read->stamp, readAgain, done);
     }
 }
 
@@ -520,7 +537,7 @@ void PictureFolderImport::importDesktopImage(const QString &baseName, const QStr
 }
 
 void PictureFolderImport::importPicture(const QString &baseName, const QString &fileName, const QUrl &url,
-                                        Completion completion, bool settled)
+                                        Completion completion, bool settled, bool reread)
 {
     const QString path = url.toLocalFile();
     if (!isToBeRead(baseName, fileName, path, settled)) {
@@ -528,16 +545,25 @@ void PictureFolderImport::importPicture(const QString &baseName, const QString &
         return;
     }
     QPointer<PictureFolderImport> self(this);
-    checkPicture(path, [self, baseName, fileName, url, completion, settled](const Result<QSize> &size,
-                                                                             const PictureReadStamp &stamp) {
+    checkPicture(path, [self, baseName, fileName, url, completion, settled, reread](const Result<QSize> &size,
+                                                                                     const PictureReadStamp &stamp) {
         if (!self)
             return;
-        self->store(baseName, fileName, url, size, stamp,
-                    [self, baseName, fileName, url, completion, settled] {
-                        if (self)
-                            self->importPicture(baseName, fileName, url, completion, settled);
-                    },
-                    completion);
+        const auto readAgain = [self, baseName, fileName, url, completion, settled, reread] {
+            if (!self)
+                return;
+            self->readAgainOnce(
+                fileName, reread,
+                [self, baseName, fileName, url, completion, settled] {
+                    if (self)
+                        self->importPicture(baseName, fileName, url, completion, settled, true);
+                },
+                [self, fileName, completion] {
+                    self->settle(fileName); // imported once it stops changing
+                    completion({});
+                });
+        };
+        self->store(baseName, fileName, url, size, stamp, readAgain, completion);
     });
 }
 
@@ -559,6 +585,17 @@ bool PictureFolderImport::readStillHolds(const QString &name, const PictureReadS
         return false;
     }
     return false;
+}
+
+void PictureFolderImport::readAgainOnce(const QString &name, bool reread, const std::function<void()> &readAgain,
+                                        const std::function<void()> &stillWritten)
+{
+    if (!reread) {
+        readAgain();
+        return;
+    }
+    qCDebug(lcWallpaper).noquote() << "changed again while it was read, still being written:" << name;
+    stillWritten();
 }
 
 // On the GUI thread, once the file has been read, by every road that imports: what changed

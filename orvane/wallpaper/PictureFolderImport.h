@@ -109,8 +109,9 @@ private:
     void storeTakenInOrder();
     static int maxThumbnailsAtOnce();
     void importAddedFile(const QString &name, bool settled = false);
+    // `reread`: the file changed while it was read before (see readAgainOnce).
     void importPicture(const QString &baseName, const QString &fileName, const QUrl &url, Completion completion,
-                       bool settled);
+                       bool settled, bool reread = false);
     static bool mayAdopt(const QString &baseName, const QString &fileName, const QString &path);
     bool isToBeRead(const QString &baseName, const QString &fileName, const QString &path, bool settled);
     using CheckDone = std::function<void(const Result<QSize> &size, const PictureReadStamp &stamp)>;
@@ -119,8 +120,14 @@ private:
                const PictureReadStamp &stamp, const std::function<void()> &readAgain, const Completion &completion);
     bool readStillHolds(const QString &name, const PictureReadStamp &stamp, const std::function<void()> &readAgain,
                         const std::function<void()> &dropped);
+    void startRefresh(const QString &name, bool reread);
     void refreshDesktopImage(const QString &name, quint64 serial, const std::optional<QSizeF> &size,
-                             const PictureReadStamp &stamp);
+                             const PictureReadStamp &stamp, bool reread);
+    // A picture that changed while it was read is read again at once (a file replaced); one that
+    // changed again meanwhile is still being written: it is not read over and over while that
+    // lasts (`stillWritten`: what the caller does instead).
+    void readAgainOnce(const QString &name, bool reread, const std::function<void()> &readAgain,
+                       const std::function<void()> &stillWritten);
     void settle(const QString &name);
     void checkSettled(const QString &name);
     void stopSettling(const QString &name);
@@ -144,6 +151,7 @@ private:
         QString baseName;
         QString fileName;
         QUrl url;
+        bool reread = false; // changed while it was read before
         struct Read
         {
             Result<QSize> size;

@@ -854,6 +854,58 @@ TEST(PictureFolderImport, APictureImportedAloneIsLookedAtAgainBeforeItIsStored)
     }
 }
 
+// A picture written again while it is read is read again; one written again during that read too
+// is still being written: it is not read over and over while that lasts, but imported once it has
+// stayed the same for a while, as it is then. Both roads, the full import's and one picture's.
+TEST(PictureFolderImport, APictureWrittenWhileItIsReadIsLeftToSettle)
+{
+    const QString name = QStringLiteral("Growing.jpg");
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone ? "imported alone" : "full import");
+        HeldPictureCheck check;
+        EngineScope scope;
+        ReadsReleasedAtEnd release{check};
+        FakeScheduler &scheduler = scope.time.scheduler();
+        const QString path = dropIntoFolder(scope, name);
+        int completions = 0;
+        std::optional<PictureFolderImport> import;
+        if (alone) {
+            import.emplace(scope.engine.get());
+            import->importDesktopImage(QStringLiteral("Growing"), name, QUrl::fromLocalFile(path),
+                                       [&](const Result<void> &) { ++completions; });
+        } else {
+            scope.engine->importDesktopImageDirectory();
+        }
+        const QSize sizes[] = {{900, 1200}, {400, 300}};
+        for (qsizetype i = 0; i < 2; ++i) {
+            ASSERT_TRUE(waitUntil([&] { return check.held().contains(name); })) << "read " << i + 1;
+            dropIntoFolder(scope, name, sizes[i]); // written again while it is read
+            check.release(name);
+            ASSERT_TRUE(waitUntil([&] { return check.answered().count(name) == i + 1; }));
+        }
+        const auto settling = [&] { return scheduler.scheduledDelays().count(PictureFolderImport::settleMs); };
+        ASSERT_TRUE(waitUntil([&] { return settling() == 1; }));
+        processGuiEvents();
+        EXPECT_TRUE(check.held().isEmpty()) << "not read a third time while it changes";
+        EXPECT_FALSE(isInLibrary(name));
+        if (alone) {
+            EXPECT_EQ(completions, 1);
+        }
+
+        scheduler.advance(PictureFolderImport::settleMs); // the same size and time all along
+        ASSERT_TRUE(waitUntil([&] { return check.held().contains(name); }));
+        check.releaseAll();
+        ASSERT_TRUE(waitUntil([&] {
+            Dispatch::waitForWorkers();
+            return isInLibrary(name);
+        }));
+        drain();
+        EXPECT_EQ(check.answered().count(name), 3);
+        EXPECT_EQ(recordedSize(scope, name), QSize(400, 300));
+        EXPECT_EQ(completions, alone ? 1 : 0);
+    }
+}
+
 // A picture linked into the folder (a symbolic link to a picture elsewhere) is imported as the
 // picture it names: what tells whether the picture changed while it was read is that picture.
 TEST(PictureFolderImport, APictureLinkedIntoTheFolderIsImported)
