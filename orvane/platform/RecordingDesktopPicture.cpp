@@ -6,7 +6,9 @@
 
 DesktopPicture::Capabilities RecordingDesktopPicture::capabilities() const
 {
-    return Capability::PerScreen | Capability::PerWorkspace | Capability::ReadBack;
+    QMutexLocker lock(&m_mutex);
+    return m_readBack ? Capability::PerScreen | Capability::PerWorkspace | Capability::ReadBack
+                      : Capability::PerScreen | Capability::PerWorkspace;
 }
 
 QList<RecordingDesktopPicture::Call> RecordingDesktopPicture::calls() const
@@ -27,6 +29,13 @@ void RecordingDesktopPicture::failOn(const QString &screenId)
 {
     QMutexLocker lock(&m_mutex);
     m_failing.insert(screenId);
+}
+
+void RecordingDesktopPicture::forgetWhatItShows()
+{
+    QMutexLocker lock(&m_mutex);
+    m_readBack = false;
+    m_current.clear();
 }
 
 Result<void> RecordingDesktopPicture::apply(const ScreenInfo &screen, const QString &file)

@@ -30,6 +30,9 @@ public:
     void clear();
     // From now on the desktop refuses to set a picture on this screen.
     void failOn(const QString &screenId);
+    // From now on the desktop cannot be asked what it shows, as a desktop without read-back
+    // after a restart: current() knows only what is set from then on.
+    void forgetWhatItShows();
 
 protected:
     Result<void> apply(const ScreenInfo &screen, const QString &file) override;
@@ -40,4 +43,5 @@ private:
     QList<Call> m_calls;
     QHash<QString, QString> m_current;
     QSet<QString> m_failing;
+    bool m_readBack = true;
 };

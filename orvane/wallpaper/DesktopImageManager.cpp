@@ -455,8 +455,9 @@ void DesktopImageManager::dropAddedPhoto(const RunningSet &set, bool closing)
         qCWarning(lcWallpaper) << "the photo of a set that ended early stays in the library:" << set.addedPhotoId;
         return;
     }
-    // What its download stored goes with it. When the engine closes, the file stays recorded as
-    // the photo's own, and a later set of the photo takes it.
+    // What its download stored goes with it. When the engine closes, nothing more is queued: the
+    // file stays recorded as the photo's own, and goes at the next start as a download left
+    // behind (unless a screen shows it then).
     if (!closing)
         removeStrandedPicture(set.addedPhotoId);
 }
@@ -464,19 +465,33 @@ void DesktopImageManager::dropAddedPhoto(const RunningSet &set, bool closing)
 // Once the applies queued before have run (a cancelled one stops at its next screen), the picture
 // of a photo that left the library goes, with its variants, unless a screen shows it: then it
 // stays recorded as the photo's own, for a later set of the photo to take. A photo set again
-// meanwhile keeps it.
-void DesktopImageManager::removeStrandedPicture(const QString &photoId)
+// meanwhile keeps it. A shown file counts by where it lies, whatever path to the picture folder the
+// desktop was given. With `keepUnlessKnown` the picture also stays while what a screen shows is
+// unknown (a desktop that cannot be asked knows only what this run set): it is looked at again
+// when the folder is next made current.
+void DesktopImageManager::removeStrandedPicture(const QString &photoId, bool keepUnlessKnown)
 {
     QPointer<DesktopImageManager> self(this);
     m_applies.async([self, desktop = m_desktop, screens = ScreenSource::shared()->screens(),
-                     folder = Preferences::shared()->desktopImageDirectory(), photoId] {
+                     folder = Preferences::shared()->desktopImageDirectory(), photoId, keepUnlessKnown] {
+        const QString resolvedFolder = QFileInfo(folder).canonicalFilePath();
+        const bool asksDesktop = desktop->capabilities().testFlag(DesktopPicture::Capability::ReadBack);
         QStringList shownNames; // a notch-free variant keeps its picture's name
+        bool unknown = false;
         for (const ScreenInfo &screen : screens) {
-            if (const std::optional<QString> file = desktop->current(screen); file && PictureFolder::contains(folder, *file))
+            const std::optional<QString> file = desktop->current(screen);
+            if (!file) {
+                unknown = unknown || !asksDesktop;
+                continue;
+            }
+            if (PictureFolder::contains(folder, *file)
+                || (!resolvedFolder.isEmpty() && PictureFolder::contains(resolvedFolder, QFileInfo(*file).canonicalFilePath())))
                 shownNames << QFileInfo(*file).fileName();
         }
-        Dispatch::main([self, photoId, shownNames] {
+        Dispatch::main([self, photoId, shownNames, keepUnlessKnown, unknown] {
             if (!self || RealmManager::shared()->object<Photo>(photoId))
+                return;
+            if (keepUnlessKnown && unknown)
                 return;
             const PhotoPtr gone = Photo::make({.id = photoId});
             if (!shownNames.contains(QFileInfo(gone->localFileURL().toLocalFile()).fileName()))
@@ -671,13 +686,14 @@ void DesktopImageManager::startWatchingDesktopImageDirectory()
 // The folder is current again (chosen again, or in force at start-up): a photo deleted while
 // another folder was in force, or while this one was away, left its own download here. It goes
 // now as it would have gone with the photo: only a file its download stored and nothing changed
-// since, and not while a screen shows it.
+// since, and not while a screen shows it or might (a desktop that cannot be asked does not know
+// after a restart; the file is looked at again when the folder is next made current).
 void DesktopImageManager::removeLeftBehindDownloads()
 {
     if (m_writersStopped)
         return;
     for (const QString &photoId : OwnDownloads::leftBehind(Preferences::shared()->desktopImageDirectory()))
-        removeStrandedPicture(photoId);
+        removeStrandedPicture(photoId, true);
 }
 
 void DesktopImageManager::stopWatchingDesktopImageDirectory()

@@ -257,7 +257,7 @@ private:
     void endRunningSet(bool closing = false);
     void dropAddedPhoto(const RunningSet &set, bool closing = false);
     PictureDownload::Ownership recordDownloads(const QHash<QString, QString> &photoIdByFile);
-    void removeStrandedPicture(const QString &photoId);
+    void removeStrandedPicture(const QString &photoId, bool keepUnlessKnown = false);
     void removeLeftBehindDownloads();
     void setIsProgress(bool value);
     void setFractionCompleted(double value);

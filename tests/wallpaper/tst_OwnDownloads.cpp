@@ -594,10 +594,12 @@ TEST(OwnDownloads, ADownloadLeftInAnEarlierFolderGoesWhenThatFolderIsCurrentAgai
         bool away;
         bool startUp;
         const char *name;
+        bool unknownOnScreen = false; // the desktop cannot say what it shows after the restart
     } cases[] = {
         {false, false, "chosen again"},
         {true, false, "away meanwhile, chosen again"},
         {false, true, "in force at start-up"},
+        {false, true, "in force at start-up, on a desktop that cannot be asked", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -620,6 +622,8 @@ TEST(OwnDownloads, ADownloadLeftInAnEarlierFolderGoesWhenThatFolderIsCurrentAgai
 
         if (c.startUp) {
             scope.engine.reset();
+            if (c.unknownOnScreen)
+                scope.desktop.forgetWhatItShows();
             ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(a));
             scope.engine = std::make_unique<DesktopImageManager>(&scope.desktop);
             scope.engine->startWatchingDesktopImageDirectory();
@@ -627,6 +631,14 @@ TEST(OwnDownloads, ADownloadLeftInAnEarlierFolderGoesWhenThatFolderIsCurrentAgai
             ASSERT_TRUE(scope.prefs().setDesktopImageDirectory(a));
         }
         drain();
+        if (c.unknownOnScreen) {
+            // A screen may show it: it stays, still the photo's own, until that is known.
+            EXPECT_TRUE(QFileInfo::exists(a + u"/p1.heic"));
+            EXPECT_TRUE(OwnDownloads::isRecorded(QStringLiteral("p1")));
+            EXPECT_TRUE(bytesOf(users) == usersBytes);
+            scope.engine->stopWatchingDesktopImageDirectory();
+            continue;
+        }
         EXPECT_FALSE(QFileInfo::exists(a + u"/p1.heic")) << "p1's download is gone";
         EXPECT_FALSE(QFileInfo::exists(trashed(QStringLiteral("p1.heic")))) << "deleted, as the photo's own download";
         EXPECT_FALSE(OwnDownloads::isRecorded(QStringLiteral("p1")));
