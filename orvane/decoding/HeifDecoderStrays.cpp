@@ -82,9 +82,11 @@ int end(pid_t server)
         // Looked at again once a descriptor holds the process: the one read before may have been
         // reaped (by the object that held it) and its pid taken by another meanwhile. Only a
         // kernel without such descriptors has the pid alone to go by: a child nothing holds is
-        // reaped by nothing else, so its pid stays its own.
+        // reaped by nothing else, so its pid stays its own. So whether something holds it is
+        // asked first: one held then may be reaped at any time, one not held can no longer be
+        // taken on, and if it is still there after that it is still the stray.
         const UniqueFd handle(pidDescriptor(pid));
-        if ((!handle && errno != ENOSYS) || !isStray() || HeifDecoderProcess::isHeld(pid))
+        if ((!handle && errno != ENOSYS) || HeifDecoderProcess::isHeld(pid) || !isStray())
             continue;
         if (!(handle ? killThrough(handle.get()) : kill(pid, SIGKILL) == 0))
             continue;

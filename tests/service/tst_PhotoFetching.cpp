@@ -141,8 +141,8 @@ TEST(PhotoFetching, EntriesThatCannotBecomePhotosAreSkipped)
     }
 }
 
-// Members that are missing or null leave their fields empty.
-TEST(PhotoFetching, MissingMembersLeaveFieldsEmpty)
+// Members that are null leave their fields empty.
+TEST(PhotoFetching, NullMembersLeaveFieldsEmpty)
 {
     const struct
     {
