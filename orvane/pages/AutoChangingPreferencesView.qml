@@ -1,5 +1,4 @@
 import QtQuick
-import Orvane.Controls
 import Orvane.Model
 import Orvane.Pages
 
@@ -50,7 +49,6 @@ SettingsCard {
             }
             Row {
                 objectName: "frequencyRow"
-                spacing: Theme.spacing
                 // The picker starts 8 points left of the other rows.
                 topPadding: 2
                 leftPadding: -8

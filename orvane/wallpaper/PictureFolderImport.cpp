@@ -285,10 +285,7 @@ void PictureFolderImport::refreshDesktopImage(const QString &name, quint64 seria
         return;
     // A file gone is the watch's to remove; one still being written is refreshed again when its
     // writer closes it.
-    const auto readAgain = [this, name, reread] {
-        readAgainOnce(name, reread, [this, name] { startRefresh(name, true); }, [] {});
-    };
-    if (!readStillHolds(name, stamp, readAgain, [] {}))
+    if (!readStillHolds(name, stamp, reread, [this, name] { startRefresh(name, true); }, [] {}, [] {}))
         return;
     RealmManager *realm = RealmManager::shared();
     const PhotoPtr stored = realm->object<Photo>(UID::md5Hex(name));
@@ -480,20 +477,13 @@ void PictureFolderImport::storeTakenInOrder()
             --self->m_importsRunning;
             self->importNextDesktopImage();
         };
-        const auto readAgain = [this, taken, done] {
-            readAgainOnce(
-                taken.fileName, taken.reread,
-                [this, taken] {
-                    // Keeps its place: the pictures after it still wait for it.
-                    m_taken.prepend({taken.serial, taken.baseName, taken.fileName, taken.url, true, std::nullopt});
-                    readTaken(taken.serial, taken.url.toLocalFile());
-                },
-                [this, taken, done] {
-                    settle(taken.fileName); // imported once it stops changing
-                    done({});
-                });
+        const auto readAgain = [this, taken] {
+            // Keeps its place: the pictures after it still wait for it.
+            m_taken.prepend({taken.serial, taken.baseName, taken.fileName, taken.url, true, std::nullopt});
+            readTaken(taken.serial, taken.url.toLocalFile());
         };
-        store(taken.baseName, taken.fileName, taken.url, taken.read->size, taken.read->stamp, readAgain, done);
+        store(taken.baseName, taken.fileName, taken.url, taken.read->size, taken.read->stamp, taken.reread, readAgain,
+              done);
     }
 }
 
@@ -549,35 +539,33 @@ void PictureFolderImport::importPicture(const QString &baseName, const QString &
                                                                                      const PictureReadStamp &stamp) {
         if (!self)
             return;
-        const auto readAgain = [self, baseName, fileName, url, completion, settled, reread] {
-            if (!self)
-                return;
-            self->readAgainOnce(
-                fileName, reread,
-                [self, baseName, fileName, url, completion, settled] {
-                    if (self)
-                        self->importPicture(baseName, fileName, url, completion, settled, true);
-                },
-                [self, fileName, completion] {
-                    self->settle(fileName); // imported once it stops changing
-                    completion({});
-                });
+        const auto readAgain = [self, baseName, fileName, url, completion, settled] {
+            self->importPicture(baseName, fileName, url, completion, settled, true);
         };
-        self->store(baseName, fileName, url, size, stamp, readAgain, completion);
+        self->store(baseName, fileName, url, size, stamp, reread, readAgain, completion);
     });
 }
 
 // A worker's read waits before what it found is stored (behind slower reads, at least for the GUI
-// thread): whether it still tells of the file in the picture folder is looked at just before.
-bool PictureFolderImport::readStillHolds(const QString &name, const PictureReadStamp &stamp,
-                                         const std::function<void()> &readAgain, const std::function<void()> &dropped)
+// thread): whether it still tells of the file in the picture folder is looked at just before. A
+// file changed since is read again once; one that changed again while it was read again is still
+// being written and is not read over and over while that lasts.
+bool PictureFolderImport::readStillHolds(const QString &name, const PictureReadStamp &stamp, bool reread,
+                                         const std::function<void()> &readAgain,
+                                         const std::function<void()> &stillWritten,
+                                         const std::function<void()> &dropped)
 {
     switch (stamp.standing(pictureFolder())) {
     case PictureReadStamp::Standing::Current:
         return true;
     case PictureReadStamp::Standing::Changed:
-        qCDebug(lcWallpaper).noquote() << "changed since it was read, read again:" << name;
-        readAgain();
+        if (reread) {
+            qCDebug(lcWallpaper).noquote() << "changed again while it was read, still being written:" << name;
+            stillWritten();
+        } else {
+            qCDebug(lcWallpaper).noquote() << "changed since it was read, read again:" << name;
+            readAgain();
+        }
         return false;
     case PictureReadStamp::Standing::Gone:
         qCInfo(lcWallpaper).noquote() << "gone from the picture folder since it was read, not stored:" << name;
@@ -587,31 +575,25 @@ bool PictureFolderImport::readStillHolds(const QString &name, const PictureReadS
     return false;
 }
 
-void PictureFolderImport::readAgainOnce(const QString &name, bool reread, const std::function<void()> &readAgain,
-                                        const std::function<void()> &stillWritten)
-{
-    if (!reread) {
-        readAgain();
-        return;
-    }
-    qCDebug(lcWallpaper).noquote() << "changed again while it was read, still being written:" << name;
-    stillWritten();
-}
-
 // On the GUI thread, once the file has been read, by every road that imports: what changed
 // meanwhile (the same name imported by another road, the file now a photo's download, the import
 // stopped) is looked at again, and so is the file. A file changed since it was read is read
-// again (`readAgain`, and `completion` is left to that read); one gone, or of a picture folder
-// left meanwhile, is not stored.
+// again (`readAgain`, and `completion` is left to that read) unless it changed while it was read
+// again (`reread`): it is then left to settle. One gone, or of a picture folder left meanwhile,
+// is not stored.
 void PictureFolderImport::store(const QString &baseName, const QString &fileName, const QUrl &url,
-                                const Result<QSize> &size, const PictureReadStamp &stamp,
+                                const Result<QSize> &size, const PictureReadStamp &stamp, bool reread,
                                 const std::function<void()> &readAgain, const Completion &completion)
 {
     if (m_stopped || !mayAdopt(baseName, fileName, url.toLocalFile())) {
         completion({});
         return;
     }
-    if (!readStillHolds(fileName, stamp, readAgain, [&completion] { completion({}); }))
+    const auto stillWritten = [&] {
+        settle(fileName); // imported once it stops changing
+        completion({});
+    };
+    if (!readStillHolds(fileName, stamp, reread, readAgain, stillWritten, [&completion] { completion({}); }))
         return;
     // A file that does not tell its pixel size (not a picture, empty, damaged), declares more
     // pixels than any picture decoded here or, narrower than a card, does not decode would only

@@ -109,7 +109,7 @@ private:
     void storeTakenInOrder();
     static int maxThumbnailsAtOnce();
     void importAddedFile(const QString &name, bool settled = false);
-    // `reread`: the file changed while it was read before (see readAgainOnce).
+    // `reread`: the file changed while it was read before (see readStillHolds).
     void importPicture(const QString &baseName, const QString &fileName, const QUrl &url, Completion completion,
                        bool settled, bool reread = false);
     static bool mayAdopt(const QString &baseName, const QString &fileName, const QString &path);
@@ -117,17 +117,17 @@ private:
     using CheckDone = std::function<void(const Result<QSize> &size, const PictureReadStamp &stamp)>;
     void checkPicture(const QString &path, CheckDone done);
     void store(const QString &baseName, const QString &fileName, const QUrl &url, const Result<QSize> &size,
-               const PictureReadStamp &stamp, const std::function<void()> &readAgain, const Completion &completion);
-    bool readStillHolds(const QString &name, const PictureReadStamp &stamp, const std::function<void()> &readAgain,
+               const PictureReadStamp &stamp, bool reread, const std::function<void()> &readAgain,
+               const Completion &completion);
+    // Whether what was read of `name` may be stored now; otherwise the one of `readAgain` (it
+    // changed since), `stillWritten` (it changed again while it was read again: `reread`) or
+    // `dropped` (gone, or no longer in the picture folder) has been called.
+    bool readStillHolds(const QString &name, const PictureReadStamp &stamp, bool reread,
+                        const std::function<void()> &readAgain, const std::function<void()> &stillWritten,
                         const std::function<void()> &dropped);
     void startRefresh(const QString &name, bool reread);
     void refreshDesktopImage(const QString &name, quint64 serial, const std::optional<QSizeF> &size,
                              const PictureReadStamp &stamp, bool reread);
-    // A picture that changed while it was read is read again at once (a file replaced); one that
-    // changed again meanwhile is still being written: it is not read over and over while that
-    // lasts (`stillWritten`: what the caller does instead).
-    void readAgainOnce(const QString &name, bool reread, const std::function<void()> &readAgain,
-                       const std::function<void()> &stillWritten);
     void settle(const QString &name);
     void checkSettled(const QString &name);
     void stopSettling(const QString &name);
